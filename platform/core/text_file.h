@@ -1,0 +1,57 @@
+#pragma once
+// Files that replace others atomically, and the text-stream writer that turns LF into CR LF.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Writes beside the target and renames over it on Commit, so a failed write, flush or rename
+// leaves the old file whole. Not committed when destroyed means discarded.
+class AtomicFile {
+ public:
+  explicit AtomicFile(std::string path);
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  bool Open();
+  bool Write(const void* data, std::size_t size);
+  // Flushes to disk and renames; false on any failure so far.
+  bool Commit();
+  void Discard();
+  bool IsOpen() const { return fd_ >= 0; }
+  bool Failed() const { return failed_; }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::string temp_;
+  int fd_ = -1;
+  bool failed_ = false;
+};
+
+// A text stream: every "\n" reaches the file as "\r\n". Failures of any write or of the close
+// are remembered and reported by Close.
+class TextFileWriter {
+ public:
+  explicit TextFileWriter(std::string path);
+  bool Open() { return file_.Open(); }
+  bool Write(std::string_view utf8);
+  bool WriteRaw(const void* data, std::size_t size) { return file_.Write(data, size); }
+  bool Close() { return file_.Commit(); }
+  void Discard() { file_.Discard(); }
+  bool Failed() const { return file_.Failed(); }
+
+ private:
+  AtomicFile file_;
+};
+
+// Converts LF to CR LF in memory (an existing CR LF is left alone).
+std::string ToCrLf(std::string_view text);
+
+// Whole-file helpers; ReadFile is false when the file cannot be read.
+bool ReadFile(const std::string& path, std::string& out);
+bool WriteFileAtomic(const std::string& path, std::string_view bytes);
+
+}  // namespace platform

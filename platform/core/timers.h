@@ -1,0 +1,31 @@
+#pragma once
+// Window timers and the millisecond clocks, both driven by one clock that a test can take over.
+#include <cstdint>
+
+#include "platform/core/messages.h"
+
+namespace platform {
+
+// Milliseconds since the process started, from a monotonic clock (or the test clock).
+std::uint64_t ClockMs();
+// The 32-bit millisecond tick count; it wraps after 49.7 days as its callers expect.
+std::uint32_t GetTickCount();
+// The millisecond clock the collector protocol stamps frames with; the same source.
+std::uint32_t TimeGetTime();
+
+// Sends WM_TIMER(id) to the window every `periodMs`. Setting an id again replaces it; killing it
+// from its own handler makes a one-shot. Returns `id`, or 0 for a dead window. GUI thread only.
+TimerId SetTimer(Handle window, TimerId id, unsigned periodMs);
+bool KillTimer(Handle window, TimerId id);
+void KillAllTimers(Handle window);
+bool HasTimer(Handle window, TimerId id);
+
+// Virtual time for tests: while enabled the clocks stand still and timers fire only when a test
+// advances the clock, each at its due moment and in order.
+namespace testclock {
+void Enable(bool on);
+bool Enabled();
+void Advance(std::uint64_t ms);
+}  // namespace testclock
+
+}  // namespace platform

@@ -1,0 +1,78 @@
+// UTF-8 conversion, the CR LF text writer and atomic replacement.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <csignal>
+
+#include "platform/core/text.h"
+#include "platform/core/text_file.h"
+#include "tests/support/test_support.h"
+
+using namespace platform;
+
+TEST(Text, Utf8RoundTripsAndInvalidBytesBecomeReplacementCharacters) {
+  const std::wstring text = L"a\x00E9\x4E2D\x1F600";
+  EXPECT_EQ(ToUtf8(text), "a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80");
+  EXPECT_EQ(FromUtf8(ToUtf8(text)), text);
+  struct Case {
+    std::string in;
+    std::wstring out;
+  } cases[] = {
+      {"\xFF"
+       "a",
+       L"\xFFFD"
+       L"a"},
+      {"\xC3", L"\xFFFD"},      // truncated
+      {"\xC0\x80", L"\xFFFD"},  // overlong
+      {"\xED\xA0\x80"
+       "b",
+       L"\xFFFD"
+       L"b"},  // surrogate
+      {"\xE4\xB8"
+       "x",
+       L"\xFFFD"
+       L"x"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FromUtf8(c.in), c.out) << c.in;
+}
+
+TEST(TextFile, WriterTurnsLineFeedsIntoCrLf) {
+  const std::string path = testing_support::MakeTempFolder("crlf") + "/a.txt";
+  TextFileWriter w(path);
+  ASSERT_TRUE(w.Open());
+  ASSERT_TRUE(w.Write("a\nb"));
+  ASSERT_TRUE(w.Close());
+  std::string bytes;
+  ASSERT_TRUE(ReadFile(path, bytes));
+  EXPECT_EQ(bytes, std::string("\x61\x0D\x0A\x62"));
+}
+
+TEST(TextFile, AFailedReplaceLeavesTheOldFileWhole) {
+  const std::string dir = testing_support::MakeTempFolder("atomic");
+  const std::string path = dir + "/doc.ruva";
+  ASSERT_TRUE(WriteFileAtomic(path, "old contents"));
+
+  // A real write failure: the file-size limit makes write() fail with EFBIG.
+  struct rlimit saved {};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 4;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  TextFileWriter w(path);
+  const bool opened = w.Open();
+  const bool wrote = w.Write(std::string(1000, 'x'));
+  const bool closed = w.Close();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_TRUE(opened);
+  EXPECT_FALSE(wrote);
+  EXPECT_FALSE(closed);
+  std::string bytes;
+  ASSERT_TRUE(ReadFile(path, bytes));
+  EXPECT_EQ(bytes, "old contents");
+
+  // A replace into a folder that does not exist fails too, and leaves nothing behind.
+  EXPECT_FALSE(WriteFileAtomic(dir + "/missing/doc.ruva", "x"));
+}
