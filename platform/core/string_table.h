@@ -2,8 +2,10 @@
 // String tables: texts looked up by numeric id in the current language.
 //
 // A table is a UTF-8 text file per language, one entry per line: the id, white space, the text.
-// Lines starting with '#' are comments; "\n", "\t" and "\\" are the only escapes. An id missing
-// from the current language falls back to English; one missing everywhere gives the empty text.
+// Lines starting with '#' are comments. Escapes: "\n", "\t", "\\"; a backslash before any other
+// character keeps that character, so "\ " keeps a blank at either end of a text (" Sensor").
+// An id missing from the current language falls back to English; one missing everywhere gives
+// the empty text.
 #include <map>
 #include <string>
 

@@ -9,12 +9,16 @@ using namespace platform;
 
 TEST(StringTable, ParsesEntriesEscapesAndCommentsAndReportsBadLines) {
   std::string errors;
-  auto t =
-      ParseStringTable("# comment\n346\tTime\r\n  347   Data set\n400\ta\\nb\\\\c\\t\nbad line\n12x\tno\n\n", &errors);
-  EXPECT_EQ(t.size(), 3u);
+  auto t = ParseStringTable(
+      "# comment\n346\tTime\r\n  347   Data set\n400\ta\\nb\\\\c\\t\nbad line\n12x\tno\n\n622\t\\ Sensor\n584\tmol/L\\ "
+      "\n",
+      &errors);
+  EXPECT_EQ(t.size(), 5u);
   EXPECT_EQ(t[346], L"Time");
   EXPECT_EQ(t[347], L"Data set");
   EXPECT_EQ(t[400], L"a\nb\\c\t");
+  EXPECT_EQ(t[622], L" Sensor");
+  EXPECT_EQ(t[584], L"mol/L ");
   EXPECT_EQ(errors, "5 6 ");
 }
 
