@@ -31,7 +31,7 @@ double Step(double y, int k, int32_t m) {
   return static_cast<double>(Trunc32(y * scale) / m * m) / scale;
 }
 
-// t^n through the general power function, as the radiation sensor's polynomial is specified.
+// t^n through the general power function, not repeated products: the last bits depend on it.
 double Pow(double t, double n) {
   return std::pow(t, n);
 }
