@@ -21,6 +21,17 @@ using sheet_detail::CellAttr;
 
 namespace {
 
+const char kScrollBarStyle[] =
+    "QScrollBar { background: #ffffff; border: none; margin: 0; }"
+    "QScrollBar:vertical { width: 12px; border-left: 1px solid #e4e4e4; }"
+    "QScrollBar:horizontal { height: 12px; border-top: 1px solid #e4e4e4; }"
+    "QScrollBar::handle { background: #c3c7cd; border-radius: 3px; margin: 3px; }"
+    "QScrollBar::handle:vertical { min-height: 28px; }"
+    "QScrollBar::handle:horizontal { min-width: 28px; }"
+    "QScrollBar::handle:hover { background: #a3a8b0; }"
+    "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; }"
+    "QScrollBar::add-page, QScrollBar::sub-page { background: none; }";
+
 // Rows a paste may add at most; a stray clipboard cannot make the sheet unbounded.
 constexpr int kMaxPasteRows = 1000000;
 
@@ -30,27 +41,46 @@ unsigned VirtualKey(const QKeyEvent* e) {
   if (k >= Qt::Key_0 && k <= Qt::Key_9) return static_cast<unsigned>(k);
   if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return 0x70u + static_cast<unsigned>(k - Qt::Key_F1);
   switch (k) {
-    case Qt::Key_Backspace: return 0x08;
+    case Qt::Key_Backspace:
+      return 0x08;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return 0x09;
+    case Qt::Key_Backtab:
+      return 0x09;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return 0x0D;
-    case Qt::Key_Shift: return 0x10;
-    case Qt::Key_Control: return 0x11;
-    case Qt::Key_Alt: return 0x12;
-    case Qt::Key_Escape: return 0x1B;
-    case Qt::Key_Space: return 0x20;
-    case Qt::Key_PageUp: return 0x21;
-    case Qt::Key_PageDown: return 0x22;
-    case Qt::Key_End: return 0x23;
-    case Qt::Key_Home: return 0x24;
-    case Qt::Key_Left: return 0x25;
-    case Qt::Key_Up: return 0x26;
-    case Qt::Key_Right: return 0x27;
-    case Qt::Key_Down: return 0x28;
-    case Qt::Key_Insert: return 0x2D;
-    case Qt::Key_Delete: return 0x2E;
-    default: return 0;
+    case Qt::Key_Enter:
+      return 0x0D;
+    case Qt::Key_Shift:
+      return 0x10;
+    case Qt::Key_Control:
+      return 0x11;
+    case Qt::Key_Alt:
+      return 0x12;
+    case Qt::Key_Escape:
+      return 0x1B;
+    case Qt::Key_Space:
+      return 0x20;
+    case Qt::Key_PageUp:
+      return 0x21;
+    case Qt::Key_PageDown:
+      return 0x22;
+    case Qt::Key_End:
+      return 0x23;
+    case Qt::Key_Home:
+      return 0x24;
+    case Qt::Key_Left:
+      return 0x25;
+    case Qt::Key_Up:
+      return 0x26;
+    case Qt::Key_Right:
+      return 0x27;
+    case Qt::Key_Down:
+      return 0x28;
+    case Qt::Key_Insert:
+      return 0x2D;
+    case Qt::Key_Delete:
+      return 0x2E;
+    default:
+      return 0;
   }
 }
 
@@ -101,6 +131,9 @@ SpreadsheetControl::SpreadsheetControl(QWidget* parentWidget, MessageWindow* own
   QPalette pal = viewport()->palette();
   pal.setColor(QPalette::Base, look_.outsideBackground);
   viewport()->setPalette(pal);
+  // Slim scroll bars that match the sheet rather than the desktop's theme.
+  for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()})
+    bar->setStyleSheet(QString::fromLatin1(kScrollBarStyle));
 
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { OnSelectionChanged(); });
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { CheckTopLeft(); });
@@ -187,7 +220,9 @@ void SpreadsheetControl::SSSetColHeaderRows(int rows) {
   ApplyHeaderGeometry();
 }
 
-void SpreadsheetControl::SSSetRowHeaderCols(int cols) { rowNumbers_->setVisible(cols > 0); }
+void SpreadsheetControl::SSSetRowHeaderCols(int cols) {
+  rowNumbers_->setVisible(cols > 0);
+}
 
 void SpreadsheetControl::SSSetRowMerge(int row, int mode) {
   if (row == kSheetHeaderRow1 || row == kSheetHeaderRow2) header_->merge[row == kSheetHeaderRow1 ? 0 : 1] = mode != 0;
@@ -236,8 +271,12 @@ std::wstring SpreadsheetControl::GetText(int col, int row) const {
   return model_->Text(col - 1, header ? row : row - 1).toStdWString();
 }
 
-int SpreadsheetControl::GetMaxCols() const { return model_->columnCount(); }
-int SpreadsheetControl::GetMaxRows() const { return model_->rowCount(); }
+int SpreadsheetControl::GetMaxCols() const {
+  return model_->columnCount();
+}
+int SpreadsheetControl::GetMaxRows() const {
+  return model_->rowCount();
+}
 
 void SpreadsheetControl::SetMaxCols(int cols) {
   programmaticWidth_ = true;
@@ -467,12 +506,18 @@ void SpreadsheetControl::ShowCell(int col, int row, int /*position*/) {
   scrollTo(model_->index(row - 1, c), QAbstractItemView::EnsureVisible);
 }
 
-void SpreadsheetControl::SetRowUserFlag(int row, bool flag) { model_->SetRowFlag(row - 1, flag); }
-bool SpreadsheetControl::GetRowUserFlag(int row) const { return model_->RowFlag(row - 1); }
+void SpreadsheetControl::SetRowUserFlag(int row, bool flag) {
+  model_->SetRowFlag(row - 1, flag);
+}
+bool SpreadsheetControl::GetRowUserFlag(int row) const {
+  return model_->RowFlag(row - 1);
+}
 
 // ---- editing ---------------------------------------------------------------------------------
 
-bool SpreadsheetControl::GetEditMode() const { return state() == QAbstractItemView::EditingState; }
+bool SpreadsheetControl::GetEditMode() const {
+  return state() == QAbstractItemView::EditingState;
+}
 
 bool SpreadsheetControl::SetEditMode(bool on) {
   if (!on) {
@@ -627,6 +672,11 @@ void SpreadsheetControl::mousePressEvent(QMouseEvent* e) {
   const QPoint pos = e->position().toPoint();
   if (e->button() == Qt::LeftButton || e->button() == Qt::RightButton) {
     Notify(e->button() == Qt::LeftButton ? WM_LBUTTONDOWN : WM_RBUTTONDOWN, 0, PackPoint(pos.x(), pos.y()));
+    if (!self) return;
+  }
+  // A press elsewhere ends an open edit first, whether or not the focus moves with it.
+  if (GetEditMode() && indexAt(pos) != currentIndex()) {
+    SetEditMode(false);
     if (!self) return;
   }
   origin_ = Origin::Cells;

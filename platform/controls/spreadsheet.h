@@ -47,10 +47,10 @@ enum : unsigned {
 // WM_COMMAND notification codes (high word of wParam; low word the control id, lParam the
 // control's handle).
 enum : unsigned {
-  SHEETN_RESERVED = 0x36,            // never sent
-  SHEETN_BLOCK_SELECTED = 0x37,      // a block is selected or changed
-  SHEETN_FILL = 0x3D,                // other rows came into view: fill them now
-  SHEETN_SELECTION_CLEARED = 0x40,   // the block is gone (only the active cell remains)
+  SHEETN_RESERVED = 0x36,           // never sent
+  SHEETN_BLOCK_SELECTED = 0x37,     // a block is selected or changed
+  SHEETN_FILL = 0x3D,               // other rows came into view: fill them now
+  SHEETN_SELECTION_CLEARED = 0x40,  // the block is gone (only the active cell remains)
 };
 
 // Shift state in key notifications.

@@ -9,15 +9,24 @@ QColor SheetColor(unsigned ref) {
   if (ref & 0x80000000u) {
     // The few system colours callers name; fixed values so every screen and test looks the same.
     switch (ref & 0xFFu) {
-      case 5: return QColor(255, 255, 255);     // window
-      case 8: return QColor(32, 32, 32);        // window text
-      case 13: return QColor(33, 115, 210);     // highlight
-      case 14: return QColor(255, 255, 255);    // highlight text
-      case 15: return QColor(240, 240, 240);    // button face
-      case 16: return QColor(160, 160, 160);    // button shadow
-      case 18: return QColor(32, 32, 32);       // button text
-      case 20: return QColor(255, 255, 255);    // button highlight
-      default: return QColor(0, 0, 0);
+      case 5:
+        return QColor(255, 255, 255);  // window
+      case 8:
+        return QColor(32, 32, 32);  // window text
+      case 13:
+        return QColor(33, 115, 210);  // highlight
+      case 14:
+        return QColor(255, 255, 255);  // highlight text
+      case 15:
+        return QColor(240, 240, 240);  // button face
+      case 16:
+        return QColor(160, 160, 160);  // button shadow
+      case 18:
+        return QColor(32, 32, 32);  // button text
+      case 20:
+        return QColor(255, 255, 255);  // button highlight
+      default:
+        return QColor(0, 0, 0);
     }
   }
   return QColor(ref & 0xFFu, (ref >> 8) & 0xFFu, (ref >> 16) & 0xFFu);
@@ -70,9 +79,12 @@ bool ParseSheetTemplate(std::string_view text, SheetLook& look) {
       QColor SheetLook::*field;
     };
     static const ColorKey colors[] = {
-        {"CellBackground", &SheetLook::cellBackground}, {"CellText", &SheetLook::cellText},
-        {"GridColor", &SheetLook::grid},                {"HeaderSelected", &SheetLook::headerSelected},
-        {"Selection", &SheetLook::selection},           {"SelectionFrame", &SheetLook::selectionFrame},
+        {"CellBackground", &SheetLook::cellBackground},
+        {"CellText", &SheetLook::cellText},
+        {"GridColor", &SheetLook::grid},
+        {"HeaderSelected", &SheetLook::headerSelected},
+        {"Selection", &SheetLook::selection},
+        {"SelectionFrame", &SheetLook::selectionFrame},
         {"RowNumberText", &SheetLook::rowNumberText},
     };
     bool known = false;

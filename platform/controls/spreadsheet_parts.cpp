@@ -178,7 +178,9 @@ QWidget* SheetDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem
   return edit;
 }
 
-QWidget* SheetDelegate::Editor() const { return editor_.data(); }
+QWidget* SheetDelegate::Editor() const {
+  return editor_.data();
+}
 
 void SheetDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
   auto* edit = static_cast<QLineEdit*>(editor);
@@ -254,7 +256,8 @@ void SheetHeader::paintEvent(QPaintEvent*) {
       if (x1 > 0 && x0 < width && x1 > x0) {
         const QRect r(x0, y, x1 - x0, h);
         bool selected = false;
-        for (int k = c; k <= e && !selected; ++k) selected = sheet_->block_.valid && k >= sheet_->block_.c1 && k <= sheet_->block_.c2;
+        for (int k = c; k <= e && !selected; ++k)
+          selected = sheet_->block_.valid && k >= sheet_->block_.c1 && k <= sheet_->block_.c2;
         p.fillRect(r, selected ? look.headerSelected : look.headerFace);
         p.setPen(look.headerDark);
         p.drawLine(r.right(), r.top() + (band == 0 && bands == 2 ? 4 : 3), r.right(), r.bottom() - 3);
