@@ -1,6 +1,6 @@
 // The spreadsheet control on the offscreen platform: set-up, cell texts, the notifications a spy
 // window reads, editing, clipboard, tab files, the template and a rendering to PNG.
-// Speed with 25000 rows is measured in bench/spreadsheet_bench.cpp, not here.
+// Speed with 25000 rows is measured in bench/platform/controls/spreadsheet_bench.cpp, not here.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
