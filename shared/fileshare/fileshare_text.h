@@ -1,0 +1,18 @@
+#pragma once
+// Text conversions of the file-share layer, shared by Quenvar and Pellune: wide text and UTF-8,
+// and the signed integers of the protocol and of the experiment file. Classic locale always.
+#include <string>
+
+// UTF-8 up to its first NUL to wide text; invalid sequences become U+FFFD.
+std::wstring Utf8ToWide(const std::string& text);
+// Wide text of its full length to UTF-8.
+std::string WideToUtf8(const std::wstring& text);
+// The system's narrow code page is UTF-8 here, so these are the UTF-8 conversions.
+std::string WideToAnsi(const std::wstring& text);
+std::wstring AnsiToWide(const std::string& text);
+
+// Signed decimal text, "-" before a negative value, no blanks.
+std::string IntToText(int value);
+// The signed decimal integer at the start of the text after leading white space; 0 when the text
+// does not begin with a number or the number does not fit 32 bits.
+int TextToInt(const std::string& text);
