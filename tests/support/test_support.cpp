@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <clocale>
 #include <cstdlib>
 
 #include "platform/core/window.h"
@@ -44,6 +45,18 @@ std::string MakeTempFolder(const std::string& hint) {
   QDir(path).removeRecursively();
   QDir().mkpath(path);
   return path.toStdString();
+}
+
+ScopedGlobalLocale::ScopedGlobalLocale(const std::string& name) : previous_(std::locale::global(std::locale(name))) {}
+
+ScopedGlobalLocale::~ScopedGlobalLocale() {
+  std::locale::global(previous_);
+  std::setlocale(LC_ALL, "C");
+}
+
+const std::vector<std::string>& NumberLocales() {
+  static const std::vector<std::string> names = {"C", "vi_VN.UTF-8"};
+  return names;
 }
 
 }  // namespace testing_support

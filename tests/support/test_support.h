@@ -1,7 +1,9 @@
 #pragma once
 // What every test may lean on: event pumping with a deadline, the source tree, temporary folders.
 #include <functional>
+#include <locale>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -17,5 +19,22 @@ std::string TestData(const std::string& relative);
 
 // A fresh empty folder below the run's temporary root, removed at exit.
 std::string MakeTempFolder(const std::string& hint = "t");
+
+// Makes a locale the global one (C++ and C alike) for its lifetime, then restores the classic one.
+// Throws when the system does not have the locale.
+class ScopedGlobalLocale {
+ public:
+  explicit ScopedGlobalLocale(const std::string& name);
+  ~ScopedGlobalLocale();
+  ScopedGlobalLocale(const ScopedGlobalLocale&) = delete;
+  ScopedGlobalLocale& operator=(const ScopedGlobalLocale&) = delete;
+
+ private:
+  std::locale previous_;
+};
+
+// The locales number text must not depend on: the classic one, and one that writes a decimal
+// comma and groups digits (made by scripts/setup).
+const std::vector<std::string>& NumberLocales();
 
 }  // namespace testing_support
