@@ -1,0 +1,813 @@
+#include "platform/controls/chart_painter.h"
+
+#include <QDateTime>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainterPath>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <tuple>
+
+namespace platform {
+namespace {
+
+bool Gap(double v) {
+  return !std::isfinite(v) || v >= kChartNoValue || v <= -kChartNoValue;
+}
+
+QColor WithAlpha(QColor c, int alpha) {
+  c.setAlpha(alpha);
+  return c;
+}
+
+// Pixels far outside the picture are pulled in so QPainter never sees absurd coordinates.
+double ClampPixel(double v) {
+  return std::clamp(v, -1e6, 1e6);
+}
+
+// Liang-Barsky: clips the segment a-b to r; false when nothing of it is inside.
+bool ClipSegment(const QRectF& r, QPointF& a, QPointF& b) {
+  double t0 = 0, t1 = 1;
+  const double dx = b.x() - a.x(), dy = b.y() - a.y();
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0) {
+      if (t > t1) return false;
+      t0 = std::max(t0, t);
+    } else {
+      if (t < t0) return false;
+      t1 = std::min(t1, t);
+    }
+  }
+  const QPointF start = a;
+  if (t1 < 1) b = QPointF(start.x() + t1 * dx, start.y() + t1 * dy);
+  if (t0 > 0) a = QPointF(start.x() + t0 * dx, start.y() + t0 * dy);
+  return true;
+}
+
+Qt::PenStyle PenStyleOf(int lineStyle) {
+  switch (lineStyle) {
+    case 3: return Qt::DotLine;
+    case 4: return Qt::DashLine;
+    case 5: return Qt::DashDotLine;
+    default: return Qt::SolidLine;
+  }
+}
+
+bool DrawsLine(const ChartCurve& look) {
+  return look.LineStyle() >= 2 && look.LineStyle() <= 5;
+}
+
+bool DrawsMarker(const ChartCurve& look) {
+  return look.MarkerStyle() >= 2 && look.MarkerStyle() <= 16 && look.MarkerSize() > 0;
+}
+
+QPainterPath MarkerShape(int style, double s) {
+  const double h = s / 2;
+  QPainterPath path;
+  auto polygon = [&](std::initializer_list<QPointF> pts) {
+    path.addPolygon(QPolygonF(pts));
+    path.closeSubpath();
+  };
+  switch (style) {
+    case 2:
+    case 10: path.addEllipse(QPointF(0, 0), h, h); break;
+    case 3:
+    case 11: path.addRect(-h * 0.85, -h * 0.85, s * 0.85, s * 0.85); break;
+    case 4:
+    case 12: polygon({{0, -h}, {h, h * 0.8}, {-h, h * 0.8}}); break;
+    case 5:
+    case 13: polygon({{0, -h}, {h, 0}, {0, h}, {-h, 0}}); break;
+    case 6:
+    case 14: polygon({{0, h}, {h, -h * 0.8}, {-h, -h * 0.8}}); break;
+    case 9: {
+      QPolygonF star;
+      for (int i = 0; i < 10; ++i) {
+        const double r = (i % 2) ? h * 0.45 : h;
+        const double a = -M_PI / 2 + i * M_PI / 5;
+        star << QPointF(r * std::cos(a), r * std::sin(a));
+      }
+      path.addPolygon(star);
+      path.closeSubpath();
+      break;
+    }
+    default: break;  // the crosses are strokes, drawn below
+  }
+  return path;
+}
+
+// Markers are stamped from one small picture per look: a thousand ellipses cost a thousand
+// rasterisations, a thousand stamps cost a copy each.
+const QImage& MarkerImage(int style, int size, QColor colour) {
+  static std::map<std::tuple<int, int, QRgb>, QImage> cache;
+  const auto key = std::make_tuple(style, size, colour.rgba());
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  if (cache.size() > 256) cache.clear();
+  const int side = size + 4;
+  QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.translate(side / 2.0, side / 2.0);
+  const double s = size;
+  if (style == 7 || style == 8 || style == 15 || style == 16) {
+    p.setPen(QPen(colour, std::max(1.5, s / 5), Qt::SolidLine, Qt::RoundCap));
+    const double h = s / 2;
+    const bool cross = style == 7 || style == 15;
+    if (cross) {
+      p.drawLine(QPointF(-h * 0.8, -h * 0.8), QPointF(h * 0.8, h * 0.8));
+      p.drawLine(QPointF(-h * 0.8, h * 0.8), QPointF(h * 0.8, -h * 0.8));
+    } else {
+      p.drawLine(QPointF(-h, 0), QPointF(h, 0));
+      p.drawLine(QPointF(0, -h), QPointF(0, h));
+    }
+  } else {
+    const QPainterPath shape = MarkerShape(style, s);
+    const bool hollow = style >= 10;
+    if (hollow) {
+      p.setPen(QPen(colour, 1.5));
+      p.setBrush(Qt::white);
+    } else {
+      p.setPen(QPen(colour.darker(125), 1.0));
+      p.setBrush(colour);
+    }
+    p.drawPath(shape);
+  }
+  p.end();
+  return cache.emplace(key, std::move(image)).first->second;
+}
+
+double NiceStep(double raw) {
+  if (!(raw > 0) || !std::isfinite(raw)) return 0;
+  const double mag = std::pow(10.0, std::floor(std::log10(raw)));
+  const double norm = raw / mag;
+  const double nice = norm < 1.5 ? 1 : norm < 3 ? 2 : norm < 7 ? 5 : 10;
+  return nice * mag;
+}
+
+QString NumberLabel(double v, double step, double largest) {
+  if (std::fabs(v) < step * 1e-6) v = 0;
+  if (largest >= 1e6 || (step < 1e-4 && largest > 0)) return QString::number(v, 'g', 6);
+  const int decimals = std::clamp(static_cast<int>(-std::floor(std::log10(step) + 1e-9)), 0, 10);
+  return QString::number(v, 'f', decimals);
+}
+
+}  // namespace
+
+ChartPainter::ChartPainter(ChartControl& chart, QPainter& painter, int width, int height)
+    : chart_(chart), p_(painter), width_(width), height_(height), f_(chart.ComputeFrame(width, height)) {
+  data_ = QRectF(QPointF(f_.left, f_.top), QPointF(f_.right, f_.bottom));
+  if (f_.Valid()) {
+    ax_ = (f_.right - f_.left) / (f_.xmax - f_.xmin);
+    bx_ = f_.left - f_.xmin * ax_;
+    ay_ = -(f_.bottom - f_.top) / (f_.ymax - f_.ymin);
+    by_ = f_.bottom - f_.ymin * ay_;
+  }
+}
+
+bool ChartPainter::Cartesian(int plotType) const {
+  return plotType != 3 && plotType != 9 && plotType != 10 && plotType != 11;
+}
+
+QFont ChartPainter::AxisFont(const ChartAxis& axis, bool title) const {
+  const std::wstring& face = axis.FontName().empty() ? chart_.look_.fontFace : axis.FontName();
+  QFont font(QString::fromStdWString(face));
+  font.setPixelSize(title ? chart_.look_.titlePixels : chart_.look_.labelPixels);
+  if (title) font.setWeight(QFont::Medium);
+  return font;
+}
+
+ChartPainter::Series ChartPainter::SeriesOf(const ChartLayer& layer, int curve) const {
+  Series s;
+  if (curve < 1 || curve > layer.NumCurves()) return s;
+  const auto& data = layer.curves_;
+  const auto& own = data[static_cast<size_t>(curve - 1)];
+  const auto& xs = layer.DataMode() == 1 ? data.front().x : own.x;
+  s.x = xs.data();
+  s.y = own.y.data();
+  s.count = static_cast<int>(std::min(xs.size(), own.y.size()));
+  return s;
+}
+
+std::vector<ChartPainter::Tick> ChartPainter::Ticks(const ChartAxis& axis, double min, double max, double pixels,
+                                                    double spacing) {
+  std::vector<Tick> ticks;
+  if (!(max > min) || !std::isfinite(min) || !std::isfinite(max) || pixels < 4) return ticks;
+  const double range = max - min;
+  const double raw = range / std::max(1.0, pixels / spacing);
+  double step = 0;
+  bool seconds = false;
+  if (axis.IsTimeAxis()) {
+    // Minutes, in steps a clock reader expects.
+    static const double kSteps[] = {1.0 / 60, 2.0 / 60, 5.0 / 60, 10.0 / 60, 15.0 / 60, 30.0 / 60, 1, 2, 5,
+                                    10,       15,       20,       30,        60,        120,       180, 240,
+                                    360,      720,      1440};
+    for (double s : kSteps)
+      if (s >= raw) {
+        step = s;
+        break;
+      }
+    if (step == 0) step = std::ceil(raw / 1440) * 1440;
+    seconds = step < 1;
+  } else {
+    step = NiceStep(raw);
+    const double fixed = axis.TickSpacing();
+    if (fixed > 0 && range / fixed <= pixels / 6) step = fixed;
+  }
+  if (!(step > 0) || range / step > 1000) return ticks;
+  const double largest = std::max(std::fabs(min), std::fabs(max));
+  const QDateTime origin = QDateTime::fromMSecsSinceEpoch(
+      std::chrono::duration_cast<std::chrono::milliseconds>(axis.TimeOrigin().time_since_epoch()).count());
+  for (double k = std::ceil(min / step - 1e-9);; k += 1) {
+    const double v = k * step;
+    if (v > max + step * 1e-9) break;
+    QString label;
+    if (axis.IsTimeAxis()) {
+      const QDateTime t = origin.addMSecs(static_cast<qint64>(std::llround(v * 60000.0)));
+      label = t.toString(seconds ? QStringLiteral("hh:mm:ss") : QStringLiteral("hh:mm"));
+    } else {
+      label = NumberLabel(v, step, largest);
+    }
+    ticks.push_back({v, label});
+  }
+  return ticks;
+}
+
+void ChartPainter::Paint() {
+  p_.save();
+  p_.setRenderHint(QPainter::Antialiasing, false);
+  p_.setRenderHint(QPainter::TextAntialiasing, true);
+  p_.fillRect(QRect(0, 0, width_, height_), ToQColor(chart_.background_));
+  const ChartPlotArea& area = chart_.plotArea_;
+  const int pw = area.width_ > 0 ? area.width_ : std::max(0, width_ - 2 * area.left_);
+  const int ph = area.height_ > 0 ? area.height_ : std::max(0, height_ - 2 * area.top_);
+  if (area.background_ != chart_.background_) p_.fillRect(QRect(area.left_, area.top_, pw, ph), ToQColor(area.background_));
+  if (data_.width() <= 0 || data_.height() <= 0) {
+    p_.restore();
+    return;
+  }
+  p_.fillRect(data_, ToQColor(area.innerBackground_));
+
+  const ChartLayer& layer1 = *chart_.layers_[0];
+  const bool cartesian = Cartesian(layer1.PlotType());
+  if (cartesian) DrawGridAndAxes();
+  if (f_.Valid()) {
+    p_.save();
+    p_.setClipRect(data_.adjusted(-0.5, -0.5, 1, 1));
+    for (auto& layer : chart_.layers_)
+      if (cartesian == Cartesian(layer->PlotType()) || layer.get() == &layer1) DrawLayer(*layer);
+    if (cartesian) DrawMarkerLine();
+    p_.restore();
+  }
+  if (cartesian) DrawAxisLabels();
+  p_.restore();
+}
+
+void ChartPainter::DrawGridAndAxes() {
+  if (!f_.Valid()) {
+    p_.setPen(QPen(ToQColor(chart_.look_.frame), 1));
+    p_.drawRect(data_);
+    return;
+  }
+  const QColor grid = ToQColor(chart_.look_.grid);
+  const QColor zero = grid.darker(118);
+  const auto xt = Ticks(chart_.axes_[0], f_.xmin, f_.xmax, data_.width(), 90);
+  const auto yt = Ticks(chart_.axes_[1], f_.ymin, f_.ymax, data_.height(), 48);
+  if (chart_.look_.showGrid) {
+    for (const Tick& t : xt) {
+      const double x = std::round(Px(t.value)) + 0.5;
+      p_.setPen(QPen(t.value == 0 ? zero : grid, 1));
+      p_.drawLine(QPointF(x, data_.top()), QPointF(x, data_.bottom()));
+    }
+    for (const Tick& t : yt) {
+      const double y = std::round(Py(t.value)) + 0.5;
+      p_.setPen(QPen(t.value == 0 ? zero : grid, 1));
+      p_.drawLine(QPointF(data_.left(), y), QPointF(data_.right(), y));
+    }
+  }
+  p_.setPen(QPen(ToQColor(chart_.look_.frame), 1));
+  p_.drawRect(QRectF(std::round(data_.left()) + 0.5, std::round(data_.top()) + 0.5, std::round(data_.width()) - 1,
+                     std::round(data_.height()) - 1));
+}
+
+void ChartPainter::DrawAxisLabels() {
+  if (!f_.Valid()) return;
+  const QColor text = ToQColor(chart_.look_.text);
+  const QColor frame = ToQColor(chart_.look_.frame);
+  const ChartAxis& ax = chart_.axes_[0];
+  const ChartAxis& ay = chart_.axes_[1];
+  const ChartAxis& ay2 = chart_.axes_[2];
+  const ChartPlotArea& area = chart_.plotArea_;
+  const double plotLeft = area.left_;
+  const double plotBottom = area.top_ + (area.height_ > 0 ? area.height_ : std::max(0, height_ - 2 * area.top_));
+  const double plotRight = area.left_ + (area.width_ > 0 ? area.width_ : std::max(0, width_ - 2 * area.left_));
+  const double tickLength = 4;
+
+  // X axis: ticks below the frame, labels centred under them, thinned when they would touch.
+  if (ax.Visible()) {
+    const QFont font = AxisFont(ax, false);
+    const QFontMetricsF fm(font);
+    p_.setFont(font);
+    const auto ticks = Ticks(ax, f_.xmin, f_.xmax, data_.width(), 90);
+    const bool inside = plotBottom - data_.bottom() < fm.height() + tickLength + 4;
+    double widest = 0;
+    for (const Tick& t : ticks) widest = std::max(widest, fm.horizontalAdvance(t.label));
+    const double spacing = ticks.size() > 1 ? std::fabs(Px(ticks[1].value) - Px(ticks[0].value)) : 1e9;
+    const size_t stride = spacing > 0 ? static_cast<size_t>(std::max(1.0, std::ceil((widest + 10) / spacing))) : 1;
+    for (size_t i = 0; i < ticks.size(); ++i) {
+      const double x = std::round(Px(ticks[i].value)) + 0.5;
+      p_.setPen(QPen(frame, 1));
+      if (!inside) p_.drawLine(QPointF(x, data_.bottom()), QPointF(x, data_.bottom() + tickLength));
+      if (i % stride) continue;
+      p_.setPen(text);
+      const double w = fm.horizontalAdvance(ticks[i].label);
+      const double top = inside ? data_.bottom() - fm.height() - 3 : data_.bottom() + tickLength + 2;
+      const double left = std::clamp(x - w / 2, inside ? data_.left() + 2 : 0.0, width_ - w - 1);
+      p_.drawText(QPointF(left, top + fm.ascent()), ticks[i].label);
+    }
+    if (!ax.Title().empty()) {
+      const QFont tf = AxisFont(ax, true);
+      const QFontMetricsF tm(tf);
+      p_.setFont(tf);
+      p_.setPen(text);
+      const QString title = tm.elidedText(QString::fromStdWString(ax.Title()), Qt::ElideRight, data_.width());
+      const double w = tm.horizontalAdvance(title);
+      const double below = data_.bottom() + tickLength + 2 + fm.height() + 4;
+      if (!inside && below + tm.height() <= plotBottom + 2)
+        p_.drawText(QPointF(data_.center().x() - w / 2, below + tm.ascent()), title);
+      else
+        p_.drawText(QPointF(data_.right() - w - 4, data_.bottom() - fm.height() - 6 - tm.descent()), title);
+    }
+  }
+
+  // Y axes: labels beside the frame, the title turned along the axis.
+  auto drawY = [&](const ChartAxis& axis, double vmin, double vmax, bool right) {
+    const QFont font = AxisFont(axis, false);
+    const QFontMetricsF fm(font);
+    p_.setFont(font);
+    const auto ticks = Ticks(axis, vmin, vmax, data_.height(), 48);
+    double widest = 0;
+    for (const Tick& t : ticks) widest = std::max(widest, fm.horizontalAdvance(t.label));
+    const double room = right ? plotRight - data_.right() : data_.left() - plotLeft;
+    const bool inside = room < widest + tickLength + 4;
+    const double scale = (data_.height()) / (vmax - vmin);
+    for (const Tick& t : ticks) {
+      const double y = std::round(data_.bottom() - (t.value - vmin) * scale) + 0.5;
+      p_.setPen(QPen(frame, 1));
+      if (!inside) {
+        const double x0 = right ? data_.right() : data_.left() - tickLength;
+        p_.drawLine(QPointF(x0, y), QPointF(x0 + tickLength, y));
+      }
+      p_.setPen(text);
+      const double w = fm.horizontalAdvance(t.label);
+      double x;
+      if (right)
+        x = inside ? data_.right() - w - 4 : data_.right() + tickLength + 3;
+      else
+        x = inside ? data_.left() + 4 : data_.left() - tickLength - 3 - w;
+      const double baseline = std::clamp(y + fm.ascent() / 2 - 1, data_.top() + fm.ascent() - 2, data_.bottom() + 2);
+      p_.drawText(QPointF(x, inside ? baseline - fm.ascent() / 2 - 2 : baseline), t.label);
+    }
+    if (axis.Title().empty()) return;
+    const QFont tf = AxisFont(axis, true);
+    const QFontMetricsF tm(tf);
+    p_.setFont(tf);
+    p_.setPen(text);
+    const QString title = tm.elidedText(QString::fromStdWString(axis.Title()), Qt::ElideRight, data_.height());
+    const double w = tm.horizontalAdvance(title);
+    const double labelsEdge = inside ? 0 : widest + tickLength + 8;
+    if (!inside && room >= labelsEdge + tm.height()) {
+      p_.save();
+      const double cx = right ? data_.right() + labelsEdge + tm.ascent() : data_.left() - labelsEdge - tm.descent();
+      p_.translate(cx, data_.center().y());
+      p_.rotate(right ? 90 : -90);
+      p_.drawText(QPointF(-w / 2, 0), title);
+      p_.restore();
+    } else {
+      const double x = right ? data_.right() - w - 4 : data_.left() + (inside ? widest + 10 : 4);
+      p_.drawText(QPointF(x, data_.top() + tm.ascent() + 2), title);
+    }
+  };
+  if (ay.Visible()) drawY(ay, f_.ymin, f_.ymax, false);
+  if (ay2.Visible() && f_.y2max > f_.y2min && std::isfinite(f_.y2min) && std::isfinite(f_.y2max))
+    drawY(ay2, f_.y2min, f_.y2max, true);
+}
+
+void ChartPainter::DrawMarkerLine() {
+  const ChartMarkerLine& m = chart_.plotArea_.marker_;
+  if (!m.Visible() || Gap(m.Position())) return;
+  const double x = Px(m.Position());
+  if (x < data_.left() - 1 || x > data_.right() + 1) return;
+  QPen pen(ToQColor(m.colour_), 1.5, m.Style() == 2 ? Qt::DashLine : Qt::SolidLine);
+  p_.setPen(pen);
+  p_.setRenderHint(QPainter::Antialiasing, true);
+  p_.drawLine(QPointF(std::round(x) + 0.5, data_.top()), QPointF(std::round(x) + 0.5, data_.bottom()));
+  p_.setRenderHint(QPainter::Antialiasing, false);
+}
+
+void ChartPainter::DrawLayer(const ChartLayer& layer) {
+  switch (layer.PlotType()) {
+    case 2: DrawBars(layer, false); break;
+    case 3: DrawPie(layer); break;
+    case 4: DrawBars(layer, true); break;
+    case 5: DrawAreas(layer); break;
+    case 6:
+    case 7:
+    case 8: DrawHiLo(layer, layer.PlotType()); break;
+    case 9: DrawPolar(layer); break;
+    case 10: DrawRadar(layer, false); break;
+    case 11: DrawRadar(layer, true); break;
+    case 12: DrawBubbles(layer); break;
+    default: DrawLines(layer); break;
+  }
+}
+
+void ChartPainter::DrawLines(const ChartLayer& layer) {
+  for (int c = 1; c <= layer.NumCurves(); ++c) DrawSeries(SeriesOf(layer, c), layer.StyleOf(c));
+}
+
+void ChartPainter::DrawSeries(const Series& s, const ChartCurve& look) {
+  if (s.count == 0) return;
+  if (DrawsLine(look)) {
+    const int width = std::max(1, look.LineWidth());
+    const QColor colour = ToQColor(look.LineColour());
+    QPen pen(colour, width, PenStyleOf(look.LineStyle()), Qt::RoundCap, Qt::RoundJoin);
+    int i = 0;
+    while (i < s.count) {
+      while (i < s.count && (Gap(s.x[i]) || Gap(s.y[i]))) ++i;
+      const int from = i;
+      bool monotonic = true;
+      while (i < s.count && !Gap(s.x[i]) && !Gap(s.y[i])) {
+        if (i > from && s.x[i] < s.x[i - 1]) monotonic = false;
+        ++i;
+      }
+      const int to = i;  // one past the run
+      if (to - from < 2) continue;
+      const double span = std::fabs(ClampPixel(Px(s.x[to - 1])) - ClampPixel(Px(s.x[from])));
+      // Many points per pixel column: one span per column draws the same picture far faster
+      // than stroking thousands of overlapping wide segments.
+      if (monotonic && look.LineStyle() == 2 && (to - from) > 2 * (span + 1))
+        DrawDenseRun(s, from, to, width, colour);
+      else
+        DrawSparseRun(s, from, to, pen);
+    }
+  }
+  if (DrawsMarker(look)) DrawMarkers(s, look);
+}
+
+void ChartPainter::DrawSparseRun(const Series& s, int from, int to, const QPen& pen) {
+  p_.setRenderHint(QPainter::Antialiasing, true);
+  p_.setPen(pen);
+  p_.setBrush(Qt::NoBrush);
+  const double margin = pen.widthF() + 2;
+  const QRectF clip = data_.adjusted(-margin, -margin, margin, margin);
+  QPolygonF line;
+  auto flush = [&] {
+    if (line.size() >= 2) p_.drawPolyline(line);
+    line.clear();
+  };
+  for (int i = from + 1; i < to; ++i) {
+    QPointF a(Px(s.x[i - 1]), Py(s.y[i - 1]));
+    QPointF b(Px(s.x[i]), Py(s.y[i]));
+    if (!std::isfinite(a.x()) || !std::isfinite(a.y()) || !std::isfinite(b.x()) || !std::isfinite(b.y())) {
+      flush();
+      continue;
+    }
+    const QPointF aOrig = a;
+    const QPointF bOrig = b;
+    if (!ClipSegment(clip, a, b)) {
+      flush();
+      continue;
+    }
+    if (line.isEmpty() || a != aOrig) {
+      flush();
+      line << a;
+    }
+    line << b;
+    if (b != bOrig) flush();
+  }
+  flush();
+  p_.setRenderHint(QPainter::Antialiasing, false);
+}
+
+void ChartPainter::DrawDenseRun(const Series& s, int from, int to, int width, const QColor& colour) {
+  const double half = width / 2.0;
+  const double left = data_.left() - width - 2, right = data_.right() + width + 2;
+  const double top = data_.top() - width - 2, bottom = data_.bottom() + width + 2;
+  long long column = 0;
+  double lo = 0, hi = 0, previous = 0;
+  bool open = false;
+  auto flush = [&] {
+    if (!open || column < left || column > right) return;
+    p_.fillRect(QRectF(column + 0.5 - half, lo - half, width, hi - lo + width), colour);
+  };
+  for (int i = from; i < to; ++i) {
+    const double px = std::clamp(Px(s.x[i]), left - 1, right + 1);
+    const double py = std::clamp(Py(s.y[i]), top, bottom);
+    const auto col = static_cast<long long>(std::floor(px));
+    if (!open || col != column) {
+      flush();
+      // The new column starts where the link from the previous point enters it.
+      lo = hi = open ? previous : py;
+      column = col;
+      open = true;
+    }
+    lo = std::min(lo, py);
+    hi = std::max(hi, py);
+    previous = py;
+  }
+  flush();
+}
+
+void ChartPainter::DrawMarkers(const Series& s, const ChartCurve& look) {
+  const QImage& image = MarkerImage(look.MarkerStyle(), look.MarkerSize(), ToQColor(look.MarkerColour()));
+  const double half = image.width() / 2.0;
+  const QRectF visible = data_.adjusted(-half, -half, half, half);
+  long long lastX = std::numeric_limits<long long>::min(), lastY = 0;
+  for (int i = 0; i < s.count; ++i) {
+    if (Gap(s.x[i]) || Gap(s.y[i])) continue;
+    const double px = Px(s.x[i]), py = Py(s.y[i]);
+    if (!visible.contains(px, py)) continue;
+    const auto ix = static_cast<long long>(std::lround(px)), iy = static_cast<long long>(std::lround(py));
+    if (ix == lastX && iy == lastY) continue;  // a marker exactly on the last one changes nothing
+    lastX = ix;
+    lastY = iy;
+    p_.drawImage(QPointF(ix - half, iy - half), image);
+  }
+}
+
+double ChartPainter::Baseline() const {
+  return Py(std::clamp(0.0, f_.ymin, f_.ymax));
+}
+
+double ChartPainter::SlotWidth(const ChartLayer& layer) const {
+  // The narrowest distance between neighbouring X values of curve 1, in pixels.
+  const Series s = SeriesOf(layer, 1);
+  std::vector<double> xs;
+  xs.reserve(static_cast<size_t>(s.count));
+  for (int i = 0; i < s.count; ++i)
+    if (!Gap(s.x[i])) xs.push_back(Px(s.x[i]));
+  std::sort(xs.begin(), xs.end());
+  double slot = data_.width() / std::max<size_t>(4, xs.size() + 1);
+  for (size_t i = 1; i < xs.size(); ++i)
+    if (xs[i] - xs[i - 1] > 0.5) slot = std::min(slot, xs[i] - xs[i - 1]);
+  return std::max(1.0, slot);
+}
+
+void ChartPainter::DrawBars(const ChartLayer& layer, bool stacked) {
+  const int curves = layer.NumCurves();
+  if (curves == 0) return;
+  const double slot = SlotWidth(layer);
+  const double group = slot * (stacked ? 0.7 : 0.8);
+  const double bar = stacked ? group : group / curves;
+  const double base = Baseline();
+  const int points = layer.NumPoints(1);
+  p_.setRenderHint(QPainter::Antialiasing, false);
+  for (int p = 1; p <= points; ++p) {
+    double up = 0, down = 0;  // stacks above and below zero
+    for (int c = 1; c <= curves; ++c) {
+      const double x = layer.X(c, p), y = layer.Y(c, p);
+      if (Gap(x) || Gap(y) || p > layer.NumPoints(c)) continue;
+      const ChartCurve look = layer.StyleOf(c);
+      const QColor colour = ToQColor(look.LineColour());
+      const double cx = Px(x);
+      double x0, y0, y1;
+      if (stacked) {
+        x0 = cx - group / 2;
+        double& acc = y >= 0 ? up : down;
+        y0 = Py(acc);
+        acc += y;
+        y1 = Py(acc);
+      } else {
+        x0 = cx - group / 2 + (c - 1) * bar;
+        y0 = base;
+        y1 = Py(y);
+      }
+      const QRectF r = QRectF(QPointF(x0, ClampPixel(std::min(y0, y1))), QPointF(x0 + bar, ClampPixel(std::max(y0, y1))));
+      p_.fillRect(r, WithAlpha(colour, 225));
+      if (bar >= 4) {
+        p_.setPen(QPen(colour.darker(130), 1));
+        p_.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
+      }
+    }
+  }
+}
+
+void ChartPainter::DrawAreas(const ChartLayer& layer) {
+  const double base = Baseline();
+  p_.setRenderHint(QPainter::Antialiasing, true);
+  for (int c = 1; c <= layer.NumCurves(); ++c) {
+    const Series s = SeriesOf(layer, c);
+    const QColor colour = ToQColor(layer.StyleOf(c).LineColour());
+    QPolygonF area;
+    auto close = [&] {
+      if (area.size() >= 2) {
+        area << QPointF(area.last().x(), base) << QPointF(area.first().x(), base);
+        p_.setPen(Qt::NoPen);
+        p_.setBrush(WithAlpha(colour, 70));
+        p_.drawPolygon(area);
+      }
+      area.clear();
+    };
+    for (int i = 0; i < s.count; ++i) {
+      if (Gap(s.x[i]) || Gap(s.y[i])) {
+        close();
+        continue;
+      }
+      area << QPointF(ClampPixel(Px(s.x[i])), ClampPixel(Py(s.y[i])));
+    }
+    close();
+  }
+  p_.setBrush(Qt::NoBrush);
+  DrawLines(layer);
+}
+
+void ChartPainter::DrawHiLo(const ChartLayer& layer, int plotType) {
+  // HiLo: curves in pairs (high, low). Open-close and candles: groups of four (high, low, open,
+  // close) at curve 1's X.
+  const int group = plotType == 6 ? 2 : 4;
+  const double slot = SlotWidth(layer);
+  p_.setRenderHint(QPainter::Antialiasing, false);
+  for (int c = 1; c + group - 1 <= layer.NumCurves(); c += group) {
+    const ChartCurve look = layer.StyleOf(c);
+    const QColor colour = ToQColor(look.LineColour());
+    const int width = std::max(plotType == 6 ? 2 : 1, look.LineWidth());
+    for (int p = 1; p <= layer.NumPoints(c); ++p) {
+      const double x = layer.X(c, p);
+      double v[4];
+      bool gap = Gap(x);
+      for (int k = 0; k < group; ++k) gap = gap || Gap(v[k] = layer.Y(c + k, p));
+      if (gap) continue;
+      const double px = std::round(Px(x)) + 0.5;
+      const double hi = ClampPixel(Py(v[0])), lo = ClampPixel(Py(v[1]));
+      p_.setPen(QPen(colour, plotType == 8 ? 1 : width, Qt::SolidLine, Qt::FlatCap));
+      p_.drawLine(QPointF(px, hi), QPointF(px, lo));
+      if (plotType == 6) continue;
+      const double open = ClampPixel(Py(v[2])), close = ClampPixel(Py(v[3]));
+      const double half = std::max(2.0, slot * 0.3);
+      if (plotType == 7) {
+        p_.drawLine(QPointF(px - half, open), QPointF(px, open));
+        p_.drawLine(QPointF(px, close), QPointF(px + half, close));
+      } else {
+        const QRectF body(QPointF(px - half, std::min(open, close)), QPointF(px + half, std::max(open, close) + 1));
+        p_.fillRect(body, v[3] >= v[2] ? QColor(Qt::white) : colour);  // rising hollow, falling filled
+        p_.setPen(QPen(colour, 1));
+        p_.drawRect(body);
+      }
+    }
+  }
+}
+
+void ChartPainter::DrawBubbles(const ChartLayer& layer) {
+  // Curves in pairs: the odd curve places the bubble, the next one sizes it.
+  double largest = 0;
+  for (int c = 2; c <= layer.NumCurves(); c += 2)
+    for (int p = 1; p <= layer.NumPoints(c); ++p)
+      if (!Gap(layer.Y(c, p))) largest = std::max(largest, std::fabs(layer.Y(c, p)));
+  p_.setRenderHint(QPainter::Antialiasing, true);
+  for (int c = 1; c <= layer.NumCurves(); c += 2) {
+    const QColor colour = ToQColor(layer.StyleOf(c).LineColour());
+    for (int p = 1; p <= layer.NumPoints(c); ++p) {
+      const double x = layer.X(c, p), y = layer.Y(c, p);
+      if (Gap(x) || Gap(y)) continue;
+      const double size = c + 1 <= layer.NumCurves() ? layer.Y(c + 1, p) : largest;
+      const double r = (largest > 0 && !Gap(size)) ? 3 + 22 * std::sqrt(std::fabs(size) / largest) : 6;
+      p_.setPen(QPen(colour.darker(120), 1));
+      p_.setBrush(WithAlpha(colour, 110));
+      p_.drawEllipse(QPointF(ClampPixel(Px(x)), ClampPixel(Py(y))), r, r);
+    }
+  }
+  p_.setBrush(Qt::NoBrush);
+}
+
+void ChartPainter::DrawPie(const ChartLayer& layer) {
+  // Several curves: one slice per curve (its total); one curve: one slice per point.
+  std::vector<std::pair<double, QColor>> slices;
+  if (layer.NumCurves() > 1) {
+    for (int c = 1; c <= layer.NumCurves(); ++c) {
+      double sum = 0;
+      for (int p = 1; p <= layer.NumPoints(c); ++p)
+        if (!Gap(layer.Y(c, p))) sum += std::fabs(layer.Y(c, p));
+      slices.emplace_back(sum, ToQColor(layer.StyleOf(c).LineColour()));
+    }
+  } else if (layer.NumCurves() == 1) {
+    for (int p = 1; p <= layer.NumPoints(1); ++p)
+      if (!Gap(layer.Y(1, p))) slices.emplace_back(std::fabs(layer.Y(1, p)), ToQColor(layer.StyleOf(p).LineColour()));
+  }
+  double total = 0;
+  for (auto& s : slices) total += s.first;
+  if (!(total > 0) || !std::isfinite(total)) return;
+  const double r = std::min(data_.width(), data_.height()) / 2 - 8;
+  if (r < 4) return;
+  const QRectF box(data_.center().x() - r, data_.center().y() - r, 2 * r, 2 * r);
+  p_.setRenderHint(QPainter::Antialiasing, true);
+  p_.setPen(QPen(Qt::white, 1.5));
+  double start = 90 * 16;
+  for (auto& s : slices) {
+    const double span = -s.first / total * 360 * 16;
+    p_.setBrush(s.second);
+    p_.drawPie(box, static_cast<int>(std::lround(start)), static_cast<int>(std::lround(span)));
+    start += span;
+  }
+  p_.setBrush(Qt::NoBrush);
+}
+
+void ChartPainter::DrawPolar(const ChartLayer& layer) {
+  // X is the angle in degrees (anticlockwise from the right), Y the radius up to the y maximum.
+  const double outer = std::max(std::fabs(f_.ymax), std::fabs(f_.ymin));
+  const double R = std::min(data_.width(), data_.height()) / 2 - 14;
+  if (R < 4 || !(outer > 0)) return;
+  const QPointF c = data_.center();
+  const QColor grid = ToQColor(chart_.look_.grid);
+  p_.setRenderHint(QPainter::Antialiasing, true);
+  p_.setPen(QPen(grid, 1));
+  p_.setBrush(Qt::NoBrush);
+  const auto rings = Ticks(chart_.axes_[1], 0, outer, R, 40);
+  QFont font = AxisFont(chart_.axes_[1], false);
+  p_.setFont(font);
+  for (const Tick& t : rings) {
+    if (t.value <= 0) continue;
+    const double r = t.value / outer * R;
+    p_.setPen(QPen(grid, 1));
+    p_.drawEllipse(c, r, r);
+    p_.setPen(ToQColor(chart_.look_.text));
+    p_.drawText(QPointF(c.x() + 3, c.y() - r - 2), t.label);
+  }
+  p_.setPen(QPen(grid, 1));
+  for (int a = 0; a < 360; a += 30) {
+    const double rad = a * M_PI / 180;
+    p_.drawLine(c, QPointF(c.x() + R * std::cos(rad), c.y() - R * std::sin(rad)));
+  }
+  for (int k = 1; k <= layer.NumCurves(); ++k) {
+    const Series s = SeriesOf(layer, k);
+    const ChartCurve look = layer.StyleOf(k);
+    p_.setPen(QPen(ToQColor(look.LineColour()), std::max(1, look.LineWidth()), PenStyleOf(look.LineStyle())));
+    QPolygonF line;
+    auto flush = [&] {
+      if (DrawsLine(look) && line.size() > 1) p_.drawPolyline(line);
+      if (DrawsMarker(look)) {
+        const QImage& image = MarkerImage(look.MarkerStyle(), look.MarkerSize(), ToQColor(look.MarkerColour()));
+        for (const QPointF& pt : line) p_.drawImage(pt - QPointF(image.width() / 2.0, image.height() / 2.0), image);
+      }
+      line.clear();
+    };
+    for (int i = 0; i < s.count; ++i) {
+      if (Gap(s.x[i]) || Gap(s.y[i])) {
+        flush();
+        continue;
+      }
+      const double rad = s.x[i] * M_PI / 180, r = std::clamp(s.y[i] / outer, -2.0, 2.0) * R;
+      line << QPointF(c.x() + r * std::cos(rad), c.y() - r * std::sin(rad));
+    }
+    flush();
+  }
+}
+
+void ChartPainter::DrawRadar(const ChartLayer& layer, bool filled) {
+  // One spoke per point, clockwise from the top; the y range runs from the centre outwards.
+  const int spokes = layer.NumPoints(1);
+  const double R = std::min(data_.width(), data_.height()) / 2 - 14;
+  if (spokes < 3 || R < 4 || !(f_.ymax > f_.ymin)) return;
+  const QPointF c = data_.center();
+  auto at = [&](int i, double r) {
+    const double a = M_PI / 2 - 2 * M_PI * i / spokes;
+    return QPointF(c.x() + r * std::cos(a), c.y() - r * std::sin(a));
+  };
+  const QColor grid = ToQColor(chart_.look_.grid);
+  p_.setRenderHint(QPainter::Antialiasing, true);
+  p_.setBrush(Qt::NoBrush);
+  p_.setPen(QPen(grid, 1));
+  for (const Tick& t : Ticks(chart_.axes_[1], f_.ymin, f_.ymax, R, 40)) {
+    QPolygonF ring;
+    for (int i = 0; i < spokes; ++i) ring << at(i, (t.value - f_.ymin) / (f_.ymax - f_.ymin) * R);
+    p_.drawPolygon(ring);
+  }
+  for (int i = 0; i < spokes; ++i) p_.drawLine(c, at(i, R));
+  for (int k = 1; k <= layer.NumCurves(); ++k) {
+    const ChartCurve look = layer.StyleOf(k);
+    const QColor colour = ToQColor(look.LineColour());
+    QPolygonF shape;
+    for (int i = 0; i < spokes; ++i) {
+      const double y = layer.Y(k, i + 1);
+      const double r = Gap(y) ? 0 : std::clamp((y - f_.ymin) / (f_.ymax - f_.ymin), 0.0, 1.5) * R;
+      shape << at(i, r);
+    }
+    p_.setPen(QPen(colour, std::max(1, look.LineWidth())));
+    p_.setBrush(filled ? QBrush(WithAlpha(colour, 80)) : QBrush(Qt::NoBrush));
+    p_.drawPolygon(shape);
+  }
+  p_.setBrush(Qt::NoBrush);
+}
+
+}  // namespace platform
