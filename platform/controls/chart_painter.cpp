@@ -595,7 +595,7 @@ void ChartPainter::DrawBars(const ChartLayer& layer, bool stacked) {
         y1 = Py(y);
       }
       const QRectF r = QRectF(QPointF(x0, ClampPixel(std::min(y0, y1))), QPointF(x0 + bar, ClampPixel(std::max(y0, y1))));
-      p_.fillRect(r, WithAlpha(colour, 225));
+      p_.fillRect(r, colour);
       if (bar >= 4) {
         p_.setPen(QPen(colour.darker(130), 1));
         p_.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
@@ -615,7 +615,7 @@ void ChartPainter::DrawAreas(const ChartLayer& layer) {
       if (area.size() >= 2) {
         area << QPointF(area.last().x(), base) << QPointF(area.first().x(), base);
         p_.setPen(Qt::NoPen);
-        p_.setBrush(WithAlpha(colour, 70));
+        p_.setBrush(WithAlpha(colour, 45));
         p_.drawPolygon(area);
       }
       area.clear();
@@ -794,19 +794,21 @@ void ChartPainter::DrawRadar(const ChartLayer& layer, bool filled) {
     p_.drawPolygon(ring);
   }
   for (int i = 0; i < spokes; ++i) p_.drawLine(c, at(i, R));
-  for (int k = 1; k <= layer.NumCurves(); ++k) {
-    const ChartCurve look = layer.StyleOf(k);
-    const QColor colour = ToQColor(look.LineColour());
-    QPolygonF shape;
-    for (int i = 0; i < spokes; ++i) {
-      const double y = layer.Y(k, i + 1);
-      const double r = Gap(y) ? 0 : std::clamp((y - f_.ymin) / (f_.ymax - f_.ymin), 0.0, 1.5) * R;
-      shape << at(i, r);
+  // Fills first, then every outline, so no fill hides another curve's line.
+  for (int pass = filled ? 0 : 1; pass < 2; ++pass)
+    for (int k = 1; k <= layer.NumCurves(); ++k) {
+      const ChartCurve look = layer.StyleOf(k);
+      const QColor colour = ToQColor(look.LineColour());
+      QPolygonF shape;
+      for (int i = 0; i < spokes; ++i) {
+        const double y = layer.Y(k, i + 1);
+        const double r = Gap(y) ? 0 : std::clamp((y - f_.ymin) / (f_.ymax - f_.ymin), 0.0, 1.5) * R;
+        shape << at(i, r);
+      }
+      p_.setPen(pass == 0 ? QPen(Qt::NoPen) : QPen(colour, std::max(1, look.LineWidth())));
+      p_.setBrush(pass == 0 ? QBrush(WithAlpha(colour, 50)) : QBrush(Qt::NoBrush));
+      p_.drawPolygon(shape);
     }
-    p_.setPen(QPen(colour, std::max(1, look.LineWidth())));
-    p_.setBrush(filled ? QBrush(WithAlpha(colour, 80)) : QBrush(Qt::NoBrush));
-    p_.drawPolygon(shape);
-  }
   p_.setBrush(Qt::NoBrush);
 }
 
