@@ -285,8 +285,8 @@ ChartCurve* ChartLayer::AddCurve(int index) {
   auto curve = std::make_unique<ChartCurve>(StyleOf(static_cast<int>(styles_.size()) + 1));
   curve->owner_ = owner_;
   ChartCurve* raw = curve.get();
-  const auto at = (index >= 1 && static_cast<size_t>(index) <= styles_.size()) ? styles_.begin() + (index - 1)
-                                                                                 : styles_.end();
+  const auto at =
+      (index >= 1 && static_cast<size_t>(index) <= styles_.size()) ? styles_.begin() + (index - 1) : styles_.end();
   styles_.insert(at, std::move(curve));
   Changed();
   return raw;
@@ -352,8 +352,7 @@ int ChartLayer::HitTest(int px, int py, int mode) const {
 
 bool ChartControl::Frame::Valid() const {
   return right > left && bottom > top && std::isfinite(xmin) && std::isfinite(xmax) && std::isfinite(ymin) &&
-         std::isfinite(ymax) && xmax > xmin && ymax > ymin && !Gap(xmin) && !Gap(xmax) && !Gap(ymin) &&
-         !Gap(ymax);
+         std::isfinite(ymax) && xmax > xmin && ymax > ymin && !Gap(xmin) && !Gap(xmax) && !Gap(ymin) && !Gap(ymax);
 }
 
 ChartControl::ChartControl(QWidget* parentWidget, MessageWindow* parentWindow, unsigned controlId)
@@ -521,27 +520,47 @@ int VirtualKey(int key) {
   if (key >= Qt::Key_A && key <= Qt::Key_Z) return 'A' + (key - Qt::Key_A);
   if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return 0x70 + (key - Qt::Key_F1);
   switch (key) {
-    case Qt::Key_Backspace: return 0x08;
-    case Qt::Key_Tab: return 0x09;
+    case Qt::Key_Backspace:
+      return 0x08;
+    case Qt::Key_Tab:
+      return 0x09;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return 0x0D;
-    case Qt::Key_Shift: return 0x10;
-    case Qt::Key_Control: return 0x11;
-    case Qt::Key_Alt: return 0x12;
-    case Qt::Key_Cancel: return 0x03;
-    case Qt::Key_Escape: return 0x1B;
-    case Qt::Key_Space: return 0x20;
-    case Qt::Key_PageUp: return 0x21;
-    case Qt::Key_PageDown: return 0x22;
-    case Qt::Key_End: return 0x23;
-    case Qt::Key_Home: return 0x24;
-    case Qt::Key_Left: return 0x25;
-    case Qt::Key_Up: return 0x26;
-    case Qt::Key_Right: return 0x27;
-    case Qt::Key_Down: return 0x28;
-    case Qt::Key_Insert: return 0x2D;
-    case Qt::Key_Delete: return 0x2E;
-    default: return 0;
+    case Qt::Key_Enter:
+      return 0x0D;
+    case Qt::Key_Shift:
+      return 0x10;
+    case Qt::Key_Control:
+      return 0x11;
+    case Qt::Key_Alt:
+      return 0x12;
+    case Qt::Key_Cancel:
+      return 0x03;
+    case Qt::Key_Escape:
+      return 0x1B;
+    case Qt::Key_Space:
+      return 0x20;
+    case Qt::Key_PageUp:
+      return 0x21;
+    case Qt::Key_PageDown:
+      return 0x22;
+    case Qt::Key_End:
+      return 0x23;
+    case Qt::Key_Home:
+      return 0x24;
+    case Qt::Key_Left:
+      return 0x25;
+    case Qt::Key_Up:
+      return 0x26;
+    case Qt::Key_Right:
+      return 0x27;
+    case Qt::Key_Down:
+      return 0x28;
+    case Qt::Key_Insert:
+      return 0x2D;
+    case Qt::Key_Delete:
+      return 0x2E;
+    default:
+      return 0;
   }
 }
 

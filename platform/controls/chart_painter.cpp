@@ -57,10 +57,14 @@ bool ClipSegment(const QRectF& r, QPointF& a, QPointF& b) {
 
 Qt::PenStyle PenStyleOf(int lineStyle) {
   switch (lineStyle) {
-    case 3: return Qt::DotLine;
-    case 4: return Qt::DashLine;
-    case 5: return Qt::DashDotLine;
-    default: return Qt::SolidLine;
+    case 3:
+      return Qt::DotLine;
+    case 4:
+      return Qt::DashLine;
+    case 5:
+      return Qt::DashDotLine;
+    default:
+      return Qt::SolidLine;
   }
 }
 
@@ -81,15 +85,25 @@ QPainterPath MarkerShape(int style, double s) {
   };
   switch (style) {
     case 2:
-    case 10: path.addEllipse(QPointF(0, 0), h, h); break;
+    case 10:
+      path.addEllipse(QPointF(0, 0), h, h);
+      break;
     case 3:
-    case 11: path.addRect(-h * 0.85, -h * 0.85, s * 0.85, s * 0.85); break;
+    case 11:
+      path.addRect(-h * 0.85, -h * 0.85, s * 0.85, s * 0.85);
+      break;
     case 4:
-    case 12: polygon({{0, -h}, {h, h * 0.8}, {-h, h * 0.8}}); break;
+    case 12:
+      polygon({{0, -h}, {h, h * 0.8}, {-h, h * 0.8}});
+      break;
     case 5:
-    case 13: polygon({{0, -h}, {h, 0}, {0, h}, {-h, 0}}); break;
+    case 13:
+      polygon({{0, -h}, {h, 0}, {0, h}, {-h, 0}});
+      break;
     case 6:
-    case 14: polygon({{0, h}, {h, -h * 0.8}, {-h, -h * 0.8}}); break;
+    case 14:
+      polygon({{0, h}, {h, -h * 0.8}, {-h, -h * 0.8}});
+      break;
     case 9: {
       QPolygonF star;
       for (int i = 0; i < 10; ++i) {
@@ -101,7 +115,8 @@ QPainterPath MarkerShape(int style, double s) {
       path.closeSubpath();
       break;
     }
-    default: break;  // the crosses are strokes, drawn below
+    default:
+      break;  // the crosses are strokes, drawn below
   }
   return path;
 }
@@ -210,9 +225,8 @@ std::vector<ChartPainter::Tick> ChartPainter::Ticks(const ChartAxis& axis, doubl
   bool seconds = false;
   if (axis.IsTimeAxis()) {
     // Minutes, in steps a clock reader expects.
-    static const double kSteps[] = {1.0 / 60, 2.0 / 60, 5.0 / 60, 10.0 / 60, 15.0 / 60, 30.0 / 60, 1, 2, 5,
-                                    10,       15,       20,       30,        60,        120,       180, 240,
-                                    360,      720,      1440};
+    static const double kSteps[] = {1.0 / 60, 2.0 / 60, 5.0 / 60, 10.0 / 60, 15.0 / 60, 30.0 / 60, 1,   2,   5,   10,
+                                    15,       20,       30,       60,        120,       180,       240, 360, 720, 1440};
     for (double s : kSteps)
       if (s >= raw) {
         step = s;
@@ -252,7 +266,8 @@ void ChartPainter::Paint() {
   const ChartPlotArea& area = chart_.plotArea_;
   const int pw = area.width_ > 0 ? area.width_ : std::max(0, width_ - 2 * area.left_);
   const int ph = area.height_ > 0 ? area.height_ : std::max(0, height_ - 2 * area.top_);
-  if (area.background_ != chart_.background_) p_.fillRect(QRect(area.left_, area.top_, pw, ph), ToQColor(area.background_));
+  if (area.background_ != chart_.background_)
+    p_.fillRect(QRect(area.left_, area.top_, pw, ph), ToQColor(area.background_));
   if (data_.width() <= 0 || data_.height() <= 0) {
     p_.restore();
     return;
@@ -301,6 +316,13 @@ void ChartPainter::DrawGridAndAxes() {
                      std::round(data_.height()) - 1));
 }
 
+QFontMetricsF ChartPainter::BeginTitle(const ChartAxis& axis) {
+  const QFont font = AxisFont(axis, true);
+  p_.setFont(font);
+  p_.setPen(ToQColor(chart_.look_.text));
+  return QFontMetricsF(font);
+}
+
 void ChartPainter::DrawAxisLabels() {
   if (!f_.Valid()) return;
   const QColor text = ToQColor(chart_.look_.text);
@@ -337,10 +359,7 @@ void ChartPainter::DrawAxisLabels() {
       p_.drawText(QPointF(left, top + fm.ascent()), ticks[i].label);
     }
     if (!ax.Title().empty()) {
-      const QFont tf = AxisFont(ax, true);
-      const QFontMetricsF tm(tf);
-      p_.setFont(tf);
-      p_.setPen(text);
+      const QFontMetricsF tm = BeginTitle(ax);
       const QString title = tm.elidedText(QString::fromStdWString(ax.Title()), Qt::ElideRight, data_.width());
       const double w = tm.horizontalAdvance(title);
       const double below = data_.bottom() + tickLength + 2 + fm.height() + 4;
@@ -380,10 +399,7 @@ void ChartPainter::DrawAxisLabels() {
       p_.drawText(QPointF(x, inside ? baseline - fm.ascent() / 2 - 2 : baseline), t.label);
     }
     if (axis.Title().empty()) return;
-    const QFont tf = AxisFont(axis, true);
-    const QFontMetricsF tm(tf);
-    p_.setFont(tf);
-    p_.setPen(text);
+    const QFontMetricsF tm = BeginTitle(axis);
     const QString title = tm.elidedText(QString::fromStdWString(axis.Title()), Qt::ElideRight, data_.height());
     const double w = tm.horizontalAdvance(title);
     const double labelsEdge = inside ? 0 : widest + tickLength + 8;
@@ -418,18 +434,38 @@ void ChartPainter::DrawMarkerLine() {
 
 void ChartPainter::DrawLayer(const ChartLayer& layer) {
   switch (layer.PlotType()) {
-    case 2: DrawBars(layer, false); break;
-    case 3: DrawPie(layer); break;
-    case 4: DrawBars(layer, true); break;
-    case 5: DrawAreas(layer); break;
+    case 2:
+      DrawBars(layer, false);
+      break;
+    case 3:
+      DrawPie(layer);
+      break;
+    case 4:
+      DrawBars(layer, true);
+      break;
+    case 5:
+      DrawAreas(layer);
+      break;
     case 6:
     case 7:
-    case 8: DrawHiLo(layer, layer.PlotType()); break;
-    case 9: DrawPolar(layer); break;
-    case 10: DrawRadar(layer, false); break;
-    case 11: DrawRadar(layer, true); break;
-    case 12: DrawBubbles(layer); break;
-    default: DrawLines(layer); break;
+    case 8:
+      DrawHiLo(layer, layer.PlotType());
+      break;
+    case 9:
+      DrawPolar(layer);
+      break;
+    case 10:
+      DrawRadar(layer, false);
+      break;
+    case 11:
+      DrawRadar(layer, true);
+      break;
+    case 12:
+      DrawBubbles(layer);
+      break;
+    default:
+      DrawLines(layer);
+      break;
   }
 }
 
@@ -594,7 +630,8 @@ void ChartPainter::DrawBars(const ChartLayer& layer, bool stacked) {
         y0 = base;
         y1 = Py(y);
       }
-      const QRectF r = QRectF(QPointF(x0, ClampPixel(std::min(y0, y1))), QPointF(x0 + bar, ClampPixel(std::max(y0, y1))));
+      const QRectF r =
+          QRectF(QPointF(x0, ClampPixel(std::min(y0, y1))), QPointF(x0 + bar, ClampPixel(std::max(y0, y1))));
       p_.fillRect(r, colour);
       if (bar >= 4) {
         p_.setPen(QPen(colour.darker(130), 1));

@@ -3,6 +3,7 @@
 // by plot type, and the marker line. Private to the control.
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QString>
 
@@ -44,6 +45,7 @@ class ChartPainter {
 
   void DrawGridAndAxes();
   void DrawAxisLabels();
+  QFontMetricsF BeginTitle(const ChartAxis& axis);  // sets the title's font and colour
   void DrawMarkerLine();
   void DrawLayer(const ChartLayer& layer);
   void DrawLines(const ChartLayer& layer);

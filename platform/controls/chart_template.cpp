@@ -259,8 +259,8 @@ struct ChartTemplate {
         else if (key == "mode" && ParseInt(value, 1, 2, &n))
           steps.push_back([l, n](ChartControl& c) { c.layers_[l]->dataMode_ = n; });
         else
-          ok = CurveKey(key, value, [l](ChartControl& c) -> ChartCurve& { return c.layers_[l]->defaultStyle_; },
-                        steps);
+          ok = CurveKey(
+              key, value, [l](ChartControl& c) -> ChartCurve& { return c.layers_[l]->defaultStyle_; }, steps);
       } else if (section == "curve") {
         const int l = layer - 1;
         ok = CurveKey(

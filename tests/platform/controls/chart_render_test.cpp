@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <functional>
 
 #include "platform/controls/chart_control.h"
 #include "platform/core/paths.h"
@@ -115,20 +116,24 @@ int CountColour(const QImage& image, QColor colour) {
   return n;
 }
 
-}  // namespace
-
-TEST(ChartRender, AGraphPaneDrawsAsACleanLineChart) {
+// A chart loaded from a shipped template, filled and drawn at the given size.
+QImage Draw(const char* templateName, int w, int h, const std::function<void(ChartControl&)>& fill) {
   SetProgramFolder(testing_support::SourceDir());
   QWidget top;
   ChartControl chart(&top, nullptr, 200);
-  ASSERT_TRUE(chart.LoadTemplate(ChartControl::TemplatePath("graph.oc2")));
-  chart.resize(900, 560);
-  FillGraphPane(chart);
-  QImage image(900, 560, QImage::Format_ARGB32);
-  {
-    QPainter painter(&image);
-    chart.Render(painter, 900, 560);
-  }
+  EXPECT_TRUE(chart.LoadTemplate(ChartControl::TemplatePath(templateName))) << chart.TemplateError();
+  chart.resize(w, h);
+  fill(chart);
+  QImage image(w, h, QImage::Format_ARGB32);
+  QPainter painter(&image);
+  chart.Render(painter, w, h);
+  return image;
+}
+
+}  // namespace
+
+TEST(ChartRender, AGraphPaneDrawsAsACleanLineChart) {
+  const QImage image = Draw("graph.oc2", 900, 560, FillGraphPane);
   ASSERT_TRUE(image.save(PictureDir() + "/chart_graph_pane.png"));
   // Every curve shows, in its own colour.
   EXPECT_GT(CountColour(image, QColor(0xD6, 0x27, 0x28)), 500);
@@ -139,22 +144,12 @@ TEST(ChartRender, AGraphPaneDrawsAsACleanLineChart) {
 }
 
 TEST(ChartRender, EveryPlotTypeDrawsItsCurves) {
-  SetProgramFolder(testing_support::SourceDir());
-  QWidget top;
   const int w = 420, h = 300;
   QImage sheet(4 * w, 3 * h, QImage::Format_ARGB32);
   sheet.fill(Qt::white);
   for (int type = 1; type <= 12; ++type) {
     SCOPED_TRACE(type);
-    ChartControl chart(&top, nullptr, 200);
-    ASSERT_TRUE(chart.LoadTemplate(ChartControl::TemplatePath("graph.oc2")));
-    chart.resize(w, h);
-    FillGallery(chart, type);
-    QImage image(w, h, QImage::Format_ARGB32);
-    {
-      QPainter painter(&image);
-      chart.Render(painter, w, h);
-    }
+    const QImage image = Draw("graph.oc2", w, h, [type](ChartControl& chart) { FillGallery(chart, type); });
     // The first palette colour shows in every type.
     EXPECT_GT(CountColour(image, QColor(0x1F, 0x77, 0xB4)) + CountColour(image, QColor(0xA5, 0xC9, 0xE1)) +
                   CountColour(image, QColor(0x8F, 0xBB, 0xD9)),
@@ -166,30 +161,23 @@ TEST(ChartRender, EveryPlotTypeDrawsItsCurves) {
 }
 
 TEST(ChartRender, TheWeatherTemplateLabelsItsTimeAxisWithClockTimes) {
-  SetProgramFolder(testing_support::SourceDir());
-  QWidget top;
-  ChartControl chart(&top, nullptr, 200);
-  ASSERT_TRUE(chart.LoadTemplate(ChartControl::TemplatePath("weather.oc2")));
-  chart.resize(700, 360);
-  ChartAxis& x = *chart.Axis("x");
-  const auto origin = std::chrono::system_clock::now();
-  x.SetTimeOrigin(origin);
-  EXPECT_DOUBLE_EQ(x.DateToValue(origin + std::chrono::minutes(90)), 90.0);
-  EXPECT_DOUBLE_EQ(x.DateToValue(origin - std::chrono::seconds(30)), -0.5);
-  ChartLayer& layer = *chart.Layer(1);
-  layer.SetUpdating(true);
-  layer.SetNumCurves(3);
-  layer.SetNumPoints(3, 60);
-  for (int p = 1; p <= 60; ++p) {
-    layer.SetX(1, p, x.DateToValue(origin + std::chrono::minutes(2 * p)));
-    for (int c = 1; c <= 3; ++c) layer.SetY(c, p, 30 + c * 15 + 10 * std::sin(p / 8.0 + c));
-  }
-  x.SetRange(0, 120);
-  layer.SetUpdating(false);
-  QImage image(700, 360, QImage::Format_ARGB32);
-  {
-    QPainter painter(&image);
-    chart.Render(painter, 700, 360);
-  }
+  const QImage image = Draw("weather.oc2", 700, 360, [](ChartControl& chart) {
+    ChartAxis& x = *chart.Axis("x");
+    const auto origin = std::chrono::system_clock::now();
+    x.SetTimeOrigin(origin);
+    EXPECT_DOUBLE_EQ(x.DateToValue(origin + std::chrono::minutes(90)), 90.0);
+    EXPECT_DOUBLE_EQ(x.DateToValue(origin - std::chrono::seconds(30)), -0.5);
+    ChartLayer& layer = *chart.Layer(1);
+    layer.SetUpdating(true);
+    layer.SetNumCurves(3);
+    layer.SetNumPoints(3, 60);  // the weather station names curve 3: in mode 1 any curve will do
+    for (int p = 1; p <= 60; ++p) {
+      layer.SetX(1, p, x.DateToValue(origin + std::chrono::minutes(2 * p)));
+      for (int c = 1; c <= 3; ++c) layer.SetY(c, p, 30 + c * 15 + 10 * std::sin(p / 8.0 + c));
+    }
+    x.SetRange(0, 120);
+    layer.SetUpdating(false);
+  });
+  EXPECT_GT(CountColour(image, QColor(0x2C, 0xA0, 0x2C)), 300);
   ASSERT_TRUE(image.save(PictureDir() + "/chart_weather.png"));
 }
