@@ -19,7 +19,9 @@ function(quenvar_test name)
   else()
     target_link_libraries(${name} PRIVATE test_main_core ${ARG_DEPS})
   endif()
-  set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUENVAR_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  # One variable per property: test discovery splits a list value apart, which would also swallow
+  # any LABELS after it.
+  set(props ENVIRONMENT "QUENVAR_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen")
   if(ARG_LABELS)
     list(APPEND props LABELS "${ARG_LABELS}")
   endif()

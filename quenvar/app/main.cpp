@@ -2,16 +2,20 @@
 
 #include "platform/core/string_table.h"
 #include "platform/ui/application.h"
+#include "quenvar/model/logger.h"
 
 namespace {
 constexpr unsigned IDS_APP_TITLE = 57344;
 }
 
 int main(int argc, char** argv) {
-  return platform::RunProgram(argc, argv, {"Quenvar", "quenvar"}, [] {
+  model::StartQuenvarLog();
+  const int exitCode = platform::RunProgram(argc, argv, {"Quenvar", "quenvar"}, [] {
     auto w = std::make_unique<QMainWindow>();
     w->setWindowTitle(QString::fromStdWString(platform::LoadString(IDS_APP_TITLE)));
     w->resize(1024, 720);
     return std::unique_ptr<QWidget>(std::move(w));
   });
+  model::StopQuenvarLog();
+  return exitCode;
 }
