@@ -378,8 +378,13 @@ bool LogerManager::SetAutoUpdate(int seconds) {
 // --- configuration -----------------------------------------------------------------------------
 
 bool LogerManager::ReadConfigFile(const std::string& path, std::string& text) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
+  std::FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
+  if (!f) {
+    ReportError(" !!! !!! !!! !!!\r\n");
+    ReportError(" !!! !!! log4z load config file error. filename=" + path + "  !!! !!! \r\n");
+    ReportError(" !!! !!! !!! !!!\r\n");
+    return false;
+  }
   char piece[512];
   std::size_t n;
   while ((n = std::fread(piece, 1, sizeof piece, f)) > 0) text.append(piece, n);
@@ -401,13 +406,7 @@ bool LogerManager::Config(const char* path) {
     configPath_ = file;
   }
   std::string text;
-  if (file.empty() || !ReadConfigFile(file, text)) {
-    ReportError(" !!! !!! !!! !!!\r\n");
-    ReportError(" !!! !!! log4z load config file error. filename=" + file + "  !!! !!! \r\n");
-    ReportError(" !!! !!! !!! !!!\r\n");
-    return false;
-  }
-  return ConfigFromStringImpl(text, false);
+  return ReadConfigFile(file, text) && ConfigFromStringImpl(text, false);
 }
 
 bool LogerManager::UpdateConfig() {
@@ -418,13 +417,7 @@ bool LogerManager::UpdateConfig() {
   }
   if (path.empty()) return false;
   std::string text;
-  if (!ReadConfigFile(path, text)) {
-    ReportError(" !!! !!! !!! !!!\r\n");
-    ReportError(" !!! !!! log4z load config file error. filename=" + path + "  !!! !!! \r\n");
-    ReportError(" !!! !!! !!! !!!\r\n");
-    return false;
-  }
-  return ConfigFromStringImpl(text, true);
+  return ReadConfigFile(path, text) && ConfigFromStringImpl(text, true);
 }
 
 bool LogerManager::ConfigFromString(const char* text) {
