@@ -60,7 +60,7 @@ class Spy : public MessageWindow {
 };
 
 std::string TemplatePath() {
-  return testing_support::SourceDir() + "/resources/quenvar/Utils/table.ss7";
+  return testing_support::SourceDir() + "/Utils/table.ss7";
 }
 
 // The set-up sequence of a table pane, or (dataSheet) of a special experiment's data sheet.
