@@ -5,6 +5,7 @@
 
 #include "platform/core/paths.h"
 #include "platform/core/string_table.h"
+#include "platform/ui/dialog_template.h"
 
 namespace platform {
 
@@ -14,6 +15,8 @@ int RunProgram(int& argc, char** argv, const ProgramInfo& info,
   QApplication::setApplicationName(QString::fromStdString(info.name));
   SetProgramName(info.name);
   LoadStringTables(":/" + info.resources + "/strings");
+  SetDialogFolder(":/" + info.resources + "/dialogs");
+  QApplication::setStyle(QStringLiteral("Fusion"));
   std::unique_ptr<QWidget> window = createMainWindow();
   if (!window) return 1;
   window->show();

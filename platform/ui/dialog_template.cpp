@@ -1,0 +1,191 @@
+#include "platform/ui/dialog_template.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+
+#include "platform/core/string_table.h"
+#include "platform/core/text.h"
+#include "platform/ui/display.h"
+
+namespace platform {
+namespace {
+
+std::string g_folder;
+
+const std::map<std::string, ControlKind>& Kinds() {
+  static const std::map<std::string, ControlKind> kinds = {
+      {"static", ControlKind::Static},     {"edit", ControlKind::Edit},         {"button", ControlKind::Button},
+      {"check", ControlKind::Check},       {"radio", ControlKind::Radio},       {"group", ControlKind::Group},
+      {"combo", ControlKind::Combo},       {"list", ControlKind::List},         {"hscroll", ControlKind::HScroll},
+      {"vscroll", ControlKind::VScroll},   {"slider", ControlKind::Slider},     {"tree", ControlKind::Tree},
+      {"listview", ControlKind::ListView}, {"progress", ControlKind::Progress}, {"tab", ControlKind::Tab},
+      {"frame", ControlKind::Frame},
+  };
+  return kinds;
+}
+
+// Splits a line into words; a quoted word keeps its blanks. Returns false on an open quote.
+bool SplitWords(const std::string& line, std::vector<std::string>* words, std::vector<bool>* quoted) {
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+    if (i >= line.size()) break;
+    std::string word;
+    if (line[i] == '"') {
+      ++i;
+      bool closed = false;
+      while (i < line.size()) {
+        char c = line[i++];
+        if (c == '\\' && i < line.size()) {
+          word += line[i++];
+        } else if (c == '"') {
+          closed = true;
+          break;
+        } else {
+          word += c;
+        }
+      }
+      if (!closed) return false;
+      quoted->push_back(true);
+    } else {
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') word += line[i++];
+      quoted->push_back(false);
+    }
+    words->push_back(word);
+  }
+  return true;
+}
+
+bool ReadInt(const std::string& s, int* out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  long v = std::strtol(s.c_str(), &end, 10);
+  if (*end != '\0' || v < -100000 || v > 100000) return false;
+  *out = static_cast<int>(v);
+  return true;
+}
+
+// A text word: @id, a literal, or '-'.
+bool ReadText(const std::string& word, bool quoted, unsigned* id, std::wstring* text) {
+  *id = 0;
+  text->clear();
+  if (quoted) {
+    *text = FromUtf8(word);
+    return true;
+  }
+  if (word == "-") return true;
+  if (word.size() > 1 && word[0] == '@') {
+    int v = 0;
+    if (!ReadInt(word.substr(1), &v) || v <= 0) return false;
+    *id = static_cast<unsigned>(v);
+    return true;
+  }
+  return false;
+}
+
+bool HasFlag(const std::vector<std::string>& flags, const char* flag) {
+  return std::find(flags.begin(), flags.end(), flag) != flags.end();
+}
+
+}  // namespace
+
+bool ControlTemplate::Has(const char* flag) const {
+  return HasFlag(flags, flag);
+}
+bool DialogTemplate::Has(const char* flag) const {
+  return HasFlag(flags, flag);
+}
+
+const ControlTemplate* DialogTemplate::Find(int controlId) const {
+  for (const auto& c : controls)
+    if (c.id == controlId) return &c;
+  return nullptr;
+}
+
+bool ParseDialogTemplate(const std::string& utf8, DialogTemplate* out, std::string* error) {
+  DialogTemplate t;
+  bool haveHeader = false;
+  std::istringstream in(utf8);
+  std::string line;
+  int number = 0;
+  auto fail = [&](const std::string& why) {
+    if (error) *error = "line " + std::to_string(number) + ": " + why;
+    return false;
+  };
+  while (std::getline(in, line)) {
+    ++number;
+    std::vector<std::string> w;
+    std::vector<bool> q;
+    if (!SplitWords(line, &w, &q)) return fail("open quote");
+    if (w.empty() || (!q[0] && w[0][0] == '#')) continue;
+    if (w[0] == "dialog") {
+      if (haveHeader) return fail("second dialog line");
+      if (w.size() < 5) return fail("dialog needs id, width, height and caption");
+      if (!ReadInt(w[1], &t.id) || !ReadInt(w[2], &t.width) || !ReadInt(w[3], &t.height) || t.width <= 0 ||
+          t.height <= 0)
+        return fail("bad dialog numbers");
+      if (!ReadText(w[4], q[4], &t.captionId, &t.caption)) return fail("bad caption");
+      t.flags.assign(w.begin() + 5, w.end());
+      haveHeader = true;
+      continue;
+    }
+    if (!haveHeader) return fail("controls before the dialog line");
+    auto kind = Kinds().find(w[0]);
+    if (kind == Kinds().end()) return fail("unknown kind '" + w[0] + "'");
+    if (w.size() < 7) return fail("a control needs id, x, y, width, height and text");
+    ControlTemplate c;
+    c.kind = kind->second;
+    if (!ReadInt(w[1], &c.id) || !ReadInt(w[2], &c.x) || !ReadInt(w[3], &c.y) || !ReadInt(w[4], &c.width) ||
+        !ReadInt(w[5], &c.height) || c.width < 0 || c.height < 0)
+      return fail("bad control numbers");
+    if (!ReadText(w[6], q[6], &c.textId, &c.text)) return fail("bad text");
+    c.flags.assign(w.begin() + 7, w.end());
+    t.controls.push_back(std::move(c));
+  }
+  if (!haveHeader) return fail("no dialog line");
+  *out = std::move(t);
+  return true;
+}
+
+void SetDialogFolder(const std::string& folder) {
+  g_folder = folder;
+}
+std::string DialogFolder() {
+  return g_folder;
+}
+
+std::optional<DialogTemplate> LoadDialogTemplate(int id, std::string* error) {
+  const std::string base = g_folder + "/" + std::to_string(id);
+  const std::string lang = LanguageCode(CurrentLanguage());
+  std::vector<std::string> names;
+  if (TabletLayout()) {
+    names.push_back(base + ".tablet." + lang + ".txt");
+    names.push_back(base + ".tablet.txt");
+  }
+  names.push_back(base + "." + lang + ".txt");
+  names.push_back(base + ".txt");
+  for (const char* other : {"en", "vi", "zh"}) names.push_back(base + "." + other + ".txt");
+  for (const auto& name : names) {
+    QFile f(QString::fromStdString(name));
+    if (!f.open(QIODevice::ReadOnly)) continue;
+    DialogTemplate t;
+    std::string why;
+    if (!ParseDialogTemplate(f.readAll().toStdString(), &t, &why)) {
+      if (error) *error = name + ": " + why;
+      return std::nullopt;
+    }
+    return t;
+  }
+  if (error) *error = "no template " + std::to_string(id) + " in " + g_folder;
+  return std::nullopt;
+}
+
+std::wstring TemplateText(unsigned textId, const std::wstring& literal) {
+  return textId ? LoadString(textId) : literal;
+}
+
+}  // namespace platform

@@ -1,0 +1,50 @@
+#pragma once
+// Rectangles, points, sizes and colours as the windows code uses them.
+#include <cstdint>
+
+namespace platform {
+
+struct Point {
+  int x = 0;
+  int y = 0;
+  bool operator==(const Point& o) const { return x == o.x && y == o.y; }
+};
+
+struct Size {
+  int cx = 0;
+  int cy = 0;
+  bool operator==(const Size& o) const { return cx == o.cx && cy == o.cy; }
+};
+
+// Right and bottom are exclusive.
+struct Rect {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  int Width() const { return right - left; }
+  int Height() const { return bottom - top; }
+  bool IsEmpty() const { return right <= left || bottom <= top; }
+  bool Contains(Point p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
+  Rect Inflated(int dx, int dy) const { return Rect{left - dx, top - dy, right + dx, bottom + dy}; }
+  bool operator==(const Rect& o) const {
+    return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
+  }
+};
+
+// A colour as 0x00BBGGRR, the form stored in files and settings.
+using ColorRef = std::uint32_t;
+constexpr ColorRef RGB(int r, int g, int b) {
+  return static_cast<ColorRef>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
+}
+constexpr int GetRValue(ColorRef c) {
+  return static_cast<int>(c & 0xFF);
+}
+constexpr int GetGValue(ColorRef c) {
+  return static_cast<int>((c >> 8) & 0xFF);
+}
+constexpr int GetBValue(ColorRef c) {
+  return static_cast<int>((c >> 16) & 0xFF);
+}
+
+}  // namespace platform

@@ -1,0 +1,81 @@
+#include "platform/ui/image.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QSaveFile>
+#include <QWidget>
+
+#include "platform/ui/ui_window.h"
+
+namespace platform {
+
+QImage LoadImageFile(const std::string& path) {
+  QImageReader reader(QString::fromStdString(path));
+  reader.setDecideFormatFromContent(true);
+  return reader.read();
+}
+
+bool SaveImageFile(const QImage& image, const std::string& path) {
+  if (image.isNull()) return false;
+  const QString suffix = QFileInfo(QString::fromStdString(path)).suffix().toLower();
+  QByteArray format;
+  if (suffix == "png")
+    format = "PNG";
+  else if (suffix == "bmp")
+    format = "BMP";
+  else if (suffix == "jpg" || suffix == "jpeg")
+    format = "JPEG";
+  else
+    return false;
+  QSaveFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  QImageWriter writer(&file, format);
+  if (format == "JPEG") writer.setQuality(92);
+  // JPEG and BMP have no alpha: flatten onto white as the windows code's pictures are.
+  QImage out = image;
+  if (format != "PNG" && image.hasAlphaChannel()) {
+    out = QImage(image.size(), QImage::Format_RGB32);
+    out.fill(Qt::white);
+    QPainter(&out).drawImage(0, 0, image);
+  }
+  if (!writer.write(out)) {
+    file.cancelWriting();
+    return false;
+  }
+  return file.commit();
+}
+
+bool CaptureWidget(QImage* image, QWidget* widget) {
+  if (!image) return false;
+  *image = QImage();
+  if (!widget || widget->width() <= 0 || widget->height() <= 0) return false;
+  *image = widget->grab().toImage();
+  return !image->isNull();
+}
+
+bool CaptureWindow(QImage* image, Handle window) {
+  UiWindow* w = UiWindowFromHandle(window);
+  if (!w) {
+    if (image) *image = QImage();
+    return false;
+  }
+  return CaptureWidget(image, w->Widget());
+}
+
+bool SetClipboardText(const std::wstring& text) {
+  QClipboard* clipboard = QApplication::clipboard();
+  if (!clipboard) return false;
+  clipboard->setText(QString::fromStdWString(text));
+  return clipboard->text() == QString::fromStdWString(text);
+}
+
+std::wstring GetClipboardText() {
+  QClipboard* clipboard = QApplication::clipboard();
+  return clipboard ? clipboard->text().toStdWString() : std::wstring();
+}
+
+}  // namespace platform

@@ -1,0 +1,122 @@
+#include "platform/ui/paint_window.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <QWidget>
+
+#include "platform/ui/controls.h"
+
+namespace platform {
+
+class PaintSurface : public QWidget {
+ public:
+  PaintSurface(QWidget* parent, PaintWindow* owner) : QWidget(parent), owner_(owner) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    owner_->EnsurePainted();
+    QPainter p(this);
+    p.drawImage(0, 0, owner_->picture_);
+  }
+  void resizeEvent(QResizeEvent*) override {
+    owner_->dirty_ = true;
+    SendMessage(owner_->GetSafeHwnd(), WM_SIZE, 0, MakeLParam(width(), height()));
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    Mouse(e, e->button() == Qt::RightButton ? WM_RBUTTONDOWN : WM_LBUTTONDOWN);
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    Mouse(e, e->button() == Qt::RightButton ? WM_RBUTTONUP : WM_LBUTTONUP);
+  }
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton) Mouse(e, WM_LBUTTONDBLCLK);
+  }
+  void mouseMoveEvent(QMouseEvent* e) override { Mouse(e, WM_MOUSEMOVE); }
+  void wheelEvent(QWheelEvent* e) override {
+    WidgetDispatch scope;
+    const QPoint g = e->globalPosition().toPoint();
+    SendMessage(owner_->GetSafeHwnd(), WM_MOUSEWHEEL,
+                MakeWParam(Keys(e->buttons(), e->modifiers()), static_cast<unsigned>(e->angleDelta().y() & 0xFFFF)),
+                MakeLParam(g.x(), g.y()));
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    WidgetDispatch scope;
+    if (const int vk = VirtualKeyFromQt(e->key()))
+      SendMessage(owner_->GetSafeHwnd(), WM_KEYDOWN, static_cast<WParam>(vk), 0);
+  }
+
+ private:
+  static unsigned Keys(Qt::MouseButtons b, Qt::KeyboardModifiers m) {
+    unsigned k = 0;
+    if (b & Qt::LeftButton) k |= MK_LBUTTON;
+    if (b & Qt::RightButton) k |= MK_RBUTTON;
+    if (b & Qt::MiddleButton) k |= MK_MBUTTON;
+    if (m & Qt::ShiftModifier) k |= MK_SHIFT;
+    if (m & Qt::ControlModifier) k |= MK_CONTROL;
+    return k;
+  }
+  void Mouse(QMouseEvent* e, unsigned message) {
+    WidgetDispatch scope;
+    const QPoint p = e->position().toPoint();
+    SendMessage(owner_->GetSafeHwnd(), message, Keys(e->buttons(), e->modifiers()), MakeLParam(p.x(), p.y()));
+  }
+  PaintWindow* owner_;
+};
+
+PaintWindow::PaintWindow(UiWindow* parent, int id) : UiWindow(parent) {
+  SetDlgCtrlID(id);
+  AttachWidget(new PaintSurface(parent ? parent->Widget() : nullptr, this));
+}
+
+PaintWindow::~PaintWindow() = default;
+
+void PaintWindow::EnsurePainted() {
+  QWidget* w = Widget();
+  if (!w) return;
+  const QSize size(std::max(1, w->width()), std::max(1, w->height()));
+  if (picture_.size() != size) {
+    picture_ = QImage(size, QImage::Format_RGB32);
+    dirty_ = true;
+  }
+  if (!dirty_) return;
+  dirty_ = false;
+  DC dc(&picture_);
+  dc.SelectFont(w->font());
+  OnPaint(dc);
+}
+
+void PaintWindow::OnPaint(DC& dc) {
+  dc.FillSolidRect(GetClientRect(), GetSysColor(COLOR_WINDOW));
+}
+
+std::unique_ptr<DC> PaintWindow::GetDC() {
+  EnsurePainted();
+  auto dc = std::make_unique<DC>(&picture_);
+  if (QWidget* w = Widget()) dc->SelectFont(w->font());
+  dc->OnEnd([this] {
+    if (QWidget* w = Widget()) w->update();
+  });
+  return dc;
+}
+
+void PaintWindow::Invalidate() {
+  dirty_ = true;
+  if (QWidget* w = Widget()) w->update();
+}
+
+void PaintWindow::UpdateWindow() {
+  EnsurePainted();
+  if (QWidget* w = Widget()) w->repaint();
+}
+
+const QImage& PaintWindow::Picture() {
+  EnsurePainted();
+  return picture_;
+}
+
+}  // namespace platform

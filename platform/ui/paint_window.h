@@ -1,0 +1,51 @@
+#pragma once
+// A window that draws itself: OnPaint paints the whole client area, and GetDC gives a context for
+// drawing outside a paint (a timer's quick update), as the windows drawing code does. Both draw
+// into one retained picture of the client area, which the screen shows, so what the client DC
+// drew stays until the next full paint. Mouse, key and size events arrive as the usual messages.
+#include <memory>
+
+#include <QImage>
+
+#include "platform/ui/dc.h"
+#include "platform/ui/ui_window.h"
+
+namespace platform {
+
+// Mouse-key flags in WM_*BUTTON*'s wParam.
+enum : unsigned { MK_LBUTTON = 0x1, MK_RBUTTON = 0x2, MK_SHIFT = 0x4, MK_CONTROL = 0x8, MK_MBUTTON = 0x10 };
+inline constexpr LParam MakeLParam(int low, int high) {
+  return static_cast<LParam>(static_cast<std::uint32_t>((low & 0xFFFF) | ((high & 0xFFFF) << 16)));
+}
+inline int GetXLParam(LParam l) {
+  return static_cast<short>(l & 0xFFFF);
+}
+inline int GetYLParam(LParam l) {
+  return static_cast<short>((l >> 16) & 0xFFFF);
+}
+
+class PaintWindow : public UiWindow {
+ public:
+  // A child of `parent`'s widget (or a top-level window without one).
+  PaintWindow(UiWindow* parent, int id = 0);
+  ~PaintWindow() override;
+
+  // A context over the retained picture; the window shows what it drew when the context ends.
+  std::unique_ptr<DC> GetDC();
+  // Asks for a full paint (OnPaint) at the next chance; UpdateWindow paints at once.
+  void Invalidate();
+  void UpdateWindow();
+  // The retained picture of the client area (after any pending paint).
+  const QImage& Picture();
+
+ protected:
+  virtual void OnPaint(DC& dc);  // default: fills with the window colour
+
+ private:
+  friend class PaintSurface;
+  void EnsurePainted();
+  QImage picture_;
+  bool dirty_ = true;
+};
+
+}  // namespace platform

@@ -1,0 +1,420 @@
+// Template dialogs driven only by control ids: texts, selections, clicks, the notifications the
+// dialog hears, modal runs under the dialog hook, and template lookup by language and layout.
+// Drawing, the numeric edit and the tip combo have their own files.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QTabBar>
+
+#include "platform/ui/dialog.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/numeric_edit.h"
+#include "platform/ui/window_helpers.h"
+#include "tests/platform/ui/ui_fixture.h"
+
+using namespace platform;
+
+namespace {
+
+class ColumnDialog : public Dialog {
+ public:
+  ColumnDialog() : Dialog(100) {}
+
+  std::vector<std::pair<int, unsigned>> commands;
+  std::wstring name;
+  std::uintptr_t colour = 0;
+  bool points = false;
+  int lineStyle = -1;
+
+ protected:
+  bool OnInitDialog() override {
+    auto* combo = Item<ComboBoxControl>(1008);
+    const std::pair<const wchar_t*, std::uintptr_t> colours[] = {
+        {L"Black", 0x000000}, {L"Red", 0x0000FF}, {L"Blue", 0xFF0000}};
+    for (const auto& [text, data] : colours) combo->SetItemData(combo->AddString(text), data);
+    combo->SetCurSel(0);
+    Item<ButtonControl>(1011)->SetCheck(BST_CHECKED);
+    Item<SliderControl>(1015)->SetRange(1, 5);
+    Item<SliderControl>(1015)->SetPos(2);
+    return true;
+  }
+  bool OnCommand(int id, unsigned code) override {
+    commands.emplace_back(id, code);
+    return Dialog::OnCommand(id, code);
+  }
+  void OnOK() override {
+    name = GetDlgItemText(GetSafeHwnd(), 1002);
+    if (name.empty()) {
+      AfxMessageBox(L"Enter a name for the column.", MB_OK | MB_ICONEXCLAMATION);
+      return;
+    }
+    auto* combo = Item<ComboBoxControl>(1008);
+    colour = combo->GetItemData(combo->GetCurSel());
+    points = Item<ButtonControl>(1009)->GetCheck() == BST_CHECKED;
+    for (int id = 1011; id <= 1013; ++id)
+      if (SendMessage(platform::GetDlgItem(GetSafeHwnd(), id), BM_GETCHECK) == BST_CHECKED) lineStyle = id - 1011;
+    EndDialog(IDOK);
+  }
+  void OnCancel() override {
+    if (AfxMessageBox(L"Discard the changes?", MB_YESNO | MB_ICONQUESTION) == IDYES) EndDialog(IDCANCEL);
+  }
+};
+
+ColumnDialog* AsColumnDialog(Handle h) {
+  return dynamic_cast<ColumnDialog*>(FromHandle(h));
+}
+
+class DialogTest : public ui_testing::UiTest {};
+
+TEST_F(DialogTest, AModalDialogIsDrivenByControlIdsAndReportsWhatThePersonDid) {
+  ColumnDialog dlg;
+  dialoghook::OnNextModal([](Handle h) {
+    ASSERT_TRUE(IsWindow(GetDlgItem(h, 1002)));
+    EXPECT_EQ(GetWindowText(h), L"Column Options");
+    EXPECT_EQ(GetDlgItemText(h, 1001), L"Name:");
+    EXPECT_TRUE(SetDlgItemText(h, 1002, L"Voltage"));
+    // A person picks the third colour: the dialog hears CBN_SELCHANGE once.
+    auto* combo = AsColumnDialog(h)->Item<ComboBoxControl>(1008);
+    combo->Combo()->setCurrentIndex(2);
+    emit combo->Combo()->activated(2);
+    EXPECT_TRUE(ClickDlgButton(h, 1009));
+    EXPECT_TRUE(ClickDlgButton(h, 1012));
+    EXPECT_TRUE(ClickDlgButton(h, IDOK));
+  });
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(dlg.name, L"Voltage");
+  EXPECT_EQ(dlg.colour, 0xFF0000u);
+  EXPECT_TRUE(dlg.points);
+  EXPECT_EQ(dlg.lineStyle, 1);
+
+  auto count = [&](int id, unsigned code) {
+    return std::count(dlg.commands.begin(), dlg.commands.end(), std::make_pair(id, code));
+  };
+  EXPECT_EQ(count(1002, EN_CHANGE), 1);      // programmatic text changes count
+  EXPECT_EQ(count(1008, CBN_SELCHANGE), 1);  // the SetCurSel in OnInitDialog does not
+  EXPECT_EQ(count(1008, CBN_SELENDOK), 1);
+  EXPECT_EQ(count(1009, BN_CLICKED), 1);
+  EXPECT_EQ(count(1012, BN_CLICKED), 1);
+  EXPECT_EQ(count(1011, BN_CLICKED), 0);  // unchecking a sibling is not a click
+  ASSERT_EQ(dialoghook::Shown().size(), 1u);
+  EXPECT_EQ(dialoghook::Shown()[0].kind, "dialog");
+  EXPECT_EQ(dialoghook::Shown()[0].text, L"100");
+  EXPECT_FALSE(IsWindow(dlg.GetSafeHwnd()));  // a modal dialog is gone once it returned
+}
+
+TEST_F(DialogTest, MessageBoxesAnsweredInAdvanceSteerTheDialog) {
+  ColumnDialog dlg;
+  dialoghook::Answer(IDOK);   // "Enter a name for the column."
+  dialoghook::Answer(IDNO);   // "Discard the changes?" -> stay
+  dialoghook::Answer(IDYES);  // then leave
+  dialoghook::OnNextModal([](Handle h) {
+    ClickDlgButton(h, IDOK);  // no name: a message, and the dialog stays
+    EXPECT_TRUE(IsWindowVisible(h));
+    SendMessage(h, WM_CLOSE);
+    EXPECT_TRUE(IsWindowVisible(h));
+    ClickDlgButton(h, IDCANCEL);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  const auto& shown = dialoghook::Shown();
+  ASSERT_EQ(shown.size(), 4u);
+  EXPECT_EQ(shown[1].kind, "message");
+  EXPECT_EQ(shown[1].text, L"Enter a name for the column.");
+  EXPECT_EQ(shown[1].answer.result, IDOK);
+  EXPECT_EQ(shown[2].text, L"Discard the changes?");
+  EXPECT_EQ(shown[2].flags, static_cast<unsigned>(MB_YESNO | MB_ICONQUESTION));
+  EXPECT_EQ(shown[2].answer.result, IDNO);
+  EXPECT_EQ(shown[3].answer.result, IDYES);
+  EXPECT_EQ(dialoghook::Pending(), 0u);
+}
+
+TEST_F(DialogTest, AModalDialogNoTestDrivesEndsCancelledWithoutWaiting) {
+  ColumnDialog dlg;
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  Dialog missing(999);
+  EXPECT_EQ(missing.DoModal(), -1);
+}
+
+TEST_F(DialogTest, MessageBoxWithNothingQueuedTakesWhatEscapeWouldGive) {
+  struct Case {
+    unsigned flags;
+    int answer;
+  } const cases[] = {
+      {MB_OK, IDOK},
+      {MB_OKCANCEL, IDCANCEL},
+      {MB_YESNO, IDNO},
+      {MB_YESNOCANCEL, IDCANCEL},
+      {MB_RETRYCANCEL, IDCANCEL},
+      {MB_ABORTRETRYIGNORE, IDABORT},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MessageBox(0, L"text", L"caption", c.flags | MB_ICONQUESTION), c.answer) << c.flags;
+  }
+  EXPECT_EQ(AfxMessageBox(102u, MB_OK), IDOK);
+  EXPECT_EQ(dialoghook::Shown().back().text, L"Name:");
+}
+
+TEST_F(DialogTest, RadioButtonsOfAGroupExcludeEachOtherAndTemplateFlagsApply) {
+  ColumnDialog dlg;
+  dialoghook::OnNextModal([](Handle h) {
+    auto* d = AsColumnDialog(h);
+    ClickDlgButton(h, 1013);
+    EXPECT_EQ(d->Item<ButtonControl>(1011)->GetCheck(), BST_UNCHECKED);
+    EXPECT_EQ(d->Item<ButtonControl>(1013)->GetCheck(), BST_CHECKED);
+    ClickDlgButton(h, 1011);
+    EXPECT_EQ(d->Item<ButtonControl>(1013)->GetCheck(), BST_UNCHECKED);
+    // The hidden label of the template starts hidden; show, move and enable by handle.
+    const Handle saved = GetDlgItem(h, 1017);
+    EXPECT_FALSE(IsWindowVisible(saved));
+    ShowWindow(saved, SW_SHOW);
+    EXPECT_TRUE(IsWindowVisible(saved));
+    MoveWindow(saved, Rect{5, 6, 105, 26});
+    EXPECT_EQ(d->GetDlgItem(1017)->GetRectInParent(), (Rect{5, 6, 105, 26}));
+    EnableWindow(GetDlgItem(h, 1002), false);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(h, 1002)));
+    EXPECT_NE(dynamic_cast<CInputMaskEdit*>(d->GetDlgItem(1006)), nullptr);  // the `number` flag
+  });
+  dlg.DoModal();
+}
+
+// The lists dialog: every other control kind, by id.
+class ListsDialog : public Dialog {
+ public:
+  ListsDialog() : Dialog(101) {}
+  std::vector<std::tuple<unsigned, unsigned, int>> scrolls;  // message, code, pos
+  std::vector<std::pair<int, int>> notifies;                 // id, code
+  std::vector<std::pair<int, unsigned>> commands;
+
+ protected:
+  void OnScroll(bool vertical, unsigned code, int pos, Control* bar) override {
+    scrolls.emplace_back(vertical ? WM_VSCROLL : WM_HSCROLL, code, pos);
+    EXPECT_EQ(bar->GetDlgCtrlID(), 1103);
+  }
+  LResult OnNotify(const NotifyHeader& h, bool* handled) override {
+    notifies.emplace_back(static_cast<int>(h.idFrom), h.code);
+    return Dialog::OnNotify(h, handled);
+  }
+  bool OnCommand(int id, unsigned code) override {
+    commands.emplace_back(id, code);
+    return Dialog::OnCommand(id, code);
+  }
+};
+
+TEST_F(DialogTest, ListBoxesKeepItemDataAndTellOnlyOfAPersonsChoice) {
+  ListsDialog dlg;
+  ASSERT_TRUE(dlg.Create());
+  const Handle list = GetDlgItem(dlg.GetSafeHwnd(), 1101);
+  for (const wchar_t* s : {L"alpha", L"beta", L"gamma"})
+    SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LParam>(s));
+  SendMessage(list, LB_SETITEMDATA, 1, 42);
+  EXPECT_EQ(SendMessage(list, LB_GETCOUNT), 3);
+  EXPECT_EQ(SendMessage(list, LB_GETITEMDATA, 1), 42);
+  EXPECT_EQ(SendMessage(list, LB_SETCURSEL, 2), 2);
+  EXPECT_EQ(SendMessage(list, LB_GETCURSEL), 2);
+  EXPECT_TRUE(dlg.commands.empty());
+  dlg.Item<ListBoxControl>(1101)->List()->setCurrentRow(0);  // as a click does
+  ASSERT_EQ(dlg.commands.size(), 1u);
+  EXPECT_EQ(dlg.commands[0], std::make_pair(1101, static_cast<unsigned>(LBN_SELCHANGE)));
+  wchar_t buffer[16] = {};
+  EXPECT_EQ(SendMessage(list, LB_GETTEXT, 1, reinterpret_cast<LParam>(buffer)), 4);
+  EXPECT_STREQ(buffer, L"beta");
+  EXPECT_EQ(SendMessage(list, LB_DELETESTRING, 7), LB_ERR);
+}
+
+TEST_F(DialogTest, ComboMessagesAnswerAsTheWindowsCodeExpects) {
+  ColumnDialog dlg;
+  ASSERT_TRUE(dlg.Create());
+  const Handle combo = GetDlgItem(dlg.GetSafeHwnd(), 1008);
+  SendMessage(combo, CB_RESETCONTENT);
+  EXPECT_EQ(SendMessage(combo, CB_GETCURSEL), CB_ERR);
+  for (std::uintptr_t data : {5u, 7u, 5u}) {
+    const LResult i = SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LParam>(L"item"));
+    SendMessage(combo, CB_SETITEMDATA, static_cast<WParam>(i), static_cast<LParam>(data));
+  }
+  EXPECT_EQ(SendMessage(combo, CB_GETCURSEL), CB_ERR);  // adding never selects
+  EXPECT_EQ(ComboIndexByData(*dlg.Item<ComboBoxControl>(1008), 5), 2);
+  EXPECT_EQ(ComboIndexByData(*dlg.Item<ComboBoxControl>(1008), 9), -1);
+  EXPECT_EQ(SendMessage(combo, CB_SETCURSEL, 9), CB_ERR);
+  EXPECT_EQ(SendMessage(combo, CB_GETITEMDATA, 9), CB_ERR);
+  SendMessage(combo, CB_RESETCONTENT);
+  EXPECT_EQ(FillComboFromString(*dlg.Item<ComboBoxControl>(1008), 116), 3);
+  EXPECT_EQ(dlg.Item<ComboBoxControl>(1008)->GetLBText(2), L"Blue");
+  EXPECT_EQ(FillComboFromString(*dlg.Item<ComboBoxControl>(1008), 5555), 0);  // a missing string
+}
+
+TEST_F(DialogTest, TreesFindItemsByDataBelowAStartItem) {
+  ListsDialog dlg;
+  ASSERT_TRUE(dlg.Create());
+  auto& tree = *dlg.Item<TreeControl>(1102);
+  const TreeItem a = tree.InsertItem(L"A");
+  const TreeItem a1 = tree.InsertItem(L"A1", a);
+  const TreeItem a1x = tree.InsertItem(L"A1x", a1);
+  const TreeItem a2 = tree.InsertItem(L"A2", a);
+  const TreeItem b = tree.InsertItem(L"B");
+  tree.SetItemData(a, 7);
+  tree.SetItemData(a1x, 9);
+  tree.SetItemData(a2, 9);
+  tree.SetItemData(b, 9);
+  EXPECT_EQ(TreeItemByData(tree, 9, TVI_ROOT), a1x);  // a child before the next sibling
+  EXPECT_EQ(TreeItemByData(tree, 9, a2), 0u);         // the start item itself is not tested
+  EXPECT_EQ(TreeItemByData(tree, 7, a), 0u);
+  EXPECT_EQ(TreeItemByData(tree, 7, TVI_ROOT), a);
+  EXPECT_EQ(tree.GetParentItem(a1x), a1);
+  EXPECT_EQ(tree.GetNextSiblingItem(a), b);
+  EXPECT_TRUE(tree.SelectItem(a2));
+  ASSERT_FALSE(dlg.notifies.empty());
+  EXPECT_EQ(dlg.notifies.back(), std::make_pair(1102, static_cast<int>(TVN_SELCHANGED)));
+  EXPECT_EQ(tree.GetSelectedItem(), a2);
+  EXPECT_TRUE(tree.DeleteItem(a));
+  EXPECT_EQ(tree.GetItemText(a1x), L"");
+  EXPECT_EQ(tree.GetCount(), 1);
+}
+
+TEST_F(DialogTest, ScrollBarsLeaveTheirMoveToTheDialog) {
+  ListsDialog dlg;
+  ASSERT_TRUE(dlg.Create());
+  const Handle bar = GetDlgItem(dlg.GetSafeHwnd(), 1103);
+  SendMessage(bar, SBM_SETRANGE, 0, 20);
+  SendMessage(bar, SBM_SETPOS, 5);
+  dlg.Item<ScrollBarControl>(1103)->Bar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  ASSERT_EQ(dlg.scrolls.size(), 2u);
+  EXPECT_EQ(dlg.scrolls[0], std::make_tuple(static_cast<unsigned>(WM_HSCROLL), static_cast<unsigned>(SB_LINERIGHT), 5));
+  EXPECT_EQ(std::get<1>(dlg.scrolls[1]), static_cast<unsigned>(SB_ENDSCROLL));
+  EXPECT_EQ(SendMessage(bar, SBM_GETPOS), 5);
+  EXPECT_EQ(SendMessage(bar, SBM_SETPOS, 30), 5);
+  EXPECT_EQ(SendMessage(bar, SBM_GETPOS), 20);  // clamped to the range
+}
+
+TEST_F(DialogTest, ProgressTabsListViewAndMultiLineEditWorkById) {
+  ListsDialog dlg;
+  ASSERT_TRUE(dlg.Create());
+  const Handle h = dlg.GetSafeHwnd();
+  const Handle progress = GetDlgItem(h, 1104);
+  SendMessage(progress, PBM_SETRANGE, 0, MakeWParam(0, 100));
+  SendMessage(progress, PBM_SETSTEP, 40);
+  SendMessage(progress, PBM_STEPIT);
+  SendMessage(progress, PBM_STEPIT);
+  EXPECT_EQ(SendMessage(progress, PBM_GETPOS), 80);
+  SendMessage(progress, PBM_STEPIT);
+  EXPECT_EQ(SendMessage(progress, PBM_GETPOS), 20);  // wraps past the end
+
+  auto& tabs = *dlg.Item<TabControl>(1105);
+  tabs.InsertItem(0, L"Data");
+  tabs.InsertItem(1, L"Graph");
+  EXPECT_EQ(tabs.SetCurSel(1), 0);
+  EXPECT_TRUE(dlg.notifies.empty());  // programmatic
+  tabs.Tabs()->setCurrentIndex(0);    // as a click does
+  ASSERT_FALSE(dlg.notifies.empty());
+  EXPECT_EQ(dlg.notifies.back(), std::make_pair(1105, static_cast<int>(TCN_SELCHANGE)));
+
+  auto& lv = *dlg.Item<ListViewControl>(1106);
+  lv.InsertColumn(0, L"File", 120);
+  lv.InsertColumn(1, L"Size", 60);
+  lv.InsertItem(0, L"b.ruva");
+  lv.InsertItem(0, L"a.ruva");
+  lv.SetItemText(1, 1, L"12 KB");
+  lv.SetItemData(1, 77);
+  EXPECT_EQ(lv.GetItemText(1, 0), L"b.ruva");
+  EXPECT_EQ(lv.GetItemText(1, 1), L"12 KB");
+  EXPECT_EQ(lv.GetItemData(1), 77u);
+  lv.SetItemSelected(1, true);
+  EXPECT_EQ(lv.GetSelectionMark(), 1);
+  EXPECT_EQ(dlg.notifies.back(), std::make_pair(1106, static_cast<int>(LVN_ITEMCHANGED)));
+
+  auto& edit = *dlg.Item<EditControl>(1107);
+  EXPECT_TRUE(edit.IsMultiline());
+  edit.SetWindowText(L"line one\nline two");
+  edit.SetSel(5, 8);
+  int s = 0, e = 0;
+  edit.GetSel(&s, &e);
+  EXPECT_EQ(std::make_pair(s, e), std::make_pair(5, 8));
+  edit.ReplaceSel(L"1");
+  EXPECT_EQ(edit.GetWindowText(), L"line 1\nline two");
+}
+
+TEST_F(DialogTest, ChildDialogSitsOverItsPlaceHolderAndModelessOnesStayUntilDestroyed) {
+  ListsDialog host;
+  ASSERT_TRUE(host.Create());
+  ColumnDialog page;
+  const Rect place = host.GetDlgItem(1106)->GetRectInParent();
+  ASSERT_TRUE(page.CreateChild(&host, place));
+  EXPECT_EQ(page.GetRectInParent(), place);
+  EXPECT_EQ(page.Widget()->parentWidget(), host.Widget());
+  page.SetBackgroundColor(RGB(255, 255, 255));
+  EXPECT_EQ(page.Widget()->palette().color(QPalette::Window), QColor(255, 255, 255));
+  const Handle child = page.GetSafeHwnd();
+  page.DestroyWindow();
+  EXPECT_FALSE(IsWindow(child));
+  EXPECT_EQ(GetDlgItem(child, 1002), 0u);
+}
+
+TEST_F(DialogTest, TemplatesFollowTheLanguageAndTheTabletLayout) {
+  struct Case {
+    Language language;
+    bool tablet;
+    int id;
+    const wchar_t* caption;
+  } const cases[] = {
+      {Language::English, false, 102, L"normal"},  {Language::Vietnamese, false, 102, L"normal vi"},
+      {Language::Chinese, false, 102, L"normal"},  {Language::Vietnamese, true, 102, L"tablet"},
+      {Language::English, false, 103, L"only zh"},  // a dialog kept in one language serves all
+  };
+  for (const Case& c : cases) {
+    SetLanguage(c.language);
+    SetTabletLayout(c.tablet);
+    const auto t = LoadDialogTemplate(c.id);
+    ASSERT_TRUE(t.has_value());
+    EXPECT_EQ(t->caption, c.caption) << LanguageCode(c.language) << c.tablet;
+  }
+  std::string error;
+  EXPECT_FALSE(LoadDialogTemplate(404, &error).has_value());
+  EXPECT_NE(error.find("404"), std::string::npos);
+}
+
+TEST_F(DialogTest, TheScreensResolutionChoosesTheTabletLayoutUnlessAProgramSetsIt) {
+  ResetTabletLayout();
+  qputenv("QUENVAR_DPI", "144");
+  EXPECT_EQ(LogicalDpiY(), 144);
+  EXPECT_TRUE(TabletLayout());
+  EXPECT_EQ(ListItemHeight(), 25);
+  qputenv("QUENVAR_DPI", "96");
+  EXPECT_FALSE(TabletLayout());
+  SetTabletLayout(true);
+  EXPECT_TRUE(TabletLayout());
+  qunsetenv("QUENVAR_DPI");
+}
+
+TEST_F(DialogTest, TemplateParserNamesTheBadLine) {
+  struct Case {
+    const char* text;
+    const char* error;  // empty: parses
+  } const cases[] = {
+      {"dialog 1 10 10 \"T\"\nedit 5 1 2 3 4 - readonly\n", ""},
+      {"# only a comment\n", "no dialog line"},
+      {"edit 5 1 2 3 4 -\n", "line 1: controls before the dialog line"},
+      {"dialog 1 10 10 \"T\"\nknob 5 1 2 3 4 -\n", "line 2: unknown kind 'knob'"},
+      {"dialog 1 10 10 \"T\"\nedit 5 1 x 3 4 -\n", "line 2: bad control numbers"},
+      {"dialog 1 10 10 \"T\"\nedit 5 1 2 3 4 @0\n", "line 2: bad text"},
+      {"dialog 1 10 10 \"T\nedit 5 1 2 3 4 -\n", "line 1: open quote"},
+      {"dialog 1 0 10 \"T\"\n", "line 1: bad dialog numbers"},
+  };
+  for (const Case& c : cases) {
+    DialogTemplate t;
+    std::string error;
+    const bool ok = ParseDialogTemplate(c.text, &t, &error);
+    EXPECT_EQ(ok, std::string(c.error).empty()) << c.text;
+    if (!ok) {
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+  }
+  DialogTemplate t;
+  ASSERT_TRUE(ParseDialogTemplate("dialog 7 50 40 \"Say \\\"hi\\\"\" child\nstatic 3 1 2 30 8 \"a b\" center\n", &t));
+  EXPECT_EQ(t.caption, L"Say \"hi\"");
+  EXPECT_TRUE(t.Has("child"));
+  ASSERT_NE(t.Find(3), nullptr);
+  EXPECT_EQ(t.Find(3)->text, L"a b");
+  EXPECT_TRUE(t.Find(3)->Has("center"));
+}
+
+}  // namespace
