@@ -6,6 +6,7 @@
 #include "platform/core/paths.h"
 #include "platform/core/string_table.h"
 #include "platform/ui/dialog_template.h"
+#include "platform/ui/menu.h"
 
 namespace platform {
 
@@ -16,6 +17,7 @@ int RunProgram(int& argc, char** argv, const ProgramInfo& info,
   SetProgramName(info.name);
   LoadStringTables(":/" + info.resources + "/strings");
   SetDialogFolder(":/" + info.resources + "/dialogs");
+  SetMenuFolder(":/" + info.resources + "/menus");
   QApplication::setStyle(QStringLiteral("Fusion"));
   std::unique_ptr<QWidget> window = createMainWindow();
   if (!window) return 1;

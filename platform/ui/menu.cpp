@@ -1,0 +1,260 @@
+#include "platform/ui/menu.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QFile>
+#include <QIcon>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QToolBar>
+
+#include <cctype>
+#include <functional>
+#include <sstream>
+
+#include "platform/core/dialog_hook.h"
+#include "platform/core/string_table.h"
+#include "platform/core/text.h"
+#include "platform/ui/dialog_template.h"
+
+namespace platform {
+namespace {
+
+std::string g_menuFolder;
+const char* const kCommandProperty = "commandId";
+
+// Splits a line into words; quoted words keep blanks. False for an open quote.
+bool Words(const std::string& line, std::vector<std::string>* out, std::vector<bool>* quoted) {
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+    if (i >= line.size()) break;
+    std::string w;
+    bool q = false;
+    if (line[i] == '"') {
+      q = true;
+      ++i;
+      bool closed = false;
+      while (i < line.size()) {
+        const char c = line[i++];
+        if (c == '\\' && i < line.size()) {
+          const char e = line[i++];
+          w += e == 't' ? '\t' : e;
+        } else if (c == '"') {
+          closed = true;
+          break;
+        } else {
+          w += c;
+        }
+      }
+      if (!closed) return false;
+    } else {
+      while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) w += line[i++];
+    }
+    out->push_back(w);
+    quoted->push_back(q);
+  }
+  return true;
+}
+
+bool Text(const std::string& w, bool quoted, unsigned* id, std::wstring* text) {
+  if (quoted) {
+    *text = FromUtf8(w);
+    return true;
+  }
+  if (w.size() > 1 && w[0] == '@') {
+    char* end = nullptr;
+    const long v = std::strtol(w.c_str() + 1, &end, 10);
+    if (*end || v <= 0) return false;
+    *id = static_cast<unsigned>(v);
+    return true;
+  }
+  return false;
+}
+
+QString ItemText(const MenuItem& m) {
+  return QString::fromStdWString(TemplateText(m.textId, m.text));
+}
+
+void Refresh(QAction* action, CommandTarget* target) {
+  const QVariant v = action->property(kCommandProperty);
+  if (!v.isValid() || !target) return;
+  const CommandUI ui = target->QueryState(v.toUInt());
+  action->setEnabled(ui.enabled);
+  if (action->isCheckable() || ui.checked) {
+    action->setCheckable(true);
+    action->setChecked(ui.checked);
+  }
+  if (ui.text) action->setText(QString::fromStdWString(*ui.text));
+}
+
+QAction* CommandAction(QObject* parent, const MenuItem& m, CommandTarget* target) {
+  auto* a = new QAction(ItemText(m).section(QLatin1Char('\t'), 0, 0), parent);
+  a->setProperty(kCommandProperty, m.id);
+  if (!m.key.empty()) a->setShortcut(QKeySequence(QString::fromStdString(m.key)));
+  if (m.checked) {
+    a->setCheckable(true);
+    a->setChecked(true);
+  }
+  a->setEnabled(!m.disabled);
+  const unsigned id = m.id;
+  QObject::connect(a, &QAction::triggered, a, [target, id] {
+    if (target) target->Execute(id);
+  });
+  return a;
+}
+
+}  // namespace
+
+bool ParseMenu(const std::string& utf8, std::vector<MenuItem>* items, std::string* error) {
+  std::vector<MenuItem> top;
+  std::vector<MenuItem> openPopups;
+  std::istringstream in(utf8);
+  std::string line;
+  int number = 0;
+  auto fail = [&](const std::string& why) {
+    if (error) *error = "line " + std::to_string(number) + ": " + why;
+    return false;
+  };
+  while (std::getline(in, line)) {
+    ++number;
+    std::vector<std::string> w;
+    std::vector<bool> q;
+    if (!Words(line, &w, &q)) return fail("open quote");
+    if (w.empty() || (!q[0] && w[0][0] == '#')) continue;
+    if (w[0] == "popup") {
+      MenuItem p;
+      if (w.size() < 2 || !Text(w[1], q[1], &p.textId, &p.text)) return fail("popup needs a text");
+      openPopups.push_back(p);  // its items gather here until its `end`
+    } else if (w[0] == "end") {
+      if (openPopups.empty()) return fail("end without popup");
+      MenuItem p = std::move(openPopups.back());
+      openPopups.pop_back();
+      (openPopups.empty() ? top : openPopups.back().children).push_back(std::move(p));
+    } else if (w[0] == "separator") {
+      MenuItem s;
+      s.separator = true;
+      (openPopups.empty() ? top : openPopups.back().children).push_back(s);
+    } else if (w[0] == "item") {
+      MenuItem m;
+      char* end = nullptr;
+      if (w.size() < 3) return fail("item needs an id and a text");
+      const long id = std::strtol(w[1].c_str(), &end, 10);
+      if (*end || id <= 0 || id > 0xFFFF) return fail("bad command id");
+      m.id = static_cast<unsigned>(id);
+      if (!Text(w[2], q[2], &m.textId, &m.text)) return fail("bad text");
+      for (std::size_t i = 3; i < w.size(); ++i) {
+        if (w[i].rfind("key=", 0) == 0)
+          m.key = w[i].substr(4);
+        else if (w[i] == "checked")
+          m.checked = true;
+        else if (w[i] == "disabled")
+          m.disabled = true;
+        else
+          return fail("unknown flag '" + w[i] + "'");
+      }
+      (openPopups.empty() ? top : openPopups.back().children).push_back(m);
+    } else {
+      return fail("unknown line '" + w[0] + "'");
+    }
+  }
+  if (!openPopups.empty()) return fail("popup without end");
+  *items = std::move(top);
+  return true;
+}
+
+void SetMenuFolder(const std::string& folder) {
+  g_menuFolder = folder;
+}
+
+std::optional<std::vector<MenuItem>> LoadMenuResource(int id, std::string* error) {
+  const std::string base = g_menuFolder + "/" + std::to_string(id);
+  for (const std::string& name : {base + "." + LanguageCode(CurrentLanguage()) + ".txt", base + ".txt"}) {
+    QFile f(QString::fromStdString(name));
+    if (!f.open(QIODevice::ReadOnly)) continue;
+    std::vector<MenuItem> items;
+    std::string why;
+    if (!ParseMenu(f.readAll().toStdString(), &items, &why)) {
+      if (error) *error = name + ": " + why;
+      return std::nullopt;
+    }
+    return items;
+  }
+  if (error) *error = "no menu " + std::to_string(id);
+  return std::nullopt;
+}
+
+void BuildMenu(QMenu* menu, const std::vector<MenuItem>& items, CommandTarget* target) {
+  for (const MenuItem& m : items) {
+    if (m.separator) {
+      menu->addSeparator();
+    } else if (m.IsPopup()) {
+      QMenu* sub = menu->addMenu(ItemText(m));
+      BuildMenu(sub, m.children, target);
+    } else {
+      menu->addAction(CommandAction(menu, m, target));
+    }
+  }
+  QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, target] {
+    for (QAction* a : menu->actions()) Refresh(a, target);
+  });
+}
+
+void BuildMenuBar(QMenuBar* bar, const std::vector<MenuItem>& items, CommandTarget* target) {
+  for (const MenuItem& m : items) {
+    if (m.IsPopup()) {
+      QMenu* sub = bar->addMenu(ItemText(m));
+      BuildMenu(sub, m.children, target);
+    } else if (!m.separator) {
+      bar->addAction(CommandAction(bar, m, target));
+    }
+  }
+}
+
+void UpdateCommandUI(QWidget* widget, CommandTarget* target) {
+  if (!widget) return;
+  for (QAction* a : widget->findChildren<QAction*>()) Refresh(a, target);
+  for (QAction* a : widget->actions()) Refresh(a, target);
+}
+
+void BuildToolBar(QToolBar* bar, const std::vector<ToolButton>& buttons, CommandTarget* target) {
+  for (const ToolButton& b : buttons) {
+    if (b.id == 0) {
+      bar->addSeparator();
+      continue;
+    }
+    MenuItem m;
+    m.id = b.id;
+    m.textId = b.tipId;
+    QAction* a = CommandAction(bar, m, target);
+    if (b.icon) a->setIcon(*b.icon);
+    a->setToolTip(ItemText(m));
+    bar->addAction(a);
+  }
+}
+
+unsigned TrackPopupMenu(const std::vector<MenuItem>& items, unsigned flags, Point screen, CommandTarget* target) {
+  unsigned chosen = 0;
+  if (dialoghook::Enabled()) {
+    chosen = static_cast<unsigned>(dialoghook::Take(ShownDialog{"menu", {}, {}, flags, {}}, 0).result);
+    // Only a command the menu holds, and one that is enabled, can be chosen.
+    std::function<bool(const std::vector<MenuItem>&)> holds = [&](const std::vector<MenuItem>& list) {
+      for (const MenuItem& m : list)
+        if ((m.id == chosen && !m.disabled) || holds(m.children)) return true;
+      return false;
+    };
+    if (chosen && (!holds(items) || (target && !target->QueryState(chosen).enabled))) chosen = 0;
+  } else {
+    QMenu menu;
+    BuildMenu(&menu, items, nullptr);
+    for (QAction* a : menu.findChildren<QAction*>()) Refresh(a, target);
+    QAction* a = menu.exec(QPoint(screen.x, screen.y));
+    if (a && a->property(kCommandProperty).isValid()) chosen = a->property(kCommandProperty).toUInt();
+  }
+  if (flags & TPM_RETURNCMD) return chosen;
+  if (chosen && target) target->Execute(chosen);
+  return chosen ? 1 : 0;
+}
+
+}  // namespace platform
