@@ -59,6 +59,15 @@ int SortedInsertPlace(const std::function<QString(int)>& textAt, int count, cons
   return i;
 }
 
+// The first index after `after` (wrapping round) whose item satisfies `match`, or -1.
+int CyclicFind(int count, int after, const std::function<bool(int)>& match) {
+  for (int k = 1; k <= count; ++k) {
+    const int i = ((after + k) % count + count) % count;
+    if (match(i)) return i;
+  }
+  return -1;
+}
+
 }  // namespace
 
 int VirtualKeyFromQt(int key) {
@@ -586,23 +595,16 @@ std::uintptr_t ComboBoxControl::GetItemData(int index) const {
 int ComboBoxControl::FindStringExact(int after, const std::wstring& text) const {
   QComboBox* c = Combo();
   if (!c) return CB_ERR;
-  const int n = c->count();
-  for (int k = 1; k <= n; ++k) {
-    const int i = (after + k + n) % n;
-    if (QString::compare(c->itemText(i), Q(text), Qt::CaseInsensitive) == 0) return i;
-  }
-  return CB_ERR;
+  return CyclicFind(c->count(), after,
+                    [&](int i) { return QString::compare(c->itemText(i), Q(text), Qt::CaseInsensitive) == 0; });
 }
 
 int ComboBoxControl::SelectString(int after, const std::wstring& prefix) {
   QComboBox* c = Combo();
   if (!c) return CB_ERR;
-  const int n = c->count();
-  for (int k = 1; k <= n; ++k) {
-    const int i = (after + k + n) % n;
-    if (c->itemText(i).startsWith(Q(prefix), Qt::CaseInsensitive)) return SetCurSel(i);
-  }
-  return CB_ERR;
+  const int i =
+      CyclicFind(c->count(), after, [&](int k) { return c->itemText(k).startsWith(Q(prefix), Qt::CaseInsensitive); });
+  return i < 0 ? CB_ERR : SetCurSel(i);
 }
 
 void ComboBoxControl::SetItemHeight(int pixels) {
@@ -776,12 +778,8 @@ void ListBoxControl::SetTopIndex(int index) {
 int ListBoxControl::FindString(int after, const std::wstring& prefix) const {
   QListWidget* l = List();
   if (!l) return LB_ERR;
-  const int n = l->count();
-  for (int k = 1; k <= n; ++k) {
-    const int i = (after + k + n) % n;
-    if (l->item(i)->text().startsWith(Q(prefix), Qt::CaseInsensitive)) return i;
-  }
-  return LB_ERR;
+  return CyclicFind(l->count(), after,
+                    [&](int i) { return l->item(i)->text().startsWith(Q(prefix), Qt::CaseInsensitive); });
 }
 
 void ListBoxControl::SetItemHeight(int pixels) {

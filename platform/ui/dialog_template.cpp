@@ -10,6 +10,7 @@
 #include "platform/core/string_table.h"
 #include "platform/core/text.h"
 #include "platform/ui/display.h"
+#include "platform/ui/resource_line.h"
 
 namespace platform {
 namespace {
@@ -28,38 +29,6 @@ const std::map<std::string, ControlKind>& Kinds() {
   return kinds;
 }
 
-// Splits a line into words; a quoted word keeps its blanks. Returns false on an open quote.
-bool SplitWords(const std::string& line, std::vector<std::string>* words, std::vector<bool>* quoted) {
-  std::size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
-    if (i >= line.size()) break;
-    std::string word;
-    if (line[i] == '"') {
-      ++i;
-      bool closed = false;
-      while (i < line.size()) {
-        char c = line[i++];
-        if (c == '\\' && i < line.size()) {
-          word += line[i++];
-        } else if (c == '"') {
-          closed = true;
-          break;
-        } else {
-          word += c;
-        }
-      }
-      if (!closed) return false;
-      quoted->push_back(true);
-    } else {
-      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') word += line[i++];
-      quoted->push_back(false);
-    }
-    words->push_back(word);
-  }
-  return true;
-}
-
 bool ReadInt(const std::string& s, int* out) {
   if (s.empty()) return false;
   char* end = nullptr;
@@ -67,24 +36,6 @@ bool ReadInt(const std::string& s, int* out) {
   if (*end != '\0' || v < -100000 || v > 100000) return false;
   *out = static_cast<int>(v);
   return true;
-}
-
-// A text word: @id, a literal, or '-'.
-bool ReadText(const std::string& word, bool quoted, unsigned* id, std::wstring* text) {
-  *id = 0;
-  text->clear();
-  if (quoted) {
-    *text = FromUtf8(word);
-    return true;
-  }
-  if (word == "-") return true;
-  if (word.size() > 1 && word[0] == '@') {
-    int v = 0;
-    if (!ReadInt(word.substr(1), &v) || v <= 0) return false;
-    *id = static_cast<unsigned>(v);
-    return true;
-  }
-  return false;
 }
 
 bool HasFlag(const std::vector<std::string>& flags, const char* flag) {
@@ -120,7 +71,7 @@ bool ParseDialogTemplate(const std::string& utf8, DialogTemplate* out, std::stri
     ++number;
     std::vector<std::string> w;
     std::vector<bool> q;
-    if (!SplitWords(line, &w, &q)) return fail("open quote");
+    if (!SplitResourceWords(line, &w, &q)) return fail("open quote");
     if (w.empty() || (!q[0] && w[0][0] == '#')) continue;
     if (w[0] == "dialog") {
       if (haveHeader) return fail("second dialog line");
@@ -128,7 +79,7 @@ bool ParseDialogTemplate(const std::string& utf8, DialogTemplate* out, std::stri
       if (!ReadInt(w[1], &t.id) || !ReadInt(w[2], &t.width) || !ReadInt(w[3], &t.height) || t.width <= 0 ||
           t.height <= 0)
         return fail("bad dialog numbers");
-      if (!ReadText(w[4], q[4], &t.captionId, &t.caption)) return fail("bad caption");
+      if (!ReadResourceText(w[4], q[4], true, &t.captionId, &t.caption)) return fail("bad caption");
       t.flags.assign(w.begin() + 5, w.end());
       haveHeader = true;
       continue;
@@ -142,7 +93,7 @@ bool ParseDialogTemplate(const std::string& utf8, DialogTemplate* out, std::stri
     if (!ReadInt(w[1], &c.id) || !ReadInt(w[2], &c.x) || !ReadInt(w[3], &c.y) || !ReadInt(w[4], &c.width) ||
         !ReadInt(w[5], &c.height) || c.width < 0 || c.height < 0)
       return fail("bad control numbers");
-    if (!ReadText(w[6], q[6], &c.textId, &c.text)) return fail("bad text");
+    if (!ReadResourceText(w[6], q[6], true, &c.textId, &c.text)) return fail("bad text");
     c.flags.assign(w.begin() + 7, w.end());
     t.controls.push_back(std::move(c));
   }

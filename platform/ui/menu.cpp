@@ -17,61 +17,13 @@
 #include "platform/core/string_table.h"
 #include "platform/core/text.h"
 #include "platform/ui/dialog_template.h"
+#include "platform/ui/resource_line.h"
 
 namespace platform {
 namespace {
 
 std::string g_menuFolder;
 const char* const kCommandProperty = "commandId";
-
-// Splits a line into words; quoted words keep blanks. False for an open quote.
-bool Words(const std::string& line, std::vector<std::string>* out, std::vector<bool>* quoted) {
-  std::size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
-    if (i >= line.size()) break;
-    std::string w;
-    bool q = false;
-    if (line[i] == '"') {
-      q = true;
-      ++i;
-      bool closed = false;
-      while (i < line.size()) {
-        const char c = line[i++];
-        if (c == '\\' && i < line.size()) {
-          const char e = line[i++];
-          w += e == 't' ? '\t' : e;
-        } else if (c == '"') {
-          closed = true;
-          break;
-        } else {
-          w += c;
-        }
-      }
-      if (!closed) return false;
-    } else {
-      while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) w += line[i++];
-    }
-    out->push_back(w);
-    quoted->push_back(q);
-  }
-  return true;
-}
-
-bool Text(const std::string& w, bool quoted, unsigned* id, std::wstring* text) {
-  if (quoted) {
-    *text = FromUtf8(w);
-    return true;
-  }
-  if (w.size() > 1 && w[0] == '@') {
-    char* end = nullptr;
-    const long v = std::strtol(w.c_str() + 1, &end, 10);
-    if (*end || v <= 0) return false;
-    *id = static_cast<unsigned>(v);
-    return true;
-  }
-  return false;
-}
 
 QString ItemText(const MenuItem& m) {
   return QString::fromStdWString(TemplateText(m.textId, m.text));
@@ -121,11 +73,11 @@ bool ParseMenu(const std::string& utf8, std::vector<MenuItem>* items, std::strin
     ++number;
     std::vector<std::string> w;
     std::vector<bool> q;
-    if (!Words(line, &w, &q)) return fail("open quote");
+    if (!SplitResourceWords(line, &w, &q)) return fail("open quote");
     if (w.empty() || (!q[0] && w[0][0] == '#')) continue;
     if (w[0] == "popup") {
       MenuItem p;
-      if (w.size() < 2 || !Text(w[1], q[1], &p.textId, &p.text)) return fail("popup needs a text");
+      if (w.size() < 2 || !ReadResourceText(w[1], q[1], false, &p.textId, &p.text)) return fail("popup needs a text");
       openPopups.push_back(p);  // its items gather here until its `end`
     } else if (w[0] == "end") {
       if (openPopups.empty()) return fail("end without popup");
@@ -143,7 +95,7 @@ bool ParseMenu(const std::string& utf8, std::vector<MenuItem>* items, std::strin
       const long id = std::strtol(w[1].c_str(), &end, 10);
       if (*end || id <= 0 || id > 0xFFFF) return fail("bad command id");
       m.id = static_cast<unsigned>(id);
-      if (!Text(w[2], q[2], &m.textId, &m.text)) return fail("bad text");
+      if (!ReadResourceText(w[2], q[2], false, &m.textId, &m.text)) return fail("bad text");
       for (std::size_t i = 3; i < w.size(); ++i) {
         if (w[i].rfind("key=", 0) == 0)
           m.key = w[i].substr(4);

@@ -1,0 +1,60 @@
+#include "platform/ui/resource_line.h"
+
+#include <cctype>
+#include <cstdlib>
+
+#include "platform/core/text.h"
+
+namespace platform {
+
+bool SplitResourceWords(const std::string& line, std::vector<std::string>* words, std::vector<bool>* quoted) {
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+    if (i >= line.size()) break;
+    std::string word;
+    const bool q = line[i] == '"';
+    if (q) {
+      ++i;
+      bool closed = false;
+      while (i < line.size()) {
+        const char c = line[i++];
+        if (c == '\\' && i < line.size()) {
+          const char e = line[i++];
+          word += e == 't' ? '\t' : e;
+        } else if (c == '"') {
+          closed = true;
+          break;
+        } else {
+          word += c;
+        }
+      }
+      if (!closed) return false;
+    } else {
+      while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) word += line[i++];
+    }
+    words->push_back(word);
+    quoted->push_back(q);
+  }
+  return true;
+}
+
+bool ReadResourceText(const std::string& word, bool quoted, bool allowNone, unsigned* id, std::wstring* text) {
+  *id = 0;
+  text->clear();
+  if (quoted) {
+    *text = FromUtf8(word);
+    return true;
+  }
+  if (allowNone && word == "-") return true;
+  if (word.size() > 1 && word[0] == '@') {
+    char* end = nullptr;
+    const long v = std::strtol(word.c_str() + 1, &end, 10);
+    if (*end != '\0' || v <= 0 || v > 0xFFFFFF) return false;
+    *id = static_cast<unsigned>(v);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace platform
