@@ -1,0 +1,159 @@
+#pragma once
+// The collector's 60-byte frame: command ids, byte layouts, builders and parsers, the time base.
+//
+// Every message between host and collector is one frame `':' '0' id payload[55] CR LF`;
+// multi-byte integers are little-endian. Sensor data travels as a data packet: a '2' header
+// frame followed by B + E + D raw 60-byte blocks without markers.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace quenvar {
+
+constexpr std::size_t kFrameSize = 60;
+constexpr std::size_t kInputs = 4;  // the most inputs a collector has
+constexpr double kDeviceTicksPerSecond = 2000000.0;
+
+enum : std::uint8_t {
+  CID_GETDEVINFO = '0',
+  CID_OPTION = '1',
+  CID_DATA = '2',
+  CID_UPGRADE_CTRL = '@',
+  CID_UPGRADE_DATA = 'A',
+};
+
+// Collector kinds in the identification reply.
+enum : int { kKindTrannet = 1, kKindSorvel = 2, kKindOxygenUnit = 4 };
+
+inline std::uint16_t GetU16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+inline std::uint32_t GetU32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+inline std::uint64_t GetU64(const std::uint8_t* p) {
+  return static_cast<std::uint64_t>(GetU32(p)) | (static_cast<std::uint64_t>(GetU32(p + 4)) << 32);
+}
+inline void PutU16(std::uint8_t* p, std::uint16_t v) {
+  p[0] = static_cast<std::uint8_t>(v);
+  p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+inline void PutU32(std::uint8_t* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+inline void PutU64(std::uint8_t* p, std::uint64_t v) {
+  for (int i = 0; i < 8; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// True when the 60 bytes at `p` carry the markers ':' '0' at 0-1 and CR LF at 58-59.
+inline bool IsFrameAt(const std::uint8_t* p) {
+  return p[0] == ':' && p[1] == '0' && p[58] == '\r' && p[59] == '\n';
+}
+
+// One frame in memory: wraps a caller's 60 bytes, or owns its own with the markers written.
+class CCommand {
+ public:
+  // An owned frame with id 0 and an all-zero payload.
+  CCommand() : CCommand(std::uint8_t{0}, nullptr) {}
+  // Wraps 60 bytes the caller keeps alive; nothing is written.
+  explicit CCommand(std::uint8_t* frame);
+  CCommand(CCommand&&) noexcept = default;
+  CCommand& operator=(CCommand&&) noexcept = default;
+  ~CCommand() = default;
+
+  std::uint8_t* GetBuffer() { return data_; }
+  const std::uint8_t* GetBuffer() const { return data_; }
+  std::uint8_t Id() const { return data_[2]; }
+  bool OwnsBuffer() const { return owned_ != nullptr; }
+
+  // An owned frame with the given id and an all-zero payload.
+  static CCommand Make(std::uint8_t id) { return CCommand(id, nullptr); }
+
+ protected:
+  CCommand(std::uint8_t id, std::nullptr_t);
+
+ private:
+  std::unique_ptr<std::uint8_t[]> owned_;
+  std::uint8_t* data_ = nullptr;
+};
+
+class COptionCommand : public CCommand {
+ public:
+  COptionCommand() : CCommand(CID_OPTION, nullptr) {}
+  explicit COptionCommand(std::uint8_t* frame) : CCommand(frame) {}
+};
+
+// --- Identification -------------------------------------------------------------------------
+
+struct DeviceInfo {
+  std::array<int, kInputs> sensorIds{};  // the low byte of each field, 0 = none
+  std::array<std::uint8_t, kInputs> variants{};
+  int kind = 0;
+  int firmwareMajor = 0;
+  int firmwareMinor = 0;
+};
+
+DeviceInfo ParseIdentification(const std::uint8_t* frame);
+// Inputs of a collector kind: 4 for the USB collector and the wireless receiver, 1 for the
+// oxygen unit, 0 for a kind the host does not know.
+int ChannelCount(int kind);
+
+// --- Sampling options -----------------------------------------------------------------------
+
+// Input modes of the option frame.
+enum : std::uint8_t { kModeOff = 0, kModeSamples = 1, kModeEvents = 2, kModeBlocks = 3 };
+
+struct OptionInput {
+  int sensorId = 0;
+  std::uint8_t variant = 0;
+  int category = 0;    // the sensor table's Category; read only for ids inside the table
+  int rangeIndex = 0;  // requested; reset to 0 for an input that is switched off
+};
+
+struct OptionRequest {
+  std::array<OptionInput, kInputs> inputs{};
+  double rate = 250.0;  // requested samples per second per input
+  int sensorTableSize = 101;
+};
+
+// The mode an input runs in, and whether it counts towards the aggregate rate.
+std::uint8_t InputMode(const OptionInput& input, int sensorTableSize, bool* counted);
+// The aggregate rate field (units of 10 Hz) for `counted` sampled inputs at `rate` per input.
+// The collector never samples an input slower than 250 Hz; a rate that is not a positive
+// finite number counts as 250, and the field saturates at 65535.
+std::uint16_t AggregateRate(int counted, double rate);
+// Builds the option frame and resets the requested range of every input switched off.
+COptionCommand BuildOptionCommand(OptionRequest& request);
+
+struct OptionAck {
+  std::array<std::uint8_t, kInputs> modes{};
+  std::array<int, kInputs> ranges{};  // ASCII digit minus '0', modulo 256
+  int format = 0;                     // 1: time-stamped packets
+  int aggregateRate = 0;              // units of 10 Hz
+  std::uint64_t deviceTime = 0;       // 2 MHz ticks
+  std::uint64_t hostStamp = 0;        // 2 MHz ticks, written by the host's receiver
+};
+OptionAck ParseAcknowledgement(const std::uint8_t* frame);
+
+// --- Time base --------------------------------------------------------------------------------
+
+// The host's time stamp for a clock reading in milliseconds: 2 MHz ticks.
+inline std::uint64_t HostStamp(std::uint64_t ms) { return ms * 2000u; }
+// Host stamp minus device time with 64-bit wrap-around, so a device clock near its limit works.
+inline std::int64_t ClockOffset(const OptionAck& ack) {
+  return static_cast<std::int64_t>(ack.hostStamp - ack.deviceTime);
+}
+// A device time as host seconds, on the scale of the host clock's milliseconds / 1000.
+inline double DeviceSeconds(std::uint64_t deviceTime, std::int64_t offset) {
+  return static_cast<double>(static_cast<std::int64_t>(deviceTime + static_cast<std::uint64_t>(offset))) /
+         kDeviceTicksPerSecond;
+}
+
+// True for an option acknowledgement: the markers and id '1'.
+inline bool IsAcknowledgementAt(const std::uint8_t* p) { return IsFrameAt(p) && p[2] == CID_OPTION; }
+inline void StampAcknowledgement(std::uint8_t* frame, std::uint64_t stamp) { PutU64(frame + 24, stamp); }
+// The receiver's stamp over one received chunk: every acknowledgement that starts at a multiple
+// of 60 bytes from the chunk start and lies wholly in it. Returns how many were stamped.
+int StampFrames(std::uint8_t* data, std::size_t length, std::uint64_t stamp);
+
+}  // namespace quenvar

@@ -1,0 +1,223 @@
+#include "quenvar/acquisition/tcp_link.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/core/timers.h"
+#include "platform/core/window.h"
+#include "quenvar/acquisition/collector_frame.h"
+
+namespace quenvar {
+namespace {
+
+constexpr int kConnectWaitMs = 1000;
+constexpr int kRetryWaitMs = 1000;
+constexpr int kReceiveWaitMs = 100;
+constexpr int kPoolWaitMs = 10;
+constexpr int kDrainMs = 100;
+
+void Post(TcpLink& link, unsigned message, platform::WParam w = 0) {
+  platform::PostMessage(link.owner.load(), message, w, 0);
+}
+
+// Shuts sending down, drops what the peer still sends for a bounded time, then closes. The
+// drain is bounded so a peer that never closes cannot hold the worker.
+void CloseSocketGracefully(int& fd) {
+  if (fd < 0) return;
+  ::shutdown(fd, SHUT_WR);
+  const auto until = platform::ClockMs() + kDrainMs;
+  char scrap[512];
+  for (;;) {
+    pollfd p{fd, POLLIN, 0};
+    const auto now = platform::ClockMs();
+    const int left = now >= until ? 0 : static_cast<int>(until - now);
+    if (::poll(&p, 1, left) <= 0) break;
+    const ssize_t n = ::recv(fd, scrap, sizeof scrap, MSG_DONTWAIT);
+    if (n <= 0) break;
+    // A frozen test clock must not turn this into an endless drain.
+    if (left == 0) break;
+  }
+  ::close(fd);
+  fd = -1;
+}
+
+// Waits for `events` on the socket or for the wake event; returns the socket's revents (0 on time-out
+// or wake).
+short WaitSocket(TcpLink& link, int fd, short events, int ms) {
+  pollfd p[2] = {{fd, events, 0}, {link.wake.fd(), POLLIN, 0}};
+  int r;
+  while ((r = ::poll(p, 2, ms)) < 0 && errno == EINTR) {
+  }
+  if (r <= 0) return 0;
+  return p[0].revents;
+}
+
+bool SendAll(TcpLink& link, int fd, const std::uint8_t* data, std::size_t length) {
+  while (length > 0) {
+    const ssize_t n = ::send(fd, data, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      data += n;
+      length -= static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return false;
+    if (!link.running) return true;
+    pollfd p{fd, POLLOUT, 0};
+    if (::poll(&p, 1, kReceiveWaitMs) <= 0 || (p.revents & (POLLERR | POLLHUP))) return false;
+  }
+  return true;
+}
+
+// Connects within the worker's waits; false when the link was stopped first.
+bool Connect(TcpLink& link, int& fd) {
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<std::uint16_t>(link.port));
+  to.sin_addr.s_addr = link.address;
+  while (link.running) {
+    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    int r = ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    if (r == 0 || errno == EINPROGRESS) {
+      const short ev = r == 0 ? POLLOUT : WaitSocket(link, fd, POLLOUT, kConnectWaitMs);
+      int error = 0;
+      socklen_t len = sizeof error;
+      if ((ev & POLLOUT) && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0) return true;
+    }
+    // No module there (yet): try again after a pause that a stop cuts short. A refused
+    // connection leaves the socket unusable here, so each attempt takes a new one.
+    ::close(fd);
+    fd = -1;
+    if (link.running) link.wake.Wait(kRetryWaitMs);
+    link.wake.Reset();
+  }
+  return false;
+}
+
+void TcpLinkThread(TcpLink& link) {
+  int fd = -1;
+  while (link.running) {
+    link.connected = false;
+    CloseSocketGracefully(fd);
+    if (!Connect(link, fd)) break;
+    link.connected = true;
+    Post(link, WM_LINK_CONNECTED);
+    std::uint64_t lastData = platform::ClockMs();
+    bool lost = false;
+    while (link.running && !lost) {
+      CSerialBlocks* out = nullptr;
+      {
+        std::lock_guard<std::mutex> lock(link.sendLock);
+        if (!link.sendQueue.empty()) {
+          out = link.sendQueue.front();
+          link.sendQueue.pop_front();
+        }
+      }
+      if (out) {
+        link.wake.Reset();
+        const bool sent = SendAll(link, fd, out->data, static_cast<std::size_t>(out->count));
+        delete out;
+        if (!sent) {
+          lost = true;
+          break;
+        }
+        continue;
+      }
+      const short ev = WaitSocket(link, fd, POLLIN, kReceiveWaitMs);
+      if (!link.running) break;
+      if (!(ev & (POLLIN | POLLHUP | POLLERR))) {
+        link.wake.Reset();
+        if (platform::ClockMs() - lastData >= kLinkSilenceMs) lost = true;
+        continue;
+      }
+      CSerialBlocks* block = new (std::nothrow) CSerialBlocks;
+      if (!block) {
+        // Leave the bytes in the socket until the GUI thread gives blocks back.
+        link.wake.Wait(kPoolWaitMs);
+        continue;
+      }
+      const ssize_t n = ::recv(fd, block->data, kSerialBlockBytes, MSG_DONTWAIT);
+      if (n <= 0) {
+        delete block;
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+        lost = true;
+        break;
+      }
+      lastData = platform::ClockMs();
+      block->count = static_cast<int>(n);
+      block->arrivalMs = lastData;
+      StampFrames(block->data, static_cast<std::size_t>(n), HostStamp(lastData));
+      {
+        std::lock_guard<std::mutex> lock(link.receiveLock);
+        link.receiveQueue.push_back(block);
+      }
+      Post(link, WM_LINK_DATA, reinterpret_cast<platform::WParam>(block));
+    }
+    link.connected = false;
+    Post(link, WM_LINK_LOST);
+  }
+  link.connected = false;
+  CloseSocketGracefully(fd);
+}
+
+}  // namespace
+
+TcpLink::~TcpLink() {
+  StopTcpLink(*this);
+  for (auto* queue : {&receiveQueue, &sendQueue}) {
+    for (CSerialBlocks* block : *queue) delete block;
+    queue->clear();
+  }
+}
+
+bool StartTcpLink(TcpLink& link, std::uint32_t address, int port) {
+  StopTcpLink(link);
+  link.wake.Reset();
+  link.running = true;
+  link.address = address;
+  link.port = port;
+  return link.worker.Start([&link](platform::WorkerThread&) { TcpLinkThread(link); });
+}
+
+bool StopTcpLink(TcpLink& link) {
+  link.running = false;
+  link.wake.Set();
+  if (!link.worker.Running()) return true;
+  return link.worker.Stop(kLinkStopMs);
+}
+
+int QueueTcpSend(TcpLink& link, const std::uint8_t* bytes, int count) {
+  if (!link.connected || count <= 0 || !bytes) return 0;
+  CSerialBlocks* block = new (std::nothrow) CSerialBlocks;
+  if (!block) return 0;
+  std::memset(block->data, 0, kFrameSize);
+  block->count = std::min<int>(count, static_cast<int>(kSerialBlockBytes));
+  std::memcpy(block->data, bytes, static_cast<std::size_t>(block->count));
+  {
+    std::lock_guard<std::mutex> lock(link.sendLock);
+    link.sendQueue.push_back(block);
+  }
+  link.wake.Set();
+  return 0;
+}
+
+CSerialBlocks* TakeReceivedBlock(TcpLink& link) {
+  std::lock_guard<std::mutex> lock(link.receiveLock);
+  if (link.receiveQueue.empty()) return nullptr;
+  CSerialBlocks* block = link.receiveQueue.front();
+  link.receiveQueue.pop_front();
+  return block;
+}
+
+}  // namespace quenvar

@@ -1,0 +1,59 @@
+#pragma once
+// The TCP link to a collector's Wi-Fi module: one worker thread with a send and a receive queue.
+//
+// The worker connects, hands each received chunk to the owner window by a posted message, sends
+// what the GUI thread queues, and treats 2 s without a byte as a lost module: it reports the loss
+// and connects again. Every wait in the worker also watches the wake event, so a stop ends within
+// the link's 200 ms bound without forcing the thread.
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+
+#include "platform/core/messages.h"
+#include "platform/core/wake_event.h"
+#include "platform/core/worker_thread.h"
+#include "quenvar/acquisition/block_pool.h"
+
+namespace quenvar {
+
+enum : unsigned {
+  WM_LINK_DATA = 1652,       // first parameter: the received block, also queued (drain the queue)
+  WM_LINK_CONNECTED = 1653,  // the connection is made
+  WM_LINK_LOST = 1654,       // failure, peer closed, silence, or the worker ended
+};
+
+constexpr int kDefaultLinkPort = 8899;
+constexpr std::uint32_t kDefaultLinkAddress = 0x010AA8C0;  // 192.168.10.1, network byte order
+constexpr unsigned kLinkSilenceMs = 2000;
+constexpr unsigned kLinkStopMs = 200;
+
+struct TcpLink {
+  TcpLink() = default;
+  ~TcpLink();  // stops the worker and gives every queued block back
+  TcpLink(const TcpLink&) = delete;
+  TcpLink& operator=(const TcpLink&) = delete;
+
+  std::uint32_t address = kDefaultLinkAddress;  // IPv4, network byte order
+  int port = kDefaultLinkPort;
+  std::atomic<bool> connected{false};
+  std::atomic<platform::Handle> owner{0};
+  platform::WorkerThread worker;
+  platform::WakeEvent wake;
+  std::atomic<bool> running{true};
+  std::mutex receiveLock;
+  std::deque<CSerialBlocks*> receiveQueue;
+  std::mutex sendLock;
+  std::deque<CSerialBlocks*> sendQueue;
+};
+
+// Stops a running worker, then starts one for the address and port. The caller has set the owner.
+bool StartTcpLink(TcpLink& link, std::uint32_t address, int port);
+// Asks the worker to stop and waits for it up to 200 ms; false when it has not ended by then.
+bool StopTcpLink(TcpLink& link);
+// Queues `count` bytes (one frame) for sending; nothing happens unless connected and a block is free.
+int QueueTcpSend(TcpLink& link, const std::uint8_t* bytes, int count);
+// Takes the oldest received block (the caller deletes it to give it back); null when none waits.
+CSerialBlocks* TakeReceivedBlock(TcpLink& link);
+
+}  // namespace quenvar
