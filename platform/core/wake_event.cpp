@@ -30,7 +30,9 @@ void WakeEvent::Reset() {
   }
 }
 
-bool WakeEvent::IsSet() const { return Wait(0); }
+bool WakeEvent::IsSet() const {
+  return Wait(0);
+}
 
 bool WakeEvent::Wait(int ms) const {
   if (fd_ < 0) return false;

@@ -18,7 +18,9 @@ std::wstring IdentityKey(const std::string& identity) {
   return FromUtf8(key);
 }
 
-std::wstring NumberKey(int number) { return L"COM" + std::to_wstring(number); }
+std::wstring NumberKey(int number) {
+  return L"COM" + std::to_wstring(number);
+}
 
 std::mutex g_enumeratorMutex;
 std::unique_ptr<SerialPortEnumerator> g_enumerator;

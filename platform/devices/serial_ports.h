@@ -7,9 +7,9 @@
 // the lowest number no other device holds. Tests register pseudo-terminals under numbers of their
 // choice and replace the enumerator and the notifier with their own.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
-#include <map>
 #include <string>
 #include <vector>
 

@@ -112,4 +112,8 @@ int StampFrames(std::uint8_t* data, std::size_t length, std::uint64_t stamp) {
   return stamped;
 }
 
+void StampReceivedChunk(std::uint8_t* data, std::size_t length, std::uint64_t arrivalMs) {
+  StampFrames(data, length, HostStamp(arrivalMs));
+}
+
 }  // namespace quenvar

@@ -26,7 +26,9 @@ enum : std::uint8_t {
 // Collector kinds in the identification reply.
 enum : int { kKindTrannet = 1, kKindSorvel = 2, kKindOxygenUnit = 4 };
 
-inline std::uint16_t GetU16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+inline std::uint16_t GetU16(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
 inline std::uint32_t GetU32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
          (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
@@ -138,7 +140,9 @@ OptionAck ParseAcknowledgement(const std::uint8_t* frame);
 // --- Time base --------------------------------------------------------------------------------
 
 // The host's time stamp for a clock reading in milliseconds: 2 MHz ticks.
-inline std::uint64_t HostStamp(std::uint64_t ms) { return ms * 2000u; }
+inline std::uint64_t HostStamp(std::uint64_t ms) {
+  return ms * 2000u;
+}
 // Host stamp minus device time with 64-bit wrap-around, so a device clock near its limit works.
 inline std::int64_t ClockOffset(const OptionAck& ack) {
   return static_cast<std::int64_t>(ack.hostStamp - ack.deviceTime);
@@ -150,10 +154,17 @@ inline double DeviceSeconds(std::uint64_t deviceTime, std::int64_t offset) {
 }
 
 // True for an option acknowledgement: the markers and id '1'.
-inline bool IsAcknowledgementAt(const std::uint8_t* p) { return IsFrameAt(p) && p[2] == CID_OPTION; }
-inline void StampAcknowledgement(std::uint8_t* frame, std::uint64_t stamp) { PutU64(frame + 24, stamp); }
+inline bool IsAcknowledgementAt(const std::uint8_t* p) {
+  return IsFrameAt(p) && p[2] == CID_OPTION;
+}
+inline void StampAcknowledgement(std::uint8_t* frame, std::uint64_t stamp) {
+  PutU64(frame + 24, stamp);
+}
 // The receiver's stamp over one received chunk: every acknowledgement that starts at a multiple
 // of 60 bytes from the chunk start and lies wholly in it. Returns how many were stamped.
 int StampFrames(std::uint8_t* data, std::size_t length, std::uint64_t stamp);
+// The same for a chunk that arrived at `arrivalMs` on the host clock; the serial port's receive
+// stamp in Quenvar.
+void StampReceivedChunk(std::uint8_t* data, std::size_t length, std::uint64_t arrivalMs);
 
 }  // namespace quenvar

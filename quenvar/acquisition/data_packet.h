@@ -50,10 +50,10 @@ class PacketSink {
 
 // What the collector knows of itself when a packet arrives.
 struct PacketContext {
-  int inputCount = 4;                              // ChannelCount of its kind
-  std::array<int, kInputs> sensorIds{};            // as stored from the identification
-  std::array<std::uint8_t, kInputs> variants{};    // from the identification
-  std::int64_t clockOffset = 0;                    // host stamp minus device time
+  int inputCount = 4;                            // ChannelCount of its kind
+  std::array<int, kInputs> sensorIds{};          // as stored from the identification
+  std::array<std::uint8_t, kInputs> variants{};  // from the identification
+  std::int64_t clockOffset = 0;                  // host stamp minus device time
 };
 
 struct DecodeCounters {

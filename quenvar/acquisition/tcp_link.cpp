@@ -138,7 +138,8 @@ void TcpLinkThread(TcpLink& link) {
       if (!link.running) break;
       if (!(ev & (POLLIN | POLLHUP | POLLERR))) {
         link.wake.Reset();
-        if (platform::ClockMs() - lastData >= kLinkSilenceMs) lost = true;
+        const std::uint64_t now = platform::ClockMs();
+        if (now > lastData && now - lastData >= kLinkSilenceMs) lost = true;
         continue;
       }
       CSerialBlocks* block = new (std::nothrow) CSerialBlocks;

@@ -21,11 +21,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::size_t kPiece = 1024;      // transmit-buffer bytes sent in one go
-constexpr int kLoopMs = 50;               // read thread period, watch thread's modem-line look
-constexpr int kUnreadRepeatMs = 10;       // receive notices while bytes stay unread
-constexpr int kLastByteMs = 6;            // too little time left to wait for another byte
-constexpr unsigned kIoError = 0x0400;     // the error bit a vanished device reports
+constexpr std::size_t kPiece = 1024;   // transmit-buffer bytes sent in one go
+constexpr int kLoopMs = 50;            // read thread period, watch thread's modem-line look
+constexpr int kUnreadRepeatMs = 10;    // receive notices while bytes stay unread
+constexpr int kLastByteMs = 6;         // too little time left to wait for another byte
+constexpr unsigned kIoError = 0x0400;  // the error bit a vanished device reports
 constexpr std::size_t kSpareBlock = 4 * 1024;
 
 int MsLeft(Clock::time_point deadline) {
@@ -38,8 +38,8 @@ bool BaudConstant(unsigned baud, speed_t* speed) {
     unsigned baud;
     speed_t speed;
   };
-  static const Pair kRates[] = {{1200, B1200},     {2400, B2400},     {4800, B4800},     {9600, B9600},
-                                {19200, B19200},   {38400, B38400},   {57600, B57600},   {115200, B115200},
+  static const Pair kRates[] = {{1200, B1200},     {2400, B2400},     {4800, B4800},    {9600, B9600},
+                                {19200, B19200},   {38400, B38400},   {57600, B57600},  {115200, B115200},
                                 {230400, B230400}, {460800, B460800}, {921600, B921600}};
   for (const Pair& p : kRates)
     if (p.baud == baud) {
@@ -145,7 +145,9 @@ std::size_t CnComm::BlockBuffer::Size() const {
 
 CnComm::CnComm() = default;
 
-CnComm::~CnComm() { ClosePort(kThreadStopMs); }
+CnComm::~CnComm() {
+  ClosePort(kThreadStopMs);
+}
 
 bool CnComm::OpenPortNumber(int number, unsigned baudRate) {
   if (number < 1 || number > platform::kMaxSerialPortNumber) return false;
@@ -180,7 +182,8 @@ bool CnComm::SetLineParameters(unsigned baudRate) {
   tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
   tio.c_cflag |= CS8 | CLOCAL | CREAD;
   tio.c_iflag &= ~static_cast<tcflag_t>(INPCK | IXON | IXOFF);
-  tio.c_cc[VMIN] = 0;
+  // MIN 1 makes an empty non-blocking read say EAGAIN, so a 0 can only mean a hang-up.
+  tio.c_cc[VMIN] = 1;
   tio.c_cc[VTIME] = 0;
   ::cfsetispeed(&tio, speed);
   ::cfsetospeed(&tio, speed);
@@ -219,9 +222,10 @@ void CnComm::MarkLost() {
   if (!lost_.exchange(true)) NotifyError(kIoError);
 }
 
-std::size_t CnComm::QueueCount() const {
+long CnComm::QueueCount() const {
   int n = 0;
-  return ::ioctl(fd_, FIONREAD, &n) == 0 && n > 0 ? static_cast<std::size_t>(n) : 0;
+  if (::ioctl(fd_, FIONREAD, &n) != 0) return -1;  // a hung-up device answers EIO
+  return n;
 }
 
 // The port's time-outs: `totalMs` for the whole read, and at most the read interval between bytes.
@@ -448,19 +452,25 @@ void CnComm::WatchLoop(platform::WorkerThread&) {
     if (p[1].revents) watchWake_.Reset();
     if (!running_) break;
     const short ev = p[0].revents;
-    std::size_t waiting = 0;
+    long waiting = 0;
     if (readHere && ((ev & POLLIN) || !Overlapped())) waiting = QueueCount();
-    if (waiting > 0) {
+    if (waiting < 0) {
+      MarkLost();
+    } else if (waiting > 0) {
       if (options_ & EN_RX_BUFFER) {
-        FillReceiveBuffer(waiting * 2 + 64);
+        FillReceiveBuffer(static_cast<std::size_t>(waiting) * 2 + 64);
         if (receive_.Size() > 0 && receive_.Size() >= threshold_) NotifyReceive();
       } else {
-        if (waiting >= threshold_) NotifyReceive();
+        if (static_cast<std::size_t>(waiting) >= threshold_) NotifyReceive();
         // The owner reads the port itself: repeat the notice while the bytes stay unread.
         watchWake_.Wait(kUnreadRepeatMs);
       }
     } else if (ev & (POLLHUP | POLLERR | POLLNVAL)) {
-      if (readHere || WaitReadable(fd_, 0) < 0) MarkLost();
+      // A device that has gone: once nothing is left to read there is nothing more to watch.
+      if (QueueCount() <= 0)
+        MarkLost();
+      else
+        watchWake_.Wait(kUnreadRepeatMs);
     }
     if (sendHere && transmit_.Size() > 0) {
       if (!Overlapped()) {
@@ -481,15 +491,16 @@ void CnComm::ReadLoop(platform::WorkerThread&) {
     if (readWake_.Wait(lost_ ? -1 : kLoopMs)) readWake_.Reset();
     if (!running_) break;
     if (lost_) continue;
-    const std::size_t waiting = QueueCount();
-    if (waiting == 0) {
-      if (WaitReadable(fd_, 0) < 0) MarkLost();
+    const long waiting = QueueCount();
+    if (waiting <= 0) {
+      pollfd p{fd_, POLLIN, 0};
+      if (waiting < 0 || (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))) MarkLost();
       continue;
     }
     if (options_ & EN_RX_BUFFER) {
-      FillReceiveBuffer(waiting);
+      FillReceiveBuffer(static_cast<std::size_t>(waiting));
       if (receive_.Size() > 0 && receive_.Size() >= threshold_) NotifyReceive();
-    } else if (waiting >= threshold_) {
+    } else if (static_cast<std::size_t>(waiting) >= threshold_) {
       NotifyReceive();
     }
   }

@@ -36,16 +36,16 @@ enum : unsigned {
 
 // Option bits.
 enum : std::uint32_t {
-  EN_THREAD = 0x01,         // watch thread
-  EN_OVERLAPPED = 0x02,     // overlapped I/O and its time-outs
-  EN_RX_BUFFER = 0x04,      // the threads move received bytes into the receive buffer
-  EN_TX_BUFFER = 0x08,      // writes are queued and sent by the threads
-  EN_RX_THREAD = 0x10,      // read thread, every 50 ms
-  EN_TX_THREAD = 0x20,      // write thread
-  EN_SUSPEND = 0x40,        // threads wait for ResumeThreads before their first step
-  EN_ABOVE_NORMAL = 0x80,   // accepted; raising priority needs privileges the programs do not have
-  EN_FLUSH = 0x100,         // drain the output when closing
-  EN_FLUSH_ALL = 0x200,     // wait for the transmit buffer to empty when stopping; drain when closing
+  EN_THREAD = 0x01,        // watch thread
+  EN_OVERLAPPED = 0x02,    // overlapped I/O and its time-outs
+  EN_RX_BUFFER = 0x04,     // the threads move received bytes into the receive buffer
+  EN_TX_BUFFER = 0x08,     // writes are queued and sent by the threads
+  EN_RX_THREAD = 0x10,     // read thread, every 50 ms
+  EN_TX_THREAD = 0x20,     // write thread
+  EN_SUSPEND = 0x40,       // threads wait for ResumeThreads before their first step
+  EN_ABOVE_NORMAL = 0x80,  // accepted; raising priority needs privileges the programs do not have
+  EN_FLUSH = 0x100,        // drain the output when closing
+  EN_FLUSH_ALL = 0x200,    // wait for the transmit buffer to empty when stopping; drain when closing
 };
 
 // Modem-status bits as the notifications carry them.
@@ -150,7 +150,7 @@ class CnComm {
   std::size_t FillReceiveBuffer(std::size_t count);
   bool SendTransmitPiece();
   void MarkLost();
-  std::size_t QueueCount() const;
+  long QueueCount() const;  // bytes waiting in the device, -1 when it cannot say
   void PollModemLines(unsigned& last, bool& supported);
   void WatchLoop(platform::WorkerThread& self);
   void ReadLoop(platform::WorkerThread& self);

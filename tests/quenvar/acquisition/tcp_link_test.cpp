@@ -1,0 +1,197 @@
+// The network link against the simulated Wi-Fi module on loopback: connecting, sending and
+// receiving blocks, silence and reconnection, bounded stops, and the block pool. The frames it
+// carries are decoded in collector_stream_test.cpp.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "platform/core/timers.h"
+#include "platform/core/window.h"
+#include "quenvar/acquisition/block_pool.h"
+#include "quenvar/acquisition/collector_frame.h"
+#include "quenvar/acquisition/tcp_link.h"
+#include "tests/support/test_support.h"
+#include "tools/collector_sim/simulated_collector.h"
+
+using namespace quenvar;
+using testing_support::PumpUntil;
+
+namespace {
+
+struct LinkWindow : platform::MessageWindow {
+  std::vector<unsigned> messages;
+  int Count(unsigned m) const { return static_cast<int>(std::count(messages.begin(), messages.end(), m)); }
+  platform::LResult WindowProc(unsigned m, platform::WParam w, platform::LParam l) override {
+    if (m == WM_LINK_DATA || m == WM_LINK_CONNECTED || m == WM_LINK_LOST) messages.push_back(m);
+    return MessageWindow::WindowProc(m, w, l);
+  }
+};
+
+std::uint32_t Loopback() {
+  return htonl(INADDR_LOOPBACK);
+}
+
+long MsSince(std::chrono::steady_clock::time_point start) {
+  return static_cast<long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+}
+
+// Frees every block waiting in the receive queue; returns their bytes.
+std::vector<std::uint8_t> Drain(TcpLink& link) {
+  std::vector<std::uint8_t> bytes;
+  while (CSerialBlocks* block = TakeReceivedBlock(link)) {
+    bytes.insert(bytes.end(), block->data, block->data + block->count);
+    delete block;
+  }
+  return bytes;
+}
+
+struct TestClockScope {
+  TestClockScope() { platform::testclock::Enable(true); }
+  ~TestClockScope() { platform::testclock::Enable(false); }
+};
+
+class TcpLinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(module.Start());
+    link.owner = window.GetSafeHwnd();
+  }
+  void TearDown() override {
+    StopTcpLink(link);
+    Drain(link);
+  }
+  sim::TcpCollector module;
+  LinkWindow window;
+  TcpLink link;
+};
+
+}  // namespace
+
+TEST_F(TcpLinkTest, ConnectsSendsAFrameAndHandsTheReplyOverAsAQueuedBlock) {
+  const std::uint8_t request[kFrameSize] = {':', '0', CID_GETDEVINFO};
+  QueueTcpSend(link, request, kFrameSize);  // not connected yet: dropped
+  EXPECT_TRUE(link.sendQueue.empty());
+
+  ASSERT_TRUE(StartTcpLink(link, Loopback(), module.Port()));
+  ASSERT_TRUE(PumpUntil([&] { return window.Count(WM_LINK_CONNECTED) == 1; }));
+  EXPECT_TRUE(link.connected);
+  CCommand identify = CCommand::Make(CID_GETDEVINFO);
+  QueueTcpSend(link, identify.GetBuffer(), kFrameSize);
+  ASSERT_TRUE(PumpUntil([&] { return window.Count(WM_LINK_DATA) >= 1; }));
+  const std::vector<std::uint8_t> reply = Drain(link);
+  ASSERT_GE(reply.size(), kFrameSize);
+  EXPECT_TRUE(IsFrameAt(reply.data()));
+  EXPECT_EQ(reply[2], CID_GETDEVINFO);
+  EXPECT_EQ(module.With([](sim::CollectorCore& c) { return c.Received().size(); }), 1u);
+}
+
+TEST_F(TcpLinkTest, AnAcknowledgementArrivesStampedByTheReceiver) {
+  ASSERT_TRUE(StartTcpLink(link, Loopback(), module.Port()));
+  ASSERT_TRUE(PumpUntil([&] { return link.connected.load(); }));
+  COptionCommand option;
+  QueueTcpSend(link, option.GetBuffer(), kFrameSize);
+  ASSERT_TRUE(PumpUntil([&] { return window.Count(WM_LINK_DATA) >= 1; }));
+  const std::vector<std::uint8_t> ack = Drain(link);
+  ASSERT_EQ(ack.size(), kFrameSize);
+  EXPECT_NE(GetU64(&ack[24]), 0xEEEEEEEEEEEEEEEEull);
+  EXPECT_LE(GetU64(&ack[24]), HostStamp(platform::ClockMs()));
+}
+
+TEST_F(TcpLinkTest, SilenceLosesTheModuleAndTheLinkConnectsAgain) {
+  ASSERT_TRUE(StartTcpLink(link, Loopback(), module.Port()));
+  ASSERT_TRUE(PumpUntil([&] { return window.Count(WM_LINK_CONNECTED) == 1; }));
+  TestClockScope clock;
+  EXPECT_EQ(window.Count(WM_LINK_LOST), 0);
+  platform::testclock::Advance(kLinkSilenceMs);
+  ASSERT_TRUE(PumpUntil([&] { return window.Count(WM_LINK_LOST) == 1; }));
+  ASSERT_TRUE(PumpUntil([&] { return window.Count(WM_LINK_CONNECTED) == 2 && module.Connections() == 2; }));
+}
+
+TEST_F(TcpLinkTest, AStreamingModuleKeepsTheLink) {
+  ASSERT_TRUE(StartTcpLink(link, Loopback(), module.Port()));
+  ASSERT_TRUE(PumpUntil([&] { return link.connected.load(); }));
+  COptionCommand option;
+  QueueTcpSend(link, option.GetBuffer(), kFrameSize);
+  CCommand start = CCommand::Make(CID_DATA);
+  QueueTcpSend(link, start.GetBuffer(), kFrameSize);
+  ASSERT_TRUE(PumpUntil([&] { return module.With([](sim::CollectorCore& c) { return c.Streaming(); }); }));
+  TestClockScope clock;
+  for (int step = 0; step < 30; ++step) {
+    platform::testclock::Advance(100);
+    const int seen = window.Count(WM_LINK_DATA);
+    ASSERT_TRUE(PumpUntil([&] { return window.Count(WM_LINK_DATA) > seen; }));
+    Drain(link);
+  }
+  EXPECT_EQ(window.Count(WM_LINK_LOST), 0);
+  EXPECT_EQ(module.Connections(), 1);
+}
+
+TEST_F(TcpLinkTest, APeerThatClosesIsLostAndReconnected) {
+  ASSERT_TRUE(StartTcpLink(link, Loopback(), module.Port()));
+  ASSERT_TRUE(PumpUntil([&] { return window.Count(WM_LINK_CONNECTED) == 1; }));
+  module.DropConnection();
+  ASSERT_TRUE(PumpUntil([&] { return window.Count(WM_LINK_LOST) == 1; }));
+  ASSERT_TRUE(PumpUntil([&] { return window.Count(WM_LINK_CONNECTED) == 2; }));
+}
+
+TEST_F(TcpLinkTest, StopsWithinItsBoundWhileConnectedAndWhileRetrying) {
+  ASSERT_TRUE(StartTcpLink(link, Loopback(), module.Port()));
+  ASSERT_TRUE(PumpUntil([&] { return link.connected.load(); }));
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(StopTcpLink(link));
+  EXPECT_LT(MsSince(start), static_cast<long>(kLinkStopMs));
+  EXPECT_FALSE(link.connected);
+  EXPECT_TRUE(PumpUntil([&] { return window.Count(WM_LINK_LOST) == 1; }));
+
+  // Nobody listens on this port: the worker sits in its pause between attempts.
+  int deadPort = 0;
+  {
+    sim::TcpCollector gone;
+    ASSERT_TRUE(gone.Start());
+    deadPort = gone.Port();
+  }
+  ASSERT_TRUE(StartTcpLink(link, Loopback(), deadPort));
+  start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(StopTcpLink(link));
+  EXPECT_LT(MsSince(start), static_cast<long>(kLinkStopMs));
+  EXPECT_FALSE(link.connected) << "a link that never connected does not report itself up";
+}
+
+TEST(BlockPool, BitSetSizesAndCallerBytes) {
+  EXPECT_EQ(CBitSet::SizeFor(200), 28u);
+  EXPECT_EQ(CBitSet::SizeFor(32), 8u);
+  EXPECT_EQ(CBitSet::SizeFor(1), 4u);
+  std::uint8_t small[8];
+  CBitSet bits;
+  EXPECT_FALSE(bits.Setup(small, 200, sizeof small));
+  EXPECT_TRUE(bits.Setup(small, 33, sizeof small));
+  bits.Set(32);
+  EXPECT_TRUE(bits.Test(32));
+  EXPECT_FALSE(bits.Test(31));
+  EXPECT_FALSE(bits.Test(500));
+}
+
+TEST(BlockPool, AnExhaustedPoolHandsOutNothingAndRecoversWhenBlocksComeBack) {
+  std::vector<CSerialBlocks*> taken;
+  while (CSerialBlocks* b = new (std::nothrow) CSerialBlocks) taken.push_back(b);
+  EXPECT_EQ(taken.size(), kSerialBlockPool);
+  EXPECT_EQ(CSerialBlocks::InUse(), kSerialBlockPool);
+  // Another thread finds the pool's lock free and gets a block once one is back.
+  delete taken.back();
+  taken.pop_back();
+  CSerialBlocks* fromThread = nullptr;
+  std::thread([&] { fromThread = new (std::nothrow) CSerialBlocks; }).join();
+  ASSERT_NE(fromThread, nullptr);
+  taken.push_back(fromThread);
+  EXPECT_FALSE(CSerialBlocks::PoolFreeBlock(reinterpret_cast<std::uint8_t*>(taken[0]) + 1));
+  int local = 0;
+  EXPECT_FALSE(CSerialBlocks::PoolFreeBlock(&local));
+  for (CSerialBlocks* b : taken) delete b;
+  EXPECT_EQ(CSerialBlocks::InUse(), 0u);
+  EXPECT_FALSE(CSerialBlocks::PoolFree(0)) << "a block given back twice is refused";
+}

@@ -1,0 +1,230 @@
+// The serial port against a simulated collector on a pseudo-terminal: opening by number and
+// exclusively, the read forms and their time-outs, stamping, the worker threads and their posted
+// notices, bounded stops and unplugging. Frame contents are tested with the collector frames.
+#include <gtest/gtest.h>
+
+#include <time.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "platform/core/timers.h"
+#include "platform/core/window.h"
+#include "platform/devices/serial_ports.h"
+#include "shared/serial/cn_comm.h"
+#include "tests/support/test_support.h"
+#include "tools/collector_sim/simulated_collector.h"
+
+using namespace serial;
+using testing_support::PumpUntil;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long MsSince(Clock::time_point start) {
+  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+std::vector<std::uint8_t> Frame(std::uint8_t id) {
+  std::vector<std::uint8_t> f(60, 0);
+  f[0] = ':';
+  f[1] = '0';
+  f[2] = id;
+  f[58] = '\r';
+  f[59] = '\n';
+  return f;
+}
+
+struct Owner : platform::MessageWindow {
+  std::vector<std::pair<unsigned, platform::WParam>> notices;
+  int Count(unsigned m) const {
+    int n = 0;
+    for (const auto& [message, w] : notices) n += message == m;
+    return n;
+  }
+  platform::LResult WindowProc(unsigned m, platform::WParam w, platform::LParam l) override {
+    if (m >= WM_SERIAL_RECEIVE && m <= WM_SERIAL_RXFLAG) notices.emplace_back(m, w);
+    return MessageWindow::WindowProc(m, w, l);
+  }
+};
+
+constexpr std::uint32_t kCollectorBits = EN_THREAD | EN_OVERLAPPED | EN_RX_BUFFER | EN_RX_THREAD;
+
+class CnCommTest : public ::testing::Test {
+ protected:
+  static constexpr int kNumber = 17;
+  void SetUp() override {
+    ASSERT_TRUE(device.Start());
+    ASSERT_TRUE(platform::PortRegistry::Instance().Register(kNumber, device.SlavePath()));
+    port.SetOwner(owner.GetSafeHwnd());
+  }
+  void TearDown() override {
+    port.ClosePort();
+    platform::PortRegistry::Instance().Unregister(kNumber);
+  }
+  std::size_t FramesAtDevice() {
+    return device.With([](sim::CollectorCore& c) { return c.Received().size(); });
+  }
+  sim::PtyCollector device;
+  Owner owner;
+  CnComm port;
+};
+
+}  // namespace
+
+TEST_F(CnCommTest, NumbersOutsideTheRangeOrWithoutADeviceDoNotOpen) {
+  for (int number : {0, -1, 1025, 1000}) EXPECT_FALSE(port.OpenPortNumber(number)) << number;
+  EXPECT_FALSE(port.IsOpen());
+  EXPECT_FALSE(port.OpenPortNumber(kNumber, 12345)) << "a baud rate the line cannot take";
+  EXPECT_FALSE(port.IsOpen());
+}
+
+TEST_F(CnCommTest, APortOpensOnceAtATime) {
+  port.SetOption(kCollectorBits);
+  ASSERT_TRUE(port.OpenPortNumber(kNumber, 115200));
+  EXPECT_EQ(port.GetPortNumber(), kNumber);
+  EXPECT_EQ(port.GetPortName(), "COM17");
+  CnComm second;
+  second.SetOption(0);
+  EXPECT_FALSE(second.OpenPortNumber(kNumber));
+  port.ClosePort();
+  EXPECT_EQ(port.GetPortNumber(), kNumber) << "the number is kept after closing";
+  EXPECT_TRUE(second.OpenPortNumber(kNumber));
+}
+
+TEST_F(CnCommTest, ABlockingReadIsBoundByThePortsTimeOutsNotTheCallersLimit) {
+  port.SetOption(0);
+  ASSERT_TRUE(port.OpenPortNumber(kNumber));
+  std::uint8_t buffer[60];
+  const auto start = Clock::now();
+  EXPECT_EQ(port.ReadPort(buffer, sizeof buffer, 5000), 0);
+  EXPECT_GE(MsSince(start), 200);
+  EXPECT_LT(MsSince(start), 1000);
+}
+
+TEST_F(CnCommTest, AReadWithALimitReturnsWhatArrivedWhenTheLimitRunsOut) {
+  port.SetOption(EN_OVERLAPPED);
+  ASSERT_TRUE(port.OpenPortNumber(kNumber));
+  device.SendRaw(sim::Bytes(30, 0x42));
+  std::uint8_t buffer[60];
+  const auto start = Clock::now();
+  EXPECT_EQ(port.ReadPort(buffer, sizeof buffer, 300), 30);
+  EXPECT_GE(MsSince(start), 290);
+  EXPECT_LT(MsSince(start), 900);
+  EXPECT_EQ(port.TotalRead(), 30);
+}
+
+TEST_F(CnCommTest, TheReceiveStampReachesOnlyTheAcknowledgementOfAChunk) {
+  port.SetOption(EN_OVERLAPPED);
+  port.SetReceiveStamp([](std::uint8_t* data, std::size_t length, std::uint64_t) {
+    for (std::size_t at = 0; at + 60 <= length; at += 60)
+      if (data[at] == ':' && data[at + 2] == '1') data[at + 24] = 0x77;
+  });
+  ASSERT_TRUE(port.OpenPortNumber(kNumber));
+  sim::Bytes chunk = Frame('1');
+  const auto data = Frame('2');
+  chunk.insert(chunk.end(), data.begin(), data.end());
+  device.SendRaw(chunk);
+  std::uint8_t buffer[120];
+  ASSERT_EQ(port.ReadPort(buffer, sizeof buffer, 1000), 120);
+  EXPECT_EQ(buffer[24], 0x77);
+  EXPECT_EQ(buffer[60 + 24], 0x00);
+}
+
+TEST_F(CnCommTest, TheReadThreadFillsTheBufferAndPostsWithThePortNumber) {
+  port.SetOption(kCollectorBits);
+  ASSERT_TRUE(port.OpenPortNumber(kNumber));
+  const auto before = platform::ClockMs();
+  device.SendRaw(Frame('0'));
+  ASSERT_TRUE(PumpUntil([&] { return owner.Count(WM_SERIAL_RECEIVE) > 0 && port.ReceivedSize() == 60; }));
+  EXPECT_EQ(owner.notices[0].second, static_cast<platform::WParam>(kNumber));
+  std::uint8_t buffer[128];
+  std::vector<ReceivedSpan> spans;
+  EXPECT_EQ(port.ReadReceived(buffer, sizeof buffer, &spans), 60u);
+  std::size_t total = 0;
+  for (const ReceivedSpan& s : spans) {
+    total += s.bytes;
+    EXPECT_GE(s.arrivalMs, before);
+  }
+  EXPECT_EQ(total, 60u);
+  EXPECT_EQ(port.ReceivedSize(), 0u);
+}
+
+TEST_F(CnCommTest, WritesReachTheDeviceDirectlyOrThroughTheTransmitBuffer) {
+  const std::uint32_t options[] = {kCollectorBits, 0, EN_TX_BUFFER | EN_TX_THREAD | EN_OVERLAPPED,
+                                   EN_TX_BUFFER | EN_THREAD, EN_TX_BUFFER | EN_THREAD | EN_OVERLAPPED};
+  std::size_t expected = 0;
+  for (std::uint32_t bits : options) {
+    port.SetOption(bits);
+    ASSERT_TRUE(port.OpenPortNumber(kNumber)) << bits;
+    const auto frame = Frame('0');
+    port.QueueWrite(frame.size(), frame.data());
+    port.QueueWrite(frame.size(), frame.data());
+    expected += 2;
+    EXPECT_TRUE(PumpUntil([&] { return FramesAtDevice() == expected; })) << bits;
+    port.ClosePort();
+  }
+}
+
+TEST_F(CnCommTest, ClosingReturnsWithinTheStopTimeWhileThreadsWait) {
+  for (std::uint32_t bits : {kCollectorBits, EN_THREAD | EN_OVERLAPPED, EN_THREAD | EN_TX_BUFFER | EN_TX_THREAD,
+                             kCollectorBits | EN_SUSPEND}) {
+    port.SetOption(bits);
+    ASSERT_TRUE(port.OpenPortNumber(kNumber)) << bits;
+    const auto start = Clock::now();
+    EXPECT_TRUE(port.ClosePort(kThreadStopMs)) << bits;
+    EXPECT_LT(MsSince(start), static_cast<long>(kThreadStopMs)) << bits;
+    EXPECT_FALSE(port.IsOpen());
+  }
+}
+
+TEST_F(CnCommTest, AnUnpluggedDeviceEndsTheReadsOnceWithoutSpinning) {
+  port.SetOption(kCollectorBits);
+  ASSERT_TRUE(port.OpenPortNumber(kNumber));
+  device.Unplug();
+  ASSERT_TRUE(PumpUntil([&] { return owner.Count(WM_SERIAL_ERROR) == 1; }));
+  EXPECT_TRUE(port.DeviceLost());
+
+  // Measured over a while with this thread asleep: a worker polling a hung-up device would burn
+  // a core. This is a measurement window, not a wait for something to happen.
+  timespec cpu0{}, cpu1{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
+  const double cpuMs = (cpu1.tv_sec - cpu0.tv_sec) * 1e3 + (cpu1.tv_nsec - cpu0.tv_nsec) / 1e6;
+  EXPECT_LT(cpuMs, 150.0);
+  EXPECT_EQ(owner.Count(WM_SERIAL_ERROR), 1);
+
+  std::uint8_t buffer[60];
+  const auto start = Clock::now();
+  EXPECT_EQ(port.ReadPort(buffer, sizeof buffer, 2000), 0);
+  EXPECT_LT(MsSince(start), 100);
+  EXPECT_LT(port.WritePort(buffer, sizeof buffer), 60);
+  EXPECT_TRUE(port.ClosePort());
+}
+
+TEST(BlockBuffer, BytesComeOutInOrderAcrossBlocksAndDrainedBlocksAreKeptOrFreed) {
+  CnComm::BlockBuffer buffer;
+  std::vector<std::uint8_t> in(3000);
+  for (std::size_t i = 0; i < in.size(); ++i) in[i] = static_cast<std::uint8_t>(i * 7);
+  buffer.Write(in.data(), 1000);
+  buffer.Write(in.data() + 1000, 2000);  // fills the first block's 24 free bytes, then a new block
+  EXPECT_EQ(buffer.Size(), 3000u);
+  std::vector<std::uint8_t> out(3000);
+  EXPECT_EQ(buffer.Read(out.data(), 10), 10u);
+  EXPECT_EQ(buffer.Read(nullptr, 5), 5u);
+  EXPECT_EQ(buffer.Read(out.data() + 15, 5000), 2985u);
+  EXPECT_TRUE(std::equal(out.begin(), out.begin() + 10, in.begin()));
+  EXPECT_TRUE(std::equal(out.begin() + 15, out.end(), in.begin() + 15));
+  EXPECT_EQ(buffer.Size(), 0u);
+
+  // Reserve takes the tail only when more than the count is free there.
+  std::uint8_t* place = buffer.Reserve(100);
+  place[0] = 9;
+  buffer.Commit(1);
+  std::uint8_t one = 0;
+  EXPECT_EQ(buffer.Read(&one, 1), 1u);
+  EXPECT_EQ(one, 9);
+}

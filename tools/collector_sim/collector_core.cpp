@@ -1,0 +1,303 @@
+#include "tools/collector_sim/collector_core.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace sim {
+namespace {
+
+void Put16(std::uint8_t* p, std::uint32_t v) {
+  p[0] = static_cast<std::uint8_t>(v);
+  p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+void Put64(std::uint8_t* p, std::uint64_t v) {
+  for (int i = 0; i < 8; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+std::uint32_t Get32(const std::uint8_t* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+Frame NewFrame(std::uint8_t id) {
+  Frame f{};
+  f[0] = ':';
+  f[1] = '0';
+  f[2] = id;
+  f[58] = '\r';
+  f[59] = '\n';
+  return f;
+}
+
+Bytes FloatBytes(float v) {
+  std::uint8_t b[4];
+  std::memcpy(b, &v, 4);  // little-endian host, as the unit sends them
+  return Bytes(b, b + 4);
+}
+
+}  // namespace
+
+std::uint16_t CollectorCore::Crc(const std::uint8_t* data, std::size_t length) {
+  std::uint16_t crc = 0xFFFF;
+  for (std::size_t i = 0; i < length; ++i) {
+    crc ^= data[i];
+    for (int b = 0; b < 8; ++b) crc = (crc & 1) ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
+  }
+  return crc;
+}
+
+CollectorCore::CollectorCore(const CollectorConfig& config, std::uint64_t startUs)
+    : config_(config), startUs_(startUs) {}
+
+std::uint64_t CollectorCore::DeviceTime(std::uint64_t nowUs) const {
+  return config_.deviceClockOrigin + (nowUs - startUs_) * 2;
+}
+
+void CollectorCore::SetSignal(int input, int raw, int step) {
+  if (input < 0 || input > 3) return;
+  raw_[input] = raw & 0xFFF;
+  step_[input] = step;
+}
+
+void CollectorCore::QueueBlock(int input, const Bytes& bytes, std::uint8_t kind) {
+  if (input < 0 || input > 3 || bytes.empty() || bytes.size() > 255) return;
+  blocks_[input].push_back(PendingBlock{bytes, kind});
+}
+
+void CollectorCore::Emit(Bytes bytes, std::vector<Bytes>& out, std::size_t headerSplit) {
+  if (faults_.silent) return;
+  std::size_t noise = 0;
+  if (faults_.noiseBytes > 0) {
+    Bytes prefix;
+    for (int i = 0; i < faults_.noiseBytes; ++i) {
+      noiseSeed_ = noiseSeed_ * 1103515245u + 12345u;
+      std::uint8_t b = static_cast<std::uint8_t>(noiseSeed_ >> 16);
+      prefix.push_back(b == ':' ? 0x55 : b);
+    }
+    noise = prefix.size();
+    bytes.insert(bytes.begin(), prefix.begin(), prefix.end());
+  }
+  std::vector<Bytes> writes;
+  if (faults_.splitPackets && headerSplit > 0 && bytes.size() > noise + headerSplit) {
+    writes.emplace_back(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(noise + headerSplit));
+    writes.emplace_back(bytes.begin() + static_cast<std::ptrdiff_t>(noise + headerSplit), bytes.end());
+  } else {
+    writes.push_back(std::move(bytes));
+  }
+  for (Bytes& w : writes) {
+    if (faults_.splitBytes == 0) {
+      out.push_back(std::move(w));
+      continue;
+    }
+    for (std::size_t at = 0; at < w.size(); at += faults_.splitBytes)
+      out.emplace_back(w.begin() + static_cast<std::ptrdiff_t>(at),
+                       w.begin() + static_cast<std::ptrdiff_t>(std::min(w.size(), at + faults_.splitBytes)));
+  }
+}
+
+std::vector<Bytes> CollectorCore::Feed(const std::uint8_t* data, std::size_t length, std::uint64_t nowUs) {
+  std::vector<Bytes> out;
+  input_.insert(input_.end(), data, data + length);
+  if (config_.modbusUnit) {
+    FeedModbus(out);
+    return out;
+  }
+  std::size_t i = 0;
+  while (input_.size() - i >= 60) {
+    const std::uint8_t* p = input_.data() + i;
+    if (p[0] == ':' && p[1] == '0' && p[58] == '\r' && p[59] == '\n') {
+      Frame f;
+      std::memcpy(f.data(), p, 60);
+      OnHostFrame(f, nowUs, out);
+      i += 60;
+    } else {
+      ++i;
+    }
+  }
+  input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(i));
+  return out;
+}
+
+void CollectorCore::OnHostFrame(const Frame& f, std::uint64_t nowUs, std::vector<Bytes>& out) {
+  received_.push_back(f);
+  switch (f[2]) {
+    case '0': {
+      if (!faults_.answerIdentification) return;
+      Frame r = NewFrame('0');
+      for (int i = 0; i < 4; ++i) {
+        r[4 + 2 * i] = static_cast<std::uint8_t>(config_.sensorIds[i]);
+        r[5 + 2 * i] = config_.sensorIdHighByte;
+        r[12 + i] = config_.variants[i];
+      }
+      r[16] = static_cast<std::uint8_t>(config_.kind);
+      r[17] = static_cast<std::uint8_t>(config_.firmwareMajor);
+      r[18] = static_cast<std::uint8_t>(config_.firmwareMinor);
+      Emit(Bytes(r.begin(), r.end()), out);
+      return;
+    }
+    case '1': {
+      streaming_ = false;
+      for (int i = 0; i < 4; ++i) modes_[i] = f[4 + i];
+      if (faults_.dropAcks > 0) {
+        --faults_.dropAcks;
+        return;
+      }
+      Frame a = NewFrame('1');
+      std::memcpy(&a[4], &f[4], 8);
+      a[12] = static_cast<std::uint8_t>(config_.format);
+      aggregate_ = faults_.rateOverride >= 0 ? faults_.rateOverride : (f[13] | (f[14] << 8));
+      Put16(&a[13], static_cast<std::uint32_t>(aggregate_));
+      Put64(&a[16], DeviceTime(nowUs));
+      std::memset(&a[24], 0xEE, 8);  // the host must overwrite this with its own stamp
+      acksSent_.push_back(a);
+      Emit(Bytes(a.begin(), a.end()), out);
+      return;
+    }
+    case '2':
+      streaming_ = true;
+      lastSampleUs_ = nowUs;
+      sampleDebt_ = 0;
+      nextPacketUs_ = nowUs + static_cast<std::uint64_t>(config_.packetPeriodMs) * 1000;
+      return;
+    case '@':
+    case 'A': {
+      if (Crc(f.data(), 56) != (f[56] | (f[57] << 8))) return;  // a damaged frame gets no echo
+      if (f[2] == '@' && f[4] == 250) {
+        upgradeLength_ = Get32(&f[5]);
+        image_.clear();
+        upgradeEnded_ = false;
+      } else if (f[2] == '@' && f[4] == 240) {
+        upgradeEnded_ = Get32(&f[5]) == upgradeLength_ && image_.size() == upgradeLength_;
+      } else if (f[2] == 'A') {
+        const std::size_t len = std::min<std::size_t>(f[3], 48);
+        const std::size_t offset = Get32(&f[4]);
+        if (offset + len <= 16u * 1024 * 1024) {
+          if (image_.size() < offset + len) image_.resize(offset + len);
+          std::memcpy(image_.data() + offset, &f[8], len);
+        }
+      }
+      Frame echo = f;
+      if (faults_.badChecksums) echo[56] ^= 0x5A;
+      Emit(Bytes(echo.begin(), echo.end()), out);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void CollectorCore::FeedModbus(std::vector<Bytes>& out) {
+  std::size_t i = 0;
+  while (input_.size() - i >= 8) {
+    const std::uint8_t* p = input_.data() + i;
+    if (p[0] != 0x01 || p[1] != 0x03 || Crc(p, 6) != (p[6] | (p[7] << 8))) {
+      ++i;
+      continue;
+    }
+    ++modbusRequests_;
+    const unsigned reg = (p[2] << 8) | p[3];
+    Bytes r{0x01, 0x03};
+    if (reg == 0x2600) {
+      r.push_back(8);
+      for (float v : {config_.modbusTemperature, config_.modbusValue}) {
+        const Bytes b = FloatBytes(v);
+        r.insert(r.end(), b.begin(), b.end());
+      }
+    } else if (reg == 0x0900) {
+      r.push_back(14);
+      r.insert(r.end(), 14, 0);
+    } else {
+      r.push_back(2);
+      r.insert(r.end(), 2, 0);
+    }
+    std::uint16_t crc = Crc(r.data(), r.size());
+    if (faults_.badChecksums) crc ^= 0xFFFF;
+    r.push_back(static_cast<std::uint8_t>(crc));
+    r.push_back(static_cast<std::uint8_t>(crc >> 8));
+    if (!faults_.silent) out.push_back(std::move(r));
+    i += 8;
+  }
+  input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+std::int64_t CollectorCore::UsUntilTick(std::uint64_t nowUs) const {
+  if (!streaming_) return -1;
+  return nextPacketUs_ > nowUs ? static_cast<std::int64_t>(nextPacketUs_ - nowUs) : 0;
+}
+
+std::vector<Bytes> CollectorCore::Tick(std::uint64_t nowUs) {
+  std::vector<Bytes> out;
+  if (!streaming_ || nowUs < nextPacketUs_) return out;
+  const std::uint64_t period = static_cast<std::uint64_t>(std::max(1, config_.packetPeriodMs)) * 1000;
+  nextPacketUs_ = std::max(nextPacketUs_ + period, nowUs + period / 2);
+  ++packetsSent_;
+  Emit(BuildPacket(nowUs), out, 60);
+  return out;
+}
+
+Bytes CollectorCore::BuildPacket(std::uint64_t nowUs) {
+  std::vector<int> sampled;
+  for (int i = 0; i < 4; ++i)
+    if (modes_[i] == 1) sampled.push_back(i);
+  std::size_t words = 0;
+  if (!sampled.empty() && aggregate_ > 0) {
+    sampleDebt_ += static_cast<double>(nowUs - lastSampleUs_) * aggregate_ * 10.0 / 1e6;
+    words = static_cast<std::size_t>(sampleDebt_);
+    sampleDebt_ -= static_cast<double>(words);
+  }
+  lastSampleUs_ = nowUs;
+  words = std::min<std::size_t>(words, 30 * 60);
+  const std::size_t b = (words + 29) / 30;
+
+  std::vector<ScriptedEvent> events;
+  while (!events_.empty() && events.size() < 24) {
+    events.push_back(events_.front());
+    events_.pop_front();
+  }
+  const std::size_t e = (events.size() + 5) / 6;
+
+  std::array<std::uint8_t, 4> counts{};
+  std::array<std::uint8_t, 4> kinds{};
+  Bytes blockArea;
+  for (int i = 0; i < 4; ++i) {
+    if (blocks_[i].empty() || blockArea.size() + blocks_[i].front().bytes.size() > 20 * 60) continue;
+    const PendingBlock block = blocks_[i].front();
+    blocks_[i].pop_front();
+    counts[i] = static_cast<std::uint8_t>(block.bytes.size());
+    kinds[i] = block.kind;
+    blockArea.insert(blockArea.end(), block.bytes.begin(), block.bytes.end());
+  }
+  const std::size_t d = (blockArea.size() + 59) / 60;
+
+  Bytes packet((1 + b + e + d) * 60, 0);
+  Frame h = NewFrame('2');
+  for (int i = 0; i < 4; ++i) {
+    Put16(&h[4 + 2 * i], static_cast<std::uint32_t>(config_.sensorIds[i]));
+    h[34 + i] = counts[i];
+    h[38 + i] = kinds[i];
+  }
+  h[16] = static_cast<std::uint8_t>(config_.format);
+  Put16(&h[17], static_cast<std::uint32_t>(aggregate_));
+  Put64(&h[19], DeviceTime(nowUs));
+  h[28] = static_cast<std::uint8_t>(b);
+  h[29] = static_cast<std::uint8_t>(e);
+  h[30] = static_cast<std::uint8_t>(d);
+  Put16(&h[31], static_cast<std::uint32_t>(words + (faults_.damagedHeaders ? 50 : 0)));
+  h[33] = static_cast<std::uint8_t>(events.size() + (faults_.damagedHeaders ? 7 : 0));
+  std::memcpy(packet.data(), h.data(), 60);
+
+  std::uint8_t* w = packet.data() + 60;
+  for (std::size_t k = 0; k < words; ++k) {
+    const int input = sampled[k % sampled.size()];
+    Put16(w + 2 * k, static_cast<std::uint32_t>(input | (raw_[input] << 4)));
+    raw_[input] = (raw_[input] + step_[input]) & 0xFFF;
+  }
+  std::uint8_t* ev = packet.data() + (1 + b) * 60;
+  for (std::size_t k = 0; k < events.size(); ++k) {
+    ev[10 * k] = static_cast<std::uint8_t>(events[k].input);
+    ev[10 * k + 1] = static_cast<std::uint8_t>(events[k].edge);
+    Put64(ev + 10 * k + 2, events[k].deviceTime);
+  }
+  if (!blockArea.empty()) std::memcpy(packet.data() + (1 + b + e) * 60, blockArea.data(), blockArea.size());
+  return packet;
+}
+
+}  // namespace sim

@@ -1,0 +1,117 @@
+#pragma once
+// A simulated data collector, without transport: bytes from the host in, bytes to the host out.
+//
+// It speaks the collector frame protocol with its own small parser (so a fault in the host's
+// codec is not mirrored here): identification, sampling options and their acknowledgement,
+// streamed data packets, the firmware-upgrade echo; or, as the oxygen unit, Modbus RTU. Switches
+// add noise, split writes, silence, bad checksums and damaged headers. Test support only.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+namespace sim {
+
+using Bytes = std::vector<std::uint8_t>;
+using Frame = std::array<std::uint8_t, 60>;
+
+struct CollectorConfig {
+  int kind = 1;  // 1 USB collector, 2 wireless receiver, 4 oxygen unit
+  int firmwareMajor = 2;
+  int firmwareMinor = 3;
+  std::array<int, 4> sensorIds{};
+  std::array<std::uint8_t, 4> variants{};
+  std::uint8_t sensorIdHighByte = 0;  // sent in the identification's high bytes (the host ignores them)
+  int packetPeriodMs = 20;
+  int format = 1;                       // packet format in force: 1 time-stamped, 2 untimed
+  std::uint64_t deviceClockOrigin = 0;  // 2 MHz ticks at start; near 2^64 to test the wrap
+  bool modbusUnit = false;              // answer Modbus RTU instead of frames
+  float modbusTemperature = 25.0f;
+  float modbusValue = 1.0f;
+};
+
+// What the collector does wrong on purpose.
+struct Faults {
+  int noiseBytes = 0;           // random bytes before every frame or packet sent
+  std::size_t splitBytes = 0;   // every write cut into pieces of at most this many bytes (0: whole)
+  bool splitPackets = false;    // a packet's header goes in one write, its blocks in the next
+  bool silent = false;          // nothing is sent
+  bool badChecksums = false;    // upgrade echoes and Modbus replies carry a wrong CRC
+  bool damagedHeaders = false;  // packet headers announce more sample words than their blocks hold
+  bool answerIdentification = true;
+  int dropAcks = 0;       // the next N option frames go unanswered
+  int rateOverride = -1;  // acknowledge this aggregate rate instead of the requested one
+};
+
+struct ScriptedEvent {
+  int input = 0;
+  int edge = 1;  // 1 leading
+  std::uint64_t deviceTime = 0;
+};
+
+class CollectorCore {
+ public:
+  explicit CollectorCore(const CollectorConfig& config, std::uint64_t startUs = 0);
+
+  // Bytes from the host at `nowUs`; returns the writes to send back, in order.
+  std::vector<Bytes> Feed(const std::uint8_t* data, std::size_t length, std::uint64_t nowUs);
+  // The data packets due by `nowUs`.
+  std::vector<Bytes> Tick(std::uint64_t nowUs);
+  // Microseconds until the next packet is due (-1: none is).
+  std::int64_t UsUntilTick(std::uint64_t nowUs) const;
+
+  CollectorConfig& Config() { return config_; }
+  Faults& GetFaults() { return faults_; }
+  // Raw 12-bit reading sent for an input; a ramp adds `step` per sample.
+  void SetSignal(int input, int raw, int step = 0);
+  void QueueEvent(const ScriptedEvent& event) { events_.push_back(event); }
+  void QueueBlock(int input, const Bytes& bytes, std::uint8_t kind);
+
+  std::uint64_t DeviceTime(std::uint64_t nowUs) const;
+  bool Streaming() const { return streaming_; }
+  const std::vector<Frame>& Received() const { return received_; }
+  const std::vector<Frame>& AcksSent() const { return acksSent_; }
+  std::size_t PacketsSent() const { return packetsSent_; }
+  const Bytes& UpgradeImage() const { return image_; }
+  std::uint32_t UpgradeLength() const { return upgradeLength_; }
+  bool UpgradeEnded() const { return upgradeEnded_; }
+  int ModbusRequests() const { return modbusRequests_; }
+
+  static std::uint16_t Crc(const std::uint8_t* data, std::size_t length);
+
+ private:
+  void OnHostFrame(const Frame& f, std::uint64_t nowUs, std::vector<Bytes>& out);
+  void FeedModbus(std::vector<Bytes>& out);
+  Bytes BuildPacket(std::uint64_t nowUs);
+  void Emit(Bytes bytes, std::vector<Bytes>& out, std::size_t headerSplit = 0);
+
+  CollectorConfig config_;
+  Faults faults_;
+  std::uint64_t startUs_;
+  Bytes input_;
+  std::vector<Frame> received_;
+  std::vector<Frame> acksSent_;
+  std::array<std::uint8_t, 4> modes_{};
+  int aggregate_ = 0;
+  bool streaming_ = false;
+  std::uint64_t nextPacketUs_ = 0;
+  std::uint64_t lastSampleUs_ = 0;
+  double sampleDebt_ = 0;
+  std::array<int, 4> raw_{{2048, 2048, 2048, 2048}};
+  std::array<int, 4> step_{};
+  std::deque<ScriptedEvent> events_;
+  struct PendingBlock {
+    Bytes bytes;
+    std::uint8_t kind;
+  };
+  std::array<std::deque<PendingBlock>, 4> blocks_;
+  std::size_t packetsSent_ = 0;
+  Bytes image_;
+  std::uint32_t upgradeLength_ = 0;
+  bool upgradeEnded_ = false;
+  int modbusRequests_ = 0;
+  std::uint32_t noiseSeed_ = 12345;
+};
+
+}  // namespace sim
