@@ -59,8 +59,13 @@ class CCommand {
   CCommand() : CCommand(std::uint8_t{0}, nullptr) {}
   // Wraps 60 bytes the caller keeps alive; nothing is written.
   explicit CCommand(std::uint8_t* frame);
-  CCommand(CCommand&&) noexcept = default;
-  CCommand& operator=(CCommand&&) noexcept = default;
+  CCommand(CCommand&& other) noexcept : owned_(std::move(other.owned_)), data_(other.data_) { other.data_ = nullptr; }
+  CCommand& operator=(CCommand&& other) noexcept {
+    owned_ = std::move(other.owned_);
+    data_ = other.data_;
+    other.data_ = nullptr;
+    return *this;
+  }
   ~CCommand() = default;
 
   std::uint8_t* GetBuffer() { return data_; }

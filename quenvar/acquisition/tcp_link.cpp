@@ -107,11 +107,13 @@ bool Connect(TcpLink& link, int& fd) {
 
 void TcpLinkThread(TcpLink& link) {
   int fd = -1;
+  bool lossReported = false;  // the owner hears of every end of a connection once
   while (link.running) {
     link.connected = false;
     CloseSocketGracefully(fd);
     if (!Connect(link, fd)) break;
     link.connected = true;
+    lossReported = false;
     Post(link, WM_LINK_CONNECTED);
     std::uint64_t lastData = platform::ClockMs();
     bool lost = false;
@@ -167,8 +169,10 @@ void TcpLinkThread(TcpLink& link) {
     }
     link.connected = false;
     Post(link, WM_LINK_LOST);
+    lossReported = true;
   }
   link.connected = false;
+  if (!lossReported) Post(link, WM_LINK_LOST);
   CloseSocketGracefully(fd);
 }
 

@@ -160,6 +160,7 @@ TEST_F(TcpLinkTest, StopsWithinItsBoundWhileConnectedAndWhileRetrying) {
   EXPECT_TRUE(StopTcpLink(link));
   EXPECT_LT(MsSince(start), static_cast<long>(kLinkStopMs));
   EXPECT_FALSE(link.connected) << "a link that never connected does not report itself up";
+  EXPECT_TRUE(PumpUntil([&] { return window.Count(WM_LINK_LOST) == 2; })) << "each end is reported once";
 }
 
 TEST(BlockPool, BitSetSizesAndCallerBytes) {
