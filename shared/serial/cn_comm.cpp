@@ -228,32 +228,11 @@ long CnComm::QueueCount() const {
   return n;
 }
 
-// The port's time-outs: `totalMs` for the whole read, and at most the read interval between bytes.
-int CnComm::ReadBounded(std::uint8_t* buffer, std::size_t count, int totalMs) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(totalMs);
-  std::size_t got = 0;
-  while (got < count) {
-    const int n = ReadAvailable(fd_, buffer + got, count - got);
-    if (n < 0) {
-      MarkLost();
-      break;
-    }
-    got += static_cast<std::size_t>(n);
-    if (got == count) break;
-    int wait = MsLeft(deadline);
-    if (got > 0) wait = std::min(wait, timeouts_.readInterval);
-    if (wait <= 0) break;
-    const int ready = WaitReadable(fd_, wait);
-    if (ready < 0) MarkLost();
-    if (ready <= 0) break;
-  }
-  return static_cast<int>(got);
-}
-
-// What is queued at once, then byte after byte for the rest of the limit; a byte that does not
-// come within the port's read time-out, or less than 6 ms left, ends the read.
-int CnComm::ReadWithLimit(std::uint8_t* buffer, std::size_t count, unsigned ms) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+// Reads until `count` bytes are in or a wait runs out. A read ends when less than `minLeftMs` of
+// `totalMs` is left, or when no byte comes within a wait capped at `firstCapMs` before the first
+// byte and `gapCapMs` after it.
+int CnComm::ReadUntil(std::uint8_t* buffer, std::size_t count, const ReadRule& rule) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(rule.totalMs);
   std::size_t got = 0;
   while (got < count) {
     const int n = ReadAvailable(fd_, buffer + got, count - got);
@@ -263,8 +242,8 @@ int CnComm::ReadWithLimit(std::uint8_t* buffer, std::size_t count, unsigned ms) 
     }
     got += static_cast<std::size_t>(n);
     const int left = MsLeft(deadline);
-    if (got == count || left < kLastByteMs) break;
-    const int ready = WaitReadable(fd_, std::min(left, timeouts_.readTotal));
+    if (got == count || left < rule.minLeftMs) break;
+    const int ready = WaitReadable(fd_, std::min(left, got > 0 ? rule.gapCapMs : rule.firstCapMs));
     if (ready < 0) MarkLost();
     if (ready <= 0) break;
   }
@@ -274,7 +253,13 @@ int CnComm::ReadWithLimit(std::uint8_t* buffer, std::size_t count, unsigned ms) 
 int CnComm::ReadPort(std::uint8_t* buffer, std::size_t count, unsigned ms) {
   if (fd_ < 0 || count == 0 || !buffer) return 0;
   const bool limited = Overlapped() && ms != kWaitForever;
-  const int n = limited ? ReadWithLimit(buffer, count, ms) : ReadBounded(buffer, count, timeouts_.readTotal);
+  // Time-limited: what is queued at once, then byte after byte for the rest of the limit, each
+  // byte waited for at most the port's read time-out; less than 6 ms left ends it. Otherwise the
+  // port's time-outs alone: the total, and the interval between bytes.
+  const ReadRule rule = limited ? ReadRule{static_cast<int>(std::min<unsigned>(ms, 1u << 30)), kLastByteMs,
+                                           timeouts_.readTotal, timeouts_.readTotal}
+                                : ReadRule{timeouts_.readTotal, 1, timeouts_.readTotal, timeouts_.readInterval};
+  const int n = ReadUntil(buffer, count, rule);
   if (n > 0) {
     totalRead_ += n;
     if (Overlapped() && stamp_) stamp_(buffer, static_cast<std::size_t>(n), platform::ClockMs());

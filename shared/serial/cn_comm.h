@@ -145,8 +145,13 @@ class CnComm {
   };
   bool Overlapped() const { return options_ & EN_OVERLAPPED; }
   bool ConfigurePort();
-  int ReadBounded(std::uint8_t* buffer, std::size_t count, int totalMs);
-  int ReadWithLimit(std::uint8_t* buffer, std::size_t count, unsigned ms);
+  struct ReadRule {
+    int totalMs;
+    int minLeftMs;
+    int firstCapMs;
+    int gapCapMs;
+  };
+  int ReadUntil(std::uint8_t* buffer, std::size_t count, const ReadRule& rule);
   std::size_t FillReceiveBuffer(std::size_t count);
   bool SendTransmitPiece();
   void MarkLost();

@@ -18,12 +18,9 @@ std::uint32_t Get32(const std::uint8_t* p) {
 }
 
 Frame NewFrame(std::uint8_t id) {
-  Frame f{};
-  f[0] = ':';
-  f[1] = '0';
-  f[2] = id;
-  f[58] = '\r';
-  f[59] = '\n';
+  const Bytes bytes = FrameBytes(id);
+  Frame f;
+  std::copy(bytes.begin(), bytes.end(), f.begin());
   return f;
 }
 
@@ -34,6 +31,16 @@ Bytes FloatBytes(float v) {
 }
 
 }  // namespace
+
+Bytes FrameBytes(std::uint8_t id, std::uint8_t fill) {
+  Bytes f(60, fill);
+  f[0] = ':';
+  f[1] = '0';
+  f[2] = id;
+  f[58] = '\r';
+  f[59] = '\n';
+  return f;
+}
 
 std::uint16_t CollectorCore::Crc(const std::uint8_t* data, std::size_t length) {
   std::uint16_t crc = 0xFFFF;

@@ -16,6 +16,9 @@ namespace sim {
 using Bytes = std::vector<std::uint8_t>;
 using Frame = std::array<std::uint8_t, 60>;
 
+// A frame with the markers, an id and a payload of `fill` bytes.
+Bytes FrameBytes(std::uint8_t id, std::uint8_t fill = 0);
+
 struct CollectorConfig {
   int kind = 1;  // 1 USB collector, 2 wireless receiver, 4 oxygen unit
   int firmwareMajor = 2;

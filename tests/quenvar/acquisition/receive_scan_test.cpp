@@ -21,13 +21,7 @@ struct Collected : FrameHandler {
 };
 
 Stream Frame(std::uint8_t id, std::uint8_t fill = 0) {
-  Stream f(kFrameSize, fill);
-  f[0] = ':';
-  f[1] = '0';
-  f[2] = id;
-  f[58] = '\r';
-  f[59] = '\n';
-  return f;
+  return sim::FrameBytes(id, fill);
 }
 
 Stream Packet(int b, int e, int d) {

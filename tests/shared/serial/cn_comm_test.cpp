@@ -27,14 +27,8 @@ long MsSince(Clock::time_point start) {
   return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
 }
 
-std::vector<std::uint8_t> Frame(std::uint8_t id) {
-  std::vector<std::uint8_t> f(60, 0);
-  f[0] = ':';
-  f[1] = '0';
-  f[2] = id;
-  f[58] = '\r';
-  f[59] = '\n';
-  return f;
+sim::Bytes Frame(std::uint8_t id) {
+  return sim::FrameBytes(id);
 }
 
 struct Owner : platform::MessageWindow {
