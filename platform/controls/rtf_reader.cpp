@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,10 @@ namespace platform::rtf {
 namespace {
 
 constexpr int kMaxTableColumns = 64;
-constexpr int kMaxTableRows = 5000;
+constexpr int kMaxTableRows = 1000;
+// Qt re-indexes a table's cells after each added row, so a table's cost grows with rows times
+// cells; longer tables continue as a new table.
+constexpr int kMaxTableCells = 10000;
 constexpr int kMaxFonts = 4096;
 constexpr int kMaxColours = 4096;
 constexpr int kMaxTwips = 31680;  // 22 inches: anything wider is damage
@@ -134,6 +138,7 @@ class Reader {
   ReadStats stats_;
   CodePageDecoder decoder_;
   std::vector<Group> groups_;
+  std::optional<ParaState> endPara_;
   int overflowDepth_ = 0;
   int ucSkip_ = 0;
 
@@ -158,7 +163,7 @@ class Reader {
   bool textInTable_ = false;
 
   QTextTable* table_ = nullptr;
-  int row_ = 0, col_ = 0;
+  int row_ = 0, col_ = 0, columns_ = 0;
   bool rowPending_ = false;
   bool cellPending_ = false;
   int rowCells_ = 0;  // \cellx seen in the current row definition
@@ -232,7 +237,7 @@ ReadStats Reader::Run() {
   FlushBytes();
   FlushText();
   if (table_) CloseTable();
-  cursor_.setBlockFormat(BlockFormat(Cur().para));
+  cursor_.setBlockFormat(BlockFormat(endPara_ ? *endPara_ : Cur().para));
   stats_.undecodableBytes = decoder_.Undecodable();
   stats_.characters = std::max(0, doc_.characterCount() - 1);
   stats_.isRtf = true;
@@ -265,6 +270,7 @@ void Reader::CloseGroup() {
   const bool ownsPicture = g.ownsPicture;
   if (dest == Dest::Text || dest == Dest::FontTable) FlushBytes();
   if (dest == Dest::FontTable && fontNumber_ >= 0) FinishFont();
+  if (groups_.size() == 2) endPara_ = g.para;  // the document's closing brace
   groups_.pop_back();
   if (ownsPicture) FinishPicture(Cur().dest);
 }
@@ -373,7 +379,7 @@ void Reader::EnsureContext(bool wantTable) {
   } else if (wantTable && !table_) {
     OpenTable();
   } else if (wantTable && rowPending_) {
-    if (table_->rows() >= kMaxTableRows) {
+    if (row_ + 1 >= kMaxTableRows || (row_ + 2) * columns_ > kMaxTableCells) {
       CloseTable();
       OpenTable();
       return;
@@ -385,13 +391,14 @@ void Reader::EnsureContext(bool wantTable) {
     cursor_ = table_->cellAt(row_, 0).firstCursorPosition();
   } else if (wantTable && cellPending_) {
     cellPending_ = false;
-    if (col_ >= table_->columns()) {
-      if (table_->columns() >= kMaxTableColumns) {
-        col_ = table_->columns() - 1;
+    if (col_ >= columns_) {
+      if (columns_ >= kMaxTableColumns || (row_ + 1) * (columns_ + 1) > kMaxTableCells) {
+        col_ = columns_ - 1;
         cursor_.insertText(QStringLiteral("\t"));
         return;
       }
       table_->appendColumns(1);
+      ++columns_;
     }
     cursor_ = table_->cellAt(row_, col_).firstCursorPosition();
   }
@@ -421,6 +428,7 @@ void Reader::OpenTable() {
       cursor_.currentFrame() == doc_.rootFrame())
     cursor_.deletePreviousChar();
   table_ = cursor_.insertTable(1, columns, format);
+  columns_ = columns;
   row_ = col_ = 0;
   rowPending_ = cellPending_ = false;
   cursor_ = table_->cellAt(0, 0).firstCursorPosition();

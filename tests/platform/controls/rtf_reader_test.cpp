@@ -10,7 +10,6 @@
 #include <QTextTable>
 
 #include <string>
-#include <chrono>
 
 #include "platform/controls/rtf_reader.h"
 #include "tests/platform/controls/rtf_test_support.h"
@@ -227,9 +226,7 @@ TEST(RtfReader, DamagedAndHostileInputReadsWhatItCanAndEnds) {
   };
   for (const Case& c : cases) {
     ReadStats stats;
-    auto t0 = std::chrono::steady_clock::now();
     const QString text = TextOf(c.rtf, &stats);
-    fprintf(stderr, "TIMING %s %lld\n", c.name, (long long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()-t0).count());
     if (c.expected) {
       EXPECT_EQ(text, QString::fromUtf8(c.expected)) << c.name;
     }

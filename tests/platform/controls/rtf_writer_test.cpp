@@ -81,7 +81,6 @@ TEST(RtfWriter, KeepsCharacterAndParagraphFormats) {
   cursor.insertText("styled", run);
 
   QTextDocument back;
-  fprintf(stderr, "%s\n", WriteRtf(doc).c_str());
   ReadRtf(WriteRtf(doc), back);
   const QTextBlockFormat b = back.begin().blockFormat();
   EXPECT_EQ(b.alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
