@@ -84,7 +84,8 @@ COleRichEditCtrl::CharRange COleRichEditCtrl::FindText(const std::wstring& text,
   if (text.empty()) return {-1, -1};
   QTextDocument::FindFlags flags;
   if (matchCase) flags |= QTextDocument::FindCaseSensitively;
-  const QTextCursor found = document()->find(QString::fromStdWString(text), static_cast<int>(std::max(0L, from)), flags);
+  const QTextCursor found =
+      document()->find(QString::fromStdWString(text), static_cast<int>(std::max(0L, from)), flags);
   if (found.isNull()) return {-1, -1};
   return {found.selectionStart(), found.selectionEnd()};
 }

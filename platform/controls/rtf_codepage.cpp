@@ -121,7 +121,8 @@ QString CodePageDecoder::Decode(std::string_view bytes, int codePage) {
   char* outPtr = buffer.data();
   size_t outLeft = buffer.size();
   iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
-  out.append(QString(reinterpret_cast<const QChar*>(buffer.data()), static_cast<qsizetype>((buffer.size() - outLeft) / 2)));
+  out.append(
+      QString(reinterpret_cast<const QChar*>(buffer.data()), static_cast<qsizetype>((buffer.size() - outLeft) / 2)));
   if (codePage == 1258) out = out.normalized(QString::NormalizationForm_C);
   return out;
 }

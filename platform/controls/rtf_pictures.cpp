@@ -20,8 +20,7 @@ std::uint32_t U32(std::string_view b, size_t at) {
 }
 std::uint16_t U16(std::string_view b, size_t at) {
   if (at + 2 > b.size()) return 0;
-  return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
-                                    static_cast<unsigned char>(b[at + 1]) << 8);
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
 }
 void PutU32(std::string& s, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));

@@ -34,8 +34,8 @@ constexpr int kMaxTwips = 31680;  // 22 inches: anything wider is damage
 constexpr qint64 kMaxDocumentPicturePixels = 100'000'000;
 
 enum class Dest {
-  Text,           // shown
-  Skip,           // read and dropped
+  Text,  // shown
+  Skip,  // read and dropped
   FontTable,
   ColourTable,
   Picture,
@@ -72,8 +72,8 @@ struct Group {
   CharState chr;
   ParaState para;
   int uc = 1;
-  bool ignorable = false;     // "\*" seen: an unknown destination word skips the group
-  bool ownsPicture = false;   // this group's end completes a picture
+  bool ignorable = false;    // "\*" seen: an unknown destination word skips the group
+  bool ownsPicture = false;  // this group's end completes a picture
 };
 
 struct Font {
@@ -82,7 +82,9 @@ struct Font {
   bool symbol = false;
 };
 
-int Clamp(std::int64_t v, int lo, int hi) { return static_cast<int>(std::clamp<std::int64_t>(v, lo, hi)); }
+int Clamp(std::int64_t v, int lo, int hi) {
+  return static_cast<int>(std::clamp<std::int64_t>(v, lo, hi));
+}
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -91,7 +93,9 @@ int HexValue(char c) {
   return -1;
 }
 
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 class Reader {
  public:
@@ -290,7 +294,7 @@ void Reader::AppendBytes(char c) {
   auto it = fonts_.find(g.chr.font >= 0 ? g.chr.font : defaultFont_);
   const bool symbol = g.dest == Dest::Text && it != fonts_.end() && it->second.symbol;
   if (!bytes_.empty() && (page != bytesPage_ || g.chr != bytesChr_ || symbol != bytesSymbol_ || g.dest != bytesDest_ ||
-                         g.para.inTable != bytesInTable_))
+                          g.para.inTable != bytesInTable_))
     FlushBytes();
   bytesInTable_ = g.para.inTable;
   bytesDest_ = g.dest;
@@ -369,7 +373,12 @@ QTextBlockFormat Reader::BlockFormat(const ParaState& p) const {
     else
       b.setLineHeight(-p.spacing / 15.0, QTextBlockFormat::FixedHeight);
   }
-  if (!p.tabs.isEmpty()) b.setTabPositions(p.tabs);
+  QList<QTextOption::Tab> tabs = p.tabs;
+  // A hanging indent stops the first tab at the left indent, as list paragraphs expect (Qt
+  // measures tab stops from where the line starts).
+  if (p.first < 0 && (tabs.isEmpty() || tabs.first().position > -p.first / 15.0))
+    tabs.prepend(QTextOption::Tab(-p.first / 15.0, QTextOption::LeftTab));
+  if (!tabs.isEmpty()) b.setTabPositions(tabs);
   return b;
 }
 
@@ -528,14 +537,18 @@ void Reader::FinishPicture(Dest parent) {
 // Words that open a destination. False when the word is not one.
 bool Reader::DestinationWord(const std::string& w) {
   Group& g = Cur();
-  static const char* const kSkipped[] = {
-      "stylesheet", "info",       "listtable",    "listoverridetable", "rsidtbl",   "xmlnstbl",   "themedata",
-      "colorschememapping",       "latentstyles", "datastore",         "header",    "headerl",    "headerr",
-      "headerf",    "footer",     "footerl",      "footerr",           "footerf",   "pn",         "nonshppict",
-      "objdata",    "objclass",   "fldinst",      "footnote",          "annotation", "pgdsctbl",  "revtbl",
-      "filetbl",    "generator",  "xe",           "tc",                "txe",       "private",    "userprops",
-      "docvar",     "listpicture", "picprop",     "blipuid",           "bkmkstart", "bkmkend",    "atnid",
-      "atnauthor",  "template",   "mmathPr",      "pnseclvl",          "shpgrp"};
+  static const char* const kSkipped[] = {"stylesheet",   "info",      "listtable", "listoverridetable",
+                                         "rsidtbl",      "xmlnstbl",  "themedata", "colorschememapping",
+                                         "latentstyles", "datastore", "header",    "headerl",
+                                         "headerr",      "headerf",   "footer",    "footerl",
+                                         "footerr",      "footerf",   "pn",        "nonshppict",
+                                         "objdata",      "objclass",  "fldinst",   "footnote",
+                                         "annotation",   "pgdsctbl",  "revtbl",    "filetbl",
+                                         "generator",    "xe",        "tc",        "txe",
+                                         "private",      "userprops", "docvar",    "listpicture",
+                                         "picprop",      "blipuid",   "bkmkstart", "bkmkend",
+                                         "atnid",        "atnauthor", "template",  "mmathPr",
+                                         "pnseclvl",     "shpgrp"};
   for (const char* s : kSkipped) {
     if (w == s) {
       g.dest = Dest::Skip;
@@ -569,8 +582,8 @@ bool Reader::DestinationWord(const std::string& w) {
     g.dest = g.dest == Dest::ShapeInstance ? Dest::ShapeValue : Dest::Skip;
   } else if (w == "shprslt") {
     if (shapeShown_) g.dest = Dest::Skip;
-  } else if (w == "shppict" || w == "field" || w == "fldrslt" || w == "pntext" || w == "listtext" ||
-             w == "result" || w == "object" || w == "shptxt" || w == "ud" || w == "upr") {
+  } else if (w == "shppict" || w == "field" || w == "fldrslt" || w == "pntext" || w == "listtext" || w == "result" ||
+             w == "object" || w == "shptxt" || w == "ud" || w == "upr") {
     // Containers whose content is shown as it stands.
   } else {
     return false;
@@ -670,48 +683,78 @@ void Reader::ControlWord(const std::string& w, bool hasParam, int param) {
     c = CharState();
     return;
   }
-  if (w == "b") c.bold = on;
-  else if (w == "i") c.italic = on;
-  else if (w == "ul" || w == "uld" || w == "uldb" || w == "ulw" || w == "ulth" || w == "uldash") c.underline = on;
-  else if (w == "ulnone") c.underline = false;
-  else if (w == "strike" || w == "striked") c.strike = on;
-  else if (w == "v") c.hidden = on;
-  else if (w == "f") c.font = p;
-  else if (w == "fs") c.halfPoints = Clamp(hasParam ? p : 24, 2, 3276);
-  else if (w == "cf") c.foreground = Clamp(p, 0, kMaxColours);
-  else if (w == "cb" || w == "highlight" || w == "chcbpat") c.background = Clamp(p, 0, kMaxColours);
-  else if (w == "super") c.vertical = 1;
-  else if (w == "sub") c.vertical = 2;
-  else if (w == "nosupersub") c.vertical = 0;
-  else if (w == "up") c.vertical = p > 0 ? 1 : 0;
-  else if (w == "dn") c.vertical = p > 0 ? 2 : 0;
+  if (w == "b")
+    c.bold = on;
+  else if (w == "i")
+    c.italic = on;
+  else if (w == "ul" || w == "uld" || w == "uldb" || w == "ulw" || w == "ulth" || w == "uldash")
+    c.underline = on;
+  else if (w == "ulnone")
+    c.underline = false;
+  else if (w == "strike" || w == "striked")
+    c.strike = on;
+  else if (w == "v")
+    c.hidden = on;
+  else if (w == "f")
+    c.font = p;
+  else if (w == "fs")
+    c.halfPoints = Clamp(hasParam ? p : 24, 2, 3276);
+  else if (w == "cf")
+    c.foreground = Clamp(p, 0, kMaxColours);
+  else if (w == "cb" || w == "highlight" || w == "chcbpat")
+    c.background = Clamp(p, 0, kMaxColours);
+  else if (w == "super")
+    c.vertical = 1;
+  else if (w == "sub")
+    c.vertical = 2;
+  else if (w == "nosupersub")
+    c.vertical = 0;
+  else if (w == "up")
+    c.vertical = p > 0 ? 1 : 0;
+  else if (w == "dn")
+    c.vertical = p > 0 ? 2 : 0;
   // Paragraph formats.
   else if (w == "pard") {
     g.para = ParaState();
-  } else if (w == "ql") g.para.align = 0;
-  else if (w == "qc") g.para.align = 1;
-  else if (w == "qr") g.para.align = 2;
-  else if (w == "qj" || w == "qd") g.para.align = 3;
-  else if (w == "li") g.para.left = Clamp(p, -kMaxTwips, kMaxTwips);
-  else if (w == "ri") g.para.right = Clamp(p, -kMaxTwips, kMaxTwips);
-  else if (w == "fi") g.para.first = Clamp(p, -kMaxTwips, kMaxTwips);
-  else if (w == "sb") g.para.before = Clamp(p, 0, kMaxTwips);
-  else if (w == "sa") g.para.after = Clamp(p, 0, kMaxTwips);
-  else if (w == "sl") g.para.spacing = Clamp(p, -kMaxTwips, kMaxTwips);
-  else if (w == "slmult") g.para.spacingMultiple = p != 0;
-  else if (w == "tqr") g.para.nextTabKind = 2;
-  else if (w == "tqc") g.para.nextTabKind = 1;
-  else if (w == "tqdec") g.para.nextTabKind = 3;
+  } else if (w == "ql")
+    g.para.align = 0;
+  else if (w == "qc")
+    g.para.align = 1;
+  else if (w == "qr")
+    g.para.align = 2;
+  else if (w == "qj" || w == "qd")
+    g.para.align = 3;
+  else if (w == "li")
+    g.para.left = Clamp(p, -kMaxTwips, kMaxTwips);
+  else if (w == "ri")
+    g.para.right = Clamp(p, -kMaxTwips, kMaxTwips);
+  else if (w == "fi")
+    g.para.first = Clamp(p, -kMaxTwips, kMaxTwips);
+  else if (w == "sb")
+    g.para.before = Clamp(p, 0, kMaxTwips);
+  else if (w == "sa")
+    g.para.after = Clamp(p, 0, kMaxTwips);
+  else if (w == "sl")
+    g.para.spacing = Clamp(p, -kMaxTwips, kMaxTwips);
+  else if (w == "slmult")
+    g.para.spacingMultiple = p != 0;
+  else if (w == "tqr")
+    g.para.nextTabKind = 2;
+  else if (w == "tqc")
+    g.para.nextTabKind = 1;
+  else if (w == "tqdec")
+    g.para.nextTabKind = 3;
   else if (w == "tx") {
     if (g.para.tabs.size() < 64) {
-      static const QTextOption::TabType kKinds[] = {QTextOption::LeftTab, QTextOption::CenterTab,
-                                                    QTextOption::RightTab, QTextOption::DelimiterTab};
+      static const QTextOption::TabType kKinds[] = {QTextOption::LeftTab, QTextOption::CenterTab, QTextOption::RightTab,
+                                                    QTextOption::DelimiterTab};
       const int kind = g.para.nextTabKind;
-      g.para.tabs.append(QTextOption::Tab(Clamp(p, 0, kMaxTwips) / 15.0, kKinds[kind],
-                                          kind == 3 ? QChar('.') : QChar()));
+      g.para.tabs.append(
+          QTextOption::Tab(Clamp(p, 0, kMaxTwips) / 15.0, kKinds[kind], kind == 3 ? QChar('.') : QChar()));
     }
     g.para.nextTabKind = 0;
-  } else if (w == "intbl") g.para.inTable = true;
+  } else if (w == "intbl")
+    g.para.inTable = true;
   // Tables.
   else if (w == "trowd") {
     rowCells_ = 0;
@@ -721,12 +764,17 @@ void Reader::ControlWord(const std::string& w, bool hasParam, int param) {
       cellRight_.push_back(Clamp(p, 0, kMaxTwips * 4));
       ++rowCells_;
     }
-  } else if (w == "cell") EndCell();
-  else if (w == "row") EndRow();
-  else if (w == "nestcell") AppendText(QStringLiteral("\t"));
-  else if (w == "nestrow") AppendText(QString(QChar(0x2028)));
+  } else if (w == "cell")
+    EndCell();
+  else if (w == "row")
+    EndRow();
+  else if (w == "nestcell")
+    AppendText(QStringLiteral("\t"));
+  else if (w == "nestrow")
+    AppendText(QString(QChar(0x2028)));
   // Breaks and special characters.
-  else if (w == "par" || w == "page") EndParagraph();
+  else if (w == "par" || w == "page")
+    EndParagraph();
   else if (w == "line") {
     FlushBytes();
     AppendText(QString(QChar(0x2028)));
@@ -735,9 +783,9 @@ void Reader::ControlWord(const std::string& w, bool hasParam, int param) {
     AppendText(QStringLiteral("\t"));
   } else {
     static const std::pair<const char*, char16_t> kSpecial[] = {
-        {"bullet", 0x2022},    {"endash", 0x2013},    {"emdash", 0x2014}, {"lquote", 0x2018},
-        {"rquote", 0x2019},    {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"emspace", 0x2003},
-        {"enspace", 0x2002},   {"qmspace", 0x2005},   {"zwj", 0x200D},    {"zwnj", 0x200C}};
+        {"bullet", 0x2022},  {"endash", 0x2013},    {"emdash", 0x2014},    {"lquote", 0x2018},
+        {"rquote", 0x2019},  {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"emspace", 0x2003},
+        {"enspace", 0x2002}, {"qmspace", 0x2005},   {"zwj", 0x200D},       {"zwnj", 0x200C}};
     for (const auto& [name, ch] : kSpecial) {
       if (w == name) {
         FlushBytes();
@@ -861,8 +909,8 @@ ReadStats ReadPlainText(std::string_view bytes, QTextDocument& document) {
 ReadStats ReadRtf(std::string_view bytes, QTextDocument& document) {
   document.clear();
   size_t start = 0;
-  while (start < bytes.size() && (bytes[start] == ' ' || bytes[start] == '\r' || bytes[start] == '\n' ||
-                                  bytes[start] == '\t'))
+  while (start < bytes.size() &&
+         (bytes[start] == ' ' || bytes[start] == '\r' || bytes[start] == '\n' || bytes[start] == '\t'))
     ++start;
   if (bytes.substr(start, 5) != "{\\rtf") return ReadPlainText(bytes, document);
   Reader reader(bytes.substr(start), document);

@@ -20,7 +20,9 @@ namespace platform::rtf {
 
 namespace {
 
-int Twips(qreal px) { return static_cast<int>(std::lround(px * 15.0)); }
+int Twips(qreal px) {
+  return static_cast<int>(std::lround(px * 15.0));
+}
 
 void AppendNumber(std::string& out, const char* word, long long value) {
   out += '\\';
@@ -173,9 +175,12 @@ void Writer::Block(const QTextBlock& block, bool inCell) {
   body_ += "\\pard";
   if (inCell) body_ += "\\intbl";
   const Qt::Alignment align = b.alignment() & Qt::AlignHorizontal_Mask;
-  if (align & Qt::AlignHCenter) body_ += "\\qc";
-  else if (align & Qt::AlignRight) body_ += "\\qr";
-  else if (align & Qt::AlignJustify) body_ += "\\qj";
+  if (align & Qt::AlignHCenter)
+    body_ += "\\qc";
+  else if (align & Qt::AlignRight)
+    body_ += "\\qr";
+  else if (align & Qt::AlignJustify)
+    body_ += "\\qj";
   QTextList* list = block.textList();
   qreal left = b.leftMargin(), indent = b.textIndent();
   if (list) {
@@ -320,6 +325,8 @@ std::string Writer::Run() {
 
 }  // namespace
 
-std::string WriteRtf(const QTextDocument& document) { return Writer(document).Run(); }
+std::string WriteRtf(const QTextDocument& document) {
+  return Writer(document).Run();
+}
 
 }  // namespace platform::rtf

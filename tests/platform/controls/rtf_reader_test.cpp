@@ -81,9 +81,10 @@ TEST(RtfReader, ReadsCharacterAndParagraphFormats) {
   EXPECT_DOUBLE_EQ(b.textIndent(), -24);
   EXPECT_EQ(b.lineHeightType(), QTextBlockFormat::ProportionalHeight);
   EXPECT_DOUBLE_EQ(b.lineHeight(), 150);
-  ASSERT_EQ(b.tabPositions().size(), 2);
-  EXPECT_DOUBLE_EQ(b.tabPositions()[0].position, 96);
-  EXPECT_EQ(b.tabPositions()[1].type, QTextOption::RightTab);
+  ASSERT_EQ(b.tabPositions().size(), 3);  // the hanging indent's own stop comes first
+  EXPECT_DOUBLE_EQ(b.tabPositions()[0].position, 24);
+  EXPECT_DOUBLE_EQ(b.tabPositions()[1].position, 96);
+  EXPECT_EQ(b.tabPositions()[2].type, QTextOption::RightTab);
   bool italic = false, underline = false, strike = false;
   for (auto it = second.begin(); !it.atEnd(); ++it) {
     const QTextCharFormat f = it.fragment().charFormat();
@@ -172,7 +173,7 @@ TEST(RtfReader, DecodesEveryPictureFormAndPrefersTheRichAlternate) {
     const char* what;
     int width, height;
   };
-  const Expected expected[] = {{"png", 40, 20},   {"dib", 20, 20},      {"wmf", 30, 30},      {"emf", 4, 4},
+  const Expected expected[] = {{"png", 40, 20},     {"dib", 20, 20},     {"wmf", 30, 30},        {"emf", 4, 4},
                                {"shppict", 20, 20}, {"shape pib", 2, 2}, {"object result", 2, 2}};
   for (int i = 0; i < 7; ++i) {
     const QImage& image = pictures[i].image;

@@ -88,8 +88,8 @@ TEST(RtfWriter, KeepsCharacterAndParagraphFormats) {
   EXPECT_DOUBLE_EQ(b.textIndent(), -10);
   EXPECT_DOUBLE_EQ(b.topMargin(), 4);
   EXPECT_DOUBLE_EQ(b.lineHeight(), 200);
-  ASSERT_EQ(b.tabPositions().size(), 1);
-  EXPECT_EQ(b.tabPositions()[0].type, QTextOption::CenterTab);
+  ASSERT_EQ(b.tabPositions().size(), 2);  // the hanging indent's own stop comes first
+  EXPECT_EQ(b.tabPositions()[1].type, QTextOption::CenterTab);
   const QTextCharFormat f = back.begin().begin().fragment().charFormat();
   EXPECT_EQ(f.fontFamilies().toStringList().value(0), "DejaVu Serif");
   EXPECT_DOUBLE_EQ(f.fontPointSize(), 14);
@@ -121,7 +121,8 @@ TEST(RtfWriter, WritesTablesThatReadBackCellByCell) {
   QTextCursor cursor(&doc);
   cursor.insertText("above");
   QTextTableFormat format;
-  format.setColumnWidthConstraints({QTextLength(QTextLength::FixedLength, 80), QTextLength(QTextLength::FixedLength, 120),
+  format.setColumnWidthConstraints({QTextLength(QTextLength::FixedLength, 80),
+                                    QTextLength(QTextLength::FixedLength, 120),
                                     QTextLength(QTextLength::FixedLength, 60)});
   QTextTable* table = cursor.insertTable(2, 3, format);
   for (int r = 0; r < 2; ++r)
