@@ -21,7 +21,7 @@ struct PictureData {
 
 // Pictures larger than this (in pixels) are not decoded: a hostile header must not allocate
 // gigabytes.
-inline constexpr qint64 kMaxPicturePixels = 40'000'000;
+inline constexpr qint64 kMaxPicturePixels = 25'000'000;
 inline constexpr int kMaxPictureSide = 20'000;
 
 // The picture as Qt can show it, or a null image.

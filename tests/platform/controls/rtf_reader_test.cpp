@@ -124,9 +124,7 @@ TEST(RtfReader, ShowsListMarkersAsTheirText) {
 TEST(RtfReader, BuildsTablesWithTheirCellsAndWidths) {
   QTextDocument doc;
   ReadRtf(Fixture("table.rtf"), doc);
-  QTextTable* table = nullptr;
-  for (auto it = doc.rootFrame()->begin(); !it.atEnd(); ++it)
-    if (auto* t = qobject_cast<QTextTable*>(it.currentFrame())) table = t;
+  QTextTable* table = rtf_test::FirstTable(doc);
   ASSERT_NE(table, nullptr);
   ASSERT_EQ(table->rows(), 2);
   ASSERT_EQ(table->columns(), 2);

@@ -3,7 +3,9 @@
 #include <QImage>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextImageFormat>
+#include <QTextTable>
 #include <QUrl>
 
 #include <string>
@@ -39,6 +41,13 @@ inline std::vector<Picture> Pictures(const QTextDocument& doc) {
     }
   }
   return out;
+}
+
+// The first table at the top level of the document, or null.
+inline QTextTable* FirstTable(const QTextDocument& doc) {
+  for (auto it = doc.rootFrame()->begin(); !it.atEnd(); ++it)
+    if (auto* table = qobject_cast<QTextTable*>(it.currentFrame())) return table;
+  return nullptr;
 }
 
 }  // namespace rtf_test

@@ -132,9 +132,7 @@ TEST(RtfWriter, WritesTablesThatReadBackCellByCell) {
 
   QTextDocument back;
   ReadRtf(WriteRtf(doc), back);
-  QTextTable* read = nullptr;
-  for (auto it = back.rootFrame()->begin(); !it.atEnd(); ++it)
-    if (auto* t = qobject_cast<QTextTable*>(it.currentFrame())) read = t;
+  QTextTable* read = rtf_test::FirstTable(back);
   ASSERT_NE(read, nullptr);
   ASSERT_EQ(read->rows(), 2);
   ASSERT_EQ(read->columns(), 3);
