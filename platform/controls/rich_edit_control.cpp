@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include "platform/controls/rtf_document.h"
+#include "platform/ui/control_messages.h"
 #include "platform/controls/rtf_filter.h"
 #include "platform/controls/rtf_reader.h"
 #include "platform/controls/rtf_writer.h"

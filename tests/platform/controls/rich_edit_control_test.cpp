@@ -17,6 +17,7 @@
 #include "platform/controls/rich_edit_control.h"
 #include "platform/controls/rtf_filter.h"
 #include "platform/core/text_file.h"
+#include "platform/ui/control_messages.h"
 #include "tests/platform/controls/rtf_test_support.h"
 #include "tests/support/test_support.h"
 
