@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "platform/core/window.h"
+#include "platform/ui/geometry.h"
 
 class QPainter;
 
 namespace platform {
 
-using ColorRef = std::uint32_t;  // 0x00BBGGRR
 inline constexpr double kChartNoValue = 1e308;
 
 class ChartControl;

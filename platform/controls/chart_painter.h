@@ -10,13 +10,9 @@
 #include <vector>
 
 #include "platform/controls/chart_control.h"
+#include "platform/ui/dc.h"
 
 namespace platform {
-
-// 0x00BBGGRR as the hosts pass colours.
-inline QColor ToQColor(ColorRef c) {
-  return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
-}
 
 class ChartPainter {
  public:

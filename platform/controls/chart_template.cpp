@@ -51,7 +51,7 @@ bool ParseColour(const std::string& s, ColorRef* out) {
   unsigned v = 0;
   const auto r = std::from_chars(s.data() + 1, s.data() + 7, v, 16);
   if (r.ec != std::errc() || r.ptr != s.data() + 7) return false;
-  *out = ((v >> 16) & 0xFF) | (v & 0xFF00) | ((v & 0xFF) << 16);
+  *out = RGB(static_cast<int>(v >> 16), static_cast<int>(v >> 8), static_cast<int>(v));
   return true;
 }
 

@@ -14,6 +14,7 @@
 
 #include "platform/controls/spreadsheet_parts.h"
 #include "platform/core/text_file.h"
+#include "platform/ui/dc.h"
 
 namespace platform {
 
@@ -182,25 +183,25 @@ bool SpreadsheetControl::LoadTemplate(const std::string& path) {
   return true;
 }
 
-void SpreadsheetControl::SetHeaderColors(unsigned face, unsigned text, unsigned dark, unsigned light) {
-  look_.headerFace = SheetColor(face);
-  look_.headerText = SheetColor(text);
-  look_.headerDark = SheetColor(dark);
-  look_.headerLight = SheetColor(light);
+void SpreadsheetControl::SetHeaderColors(ColorRef face, ColorRef text, ColorRef dark, ColorRef light) {
+  look_.headerFace = ToQColor(face, FixedSysColor);
+  look_.headerText = ToQColor(text, FixedSysColor);
+  look_.headerDark = ToQColor(dark, FixedSysColor);
+  look_.headerLight = ToQColor(light, FixedSysColor);
   header_->viewport()->update();
   rowNumbers_->viewport()->update();
 }
 
-void SpreadsheetControl::SetOutsideColors(unsigned background, unsigned foreground) {
-  look_.outsideBackground = SheetColor(background);
-  look_.outsideText = SheetColor(foreground);
+void SpreadsheetControl::SetOutsideColors(ColorRef background, ColorRef foreground) {
+  look_.outsideBackground = ToQColor(background, FixedSysColor);
+  look_.outsideText = ToQColor(foreground, FixedSysColor);
   QPalette pal = viewport()->palette();
   pal.setColor(QPalette::Base, look_.outsideBackground);
   viewport()->setPalette(pal);
 }
 
-void SpreadsheetControl::SetBorder(int col, int row, int type, int style, unsigned color) {
-  const QColor c = SheetColor(color);
+void SpreadsheetControl::SetBorder(int col, int row, int type, int style, ColorRef color) {
+  const QColor c = ToQColor(color, FixedSysColor);
   const int first = col == kSheetAll ? 0 : col - 1;
   const int last = col == kSheetAll ? model_->columnCount() - 1 : col - 1;
   for (int k = first; k <= last; ++k) {
@@ -386,8 +387,8 @@ bool SpreadsheetControl::GetLock(int col, int row) const {
   return model_->Attr(col - 1, header ? row : row - 1).locked;
 }
 
-void SpreadsheetControl::SetColor(int col, int row, unsigned background, unsigned text) {
-  const QColor bg = SheetColor(background), fg = SheetColor(text);
+void SpreadsheetControl::SetColor(int col, int row, ColorRef background, ColorRef text) {
+  const QColor bg = ToQColor(background, FixedSysColor), fg = ToQColor(text, FixedSysColor);
   ForCells(*model_, col, row, [&](CellAttr& a) {
     a.hasColors = true;
     a.background = bg;

@@ -15,6 +15,7 @@
 
 #include "platform/controls/spreadsheet_look.h"
 #include "platform/core/window.h"
+#include "platform/ui/geometry.h"
 
 namespace platform {
 
@@ -84,10 +85,11 @@ class SpreadsheetControl : public QTableView, public MessageWindow {
 
   // Set-up. A missing or damaged template leaves the built-in look; false then.
   bool LoadTemplate(const std::string& path);
-  // Colours are 0x00BBGGRR; 0x80000000 | n names system colour n.
-  void SetHeaderColors(unsigned face, unsigned text, unsigned dark, unsigned light);
-  void SetOutsideColors(unsigned background, unsigned foreground);
-  void SetBorder(int col, int row, int type, int style, unsigned color);
+  // System colours (0x80000000 | n) take the fixed values of FixedSysColor, as the sheet mixes
+  // them with fixed colours and must stay readable on any desktop theme.
+  void SetHeaderColors(ColorRef face, ColorRef text, ColorRef dark, ColorRef light);
+  void SetOutsideColors(ColorRef background, ColorRef foreground);
+  void SetBorder(int col, int row, int type, int style, ColorRef color);
   void SSSetColHeaderRows(int rows);  // 0, 1 or 2
   void SSSetRowHeaderCols(int cols);  // 0 or 1: the row-number column
   // Mode 1 merges equal neighbours of a header row into one cell; 0 shows them apart.
@@ -119,7 +121,7 @@ class SpreadsheetControl : public QTableView, public MessageWindow {
   void SetCellType(int col, int row, const SheetCellType& type);
   void SetLock(int col, int row, bool locked);
   bool GetLock(int col, int row) const;
-  void SetColor(int col, int row, unsigned background, unsigned text);
+  void SetColor(int col, int row, ColorRef background, ColorRef text);
 
   // Active cell and block. A block corner of -1 means whole columns (row -1) or whole rows
   // (column -1). Selecting or clearing notifies as the user's selection does.

@@ -3,34 +3,9 @@
 #include <charconv>
 #include <cstdint>
 
-namespace platform {
+#include "platform/ui/dc.h"
 
-QColor SheetColor(unsigned ref) {
-  if (ref & 0x80000000u) {
-    // The few system colours callers name; fixed values so every screen and test looks the same.
-    switch (ref & 0xFFu) {
-      case 5:
-        return QColor(255, 255, 255);  // window
-      case 8:
-        return QColor(32, 32, 32);  // window text
-      case 13:
-        return QColor(33, 115, 210);  // highlight
-      case 14:
-        return QColor(255, 255, 255);  // highlight text
-      case 15:
-        return QColor(240, 240, 240);  // button face
-      case 16:
-        return QColor(160, 160, 160);  // button shadow
-      case 18:
-        return QColor(32, 32, 32);  // button text
-      case 20:
-        return QColor(255, 255, 255);  // button highlight
-      default:
-        return QColor(0, 0, 0);
-    }
-  }
-  return QColor(ref & 0xFFu, (ref >> 8) & 0xFFu, (ref >> 16) & 0xFFu);
-}
+namespace platform {
 
 namespace {
 
@@ -91,7 +66,7 @@ bool ParseSheetTemplate(std::string_view text, SheetLook& look) {
     for (const ColorKey& c : colors) {
       if (key == c.name) {
         known = true;
-        if (isColor) parsed.*c.field = SheetColor(static_cast<unsigned>(value));
+        if (isColor) parsed.*c.field = ToQColor(static_cast<ColorRef>(value));
       }
     }
     if (known) continue;

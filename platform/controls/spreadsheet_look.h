@@ -29,9 +29,6 @@ struct SheetLook {
   int cellPadding = 6;
 };
 
-// 0x00BBGGRR, or 0x80000000 | n for system colour n (button text, highlights and the like).
-QColor SheetColor(unsigned ref);
-
 // Reads template text into `look`; false (and `look` untouched) when it is not a template.
 bool ParseSheetTemplate(std::string_view text, SheetLook& look);
 

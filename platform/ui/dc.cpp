@@ -15,7 +15,8 @@
 
 namespace platform {
 
-QColor ToQColor(ColorRef c) {
+QColor ToQColor(ColorRef c, ColorRef (*sysColor)(int)) {
+  if (IsSysColor(c)) c = sysColor(SysColorIndex(c));
   return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
@@ -52,6 +53,26 @@ ColorRef GetSysColor(int index) {
       return FromQColor(p.color(QPalette::ToolTipText));
     case COLOR_INFOBK:
       return FromQColor(p.color(QPalette::ToolTipBase));
+    default:
+      return RGB(0, 0, 0);
+  }
+}
+
+ColorRef FixedSysColor(int index) {
+  switch (index) {
+    case COLOR_WINDOW:
+    case COLOR_HIGHLIGHTTEXT:
+    case COLOR_BTNHIGHLIGHT:
+      return RGB(255, 255, 255);
+    case COLOR_WINDOWTEXT:
+    case COLOR_BTNTEXT:
+      return RGB(32, 32, 32);
+    case COLOR_HIGHLIGHT:
+      return RGB(33, 115, 210);
+    case COLOR_BTNFACE:
+      return RGB(240, 240, 240);
+    case COLOR_BTNSHADOW:
+      return RGB(160, 160, 160);
     default:
       return RGB(0, 0, 0);
   }

@@ -18,9 +18,6 @@ class QColor;
 
 namespace platform {
 
-QColor ToQColor(ColorRef colour);
-ColorRef FromQColor(const QColor& colour);
-
 // System colours by their usual indices.
 enum : int {
   COLOR_WINDOW = 5,
@@ -37,7 +34,15 @@ enum : int {
   COLOR_INFOTEXT = 23,
   COLOR_INFOBK = 24,
 };
+// The desktop's colours (the application palette).
 ColorRef GetSysColor(int index);
+// A plain light desktop's colours, fixed: for controls that must look the same whatever the
+// desktop's theme, where callers mix system colours with fixed ones.
+ColorRef FixedSysColor(int index);
+
+// A colour setting as Qt's colour; a system colour resolves through `sysColor`.
+QColor ToQColor(ColorRef colour, ColorRef (*sysColor)(int) = GetSysColor);
+ColorRef FromQColor(const QColor& colour);
 
 // A font description: height in pixels (negative: the character height without the internal
 // leading; positive: the whole cell), weight 400 normal and 700 bold, the face. A face that is

@@ -8,6 +8,7 @@
 #include <QPalette>
 #include <QPointer>
 
+#include "platform/ui/dc.h"
 #include "platform/ui/display.h"
 
 namespace platform {
@@ -73,7 +74,7 @@ void Dialog::SetBackgroundColor(ColorRef colour) {
   background_ = colour;
   if (QWidget* w = Widget()) {
     QPalette p = w->palette();
-    p.setColor(QPalette::Window, QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour)));
+    p.setColor(QPalette::Window, ToQColor(colour));
     w->setPalette(p);
     w->setAutoFillBackground(true);
   }

@@ -46,5 +46,13 @@ constexpr int GetGValue(ColorRef c) {
 constexpr int GetBValue(ColorRef c) {
   return static_cast<int>((c >> 16) & 0xFF);
 }
+// A colour setting may name a system colour instead of a value: 0x80000000 | its COLOR_* index.
+constexpr ColorRef kSysColorFlag = 0x80000000u;
+constexpr bool IsSysColor(ColorRef c) {
+  return (c & kSysColorFlag) != 0;
+}
+constexpr int SysColorIndex(ColorRef c) {
+  return static_cast<int>(c & 0xFF);
+}
 
 }  // namespace platform

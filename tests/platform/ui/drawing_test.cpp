@@ -110,6 +110,14 @@ TEST_F(DrawingTest, ColoursAreBlueGreenRedIntegers) {
   EXPECT_EQ(GetBValue(RGB(1, 2, 3)), 3);
 }
 
+TEST_F(DrawingTest, SystemColourSettingsResolveThroughTheChosenTable) {
+  const ColorRef buttonText = kSysColorFlag | COLOR_BTNTEXT;
+  EXPECT_EQ(ToQColor(buttonText), ToQColor(GetSysColor(COLOR_BTNTEXT)));
+  EXPECT_EQ(ToQColor(buttonText, FixedSysColor), QColor(32, 32, 32));
+  EXPECT_EQ(ToQColor(kSysColorFlag | COLOR_HIGHLIGHT, FixedSysColor), QColor(33, 115, 210));
+  EXPECT_EQ(ToQColor(RGB(1, 2, 3), FixedSysColor), QColor(1, 2, 3));
+}
+
 TEST_F(DrawingTest, PensBrushesAndTextLandWhereTheyShould) {
   QImage image(40, 30, QImage::Format_RGB32);
   image.fill(Qt::white);
