@@ -11,6 +11,7 @@
 
 #include "platform/controls/chart_painter.h"
 #include "platform/core/paths.h"
+#include "platform/ui/input.h"
 
 namespace platform {
 namespace {
@@ -496,82 +497,12 @@ void ChartControl::Notify(ChartNotify& n) {
     SendMessage(parent->GetSafeHwnd(), WM_NOTIFY, controlId_, reinterpret_cast<LParam>(&n));
 }
 
-namespace {
-
-int ShiftState(Qt::KeyboardModifiers m) {
-  int s = 0;
-  if (m & Qt::ShiftModifier) s |= 1;
-  if (m & Qt::ControlModifier) s |= 2;
-  if (m & Qt::AltModifier) s |= 4;
-  return s;
-}
-
-int ButtonCode(Qt::MouseButtons b) {
-  int code = 0;
-  if (b & Qt::LeftButton) code |= 1;
-  if (b & Qt::RightButton) code |= 2;
-  if (b & Qt::MiddleButton) code |= 4;
-  return code;
-}
-
-// The virtual-key codes the hosts compare with.
-int VirtualKey(int key) {
-  if (key >= Qt::Key_0 && key <= Qt::Key_9) return '0' + (key - Qt::Key_0);
-  if (key >= Qt::Key_A && key <= Qt::Key_Z) return 'A' + (key - Qt::Key_A);
-  if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return 0x70 + (key - Qt::Key_F1);
-  switch (key) {
-    case Qt::Key_Backspace:
-      return 0x08;
-    case Qt::Key_Tab:
-      return 0x09;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      return 0x0D;
-    case Qt::Key_Shift:
-      return 0x10;
-    case Qt::Key_Control:
-      return 0x11;
-    case Qt::Key_Alt:
-      return 0x12;
-    case Qt::Key_Cancel:
-      return 0x03;
-    case Qt::Key_Escape:
-      return 0x1B;
-    case Qt::Key_Space:
-      return 0x20;
-    case Qt::Key_PageUp:
-      return 0x21;
-    case Qt::Key_PageDown:
-      return 0x22;
-    case Qt::Key_End:
-      return 0x23;
-    case Qt::Key_Home:
-      return 0x24;
-    case Qt::Key_Left:
-      return 0x25;
-    case Qt::Key_Up:
-      return 0x26;
-    case Qt::Key_Right:
-      return 0x27;
-    case Qt::Key_Down:
-      return 0x28;
-    case Qt::Key_Insert:
-      return 0x2D;
-    case Qt::Key_Delete:
-      return 0x2E;
-    default:
-      return 0;
-  }
-}
-
-}  // namespace
-
 void ChartControl::NotifyMouse(unsigned code, QMouseEvent* e) {
   ChartNotify n;
   n.code = code;
   // Press and release name the button that changed; a move names those held.
-  n.button = ButtonCode(code == kChartMouseMove ? e->buttons() : Qt::MouseButtons(e->button()));
-  n.shift = ShiftState(e->modifiers());
+  n.button = static_cast<int>(ButtonCode(code == kChartMouseMove ? e->buttons() : Qt::MouseButtons(e->button())));
+  n.shift = static_cast<int>(ShiftState(e->modifiers()));
   const QPoint p = e->position().toPoint();
   n.x = p.x();
   n.y = p.y();
@@ -581,11 +512,11 @@ void ChartControl::NotifyMouse(unsigned code, QMouseEvent* e) {
 void ChartControl::NotifyKey(unsigned code, QKeyEvent* e) {
   ChartNotify n;
   n.code = code;
-  n.key = VirtualKey(e->key());
-  n.shift = ShiftState(e->modifiers());
+  n.key = VirtualKeyFromQt(e->key());
+  n.shift = static_cast<int>(ShiftState(e->modifiers()));
   // The modifier key itself: held after its press, gone after its release, whatever the platform
   // reports in the event.
-  const int own = e->key() == Qt::Key_Shift ? 1 : e->key() == Qt::Key_Control ? 2 : e->key() == Qt::Key_Alt ? 4 : 0;
+  const int own = static_cast<int>(ShiftOfKey(e->key()));
   n.shift = code == kChartKeyDown ? (n.shift | own) : (n.shift & ~own);
   Notify(n);
 }

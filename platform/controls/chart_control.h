@@ -35,7 +35,8 @@ enum ChartEvent : unsigned {
   kChartKeyUp = 8,
 };
 
-// Button codes: 1 left, 2 right, 4 middle. Shift state bits: 1 Shift, 2 Ctrl, 4 Alt.
+// Buttons and shift state are the control-event codes of platform/ui/input.h (ButtonCode:
+// 1 left, 2 right, 4 middle; ShiftState: 1 Shift, 2 Ctrl, 4 Alt).
 struct ChartNotify {
   Handle from = 0;
   unsigned id = 0;  // the control id

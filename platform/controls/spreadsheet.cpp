@@ -15,6 +15,7 @@
 #include "platform/controls/spreadsheet_parts.h"
 #include "platform/core/text_file.h"
 #include "platform/ui/dc.h"
+#include "platform/ui/input.h"
 
 namespace platform {
 
@@ -35,64 +36,6 @@ const char kScrollBarStyle[] =
 
 // Rows a paste may add at most; a stray clipboard cannot make the sheet unbounded.
 constexpr int kMaxPasteRows = 1000000;
-
-unsigned VirtualKey(const QKeyEvent* e) {
-  const int k = e->key();
-  if (k >= Qt::Key_A && k <= Qt::Key_Z) return static_cast<unsigned>(k);  // same codes
-  if (k >= Qt::Key_0 && k <= Qt::Key_9) return static_cast<unsigned>(k);
-  if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return 0x70u + static_cast<unsigned>(k - Qt::Key_F1);
-  switch (k) {
-    case Qt::Key_Backspace:
-      return 0x08;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-      return 0x09;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      return 0x0D;
-    case Qt::Key_Shift:
-      return 0x10;
-    case Qt::Key_Control:
-      return 0x11;
-    case Qt::Key_Alt:
-      return 0x12;
-    case Qt::Key_Escape:
-      return 0x1B;
-    case Qt::Key_Space:
-      return 0x20;
-    case Qt::Key_PageUp:
-      return 0x21;
-    case Qt::Key_PageDown:
-      return 0x22;
-    case Qt::Key_End:
-      return 0x23;
-    case Qt::Key_Home:
-      return 0x24;
-    case Qt::Key_Left:
-      return 0x25;
-    case Qt::Key_Up:
-      return 0x26;
-    case Qt::Key_Right:
-      return 0x27;
-    case Qt::Key_Down:
-      return 0x28;
-    case Qt::Key_Insert:
-      return 0x2D;
-    case Qt::Key_Delete:
-      return 0x2E;
-    default:
-      return 0;
-  }
-}
-
-unsigned ShiftState(Qt::KeyboardModifiers m) {
-  return (m & Qt::ShiftModifier ? kSheetShift : 0u) | (m & Qt::ControlModifier ? kSheetCtrl : 0u) |
-         (m & Qt::AltModifier ? kSheetAlt : 0u);
-}
-
-LParam PackPoint(int x, int y) {
-  return static_cast<LParam>(static_cast<std::int32_t>(MakeWParam(static_cast<unsigned>(x), static_cast<unsigned>(y))));
-}
 
 // A cell's text on one line of a tab-separated file or clipboard block.
 QString Flat(QString text) {
@@ -672,7 +615,7 @@ void SpreadsheetControl::mousePressEvent(QMouseEvent* e) {
   QPointer<SpreadsheetControl> self(this);
   const QPoint pos = e->position().toPoint();
   if (e->button() == Qt::LeftButton || e->button() == Qt::RightButton) {
-    Notify(e->button() == Qt::LeftButton ? WM_LBUTTONDOWN : WM_RBUTTONDOWN, 0, PackPoint(pos.x(), pos.y()));
+    Notify(e->button() == Qt::LeftButton ? WM_LBUTTONDOWN : WM_RBUTTONDOWN, 0, MakeLParam(pos.x(), pos.y()));
     if (!self) return;
   }
   // A press elsewhere ends an open edit first, whether or not the focus moves with it.
@@ -689,7 +632,7 @@ void SpreadsheetControl::mousePressEvent(QMouseEvent* e) {
 
 void SpreadsheetControl::keyPressEvent(QKeyEvent* e) {
   QPointer<SpreadsheetControl> self(this);
-  const unsigned vk = VirtualKey(e);
+  const unsigned vk = static_cast<unsigned>(VirtualKeyFromQt(e->key()));
   const unsigned shift = ShiftState(e->modifiers());
   if (vk) {
     Notify(WM_SHEET_KEYDOWN, shift, static_cast<LParam>(vk));
@@ -706,7 +649,7 @@ void SpreadsheetControl::keyPressEvent(QKeyEvent* e) {
 }
 
 void SpreadsheetControl::contextMenuEvent(QContextMenuEvent* e) {
-  Notify(WM_CONTEXTMENU, static_cast<WParam>(GetSafeHwnd()), PackPoint(e->globalPos().x(), e->globalPos().y()));
+  Notify(WM_CONTEXTMENU, static_cast<WParam>(GetSafeHwnd()), MakeLParam(e->globalPos().x(), e->globalPos().y()));
 }
 
 void SpreadsheetControl::resizeEvent(QResizeEvent* e) {

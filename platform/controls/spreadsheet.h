@@ -16,6 +16,7 @@
 #include "platform/controls/spreadsheet_look.h"
 #include "platform/core/window.h"
 #include "platform/ui/geometry.h"
+#include "platform/ui/input.h"
 
 namespace platform {
 
@@ -55,7 +56,7 @@ enum : unsigned {
 };
 
 // Shift state in key notifications.
-enum : unsigned { kSheetShift = 1, kSheetCtrl = 2, kSheetAlt = 4 };
+enum : unsigned { kSheetShift = kShiftMask, kSheetCtrl = kCtrlMask, kSheetAlt = kAltMask };
 
 struct SheetCellType {
   enum Kind { Edit, StaticText };

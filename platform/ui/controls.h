@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/ui/dialog_template.h"
+#include "platform/ui/input.h"
 #include "platform/ui/ui_window.h"
 
 class QAbstractButton;
@@ -29,32 +30,6 @@ class QTreeWidgetItem;
 class QKeyEvent;
 
 namespace platform {
-
-// Virtual-key codes the windows code compares against.
-enum : int {
-  VK_CANCEL = 0x03,
-  VK_BACK = 0x08,
-  VK_TAB = 0x09,
-  VK_RETURN = 0x0D,
-  VK_SHIFT = 0x10,
-  VK_CONTROL = 0x11,
-  VK_MENU = 0x12,
-  VK_ESCAPE = 0x1B,
-  VK_SPACE = 0x20,
-  VK_PRIOR = 0x21,
-  VK_NEXT = 0x22,
-  VK_END = 0x23,
-  VK_HOME = 0x24,
-  VK_LEFT = 0x25,
-  VK_UP = 0x26,
-  VK_RIGHT = 0x27,
-  VK_DOWN = 0x28,
-  VK_INSERT = 0x2D,
-  VK_DELETE = 0x2E,
-  VK_F1 = 0x70,
-};
-// The virtual-key code of a Qt key (letters and digits are their capitals), 0 when none.
-int VirtualKeyFromQt(int qtKey);
 
 class Control : public UiWindow {
  public:

@@ -40,9 +40,10 @@ class PaintSurface : public QWidget {
   void wheelEvent(QWheelEvent* e) override {
     WidgetDispatch scope;
     const QPoint g = e->globalPosition().toPoint();
-    SendMessage(owner_->GetSafeHwnd(), WM_MOUSEWHEEL,
-                MakeWParam(Keys(e->buttons(), e->modifiers()), static_cast<unsigned>(e->angleDelta().y() & 0xFFFF)),
-                MakeLParam(g.x(), g.y()));
+    SendMessage(
+        owner_->GetSafeHwnd(), WM_MOUSEWHEEL,
+        MakeWParam(MouseKeys(e->buttons(), e->modifiers()), static_cast<unsigned>(e->angleDelta().y() & 0xFFFF)),
+        MakeLParam(g.x(), g.y()));
   }
   void keyPressEvent(QKeyEvent* e) override {
     WidgetDispatch scope;
@@ -51,19 +52,10 @@ class PaintSurface : public QWidget {
   }
 
  private:
-  static unsigned Keys(Qt::MouseButtons b, Qt::KeyboardModifiers m) {
-    unsigned k = 0;
-    if (b & Qt::LeftButton) k |= MK_LBUTTON;
-    if (b & Qt::RightButton) k |= MK_RBUTTON;
-    if (b & Qt::MiddleButton) k |= MK_MBUTTON;
-    if (m & Qt::ShiftModifier) k |= MK_SHIFT;
-    if (m & Qt::ControlModifier) k |= MK_CONTROL;
-    return k;
-  }
   void Mouse(QMouseEvent* e, unsigned message) {
     WidgetDispatch scope;
     const QPoint p = e->position().toPoint();
-    SendMessage(owner_->GetSafeHwnd(), message, Keys(e->buttons(), e->modifiers()), MakeLParam(p.x(), p.y()));
+    SendMessage(owner_->GetSafeHwnd(), message, MouseKeys(e->buttons(), e->modifiers()), MakeLParam(p.x(), p.y()));
   }
   PaintWindow* owner_;
 };

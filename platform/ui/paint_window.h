@@ -8,21 +8,10 @@
 #include <QImage>
 
 #include "platform/ui/dc.h"
+#include "platform/ui/input.h"
 #include "platform/ui/ui_window.h"
 
 namespace platform {
-
-// Mouse-key flags in WM_*BUTTON*'s wParam.
-enum : unsigned { MK_LBUTTON = 0x1, MK_RBUTTON = 0x2, MK_SHIFT = 0x4, MK_CONTROL = 0x8, MK_MBUTTON = 0x10 };
-inline constexpr LParam MakeLParam(int low, int high) {
-  return static_cast<LParam>(static_cast<std::uint32_t>((low & 0xFFFF) | ((high & 0xFFFF) << 16)));
-}
-inline int GetXLParam(LParam l) {
-  return static_cast<short>(l & 0xFFFF);
-}
-inline int GetYLParam(LParam l) {
-  return static_cast<short>((l >> 16) & 0xFFFF);
-}
 
 class PaintWindow : public UiWindow {
  public:
