@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
-#include <sstream>
 
 #include "platform/core/string_table.h"
 #include "platform/core/text.h"
@@ -60,44 +59,36 @@ const ControlTemplate* DialogTemplate::Find(int controlId) const {
 bool ParseDialogTemplate(const std::string& utf8, DialogTemplate* out, std::string* error) {
   DialogTemplate t;
   bool haveHeader = false;
-  std::istringstream in(utf8);
-  std::string line;
-  int number = 0;
-  auto fail = [&](const std::string& why) {
-    if (error) *error = "line " + std::to_string(number) + ": " + why;
-    return false;
-  };
-  while (std::getline(in, line)) {
-    ++number;
-    std::vector<std::string> w;
-    std::vector<bool> q;
-    if (!SplitResourceWords(line, &w, &q)) return fail("open quote");
-    if (w.empty() || (!q[0] && w[0][0] == '#')) continue;
+  ResourceLines lines(utf8, error);
+  while (lines.Next()) {
+    const std::vector<std::string>& w = lines.Words();
+    const std::vector<bool>& q = lines.Quoted();
     if (w[0] == "dialog") {
-      if (haveHeader) return fail("second dialog line");
-      if (w.size() < 5) return fail("dialog needs id, width, height and caption");
+      if (haveHeader) return lines.Fail("second dialog line");
+      if (w.size() < 5) return lines.Fail("dialog needs id, width, height and caption");
       if (!ReadInt(w[1], &t.id) || !ReadInt(w[2], &t.width) || !ReadInt(w[3], &t.height) || t.width <= 0 ||
           t.height <= 0)
-        return fail("bad dialog numbers");
-      if (!ReadResourceText(w[4], q[4], true, &t.captionId, &t.caption)) return fail("bad caption");
+        return lines.Fail("bad dialog numbers");
+      if (!ReadResourceText(w[4], q[4], true, &t.captionId, &t.caption)) return lines.Fail("bad caption");
       t.flags.assign(w.begin() + 5, w.end());
       haveHeader = true;
       continue;
     }
-    if (!haveHeader) return fail("controls before the dialog line");
+    if (!haveHeader) return lines.Fail("controls before the dialog line");
     auto kind = Kinds().find(w[0]);
-    if (kind == Kinds().end()) return fail("unknown kind '" + w[0] + "'");
-    if (w.size() < 7) return fail("a control needs id, x, y, width, height and text");
+    if (kind == Kinds().end()) return lines.Fail("unknown kind '" + w[0] + "'");
+    if (w.size() < 7) return lines.Fail("a control needs id, x, y, width, height and text");
     ControlTemplate c;
     c.kind = kind->second;
     if (!ReadInt(w[1], &c.id) || !ReadInt(w[2], &c.x) || !ReadInt(w[3], &c.y) || !ReadInt(w[4], &c.width) ||
         !ReadInt(w[5], &c.height) || c.width < 0 || c.height < 0)
-      return fail("bad control numbers");
-    if (!ReadResourceText(w[6], q[6], true, &c.textId, &c.text)) return fail("bad text");
+      return lines.Fail("bad control numbers");
+    if (!ReadResourceText(w[6], q[6], true, &c.textId, &c.text)) return lines.Fail("bad text");
     c.flags.assign(w.begin() + 7, w.end());
     t.controls.push_back(std::move(c));
   }
-  if (!haveHeader) return fail("no dialog line");
+  if (lines.Failed()) return false;
+  if (!haveHeader) return lines.Fail("no dialog line");
   *out = std::move(t);
   return true;
 }

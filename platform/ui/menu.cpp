@@ -11,7 +11,6 @@
 
 #include <cctype>
 #include <functional>
-#include <sstream>
 
 #include "platform/core/dialog_hook.h"
 #include "platform/core/string_table.h"
@@ -62,25 +61,17 @@ QAction* CommandAction(QObject* parent, const MenuItem& m, CommandTarget* target
 bool ParseMenu(const std::string& utf8, std::vector<MenuItem>* items, std::string* error) {
   std::vector<MenuItem> top;
   std::vector<MenuItem> openPopups;
-  std::istringstream in(utf8);
-  std::string line;
-  int number = 0;
-  auto fail = [&](const std::string& why) {
-    if (error) *error = "line " + std::to_string(number) + ": " + why;
-    return false;
-  };
-  while (std::getline(in, line)) {
-    ++number;
-    std::vector<std::string> w;
-    std::vector<bool> q;
-    if (!SplitResourceWords(line, &w, &q)) return fail("open quote");
-    if (w.empty() || (!q[0] && w[0][0] == '#')) continue;
+  ResourceLines lines(utf8, error);
+  while (lines.Next()) {
+    const std::vector<std::string>& w = lines.Words();
+    const std::vector<bool>& q = lines.Quoted();
     if (w[0] == "popup") {
       MenuItem p;
-      if (w.size() < 2 || !ReadResourceText(w[1], q[1], false, &p.textId, &p.text)) return fail("popup needs a text");
+      if (w.size() < 2 || !ReadResourceText(w[1], q[1], false, &p.textId, &p.text))
+        return lines.Fail("popup needs a text");
       openPopups.push_back(p);  // its items gather here until its `end`
     } else if (w[0] == "end") {
-      if (openPopups.empty()) return fail("end without popup");
+      if (openPopups.empty()) return lines.Fail("end without popup");
       MenuItem p = std::move(openPopups.back());
       openPopups.pop_back();
       (openPopups.empty() ? top : openPopups.back().children).push_back(std::move(p));
@@ -91,11 +82,11 @@ bool ParseMenu(const std::string& utf8, std::vector<MenuItem>* items, std::strin
     } else if (w[0] == "item") {
       MenuItem m;
       char* end = nullptr;
-      if (w.size() < 3) return fail("item needs an id and a text");
+      if (w.size() < 3) return lines.Fail("item needs an id and a text");
       const long id = std::strtol(w[1].c_str(), &end, 10);
-      if (*end || id <= 0 || id > 0xFFFF) return fail("bad command id");
+      if (*end || id <= 0 || id > 0xFFFF) return lines.Fail("bad command id");
       m.id = static_cast<unsigned>(id);
-      if (!ReadResourceText(w[2], q[2], false, &m.textId, &m.text)) return fail("bad text");
+      if (!ReadResourceText(w[2], q[2], false, &m.textId, &m.text)) return lines.Fail("bad text");
       for (std::size_t i = 3; i < w.size(); ++i) {
         if (w[i].rfind("key=", 0) == 0)
           m.key = w[i].substr(4);
@@ -104,14 +95,15 @@ bool ParseMenu(const std::string& utf8, std::vector<MenuItem>* items, std::strin
         else if (w[i] == "disabled")
           m.disabled = true;
         else
-          return fail("unknown flag '" + w[i] + "'");
+          return lines.Fail("unknown flag '" + w[i] + "'");
       }
       (openPopups.empty() ? top : openPopups.back().children).push_back(m);
     } else {
-      return fail("unknown line '" + w[0] + "'");
+      return lines.Fail("unknown line '" + w[0] + "'");
     }
   }
-  if (!openPopups.empty()) return fail("popup without end");
+  if (lines.Failed()) return false;
+  if (!openPopups.empty()) return lines.Fail("popup without end");
   *items = std::move(top);
   return true;
 }

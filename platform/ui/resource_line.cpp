@@ -57,4 +57,22 @@ bool ReadResourceText(const std::string& word, bool quoted, bool allowNone, unsi
   return false;
 }
 
+bool ResourceLines::Next() {
+  std::string line;
+  while (std::getline(in_, line)) {
+    ++number_;
+    words_.clear();
+    quoted_.clear();
+    if (!SplitResourceWords(line, &words_, &quoted_)) return Fail("open quote");
+    if (!words_.empty() && (quoted_[0] || words_[0][0] != '#')) return true;
+  }
+  return false;
+}
+
+bool ResourceLines::Fail(const std::string& why) {
+  failed_ = true;
+  if (error_) *error_ = "line " + std::to_string(number_) + ": " + why;
+  return false;
+}
+
 }  // namespace platform
