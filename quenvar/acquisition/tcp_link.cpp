@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "platform/core/timers.h"
@@ -30,21 +31,20 @@ void Post(TcpLink& link, unsigned message, platform::WParam w = 0) {
 }
 
 // Shuts sending down, drops what the peer still sends for a bounded time, then closes. The
-// drain is bounded so a peer that never closes cannot hold the worker.
+// drain is bounded on the steady clock, not the program's clock, so neither a peer that never
+// stops sending nor a frozen test clock can hold the worker.
 void CloseSocketGracefully(int& fd) {
   if (fd < 0) return;
   ::shutdown(fd, SHUT_WR);
-  const auto until = platform::ClockMs() + kDrainMs;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDrainMs);
   char scrap[512];
   for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+    if (left <= 0) break;
     pollfd p{fd, POLLIN, 0};
-    const auto now = platform::ClockMs();
-    const int left = now >= until ? 0 : static_cast<int>(until - now);
-    if (::poll(&p, 1, left) <= 0) break;
-    const ssize_t n = ::recv(fd, scrap, sizeof scrap, MSG_DONTWAIT);
-    if (n <= 0) break;
-    // A frozen test clock must not turn this into an endless drain.
-    if (left == 0) break;
+    if (::poll(&p, 1, static_cast<int>(left)) <= 0) break;
+    if (::recv(fd, scrap, sizeof scrap, MSG_DONTWAIT) <= 0) break;
   }
   ::close(fd);
   fd = -1;

@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 
 #include <chrono>
 #include <thread>
@@ -161,6 +166,56 @@ TEST_F(TcpLinkTest, StopsWithinItsBoundWhileConnectedAndWhileRetrying) {
   EXPECT_LT(MsSince(start), static_cast<long>(kLinkStopMs));
   EXPECT_FALSE(link.connected) << "a link that never connected does not report itself up";
   EXPECT_TRUE(PumpUntil([&] { return window.Count(WM_LINK_LOST) == 2; })) << "each end is reported once";
+}
+
+// A module that streams without pause until told to stop, then closes.
+class StreamingPeer {
+ public:
+  StreamingPeer() {
+    listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = Loopback();
+    socklen_t len = sizeof at;
+    ::bind(listen_, reinterpret_cast<sockaddr*>(&at), sizeof at);
+    ::listen(listen_, 1);
+    ::getsockname(listen_, reinterpret_cast<sockaddr*>(&at), &len);
+    port_ = ntohs(at.sin_port);
+    thread_ = std::thread([this] {
+      const int fd = ::accept(listen_, nullptr, nullptr);
+      std::uint8_t bytes[1200] = {};
+      while (!stop_ && fd >= 0) ::send(fd, bytes, sizeof bytes, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (fd >= 0) ::close(fd);
+    });
+  }
+  ~StreamingPeer() {
+    Stop();
+    ::close(listen_);
+  }
+  void Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  int Port() const { return port_; }
+
+ private:
+  int listen_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+TEST_F(TcpLinkTest, StopsWithinItsBoundWhileTheModuleStreamsUnderAFrozenClock) {
+  StreamingPeer peer;
+  ASSERT_TRUE(StartTcpLink(link, Loopback(), peer.Port()));
+  ASSERT_TRUE(PumpUntil([&] { return window.Count(WM_LINK_DATA) > 0; }));
+  bool stopped = false;
+  {
+    TestClockScope clock;
+    stopped = StopTcpLink(link);
+  }
+  peer.Stop();
+  EXPECT_TRUE(stopped) << "closing the socket keeps draining what the module sends";
 }
 
 TEST(BlockPool, BitSetSizesAndCallerBytes) {
