@@ -176,10 +176,18 @@ void TcpLinkThread(TcpLink& link) {
   CloseSocketGracefully(fd);
 }
 
+// A worker that overran the stop bound still uses the link's queues and event: wait for it (all
+// its waits are bounded) before they are freed or a second worker is started.
+void EndWorker(TcpLink& link) {
+  if (StopTcpLink(link)) return;
+  while (!link.worker.Stop(1000)) {
+  }
+}
+
 }  // namespace
 
 TcpLink::~TcpLink() {
-  StopTcpLink(*this);
+  EndWorker(*this);
   for (auto* queue : {&receiveQueue, &sendQueue}) {
     for (CSerialBlocks* block : *queue) delete block;
     queue->clear();
@@ -187,7 +195,7 @@ TcpLink::~TcpLink() {
 }
 
 bool StartTcpLink(TcpLink& link, std::uint32_t address, int port) {
-  StopTcpLink(link);
+  EndWorker(link);
   link.wake.Reset();
   link.running = true;
   link.address = address;
