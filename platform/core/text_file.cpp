@@ -80,8 +80,18 @@ void AtomicFile::Discard() {
 TextFileWriter::TextFileWriter(std::string path) : file_(std::move(path)) {}
 
 bool TextFileWriter::Write(std::string_view utf8) {
-  const std::string converted = ToCrLf(utf8);
-  return file_.Write(converted.data(), converted.size());
+  std::string converted;
+  if (afterCr_ && !utf8.empty() && utf8.front() == '\n') {
+    converted = "\n";
+    utf8.remove_prefix(1);
+  }
+  converted += ToCrLf(utf8);
+  return WriteRaw(converted.data(), converted.size());
+}
+
+bool TextFileWriter::WriteRaw(const void* data, std::size_t size) {
+  if (size > 0) afterCr_ = static_cast<const char*>(data)[size - 1] == '\r';
+  return file_.Write(data, size);
 }
 
 std::string ToCrLf(std::string_view text) {

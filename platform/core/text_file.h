@@ -36,15 +36,19 @@ class AtomicFile {
 class TextFileWriter {
  public:
   explicit TextFileWriter(std::string path);
-  bool Open() { return file_.Open(); }
+  bool Open() {
+    afterCr_ = false;
+    return file_.Open();
+  }
   bool Write(std::string_view utf8);
-  bool WriteRaw(const void* data, std::size_t size) { return file_.Write(data, size); }
+  bool WriteRaw(const void* data, std::size_t size);
   bool Close() { return file_.Commit(); }
   void Discard() { file_.Discard(); }
   bool Failed() const { return file_.Failed(); }
 
  private:
   AtomicFile file_;
+  bool afterCr_ = false;  // the last byte written was CR: a leading LF completes its line end
 };
 
 // Converts LF to CR LF in memory (an existing CR LF is left alone).

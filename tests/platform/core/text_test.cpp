@@ -47,6 +47,18 @@ TEST(TextFile, WriterTurnsLineFeedsIntoCrLf) {
   EXPECT_EQ(bytes, std::string("\x61\x0D\x0A\x62"));
 }
 
+TEST(TextFile, ACrLfSplitBetweenTwoWritesStaysOneLineEnd) {
+  const std::string path = testing_support::MakeTempFolder("crlf-split") + "/a.txt";
+  TextFileWriter w(path);
+  ASSERT_TRUE(w.Open());
+  ASSERT_TRUE(w.Write("a\r"));
+  ASSERT_TRUE(w.Write("\nb\n"));
+  ASSERT_TRUE(w.Close());
+  std::string bytes;
+  ASSERT_TRUE(ReadFile(path, bytes));
+  EXPECT_EQ(bytes, "a\r\nb\r\n") << "the same text in one write gives the same bytes";
+}
+
 TEST(TextFile, AFailedReplaceLeavesTheOldFileWhole) {
   const std::string dir = testing_support::MakeTempFolder("atomic");
   const std::string path = dir + "/doc.ruva";
