@@ -7,3 +7,12 @@ void AppendTextElement(TiXmlElement& parent, const char* name, const std::string
   child->LinkEndChild(new TiXmlText(text));
   parent.LinkEndChild(child);
 }
+
+void AppendFlagElement(TiXmlElement& parent, const char* name, bool flag) {
+  AppendTextElement(parent, name, flag ? "1" : "0");
+}
+
+std::string ElementText(const TiXmlElement* element) {
+  const char* text = element ? element->GetText() : nullptr;
+  return text ? std::string(text) : std::string();
+}

@@ -1,5 +1,5 @@
 #pragma once
-// The child element holding one text that every model element is made of.
+// The child elements holding one text that every model element is made of.
 #include <string>
 
 class TiXmlElement;
@@ -7,3 +7,8 @@ class TiXmlElement;
 // Appends <name>text</name>; an empty text is still written as a text child, so the element
 // prints as <name></name>.
 void AppendTextElement(TiXmlElement& parent, const char* name, const std::string& text);
+// Appends <name>1</name> or <name>0</name>.
+void AppendFlagElement(TiXmlElement& parent, const char* name, bool flag);
+
+// The element's text; the empty text for a missing element and for <X /> or <X></X>.
+std::string ElementText(const TiXmlElement* element);

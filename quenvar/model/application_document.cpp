@@ -1,0 +1,279 @@
+#include "quenvar/model/application_document.h"
+
+#include <algorithm>
+
+#include "platform/core/string_table.h"
+#include "platform/core/timers.h"
+#include "quenvar/model/default_names.h"
+#include "quenvar/model/var_column.h"
+#include "quenvar/model/var_set.h"
+
+CRuvaDocBase* g_pCurrentDoc = nullptr;
+
+namespace {
+
+constexpr ObjectId kDocumentId = 1;
+constexpr ObjectId kDefaultColumnXId = 4;
+constexpr ObjectId kDefaultColumnYId = 5;
+constexpr unsigned kStringTooManyColumns = 221;
+constexpr unsigned kStringColumn = 217;
+
+bool IsLightGate(const TVarColumn& column) {
+  return column.ColumnVarMode == CVM_SENSOR && (column.ColumnSensorHWID == 42 || column.ColumnSensorHWID == 68);
+}
+
+void Publish(TBroadcast* sender, int code) {
+  TBroadcastMsg msg;
+  msg.code = code;
+  BroadcastChange(sender, msg);
+}
+
+}  // namespace
+
+CRuvaDocBase::CRuvaDocBase() {
+  g_pCurrentDoc = this;
+}
+
+CRuvaDocBase::~CRuvaDocBase() {
+  if (g_pCurrentDoc == this) g_pCurrentDoc = nullptr;
+}
+
+void CRuvaDocBase::SetModifiedFlag(bool modified) {
+  modified_ = modified;
+}
+
+bool CRuvaDocBase::IsModified() const {
+  return modified_;
+}
+
+void CRuvaDocBase::UnbindColumn(TVarColumn*) {}
+
+TVarSet* CRuvaDocBase::DefaultVarSet() {
+  auto& sets = VarSets();
+  return sets.empty() ? nullptr : sets.front();
+}
+
+TVarSet* CRuvaDocBase::FindVarSet(ObjectId setId) {
+  for (TVarSet* set : VarSets())
+    if (set->ID == setId) return set;
+  return nullptr;
+}
+
+TVarSet* CRuvaDocBase::FindVarSetOfColumn(const TVarColumn* column) {
+  if (!column) return nullptr;
+  for (TVarSet* set : VarSets()) {
+    if (std::find(set->VarColumns.begin(), set->VarColumns.end(), column) != set->VarColumns.end()) return set;
+  }
+  return nullptr;
+}
+
+ObjectId CRuvaDocBase::GetVarSetIdOfColumn(ObjectId columnId) {
+  const TVarSet* set = FindVarSetOfColumn(dynamic_cast<TVarColumn*>(FindObject(columnId)));
+  return set ? set->ID : 0;
+}
+
+TVarColumn* CRuvaDocBase::FindTimeDiffColumn() {
+  TVarSet* set = DefaultVarSet();
+  if (!set) return nullptr;
+  for (auto it = set->VarColumns.rbegin(); it != set->VarColumns.rend(); ++it) {
+    if ((*it)->ColumnVarMode == CVM_GATE && (*it)->FixedVarType == 1) return *it;
+  }
+  return nullptr;
+}
+
+bool CRuvaDocBase::HasTimeColumn() {
+  TVarSet* set = DefaultVarSet();
+  return set && !set->VarColumns.empty() && set->VarColumns.front()->ColumnVarMode == CVM_TIME;
+}
+
+void CRuvaDocBase::SendToPages(TBroadcastMsg& msg) {
+  msg.tick = platform::GetTickCount();
+  const std::vector<TBroadcast*> pages = PaneViews();
+  std::vector<ObjectWatch> watches(pages.begin(), pages.end());
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    if (watches[i].Alive()) pages[i]->OnBroadcast(msg);
+  }
+}
+
+std::wstring CRuvaDocBase::AddColumnToVarSet(ObjectId setId, TVarColumn* column) {
+  TVarSet* set = FindVarSet(setId);
+  if (!set || !column) return L"Not found data set at AddColumnToVarSet";
+  if (set->VarColumns.size() >= kMaxColumnsPerVarSet) return platform::LoadString(kStringTooManyColumns);
+  set->VarColumns.push_back(column);
+  const ObjectWatch setWatch(set);
+  TBroadcastMsg added;
+  added.code = BC_COLUMN_ADDED;
+  added.sender = column;
+  SendToPages(added);
+  SetModifiedFlag(true);
+  if (setWatch.Alive()) Publish(set, BC_SET_COLUMNS);
+  return std::wstring();
+}
+
+std::wstring CRuvaDocBase::AddEnteredColumn(ObjectId setId, ObjectId& newId) {
+  newId = 0;
+  TVarColumn* column = NewVarColumn(0, false);
+  column->ColumnVarMode = CVM_DATA;
+  column->ColumnUserEditable = 2;
+  column->ColumnUnits.clear();
+  column->ColumnMin = 0;
+  column->columnMax = 100;
+  column->VarObjectPrecisionDecimal = -1;
+  std::wstring name;
+  UniqueColumnName(setId, 0, name);
+  column->VarObjectName = name;
+  const ObjectId id = column->ID;
+  std::wstring error = AddColumnToVarSet(setId, column);
+  if (!error.empty()) {
+    DestroyObject(column);
+    return error;
+  }
+  newId = id;
+  SetModifiedFlag(true);
+  return error;
+}
+
+bool CRuvaDocBase::UniqueColumnName(ObjectId setId, ObjectId exceptId, std::wstring& name) {
+  const TVarSet* set = FindVarSet(setId);
+  auto taken = [&](const std::wstring& candidate) {
+    if (!set) return false;
+    return std::any_of(set->VarColumns.begin(), set->VarColumns.end(),
+                       [&](const TVarColumn* c) { return c->ID != exceptId && c->VarObjectName == candidate; });
+  };
+  if (!name.empty() && !taken(name)) return true;
+  if (name.empty()) name = platform::LoadString(kStringColumn);
+  if (name.empty()) name = L"Column";
+  do {
+    name = NextNumberedName(name);
+  } while (taken(name));
+  return false;
+}
+
+TVarColumn* CRuvaDocBase::MakeDefaultColumn(ObjectId id, const std::wstring& name) {
+  // An id still in use (a damaged file) must not be taken over.
+  TVarColumn* column = NewVarColumn(FindObject(id) ? 0 : id, true);
+  column->VarObjectName = name;
+  return column;
+}
+
+bool CRuvaDocBase::EraseVarColumn(ObjectId columnId) {
+  auto* column = dynamic_cast<TVarColumn*>(FindObject(columnId));
+  TVarSet* set = FindVarSetOfColumn(column);
+  if (!set) return false;
+  const bool sensor = column->ColumnVarMode == CVM_SENSOR;
+  const bool gate = IsLightGate(*column);
+  if (sensor && column->ColumnSensorChannelNumber >= 0) UnbindColumn(column);
+
+  const ObjectWatch setWatch(set);
+  auto& columns = set->VarColumns;
+  columns.erase(std::remove(columns.begin(), columns.end(), column), columns.end());
+  DestroyObject(column);  // receivers may erase further columns meanwhile
+  if (!setWatch.Alive()) {
+    SetModifiedFlag(true);
+    return true;
+  }
+
+  if (sensor) {
+    const bool sensorLeft = std::any_of(set->VarColumns.begin(), set->VarColumns.end(),
+                                        [](const TVarColumn* c) { return c->ColumnVarMode == CVM_SENSOR; });
+    if (!sensorLeft && HasTimeColumn()) EraseVarColumn(DefaultVarSet()->VarColumns.front()->ID);
+    if (gate) {
+      TVarSet* defaults = DefaultVarSet();
+      const bool gateLeft = defaults && std::any_of(defaults->VarColumns.begin(), defaults->VarColumns.end(),
+                                                    [](const TVarColumn* c) { return IsLightGate(*c); });
+      if (!gateLeft) {
+        if (TVarColumn* diff = FindTimeDiffColumn()) EraseVarColumn(diff->ID);
+      }
+    }
+    if (setWatch.Alive() && set->VarColumns.empty()) {
+      for (TVarColumn* added : {MakeDefaultColumn(kDefaultColumnXId, DefaultColumnNameX),
+                                MakeDefaultColumn(kDefaultColumnYId, DefaultColumnNameY)}) {
+        set->VarColumns.push_back(added);
+        TBroadcastMsg msg;
+        msg.code = BC_COLUMN_ADDED;
+        msg.sender = added;
+        SendToPages(msg);
+      }
+    }
+  }
+  SetModifiedFlag(true);
+  if (setWatch.Alive()) Publish(set, BC_SET_COLUMNS);
+  return true;
+}
+
+void CRuvaDocBase::EraseDefaultColumns() {
+  for (TVarSet* set = DefaultVarSet(); set && !set->VarColumns.empty(); set = DefaultVarSet()) {
+    if (!EraseVarColumn(set->VarColumns.front()->ID)) return;
+  }
+}
+
+bool CRuvaDocBase::DeleteVarSet(ObjectId setId) {
+  TVarSet* set = FindVarSet(setId);
+  if (!set) return true;
+  set->DeleteAllColumns();
+  auto& sets = VarSets();
+  sets.erase(std::remove(sets.begin(), sets.end(), set), sets.end());
+  DestroyObject(set);
+  SetModifiedFlag(true);
+  if (TBroadcast* document = FindObject(kDocumentId)) Publish(document, BC_VARSETS);
+  return true;
+}
+
+bool CRuvaDocBase::ApplyVarSetOptions(const TVarSet& edited) {
+  TVarSet* set = FindVarSet(edited.ID);
+  if (!set) return false;
+  int code = 0;
+  if (set->VarObjectName != edited.VarObjectName) {
+    set->VarObjectName = edited.VarObjectName;
+    code |= BC_SET_RENAMED;
+  }
+  set->VarSetComments = edited.VarSetComments;
+  if (!code) return true;
+  SetModifiedFlag(true);
+  const ObjectWatch setWatch(set);
+  TBroadcastMsg msg;
+  msg.code = code;
+  BroadcastChange(set, msg);
+  if (!setWatch.Alive()) return true;
+  const std::vector<TVarColumn*> columns = set->VarColumns;
+  std::vector<ObjectWatch> watches(columns.begin(), columns.end());
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (watches[i].Alive()) columns[i]->OnBroadcast(msg);
+  }
+  return true;
+}
+
+bool CRuvaDocBase::ApplyColumnOptions(const TVarColumn& edited) {
+  auto* column = dynamic_cast<TVarColumn*>(FindObject(edited.ID));
+  if (!column) return false;
+  int code = 0;
+  if (column->VarObjectName != edited.VarObjectName || column->ColumnUnits != edited.ColumnUnits) {
+    column->VarObjectName = edited.VarObjectName;
+    column->ColumnUnits = edited.ColumnUnits;
+    code |= BC_NAME_CHANGED;
+  }
+  if (column->VarObjectPrecisionDecimal != edited.VarObjectPrecisionDecimal) {
+    column->VarObjectPrecisionDecimal = edited.VarObjectPrecisionDecimal;
+    code |= BC_PRECISION_CHANGED;
+  }
+  column->VarObjectColor = edited.VarObjectColor;
+  column->ColumnProtected = edited.ColumnProtected;
+  column->ColumnUserEditable = edited.ColumnUserEditable;
+  column->ColumnGraphPointStyle = edited.ColumnGraphPointStyle;
+  column->ColumnGraphPointSize = edited.ColumnGraphPointSize;
+  column->RecountPoolEntries();
+  if (column->ColumnVarMode != edited.ColumnVarMode) {
+    code |= BC_MODE_CHANGED;
+    if (column->ColumnVarMode == CVM_FORMULA) {
+      const ObjectWatch watch(column);
+      if (TBroadcast* source = column->DetachFormulaSource()) DestroyObject(source);
+      if (!watch.Alive()) return true;
+      code |= BC_SOURCE_REMOVED | BC_CELLS_REMOVED | BC_CELLS_CHANGED | BC_MODE_CHANGED;
+    }
+    column->ColumnVarMode = edited.ColumnVarMode;
+  }
+  if (!code) return true;
+  SetModifiedFlag(true);
+  Publish(column, code);
+  return true;
+}
