@@ -18,6 +18,12 @@ constexpr ObjectId kDefaultColumnYId = 5;
 constexpr unsigned kStringTooManyColumns = 221;
 constexpr unsigned kStringColumn = 217;
 
+// A refusal must never read as success, even with a string table that lacks the text.
+std::wstring StringOr(unsigned id, const wchar_t* english) {
+  std::wstring text = platform::LoadString(id);
+  return text.empty() ? std::wstring(english) : text;
+}
+
 bool IsLightGate(const TVarColumn& column) {
   return column.ColumnVarMode == CVM_SENSOR && (column.ColumnSensorHWID == 42 || column.ColumnSensorHWID == 68);
 }
@@ -98,7 +104,8 @@ void CRuvaDocBase::SendToPages(TBroadcastMsg& msg) {
 std::wstring CRuvaDocBase::AddColumnToVarSet(ObjectId setId, TVarColumn* column) {
   TVarSet* set = FindVarSet(setId);
   if (!set || !column) return L"Not found data set at AddColumnToVarSet";
-  if (set->VarColumns.size() >= kMaxColumnsPerVarSet) return platform::LoadString(kStringTooManyColumns);
+  if (set->VarColumns.size() >= kMaxColumnsPerVarSet)
+    return StringOr(kStringTooManyColumns, L"You can not add more Data Columns in this Data Set.");
   set->VarColumns.push_back(column);
   const ObjectWatch setWatch(set);
   TBroadcastMsg added;
@@ -141,8 +148,7 @@ bool CRuvaDocBase::UniqueColumnName(ObjectId setId, ObjectId exceptId, std::wstr
                        [&](const TVarColumn* c) { return c->ID != exceptId && c->VarObjectName == candidate; });
   };
   if (!name.empty() && !taken(name)) return true;
-  if (name.empty()) name = platform::LoadString(kStringColumn);
-  if (name.empty()) name = L"Column";
+  if (name.empty()) name = StringOr(kStringColumn, L"Column");
   do {
     name = NextNumberedName(name);
   } while (taken(name));

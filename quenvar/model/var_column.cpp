@@ -225,8 +225,9 @@ bool TVarColumn::OnBroadcast(const TBroadcastMsg& msg) {
     noted |= BC_PRECISION_CHANGED;
   }
   const double duration = timing->MaxDuration();
-  if (msg.count == 0 && duration != columnMax) {
-    columnMax = duration > 0 && duration <= 8 ? duration : 8;
+  const double range = duration > 0 && duration <= 8 ? duration : 8;
+  if (msg.count == 0 && range != columnMax) {
+    columnMax = range;
     noted |= BC_RANGE_CHANGED;
   }
   if (noted) PublishRows(noted, 0, 0);
