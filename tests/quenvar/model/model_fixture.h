@@ -116,8 +116,9 @@ inline std::string Print(const TiXmlElement& element) {
   return printer.Str();
 }
 
-// Parses one element; the document keeps it alive.
+// Parses one element into `document` (emptied first), which keeps it alive.
 inline const TiXmlElement* Parse(TiXmlDocument& document, const std::string& xml) {
+  document.Clear();
   document.Parse(xml.c_str(), nullptr, TIXML_ENCODING_UTF8);
   return document.RootElement();
 }
