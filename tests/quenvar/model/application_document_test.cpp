@@ -79,9 +79,8 @@ TEST_F(ApplicationDocument, EnteredColumnsAreNumberedWithinTheirSet) {
     bool kept;
     std::wstring want;
   } cases[] = {
-      {L"Speed", 0, true, L"Speed"},        {L"Column1", first, true, L"Column1"},
-      {L"Column1", 0, false, L"Column3"},   {L"", 0, false, L"Column3"},
-      {L"column1", 0, true, L"column1"},
+      {L"Speed", 0, true, L"Speed"}, {L"Column1", first, true, L"Column1"}, {L"Column1", 0, false, L"Column3"},
+      {L"", 0, false, L"Column3"},   {L"column1", 0, true, L"column1"},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.want.size());
