@@ -92,13 +92,13 @@ bool CRuvaDocBase::HasTimeColumn() {
   return set && !set->VarColumns.empty() && set->VarColumns.front()->ColumnVarMode == CVM_TIME;
 }
 
-void CRuvaDocBase::SendToPages(TBroadcastMsg& msg) {
+// Pages hear of a new column directly, not through BroadcastChange.
+void CRuvaDocBase::AnnounceColumn(TVarColumn* column) {
+  TBroadcastMsg msg;
+  msg.code = BC_COLUMN_ADDED;
+  msg.sender = column;
   msg.tick = platform::GetTickCount();
-  const std::vector<TBroadcast*> pages = PaneViews();
-  std::vector<ObjectWatch> watches(pages.begin(), pages.end());
-  for (std::size_t i = 0; i < pages.size(); ++i) {
-    if (watches[i].Alive()) pages[i]->OnBroadcast(msg);
-  }
+  ForEachSurvivor(PaneViews(), [&msg](TBroadcast* page) { page->OnBroadcast(msg); });
 }
 
 std::wstring CRuvaDocBase::AddColumnToVarSet(ObjectId setId, TVarColumn* column) {
@@ -108,10 +108,7 @@ std::wstring CRuvaDocBase::AddColumnToVarSet(ObjectId setId, TVarColumn* column)
     return StringOr(kStringTooManyColumns, L"You can not add more Data Columns in this Data Set.");
   set->VarColumns.push_back(column);
   const ObjectWatch setWatch(set);
-  TBroadcastMsg added;
-  added.code = BC_COLUMN_ADDED;
-  added.sender = column;
-  SendToPages(added);
+  AnnounceColumn(column);
   SetModifiedFlag(true);
   if (setWatch.Alive()) Publish(set, BC_SET_COLUMNS);
   return std::wstring();
@@ -195,10 +192,7 @@ bool CRuvaDocBase::EraseVarColumn(ObjectId columnId) {
       for (TVarColumn* added : {MakeDefaultColumn(kDefaultColumnXId, DefaultColumnNameX),
                                 MakeDefaultColumn(kDefaultColumnYId, DefaultColumnNameY)}) {
         set->VarColumns.push_back(added);
-        TBroadcastMsg msg;
-        msg.code = BC_COLUMN_ADDED;
-        msg.sender = added;
-        SendToPages(msg);
+        AnnounceColumn(added);
       }
     }
   }
@@ -241,11 +235,7 @@ bool CRuvaDocBase::ApplyVarSetOptions(const TVarSet& edited) {
   msg.code = code;
   BroadcastChange(set, msg);
   if (!setWatch.Alive()) return true;
-  const std::vector<TVarColumn*> columns = set->VarColumns;
-  std::vector<ObjectWatch> watches(columns.begin(), columns.end());
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    if (watches[i].Alive()) columns[i]->OnBroadcast(msg);
-  }
+  ForEachSurvivor(set->VarColumns, [&msg](TVarColumn* column) { column->OnBroadcast(msg); });
   return true;
 }
 

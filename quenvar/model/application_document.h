@@ -76,7 +76,7 @@ class CRuvaDocBase {
   virtual void UnbindColumn(TVarColumn* column);
 
  private:
-  void SendToPages(TBroadcastMsg& msg);
+  void AnnounceColumn(TVarColumn* column);
   TVarColumn* MakeDefaultColumn(ObjectId id, const std::wstring& name);
 
   bool modified_ = false;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "platform/core/messages.h"
 
@@ -133,6 +134,17 @@ class ObjectWatch {
   bool watched_;
   std::weak_ptr<char> lifetime_;
 };
+
+// Calls `call` on each object of `objects` (copied first) that still exists when its turn comes,
+// for loops whose calls may destroy or remove objects further on.
+template <class T, class Call>
+void ForEachSurvivor(const std::vector<T*>& objects, Call call) {
+  const std::vector<T*> copy = objects;
+  std::vector<ObjectWatch> watches(copy.begin(), copy.end());
+  for (std::size_t i = 0; i < copy.size(); ++i) {
+    if (watches[i].Alive()) call(copy[i]);
+  }
+}
 
 // Stamps the sender and the tick count into the message and delivers it (see above).
 void BroadcastChange(TBroadcast* sender, TBroadcastMsg& msg);

@@ -112,11 +112,5 @@ void TVarColumn::SortVarSet(TVarSet* set, bool ascending) {
   std::vector<int> permutation;
   if (!SelectionOrder(std::move(keys), ascending).Sort(permutation)) return;
   // A receiver may remove columns from the set while the rows move.
-  const ObjectWatch setWatch(set);
-  const std::vector<TVarColumn*> columns = set->VarColumns;
-  std::vector<ObjectWatch> watches(columns.begin(), columns.end());
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    if (!setWatch.Alive()) return;
-    if (watches[i].Alive()) columns[i]->ApplyOrder(permutation);
-  }
+  ForEachSurvivor(set->VarColumns, [&permutation](TVarColumn* column) { column->ApplyOrder(permutation); });
 }

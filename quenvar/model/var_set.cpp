@@ -36,10 +36,7 @@ TVarSet::~TVarSet() {
 void TVarSet::DeleteAllColumns() {
   const std::vector<TVarColumn*> columns = std::move(VarColumns);
   VarColumns.clear();
-  std::vector<ObjectWatch> watches(columns.begin(), columns.end());
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    if (watches[i].Alive()) DestroyObject(columns[i]);
-  }
+  ForEachSurvivor(columns, [](TVarColumn* column) { DestroyObject(column); });
 }
 
 ObjectId TVarSet::FindColumnIdByName(const std::wstring& name) const {
