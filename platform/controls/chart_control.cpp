@@ -12,6 +12,7 @@
 #include "platform/controls/chart_painter.h"
 #include "platform/core/paths.h"
 #include "platform/ui/input.h"
+#include "platform/ui/ui_window.h"
 
 namespace platform {
 namespace {
@@ -491,6 +492,9 @@ void ChartControl::resizeEvent(QResizeEvent*) {
 }
 
 void ChartControl::Notify(ChartNotify& n) {
+  // The host may delete itself here, in the middle of our paint or resize: its widgets then go
+  // once this event is over.
+  WidgetDispatch scope;
   n.from = GetSafeHwnd();
   n.id = controlId_;
   if (MessageWindow* parent = GetParent())

@@ -16,6 +16,7 @@
 #include "platform/core/text_file.h"
 #include "platform/ui/dc.h"
 #include "platform/ui/input.h"
+#include "platform/ui/ui_window.h"
 
 namespace platform {
 
@@ -107,6 +108,8 @@ SpreadsheetControl::~SpreadsheetControl() {
 }
 
 LResult SpreadsheetControl::Notify(unsigned message, WParam w, LParam l) {
+  // The handler may delete the pane that holds us: its widgets, ours among them, go later.
+  WidgetDispatch scope;
   return notify_ ? SendMessage(notify_, message, w, l) : 0;
 }
 
