@@ -10,12 +10,12 @@
 #include <QUrl>
 
 #include "platform/controls/rtf_document.h"
-#include "platform/ui/control_messages.h"
 #include "platform/controls/rtf_filter.h"
 #include "platform/controls/rtf_reader.h"
 #include "platform/controls/rtf_writer.h"
 #include "platform/core/text.h"
 #include "platform/core/text_file.h"
+#include "platform/ui/control_messages.h"
 
 namespace platform {
 
@@ -187,8 +187,9 @@ LResult COleRichEditCtrl::WindowProc(unsigned message, WParam wParam, LParam lPa
       return 0;
     case EM_GETSEL: {
       const CharRange range = GetSel();
-      if (wParam) *reinterpret_cast<unsigned long*>(wParam) = static_cast<unsigned long>(range.cpMin);
-      if (lParam) *reinterpret_cast<unsigned long*>(lParam) = static_cast<unsigned long>(range.cpMax);
+      // 32-bit positions, as the edit control answers: callers pass the same variables to both.
+      if (wParam) *reinterpret_cast<unsigned*>(wParam) = static_cast<unsigned>(range.cpMin);
+      if (lParam) *reinterpret_cast<unsigned*>(lParam) = static_cast<unsigned>(range.cpMax);
       return static_cast<LResult>(MakeWParam(static_cast<unsigned>(range.cpMin), static_cast<unsigned>(range.cpMax)));
     }
     case EM_REPLACESEL:

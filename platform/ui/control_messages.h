@@ -16,7 +16,7 @@ enum : unsigned {
   BM_SETCHECK = 0x00F1,
   BM_CLICK = 0x00F5,
   // edits
-  EM_GETSEL = 0x00B0,
+  EM_GETSEL = 0x00B0,  // wParam, lParam: unsigned* (start, end), either may be 0
   EM_SETSEL = 0x00B1,
   EM_SCROLLCARET = 0x00B7,
   EM_REPLACESEL = 0x00C2,

@@ -127,7 +127,7 @@ TEST(RichEditControl, AnswersSelectionMessagesByHandle) {
   EXPECT_TRUE(platform::IsWindow(control.GetSafeHwnd()));
   control.LoadRtf("{\\rtf1 hello world}");
   platform::SendMessage(control.GetSafeHwnd(), platform::EM_SETSEL, 6, -1);
-  unsigned long start = 0, end = 0;
+  unsigned start = 0, end = 0;  // 32-bit positions, as every edit control answers
   platform::SendMessage(control.GetSafeHwnd(), platform::EM_GETSEL, reinterpret_cast<platform::WParam>(&start),
                         reinterpret_cast<platform::LParam>(&end));
   EXPECT_EQ(start, 6u);
