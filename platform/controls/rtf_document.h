@@ -19,4 +19,12 @@ inline constexpr int kPictureIsJpegProperty = QTextFormat::UserProperty + 0x5255
 void InsertPicture(QTextCursor& cursor, const QImage& image, QSize size, QByteArray encoded = QByteArray(),
                    bool isJpeg = false);
 
+// Inserts a picture that many places show, such as the box standing for an undecodable
+// picture: the document holds one image and one encoding for all of them, so a hostile file
+// full of tiny pictures cannot make it hold one image each.
+// The caller adds the image once (`addResource` on its first use in the document).
+void InsertSharedPicture(QTextCursor& cursor, const QString& name, const QImage& image, QSize size,
+                         const QByteArray& png, bool addResource);
+QByteArray EncodePng(const QImage& image);
+
 }  // namespace platform::rtf

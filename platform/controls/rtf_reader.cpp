@@ -9,6 +9,7 @@
 #include <QTextTable>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -140,6 +141,7 @@ class Reader {
   QTextDocument& doc_;
   QTextCursor cursor_;
   ReadStats stats_;
+  QString placeholderName_;  // one image serves every picture that could not be decoded
   CodePageDecoder decoder_;
   std::vector<Group> groups_;
   std::optional<ParaState> endPara_;
@@ -524,7 +526,12 @@ void Reader::FinishPicture(Dest parent) {
   EnsureContext();
   if (image.isNull()) {
     ++stats_.placeholders;
-    InsertPicture(cursor_, PlaceholderPicture(QSize(16, 16)), size);
+    static const QImage kPlaceholder = PlaceholderPicture(QSize(16, 16));
+    static const QByteArray kPlaceholderPng = EncodePng(kPlaceholder);
+    static std::atomic<int> counter{0};
+    const bool first = placeholderName_.isEmpty();
+    if (first) placeholderName_ = QStringLiteral("placeholder-%1").arg(++counter);
+    InsertSharedPicture(cursor_, placeholderName_, kPlaceholder, size, kPlaceholderPng, first);
     return;
   }
   picturePixels_ += qint64(image.width()) * image.height();

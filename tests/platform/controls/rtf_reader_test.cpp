@@ -232,6 +232,16 @@ TEST(RtfReader, DamagedAndHostileInputReadsWhatItCanAndEnds) {
   }
 }
 
+TEST(RtfReader, ManyUndecodablePicturesShareOneImage) {
+  QTextDocument doc;
+  const ReadStats stats = ReadRtf("{\\rtf1 " + Repeat("{\\pict\\pngblip 00}", 2000) + "}", doc);
+  EXPECT_EQ(stats.placeholders, 2000);
+  const auto pictures = rtf_test::Pictures(doc);
+  ASSERT_EQ(pictures.size(), 2000u);
+  for (const auto& p : pictures) EXPECT_EQ(p.format.name(), pictures.front().format.name());
+  EXPECT_FALSE(pictures.back().image.isNull());
+}
+
 TEST(RtfReader, CountsWhatItDropped) {
   ReadStats stats;
   TextOf("{\\rtf1 {\\b a {\\pict\\pngblip 8g9}", &stats);
