@@ -7,6 +7,7 @@
 #include <gsl/gsl_vector.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -74,6 +75,23 @@ int PolyFitLeastSquares(int count, const double* y, int m, const double* x, doub
     out[j] = c;
   }
   return 0;
+}
+
+double SlopeThroughNeighbours(const std::function<double(int)>& x, const std::function<double(int)>& y, int row) {
+  double xs[3], ys[3];
+  int kept = 0;
+  for (long long r = row - 1LL; r <= row + 1LL; ++r) {
+    if (r < 0 || r > std::numeric_limits<int>::max()) continue;
+    const double xv = x(static_cast<int>(r)), yv = y(static_cast<int>(r));
+    if (xv == kNoValue || yv == kNoValue) continue;
+    xs[kept] = xv;
+    ys[kept] = yv;
+    ++kept;
+  }
+  if (kept < 2) return kNoValue;
+  double line[2];
+  PolyFitLeastSquares(kept, ys, 2, xs, line, false);
+  return line[1];
 }
 
 }  // namespace quenvar

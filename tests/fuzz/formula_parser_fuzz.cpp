@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <string>
 
+#include "quenvar/model/formula_functions.h"
 #include "quenvar/model/formula_parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   static double columns[3] = {1.5, -2, 1e308};
   quenvar::FormulaParser parser;
+  quenvar::AddFormulaFunctions(parser);
   parser.DefineVar("_4_", &columns[0]);
   parser.DefineVar("_5_", &columns[1]);
   parser.DefineVar("_12_", &columns[2]);
