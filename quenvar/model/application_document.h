@@ -28,6 +28,8 @@ class CRuvaDocBase {
   int RefreshRow = 0;    // the recorded row position the panes read back on BC_SAMPLES
   bool m_bAutoDetect = true;
 
+  // The experiment's data sets in list order; formula columns bind and name columns through it.
+  const std::vector<TVarSet*>& GetVarSets() { return VarSets(); }
   // Lookups over the experiment's data sets.
   TVarSet* DefaultVarSet();  // the first data set (id 2), null when there is none
   TVarSet* FindVarSet(ObjectId setId);

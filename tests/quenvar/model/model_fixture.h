@@ -75,8 +75,13 @@ class ModelTest : public ::testing::Test {
     ResetColumnPools();
   }
   void TearDown() override {
-    for (TVarSet* set : doc.sets) DestroyObject(set);
-    doc.sets.clear();
+    // Each set leaves the list before it goes: a formula reading a column of it erases its own
+    // column from the sets still listed, never from one already destroyed.
+    while (!doc.sets.empty()) {
+      TVarSet* set = doc.sets.back();
+      doc.sets.pop_back();
+      DestroyObject(set);
+    }
     while (!ObjectRegistry().empty()) delete ObjectRegistry().begin()->second;
     ClearObjectRegistry();
     NextID = kFirstFreeId;
