@@ -102,6 +102,11 @@ void CTTComboBox::SetItemTip(int index, const std::wstring& tip) {
     tipTable_[index] = tip;
 }
 
+std::wstring CTTComboBox::ItemTip(int index) const {
+  const auto entry = tipTable_.find(index);
+  return entry == tipTable_.end() ? std::wstring() : entry->second;
+}
+
 void CTTComboBox::SetItemDisabled(int index, bool disabled) {
   auto* model = qobject_cast<QStandardItemModel*>(Combo()->model());
   if (!model || index < 0 || index >= model->rowCount()) return;

@@ -29,6 +29,8 @@ class CTTComboBox : public ComboBoxControl {
 
   // The tip of the item at `index`; an empty text removes it.
   void SetItemTip(int index, const std::wstring& tip);
+  // The tip table's entry of the item at `index`, empty when it has none.
+  std::wstring ItemTip(int index) const;
   void ClearTips() { tipTable_.clear(); }
   void SetItemDisabled(int index, bool disabled);
   bool IsItemDisabled(int index) const;
