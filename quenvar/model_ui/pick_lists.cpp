@@ -24,4 +24,13 @@ void FillDurationCombo(platform::ComboBoxControl& combo, double duration, double
   FillCombo(combo, DurationListItems(duration, rate));
 }
 
+void FillFormulaFunctionCombo(platform::CTTComboBox& combo) {
+  FillCombo(combo, FormulaFunctionItems());
+}
+
+void FillFormulaVariableCombo(platform::ComboBoxControl& combo, const std::vector<FormulaVarSetNames>& sets,
+                              ObjectId outputColumnId) {
+  FillCombo(combo, FormulaVariableItems(sets, outputColumnId));
+}
+
 }  // namespace quenvar

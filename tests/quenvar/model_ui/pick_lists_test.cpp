@@ -1,10 +1,14 @@
 // Pick lists in real combo boxes of a dialog: texts, item data, selection and tips read back by
 // control id after the fill. What the lists hold and why is left to the tests of the lists
-// themselves (tests/quenvar/acquisition/sampling_capability_test.cpp).
+// themselves (sampling_capability_test.cpp, formula_lists_test.cpp).
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMouseEvent>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -105,6 +109,38 @@ TEST_F(PickListTest, DurationComboEndsWithNotLimited) {
     EXPECT_EQ(durations.selection, c.selection) << c.duration;
     EXPECT_EQ(durations.texts[durations.selection], c.selectedText);
   }
+}
+
+TEST_F(PickListTest, FunctionComboShowsEachEntrysTipOnHover) {
+  platform::CTTComboBox& combo = TipCombo(kFunctionList);
+  FillFormulaFunctionCombo(combo);
+  const ComboContent functions = Read(kFunctionList);
+  ASSERT_EQ(functions.texts.size(), 42u);
+  EXPECT_EQ(functions.texts[0], L"Functions...");
+  EXPECT_EQ(functions.texts[2], L"SIN()    -Sine");
+  EXPECT_EQ(functions.selection, 0);
+  EXPECT_EQ(combo.ItemTip(0), L"");
+  EXPECT_EQ(combo.ItemTip(41), L"PI    -Pi");
+
+  combo.ShowDropDown(true);
+  QAbstractItemView* view = combo.Combo()->view();
+  ASSERT_TRUE(testing_support::PumpUntil([&] { return view->isVisible(); }, 2000));
+  const QPoint p = view->visualRect(view->model()->index(2, 0)).center();
+  QMouseEvent move(QEvent::MouseMove, p, view->viewport()->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(view->viewport(), &move);
+  EXPECT_TRUE(platform::CTTComboBox::TipVisible());
+  EXPECT_EQ(platform::CTTComboBox::TipText(), L"SIN(number)-Returns the sine of the given angle");
+  combo.ShowDropDown(false);
+}
+
+TEST_F(PickListTest, VariableComboListsTheOtherColumnsWithTheirIds) {
+  const std::vector<FormulaVarSetNames> sets = {{L"Data Set", {{4, L"A"}, {5, L"B"}, {101, L"F"}}},
+                                                {L"S", {{102, L"C"}}}};
+  FillFormulaVariableCombo(Combo(kVariableList), sets, 101);
+  const ComboContent variables = Read(kVariableList);
+  EXPECT_EQ(variables.texts, (std::vector<std::wstring>{L"Variables(Columns)...", L"\"A\"", L"\"B\"", L"\"S:C\""}));
+  EXPECT_EQ(variables.data, (std::vector<std::intptr_t>{0, 4, 5, 102}));
+  EXPECT_EQ(variables.selection, 0);
 }
 
 TEST_F(PickListTest, ATipComboTakesTheTipsOfTheNewItemsOnly) {
