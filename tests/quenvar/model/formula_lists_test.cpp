@@ -3,10 +3,12 @@
 // Putting them into combo boxes with tips is left to tests/quenvar/model_ui/pick_lists_test.cpp.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/core/string_table.h"
+#include "platform/core/text_file.h"
 #include "quenvar/model/formula_lists.h"
 #include "tests/support/test_support.h"
 
@@ -68,16 +70,23 @@ TEST(FormulaFunctionListTest, EntriesStayInTheLanguageOfTheFirstLoad) {
 }
 
 TEST(FormulaFunctionListTest, EveryLanguageHasEveryEntryAndTip) {
-  for (const auto language :
-       {platform::Language::English, platform::Language::Vietnamese, platform::Language::Chinese}) {
-    for (unsigned id : {320u, 321u}) EXPECT_FALSE(platform::LoadString(id, language).empty()) << id;
+  std::map<std::string, std::map<unsigned, std::wstring>> tables;
+  for (const char* code : {"en", "vi", "zh"}) {
+    std::string text, errors;
+    ASSERT_TRUE(platform::ReadFile(testing_support::SourceDir() + "/resources/quenvar/strings/" + code + ".txt", text));
+    tables[code] = platform::ParseStringTable(text, &errors);
+    EXPECT_EQ(errors, "") << code;
+  }
+  const auto& english = tables["en"];
+  for (const auto& [code, table] : tables) {
+    for (unsigned id : {320u, 321u}) EXPECT_EQ(table.count(id), 1u) << code << " " << id;
     for (unsigned id = 400; id <= 482; ++id) {
-      const std::wstring text = platform::LoadString(id, language);
-      EXPECT_FALSE(text.empty()) << id;
+      ASSERT_EQ(table.count(id), 1u) << code << " " << id;
       // A translated entry keeps the function's name and the four blanks before its description.
-      if (id <= 441 && platform::LoadString(id, platform::Language::English).find(L"    -") != std::wstring::npos) {
-        const std::wstring en = platform::LoadString(id, platform::Language::English);
-        EXPECT_EQ(text.substr(0, text.find(L"    -")), en.substr(0, en.find(L"    -"))) << id;
+      const std::wstring& text = table.at(id);
+      const std::wstring& en = english.at(id);
+      if (id <= 441 && en.find(L"    -") != std::wstring::npos) {
+        EXPECT_EQ(text.substr(0, text.find(L"    -")), en.substr(0, en.find(L"    -"))) << code << " " << id;
       }
     }
   }
