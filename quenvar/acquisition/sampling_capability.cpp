@@ -4,7 +4,10 @@
 #include <cmath>
 
 #include "platform/core/string_table.h"
+#include "quenvar/model/application_document.h"
 #include "quenvar/model/text_conversion.h"
+#include "quenvar/model/var_column.h"
+#include "quenvar/model/var_set.h"
 
 namespace quenvar {
 
@@ -95,6 +98,21 @@ void GetSamplingCapability(SamplingCapability& cap, bool withIndices, const std:
     cap.LowestRateIndex = RateIndex(cap.LowestRate);
     cap.HighestRateIndex = RateIndex(cap.HighestRate);
   }
+}
+
+void GetSamplingCapability(SamplingCapability& cap, bool withIndices, const TVarSet* defaultSet) {
+  std::vector<SensorColumnFields> columns;
+  if (defaultSet)
+    for (TVarColumn* column : defaultSet->VarColumns)
+      columns.push_back({{column, column->ID},
+                         column->ColumnVarMode == CVM_SENSOR,
+                         column->ColumnSensorHWID,
+                         column->ColumnSensorScale});
+  GetSamplingCapability(cap, withIndices, columns);
+}
+
+void GetSamplingCapability(SamplingCapability& cap, bool withIndices) {
+  GetSamplingCapability(cap, withIndices, g_pCurrentDoc ? g_pCurrentDoc->DefaultVarSet() : nullptr);
 }
 
 namespace detail {

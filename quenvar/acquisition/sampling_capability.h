@@ -14,6 +14,7 @@
 #include "quenvar/model/list_items.h"
 
 class TVarColumn;
+class TVarSet;
 
 namespace quenvar {
 
@@ -70,6 +71,10 @@ struct SamplingCapability {
 // the rate limits alone.
 void GetSamplingCapability(SamplingCapability& cap, bool withIndices, const std::vector<SensorColumnFields>& columns,
                            const SensorSet& sensors = GetSensorSet());
+// The same over the columns of a data set (null: no columns).
+void GetSamplingCapability(SamplingCapability& cap, bool withIndices, const TVarSet* defaultSet);
+// The same over the application document's default data set.
+void GetSamplingCapability(SamplingCapability& cap, bool withIndices);
 
 namespace detail {
 bool ContainsColumn(const std::vector<SensorColumnRef>& list, ObjectId id);

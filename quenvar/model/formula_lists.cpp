@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/core/string_table.h"
+#include "quenvar/model/var_column.h"
+#include "quenvar/model/var_set.h"
 
 namespace quenvar {
 
@@ -45,19 +47,17 @@ ListItems FormulaFunctionItems() {
   return list;
 }
 
-ListItems FormulaVariableItems(const std::vector<FormulaVarSetNames>& sets, ObjectId outputColumnId) {
+ListItems FormulaVariableItems(const std::vector<TVarSet*>& sets, ObjectId outputColumnId) {
   ListItems list;
   list.Add(platform::LoadString(kVariablesText), 0);
   list.Selection = 0;
-  const auto holdsOutput = [outputColumnId](const FormulaVarSetNames& set) {
-    return std::any_of(set.Columns.begin(), set.Columns.end(),
-                       [outputColumnId](const FormulaColumnName& c) { return c.Id == outputColumnId; });
-  };
+  const auto holdsOutput = [outputColumnId](const TVarSet* set) { return set->IndexOfColumn(outputColumnId) >= 0; };
   const auto home = std::find_if(sets.begin(), sets.end(), holdsOutput);
   for (auto set = sets.begin(); set != sets.end(); ++set)
-    for (const FormulaColumnName& column : set->Columns)
-      if (column.Id != outputColumnId)
-        list.Add(DisplayReference(set->Name, column.Name, set == home), static_cast<std::intptr_t>(column.Id));
+    for (const TVarColumn* column : (*set)->VarColumns)
+      if (column->ID != outputColumnId)
+        list.Add(DisplayReference((*set)->VarObjectName, column->VarObjectName, set == home),
+                 static_cast<std::intptr_t>(column->ID));
   return list;
 }
 

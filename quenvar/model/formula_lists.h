@@ -8,6 +8,8 @@
 #include "quenvar/model/broadcast.h"
 #include "quenvar/model/list_items.h"
 
+class TVarSet;
+
 namespace quenvar {
 
 struct FormulaFunctionEntry {
@@ -22,19 +24,9 @@ const std::vector<FormulaFunctionEntry>& FormulaFunctionEntries();
 // "Functions..." (item data 0, selected), then every entry with its tip.
 ListItems FormulaFunctionItems();
 
-// What the variable list needs of a data set: its name and its columns' ids and names, in order.
-struct FormulaColumnName {
-  ObjectId Id = 0;
-  std::wstring Name;
-};
-struct FormulaVarSetNames {
-  std::wstring Name;
-  std::vector<FormulaColumnName> Columns;
-};
-
-// "Variables(Columns)..." (item data 0, selected), then every column of every data set in order
-// except the formula column `outputColumnId`, as its display reference relative to the formula
-// column's data set, with the column's id as item data.
-ListItems FormulaVariableItems(const std::vector<FormulaVarSetNames>& sets, ObjectId outputColumnId);
+// "Variables(Columns)..." (item data 0, selected), then every column of the experiment's data
+// sets (`sets`, in the document's order) except the formula column `outputColumnId`, as its
+// display reference relative to the formula column's data set, with the column's id as item data.
+ListItems FormulaVariableItems(const std::vector<TVarSet*>& sets, ObjectId outputColumnId);
 
 }  // namespace quenvar

@@ -28,7 +28,7 @@ void FillFormulaFunctionCombo(platform::CTTComboBox& combo) {
   FillCombo(combo, FormulaFunctionItems());
 }
 
-void FillFormulaVariableCombo(platform::ComboBoxControl& combo, const std::vector<FormulaVarSetNames>& sets,
+void FillFormulaVariableCombo(platform::ComboBoxControl& combo, const std::vector<TVarSet*>& sets,
                               ObjectId outputColumnId) {
   FillCombo(combo, FormulaVariableItems(sets, outputColumnId));
 }

@@ -25,7 +25,7 @@ void FillDurationCombo(platform::ComboBoxControl& combo, double duration, double
 // "Functions..." and the formula functions, each with its help text as its tip.
 void FillFormulaFunctionCombo(platform::CTTComboBox& combo);
 // "Variables(Columns)..." and the columns the formula of column `outputColumnId` may reference.
-void FillFormulaVariableCombo(platform::ComboBoxControl& combo, const std::vector<FormulaVarSetNames>& sets,
+void FillFormulaVariableCombo(platform::ComboBoxControl& combo, const std::vector<TVarSet*>& sets,
                               ObjectId outputColumnId);
 
 }  // namespace quenvar

@@ -10,6 +10,7 @@
 
 #include "platform/core/string_table.h"
 #include "quenvar/acquisition/sampling_capability.h"
+#include "tests/quenvar/model/model_fixture.h"
 #include "tests/support/test_support.h"
 
 using namespace quenvar;
@@ -148,6 +149,40 @@ TEST(SamplingCapabilityTest, IndicesAreLeftAloneUnlessAskedFor) {
   GetSamplingCapability(cap, true, {});
   EXPECT_TRUE(cap.AllColumns.empty());
   EXPECT_EQ(cap.HighestRateIndex, RateIndex(2000000));
+}
+
+class DocumentCapabilityTest : public model_test::ModelTest {
+ protected:
+  TVarColumn* AddSensor(TVarSet* set, int sensor, int scale) {
+    TVarColumn* column = AddColumn(set, L"Sensor", {}, CVM_SENSOR);
+    column->ColumnSensorHWID = sensor;
+    column->ColumnSensorScale = scale;
+    return column;
+  }
+};
+
+TEST_F(DocumentCapabilityTest, ReadsTheSensorColumnsOfTheDefaultDataSetOnly) {
+  LoadTexts();
+  SamplingCapability cap;
+  GetSamplingCapability(cap, true);  // no data set: the defaults
+  EXPECT_DOUBLE_EQ(cap.DefaultRate, 100);
+  EXPECT_TRUE(cap.AllColumns.empty());
+
+  TVarSet* defaultSet = AddSet(2, L"Data Set");
+  AddColumn(defaultSet, L"Time", {}, CVM_TIME, 3);
+  TVarColumn* current = AddSensor(defaultSet, 2, 0);
+  TVarColumn* gate = AddSensor(defaultSet, 42, 4);
+  AddColumn(defaultSet, L"Entered", {}, CVM_DATA)->ColumnSensorHWID = 2;  // not a sensor column
+  AddSensor(AddSet(0, L"Run 2"), 2, 0);                                   // not the default data set
+  GetSamplingCapability(cap, true);
+  ASSERT_EQ(cap.AllColumns.size(), 2u);
+  EXPECT_EQ(cap.AllColumns[0].Column, current);
+  EXPECT_EQ(cap.AllColumns[0].Id, current->ID);
+  EXPECT_EQ(cap.ColumnsByCategory[kCategoryEvent].front().Column, gate);
+  EXPECT_EQ(cap.GateMode, 4);
+  EXPECT_DOUBLE_EQ(cap.DefaultRate, 50);
+  EXPECT_DOUBLE_EQ(cap.HighestRate, 10000);
+  EXPECT_EQ(cap.HighestRateIndex, RateIndex(10000));
 }
 
 TEST(DeriveRecordModeTest, TheSensorsInUseChooseTheRecordMode) {

@@ -10,6 +10,7 @@
 #include "platform/core/string_table.h"
 #include "platform/core/text_file.h"
 #include "quenvar/model/formula_lists.h"
+#include "tests/quenvar/model/model_fixture.h"
 #include "tests/support/test_support.h"
 
 using namespace quenvar;
@@ -92,12 +93,15 @@ TEST(FormulaFunctionListTest, EveryLanguageHasEveryEntryAndTip) {
   }
 }
 
-TEST(FormulaVariableListTest, ListsEveryOtherColumnRelativeToTheFormulaColumnsDataSet) {
+class FormulaVariableListTest : public model_test::ModelTest {};
+
+TEST_F(FormulaVariableListTest, ListsEveryOtherColumnRelativeToTheFormulaColumnsDataSet) {
   LoadTexts(platform::Language::English);
-  const std::vector<FormulaVarSetNames> sets = {
-      {L"Data Set", {{4, L"A"}, {5, L"B"}, {101, L"F"}}},
-      {L"S", {{102, L"C"}}},
-  };
+  TVarSet* first = AddSet(2, L"Data Set");
+  AddColumn(first, L"A", {}, CVM_DATA, 4);
+  AddColumn(first, L"B", {}, CVM_DATA, 5);
+  AddColumn(first, L"F", {}, CVM_FORMULA, 101);
+  AddColumn(AddSet(102, L"S"), L"C", {}, CVM_DATA, 103);
   const struct {
     const char* what;
     ObjectId output;
@@ -107,18 +111,18 @@ TEST(FormulaVariableListTest, ListsEveryOtherColumnRelativeToTheFormulaColumnsDa
       {"a formula in the first data set",
        101,
        {L"Variables(Columns)...", L"\"A\"", L"\"B\"", L"\"S:C\""},
-       {0, 4, 5, 102}},
+       {0, 4, 5, 103}},
       {"a formula in the second data set",
-       102,
+       103,
        {L"Variables(Columns)...", L"\"Data Set:A\"", L"\"Data Set:B\"", L"\"Data Set:F\""},
        {0, 4, 5, 101}},
       {"a column in no data set sees every column with its set",
        999,
        {L"Variables(Columns)...", L"\"Data Set:A\"", L"\"Data Set:B\"", L"\"Data Set:F\"", L"\"S:C\""},
-       {0, 4, 5, 101, 102}},
+       {0, 4, 5, 101, 103}},
   };
   for (const auto& c : cases) {
-    const ListItems list = FormulaVariableItems(sets, c.output);
+    const ListItems list = FormulaVariableItems(doc.sets, c.output);
     std::vector<std::wstring> texts;
     std::vector<std::intptr_t> data;
     for (const ListItem& item : list.Items) {

@@ -1,6 +1,6 @@
 // Pick lists in real combo boxes of a dialog: texts, item data, selection and tips read back by
-// control id after the fill. What the lists hold and why is left to the tests of the lists
-// themselves (sampling_capability_test.cpp, formula_lists_test.cpp).
+// control id after the fill, the column list over a small experiment. What the lists hold and
+// why is left to sampling_capability_test.cpp and formula_lists_test.cpp.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -19,6 +19,7 @@
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/tip_combo.h"
 #include "quenvar/model_ui/pick_lists.h"
+#include "tests/quenvar/model/model_fixture.h"
 #include "tests/support/test_support.h"
 
 using namespace quenvar;
@@ -34,9 +35,10 @@ struct ComboContent {
   int selection = -1;
 };
 
-class PickListTest : public ::testing::Test {
+class PickListTest : public model_test::ModelTest {
  protected:
   void SetUp() override {
+    ModelTest::SetUp();
     static const bool loaded =
         platform::LoadStringTables(testing_support::SourceDir() + "/resources/quenvar/strings") == 3;
     ASSERT_TRUE(loaded);
@@ -50,6 +52,7 @@ class PickListTest : public ::testing::Test {
   void TearDown() override {
     platform::dialoghook::Reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ModelTest::TearDown();
   }
 
   platform::ComboBoxControl& Combo(int id) {
@@ -134,12 +137,16 @@ TEST_F(PickListTest, FunctionComboShowsEachEntrysTipOnHover) {
 }
 
 TEST_F(PickListTest, VariableComboListsTheOtherColumnsWithTheirIds) {
-  const std::vector<FormulaVarSetNames> sets = {{L"Data Set", {{4, L"A"}, {5, L"B"}, {101, L"F"}}},
-                                                {L"S", {{102, L"C"}}}};
-  FillFormulaVariableCombo(Combo(kVariableList), sets, 101);
+  TVarSet* first = AddSet(2, L"Data Set");
+  AddColumn(first, L"A", {}, CVM_DATA, 4);
+  AddColumn(first, L"B", {}, CVM_DATA, 5);
+  AddColumn(first, L"F", {}, CVM_FORMULA, 101);
+  AddColumn(AddSet(102, L"S"), L"C", {}, CVM_DATA, 103);
+
+  FillFormulaVariableCombo(Combo(kVariableList), doc.sets, 101);
   const ComboContent variables = Read(kVariableList);
   EXPECT_EQ(variables.texts, (std::vector<std::wstring>{L"Variables(Columns)...", L"\"A\"", L"\"B\"", L"\"S:C\""}));
-  EXPECT_EQ(variables.data, (std::vector<std::intptr_t>{0, 4, 5, 102}));
+  EXPECT_EQ(variables.data, (std::vector<std::intptr_t>{0, 4, 5, 103}));
   EXPECT_EQ(variables.selection, 0);
 }
 
