@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/string_table.h"
+#include "quenvar/model/formula_text.h"
 #include "quenvar/model/var_column.h"
 #include "quenvar/model/var_set.h"
 
@@ -21,10 +22,6 @@ unsigned EntryId(int k) {
 }
 unsigned TipId(int k) {
   return k < 39 ? 442 + k : k == 39 ? 482 : 441;
-}
-
-std::wstring DisplayReference(const std::wstring& setName, const std::wstring& columnName, bool sameSet) {
-  return sameSet ? L"\"" + columnName + L"\"" : L"\"" + setName + L":" + columnName + L"\"";
 }
 
 }  // namespace
