@@ -1,0 +1,109 @@
+#include "quenvar/model/place_grid.h"
+
+#include <tinyxml.h>
+
+#include <cstring>
+#include <string>
+
+#include "quenvar/model/object_registry.h"
+#include "quenvar/model/text_conversion.h"
+#include "quenvar/model/xml_text.h"
+
+namespace {
+
+// The writer gives an empty list as one blank, which the parser may keep or drop.
+template <class T>
+void ReadIntList(const char* text, std::vector<T>& list) {
+  if (!text || std::string(text).find_first_not_of(" \t\r\n") == std::string::npos) return;
+  SplitIntList(text, list);
+}
+
+}  // namespace
+
+TPlaceGrid* NewPlaceGrid(ObjectId id) {
+  return NewObject<TPlaceGrid>(id, OT_PLACEGRID, true);
+}
+
+bool TPlaceGrid::ReadXml(const TiXmlElement* element) {
+  if (!element) return true;
+  for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
+    const char* name = child->Value();
+    const char* raw = child->GetText();
+    const std::string text = raw ? raw : "";
+    if (std::strcmp(name, "Broadcast") == 0) {
+      TBroadcast::ReadXml(child);
+    } else if (std::strcmp(name, "CellWidths") == 0) {
+      ReadIntList(raw, CellWidths);
+    } else if (std::strcmp(name, "CellHeights") == 0) {
+      ReadIntList(raw, CellHeights);
+    } else if (std::strcmp(name, "CellPanes") == 0) {
+      ReadIntList(raw, CellPanes);
+    } else if (std::strcmp(name, "BelongGrid") == 0) {
+      BelongGrid = StrToInt(text);
+    } else if (std::strcmp(name, "BelongCellX") == 0) {
+      BelongCellX = TextToInt(text);
+    } else if (std::strcmp(name, "BelongCellY") == 0) {
+      BelongCellY = TextToInt(text);
+    } else if (std::strcmp(name, "FocusRow") == 0) {
+      FocusRow = TextToInt(text);
+    } else if (std::strcmp(name, "FocusCol") == 0) {
+      FocusCol = TextToInt(text);
+    } else if (std::strcmp(name, "SizingType") == 0) {
+      SizingType = TextToInt(text);
+    }
+  }
+  return true;
+}
+
+std::unique_ptr<TiXmlElement> TPlaceGrid::WriteXml() const {
+  auto element = std::make_unique<TiXmlElement>("PlaceGrid");
+  element->SetAttribute("ID", IntToStr(ID));
+  element->LinkEndChild(TBroadcast::WriteXml().release());
+  AppendTextElement(*element, "CellWidths", JoinIntList(CellWidths));
+  AppendTextElement(*element, "CellHeights", JoinIntList(CellHeights));
+  AppendTextElement(*element, "CellPanes", JoinIntList(CellPanes));
+  AppendTextElement(*element, "BelongGrid", IntToStr(BelongGrid));
+  AppendTextElement(*element, "BelongCellX", IntToText(BelongCellX));
+  AppendTextElement(*element, "BelongCellY", IntToText(BelongCellY));
+  AppendTextElement(*element, "SizingType", IntToText(SizingType));
+  return element;
+}
+
+bool TPlaceGrid::SetFocusCell(ObjectId id, bool broadcast) {
+  // A damaged file may hold cells without columns; there is no cell to point at then.
+  if (CellPanes.empty() || CellWidths.empty()) return false;
+  const int oldRow = FocusRow;
+  const int oldCol = FocusCol;
+  FocusRow = FocusCol = -1;
+  const int columns = Columns();
+  for (std::size_t i = 0; i < CellPanes.size(); ++i) {
+    if (CellPanes[i] != id) continue;
+    FocusRow = static_cast<int>(i) / columns;
+    FocusCol = static_cast<int>(i) % columns;
+    break;
+  }
+  if (broadcast && (FocusRow != oldRow || FocusCol != oldCol)) {
+    TBroadcastMsg msg;
+    msg.code = BC_PLACEGRID;
+    msg.first = FocusRow;
+    msg.count = FocusCol;
+    BroadcastChange(this, msg);
+  }
+  return true;
+}
+
+void TPlaceGrid::CopyLayout(const TPlaceGrid& source) {
+  CellWidths = source.CellWidths;
+  CellHeights = source.CellHeights;
+  CellPanes = source.CellPanes;
+  BelongGrid = source.BelongGrid;
+  BelongCellX = source.BelongCellX;
+  BelongCellY = source.BelongCellY;
+  FocusRow = source.FocusRow;
+  FocusCol = source.FocusCol;
+  SizingType = source.SizingType;
+}
+
+bool TPlaceGrid::IsConsistent() const {
+  return CellPanes.size() == CellWidths.size() * CellHeights.size();
+}
