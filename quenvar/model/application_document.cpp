@@ -5,6 +5,7 @@
 #include "platform/core/string_table.h"
 #include "platform/core/timers.h"
 #include "quenvar/model/default_names.h"
+#include "quenvar/model/pane_view.h"
 #include "quenvar/model/var_column.h"
 #include "quenvar/model/var_set.h"
 
@@ -28,12 +29,6 @@ bool IsLightGate(const TVarColumn& column) {
   return column.ColumnVarMode == CVM_SENSOR && (column.ColumnSensorHWID == 42 || column.ColumnSensorHWID == 68);
 }
 
-void Publish(TBroadcast* sender, int code) {
-  TBroadcastMsg msg;
-  msg.code = code;
-  BroadcastChange(sender, msg);
-}
-
 }  // namespace
 
 CRuvaDocBase::CRuvaDocBase() {
@@ -53,6 +48,28 @@ bool CRuvaDocBase::IsModified() const {
 }
 
 void CRuvaDocBase::UnbindColumn(TVarColumn*) {}
+
+void MarkDocumentModified() {
+  if (g_pCurrentDoc) g_pCurrentDoc->SetModifiedFlag(true);
+}
+
+TPaneView* CRuvaDocBase::FindPaneViewOfPane(ObjectId paneId) {
+  for (TBroadcast* object : PaneViews()) {
+    auto* page = dynamic_cast<TPaneView*>(object);
+    int kind = 0, index = 0;
+    if (page && page->FindPane(paneId, kind, index)) return page;
+  }
+  return nullptr;
+}
+
+bool CRuvaDocBase::DeletePane(ObjectId paneId) {
+  TPaneView* page = FindPaneViewOfPane(paneId);
+  return page && page->RemovePane(paneId);
+}
+
+TPaneView* CRuvaDocBase::GetSelectedPaneView() {
+  return nullptr;
+}
 
 TVarSet* CRuvaDocBase::DefaultVarSet() {
   auto& sets = VarSets();
@@ -74,7 +91,7 @@ TVarSet* CRuvaDocBase::FindVarSetOfColumn(const TVarColumn* column) {
 }
 
 ObjectId CRuvaDocBase::GetVarSetIdOfColumn(ObjectId columnId) {
-  const TVarSet* set = FindVarSetOfColumn(dynamic_cast<TVarColumn*>(FindObject(columnId)));
+  const TVarSet* set = FindVarSetOfColumn(FindVarColumn(columnId));
   return set ? set->ID : 0;
 }
 
@@ -110,7 +127,7 @@ std::wstring CRuvaDocBase::AddColumnToVarSet(ObjectId setId, TVarColumn* column)
   const ObjectWatch setWatch(set);
   AnnounceColumn(column);
   SetModifiedFlag(true);
-  if (setWatch.Alive()) Publish(set, BC_SET_COLUMNS);
+  if (setWatch.Alive()) PublishChange(set, BC_SET_COLUMNS);
   return std::wstring();
 }
 
@@ -160,7 +177,7 @@ TVarColumn* CRuvaDocBase::MakeDefaultColumn(ObjectId id, const std::wstring& nam
 }
 
 bool CRuvaDocBase::EraseVarColumn(ObjectId columnId) {
-  auto* column = dynamic_cast<TVarColumn*>(FindObject(columnId));
+  auto* column = FindVarColumn(columnId);
   TVarSet* set = FindVarSetOfColumn(column);
   if (!set) return false;
   const bool sensor = column->ColumnVarMode == CVM_SENSOR;
@@ -197,7 +214,7 @@ bool CRuvaDocBase::EraseVarColumn(ObjectId columnId) {
     }
   }
   SetModifiedFlag(true);
-  if (setWatch.Alive()) Publish(set, BC_SET_COLUMNS);
+  if (setWatch.Alive()) PublishChange(set, BC_SET_COLUMNS);
   return true;
 }
 
@@ -215,7 +232,7 @@ bool CRuvaDocBase::DeleteVarSet(ObjectId setId) {
   sets.erase(std::remove(sets.begin(), sets.end(), set), sets.end());
   DestroyObject(set);
   SetModifiedFlag(true);
-  if (TBroadcast* document = FindObject(kDocumentId)) Publish(document, BC_VARSETS);
+  if (TBroadcast* document = FindObject(kDocumentId)) PublishChange(document, BC_VARSETS);
   return true;
 }
 
@@ -240,7 +257,7 @@ bool CRuvaDocBase::ApplyVarSetOptions(const TVarSet& edited) {
 }
 
 bool CRuvaDocBase::ApplyColumnOptions(const TVarColumn& edited) {
-  auto* column = dynamic_cast<TVarColumn*>(FindObject(edited.ID));
+  auto* column = FindVarColumn(edited.ID);
   if (!column) return false;
   int code = 0;
   if (column->VarObjectName != edited.VarObjectName || column->ColumnUnits != edited.ColumnUnits) {
@@ -270,6 +287,6 @@ bool CRuvaDocBase::ApplyColumnOptions(const TVarColumn& edited) {
   }
   if (!code) return true;
   SetModifiedFlag(true);
-  Publish(column, code);
+  PublishChange(column, code);
   return true;
 }

@@ -10,6 +10,7 @@
 #include "quenvar/model/broadcast.h"
 #include "quenvar/model/object_registry.h"
 
+class TPaneView;
 class TVarColumn;
 class TVarSet;
 
@@ -39,6 +40,16 @@ class CRuvaDocBase {
   TVarColumn* FindTimeDiffColumn();
   // The default data set's first column is the time column.
   bool HasTimeColumn();
+
+  // The experiment's data sets in order, the default data set first.
+  std::vector<TVarSet*> GetVarSets() { return VarSets(); }
+
+  // Pages. The page that holds the pane, or null.
+  TPaneView* FindPaneViewOfPane(ObjectId paneId);
+  // Removes the pane from the page that holds it (TPaneView::RemovePane); false when no page does.
+  bool DeletePane(ObjectId paneId);
+  // The page the user is looking at; null while there is none.
+  virtual TPaneView* GetSelectedPaneView();
 
   // Appends a column to a data set, tells every page (BC_COLUMN_ADDED, the column as sender),
   // marks the document modified and publishes BC_SET_COLUMNS from the set. A 17th column is
@@ -86,5 +97,8 @@ class CRuvaDocBase {
 
 // The application document, from its construction to its destruction.
 extern CRuvaDocBase* g_pCurrentDoc;
+
+// Marks the application document modified, when there is one.
+void MarkDocumentModified();
 
 constexpr int kMaxColumnsPerVarSet = 16;

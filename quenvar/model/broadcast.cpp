@@ -126,3 +126,11 @@ void BroadcastChange(TBroadcast* sender, TBroadcastMsg& msg) {
   }
   if (senderWatch.Alive()) SendToWindows(*sender, msg);
 }
+
+void PublishChange(TBroadcast* sender, int code, int first, int count) {
+  TBroadcastMsg msg;
+  msg.code = code;
+  msg.first = first;
+  msg.count = count;
+  BroadcastChange(sender, msg);
+}

@@ -148,3 +148,5 @@ void ForEachSurvivor(const std::vector<T*>& objects, Call call) {
 
 // Stamps the sender and the tick count into the message and delivers it (see above).
 void BroadcastChange(TBroadcast* sender, TBroadcastMsg& msg);
+// BroadcastChange of a message built from its code and values.
+void PublishChange(TBroadcast* sender, int code, int first = 0, int count = 0);

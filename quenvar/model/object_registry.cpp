@@ -95,6 +95,10 @@ void Subscribe(ObjectId objectId, ObjectId subscriberId) {
   if (TBroadcast* object = FindObject(objectId)) object->BroadcastTos.insert(subscriberId);
 }
 
+void Unsubscribe(ObjectId objectId, ObjectId subscriberId) {
+  if (TBroadcast* object = FindObject(objectId)) object->BroadcastTos.erase(subscriberId);
+}
+
 void UnsubscribeFromAll(ObjectId id) {
   for (auto& entry : Registry()) entry.second->BroadcastTos.erase(id);
 }

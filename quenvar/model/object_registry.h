@@ -66,6 +66,8 @@ void DestroyObject(TBroadcast* object);
 
 // Adds `subscriberId` to the subscribers of the object `objectId` (nothing when there is none).
 void Subscribe(ObjectId objectId, ObjectId subscriberId);
+// Removes `subscriberId` from the subscribers of the object `objectId` (nothing when there is none).
+void Unsubscribe(ObjectId objectId, ObjectId subscriberId);
 // Removes an id from the subscriber set of every registered object.
 void UnsubscribeFromAll(ObjectId id);
 // TBroadcast::RemoveWindow on every registered object; a window calls it when it is destroyed.

@@ -3,22 +3,10 @@
 #include <tinyxml.h>
 
 #include <cstring>
-#include <string>
 
 #include "quenvar/model/object_registry.h"
 #include "quenvar/model/text_conversion.h"
 #include "quenvar/model/xml_text.h"
-
-namespace {
-
-// The writer gives an empty list as one blank, which the parser may keep or drop.
-template <class T>
-void ReadIntList(const char* text, std::vector<T>& list) {
-  if (!text || std::string(text).find_first_not_of(" \t\r\n") == std::string::npos) return;
-  SplitIntList(text, list);
-}
-
-}  // namespace
 
 TPlaceGrid* NewPlaceGrid(ObjectId id) {
   return NewObject<TPlaceGrid>(id, OT_PLACEGRID, true);
@@ -28,16 +16,15 @@ bool TPlaceGrid::ReadXml(const TiXmlElement* element) {
   if (!element) return true;
   for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
     const char* name = child->Value();
-    const char* raw = child->GetText();
-    const std::string text = raw ? raw : "";
+    const std::string text = ElementText(child);
     if (std::strcmp(name, "Broadcast") == 0) {
       TBroadcast::ReadXml(child);
     } else if (std::strcmp(name, "CellWidths") == 0) {
-      ReadIntList(raw, CellWidths);
+      AppendIntListText(text, CellWidths);
     } else if (std::strcmp(name, "CellHeights") == 0) {
-      ReadIntList(raw, CellHeights);
+      AppendIntListText(text, CellHeights);
     } else if (std::strcmp(name, "CellPanes") == 0) {
-      ReadIntList(raw, CellPanes);
+      AppendIntListText(text, CellPanes);
     } else if (std::strcmp(name, "BelongGrid") == 0) {
       BelongGrid = StrToInt(text);
     } else if (std::strcmp(name, "BelongCellX") == 0) {

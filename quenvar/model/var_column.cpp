@@ -206,7 +206,7 @@ bool TVarColumn::SetCellCount(int count, bool notify) {
   Values.resize(static_cast<std::size_t>(count), kNoValue);
   if (Texts.size() > Values.size()) Texts.resize(Values.size());
   if (notify) {
-    if (g_pCurrentDoc) g_pCurrentDoc->SetModifiedFlag(true);
+    MarkDocumentModified();
     PublishRows(BC_CELLS_REMOVED, std::min(old, count), std::abs(count - old) - 1);
   }
   return true;

@@ -170,3 +170,8 @@ class TVarColumnX : public TVarColumn {
  public:
   TVarColumnX() : TVarColumn(OutsidePools{}) {}
 };
+
+// The registered column with that id, or null.
+inline TVarColumn* FindVarColumn(ObjectId id) {
+  return dynamic_cast<TVarColumn*>(FindObject(id));
+}

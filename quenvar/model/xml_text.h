@@ -1,6 +1,9 @@
 #pragma once
 // The child elements holding one text that every model element is made of.
 #include <string>
+#include <vector>
+
+#include "quenvar/model/text_conversion.h"
 
 class TiXmlElement;
 
@@ -12,3 +15,10 @@ void AppendFlagElement(TiXmlElement& parent, const char* name, bool flag);
 
 // The element's text; the empty text for a missing element and for <X /> or <X></X>.
 std::string ElementText(const TiXmlElement* element);
+
+// Appends the blank-separated integers of a list element's text. The writers give an empty list
+// as one blank, which the parser may drop, so no text or blanks only add nothing.
+template <class T>
+void AppendIntListText(const std::string& text, std::vector<T>& list) {
+  if (text.find_first_not_of(" \t\r\n") != std::string::npos) SplitIntList(text, list);
+}
