@@ -162,8 +162,10 @@ bool TGraphPane::ReadYRange(bool defaultY) {
 }
 
 void TGraphPane::ApplyEdit(const TGraphPane& edited) {
-  const int mask = Differs(edited, true);
+  int mask = Differs(edited, true);
   if (!mask) return;
+  // Differs stops at a new X column; new Y columns beside it must be followed all the same.
+  if (PlotYColumnIDs != edited.PlotYColumnIDs) mask |= GPC_COLUMNS | GPC_Y_COLUMNS;
   std::vector<ObjectId> oldIds;
   if (mask & (GPC_X_COLUMN | GPC_Y_COLUMNS)) {
     if (PlotXColumnID) oldIds.push_back(PlotXColumnID);

@@ -8,11 +8,14 @@
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/core/window.h"
 #include "quenvar/model/application_document.h"
 #include "quenvar/model/column_palette.h"
 #include "quenvar/model/object_registry.h"
+#include "quenvar/model/pane_view.h"
 #include "quenvar/model/var_column.h"
 #include "quenvar/model/var_set.h"
 
@@ -46,6 +49,20 @@ class Spy : public TBroadcast {
   std::vector<Received> Take() { return std::exchange(received, {}); }
 };
 
+// A listening window that records the WM_BROADCAST messages it receives.
+class SpyWindow : public platform::MessageWindow {
+ public:
+  std::vector<Received> received;
+  platform::LResult WindowProc(unsigned message, platform::WParam wParam, platform::LParam lParam) override {
+    if (message == WM_BROADCAST) {
+      const auto& msg = *reinterpret_cast<const TBroadcastMsg*>(wParam);
+      received.push_back(Received{msg.code, msg.first, msg.count, msg.sender ? msg.sender->ID : 0});
+    }
+    return MessageWindow::WindowProc(message, wParam, lParam);
+  }
+  std::vector<Received> Take() { return std::exchange(received, {}); }
+};
+
 // The experiment (id 1): the collection timing the time column follows.
 class FakeExperiment : public Spy, public ICollectionTiming {
  public:
@@ -61,6 +78,9 @@ class FakeDoc : public CRuvaDocBase {
   std::vector<TVarSet*> sets;
   std::vector<TBroadcast*> pages;
   std::vector<ObjectId> unbound;
+  TPaneView* selectedPage = nullptr;
+
+  TPaneView* GetSelectedPaneView() override { return selectedPage; }
 
  protected:
   std::vector<TVarSet*>& VarSets() override { return sets; }
@@ -75,6 +95,9 @@ class ModelTest : public ::testing::Test {
     ResetColumnPools();
   }
   void TearDown() override {
+    // As the document clears itself: pages first, then data sets.
+    for (TBroadcast* page : doc.pages) DestroyObject(page);
+    doc.pages.clear();
     // Each set leaves the list before it goes: a formula reading a column of it erases its own
     // column from the sets still listed, never from one already destroyed.
     while (!doc.sets.empty()) {
@@ -100,6 +123,12 @@ class ModelTest : public ::testing::Test {
     set->VarObjectName = name;
     doc.sets.push_back(set);
     return set;
+  }
+  // A page of the experiment.
+  TPaneView* AddPage() {
+    TPaneView* page = NewPaneView(0, true);
+    doc.pages.push_back(page);
+    return page;
   }
   // A column appended to `set` without any message.
   TVarColumn* AddColumn(TVarSet* set, const std::wstring& name, std::vector<double> values = {}, int mode = CVM_DATA,
