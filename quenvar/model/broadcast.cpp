@@ -67,6 +67,13 @@ std::unique_ptr<TiXmlElement> TBroadcast::WriteXml() const {
   return element;
 }
 
+std::unique_ptr<TiXmlElement> TBroadcast::NewElement(const char* name) const {
+  auto element = std::make_unique<TiXmlElement>(name);
+  element->SetAttribute("ID", IntToStr(ID));
+  element->LinkEndChild(TBroadcast::WriteXml().release());
+  return element;
+}
+
 void TBroadcast::Assign(const TBroadcast& source, bool withId) {
   Type = source.Type;
   if (withId) {

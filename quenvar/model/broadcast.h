@@ -108,6 +108,11 @@ class TBroadcast {
   std::set<ObjectId> BroadcastTos;  // subscribers
   bool Registered = false;          // made by a factory
 
+ protected:
+  // A new element `name` with the ID attribute and this object's "Broadcast" element as its first
+  // child: the start of the element of every object a page holds.
+  std::unique_ptr<TiXmlElement> NewElement(const char* name) const;
+
  private:
   friend class ObjectWatch;
   friend void EnterRegistry(TBroadcast* object, ObjectId key);

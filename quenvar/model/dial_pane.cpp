@@ -76,11 +76,8 @@ bool TDialPane::ReadXml(const TiXmlElement* element) {
   for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
     const char* name = child->Value();
     const std::string text = ElementText(child);
-    if (std::strcmp(name, "Broadcast") == 0) {
-      TBroadcast::ReadXml(child);
-    } else if (std::strcmp(name, "Pane") == 0) {
-      TPane::ReadXml(child);
-    } else if (std::strcmp(name, "DialComunID") == 0) {
+    if (ReadPaneChild(child)) continue;
+    if (std::strcmp(name, "DialComunID") == 0) {
       DialComunID = StrToInt(text);
     } else if (std::strcmp(name, "DrawStyle") == 0) {
       DrawStyle = TextToInt(text);
@@ -100,10 +97,7 @@ bool TDialPane::ReadXml(const TiXmlElement* element) {
 }
 
 std::unique_ptr<TiXmlElement> TDialPane::WriteXml() const {
-  auto element = std::make_unique<TiXmlElement>("ViewDial");
-  element->SetAttribute("ID", IntToStr(ID));
-  element->LinkEndChild(TBroadcast::WriteXml().release());
-  element->LinkEndChild(TPane::WriteXml().release());
+  auto element = NewPaneElement("ViewDial");
   AppendTextElement(*element, "DialComunID", IntToStr(DialComunID));
   AppendTextElement(*element, "DrawStyle", IntToText(DrawStyle));
   AppendFlagElement(*element, "AlarmEnable", AlarmEnable);

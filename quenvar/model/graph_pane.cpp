@@ -282,11 +282,8 @@ bool TGraphPane::ReadXml(const TiXmlElement* element) {
   for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
     const char* name = child->Value();
     const std::string text = ElementText(child);
-    if (std::strcmp(name, "Broadcast") == 0) {
-      TBroadcast::ReadXml(child);
-    } else if (std::strcmp(name, "Pane") == 0) {
-      TPane::ReadXml(child);
-    } else if (std::strcmp(name, "GraphStyle") == 0) {
+    if (ReadPaneChild(child)) continue;
+    if (std::strcmp(name, "GraphStyle") == 0) {
       GraphStyle = TextToInt(text);
     } else if (std::strcmp(name, "PlotStyle") == 0) {
       PlotStyle = TextToInt(text);
@@ -316,10 +313,7 @@ bool TGraphPane::ReadXml(const TiXmlElement* element) {
 }
 
 std::unique_ptr<TiXmlElement> TGraphPane::WriteXml() const {
-  auto element = std::make_unique<TiXmlElement>("ViewGraph");
-  element->SetAttribute("ID", IntToStr(ID));
-  element->LinkEndChild(TBroadcast::WriteXml().release());
-  element->LinkEndChild(TPane::WriteXml().release());
+  auto element = NewPaneElement("ViewGraph");
   AppendTextElement(*element, "GraphStyle", IntToText(GraphStyle));
   AppendTextElement(*element, "PlotStyle", IntToText(PlotStyle));
   AppendTextElement(*element, "PlotXScaleType", IntToText(PlotXScaleType));

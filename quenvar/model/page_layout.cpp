@@ -74,6 +74,13 @@ int TPageLayout::MeterAreaHeight() const {
   return rows == 1 ? kSingleMeterRowHeight : kMeterRowHeight * rows;
 }
 
+TPlaceGrid* TPageLayout::MakeStrip(int stripWidth, int width, int height) {
+  TPlaceGrid* grid = MakeGrid(pageId_, 0, 0, GS_KEEP);
+  grid->CellWidths = {stripWidth, width - stripWidth};
+  grid->CellHeights = {height};
+  return grid;
+}
+
 TPlaceGrid* TPageLayout::MakeGrid(ObjectId parent, int cellX, int cellY, int sizing) {
   TPlaceGrid* grid = makeGrid_();
   made_.push_back(grid);
@@ -160,9 +167,7 @@ void TPageLayout::Arrange(int width, int height) {
   const bool meters = !panes_.dials.empty();
 
   if (tables && meters && graphs) {
-    TPlaceGrid* a = MakeGrid(pageId_, 0, 0, GS_KEEP);
-    a->CellWidths = {tableWidth, w - tableWidth};
-    a->CellHeights = {h};
+    TPlaceGrid* a = MakeStrip(tableWidth, w, h);
     TPlaceGrid* b = MakeGrid(a->ID, 0, 0, GS_FIRST_ROW_STRETCHES);
     b->CellWidths = {tableWidth};
     b->CellHeights = {h - meterHeight, meterHeight};
@@ -172,25 +177,19 @@ void TPageLayout::Arrange(int width, int height) {
     b->CellPanes = {tablePart, meterPart};
     a->CellPanes = {b->ID, graphPart};
   } else if (tables && graphs) {
-    TPlaceGrid* a = MakeGrid(pageId_, 0, 0, GS_KEEP);
-    a->CellWidths = {tableWidth, w - tableWidth};
-    a->CellHeights = {h};
+    TPlaceGrid* a = MakeStrip(tableWidth, w, h);
     const ObjectId graphPart = BuildGraphGrid(w - tableWidth, h, a->ID, 1, 0);
     const ObjectId tablePart = BuildTableGrid(tableWidth, h, a->ID, 0, 0);
     a->CellPanes = {tablePart, graphPart};
   } else if (tables && meters) {
     // The meters sit in the second column but are sized for the strip under the tables, as
     // stored layouts have it; proportional sizing corrects them on the first resize.
-    TPlaceGrid* a = MakeGrid(pageId_, 0, 0, GS_KEEP);
-    a->CellWidths = {tableWidth, w - tableWidth};
-    a->CellHeights = {h};
+    TPlaceGrid* a = MakeStrip(tableWidth, w, h);
     const ObjectId tablePart = BuildTableGrid(tableWidth, h - meterHeight, a->ID, 0, 0);
     const ObjectId meterPart = BuildDialGrid(tableWidth, meterHeight, a->ID, 1, 0);
     a->CellPanes = {tablePart, meterPart};
   } else if (meters && graphs) {
-    TPlaceGrid* a = MakeGrid(pageId_, 0, 0, GS_KEEP);
-    a->CellWidths = {meterWidth, w - meterWidth};
-    a->CellHeights = {h};
+    TPlaceGrid* a = MakeStrip(meterWidth, w, h);
     const ObjectId graphPart = BuildGraphGrid(w - meterWidth, h, a->ID, 1, 0);
     const ObjectId meterPart = BuildDialGrid(meterWidth, meterHeight, a->ID, 0, 0);
     a->CellPanes = {meterPart, graphPart};

@@ -71,6 +71,8 @@ class TPageLayout {
 
  private:
   TPlaceGrid* MakeGrid(ObjectId parent, int cellX, int cellY, int sizing);
+  // The top grid: a strip on the left of `stripWidth`, the rest beside it.
+  TPlaceGrid* MakeStrip(int stripWidth, int width, int height);
   GridShape DialShape() const;
   TPlaceGrid* Made(ObjectId id) const;  // a grid this layout made, by id
 

@@ -40,6 +40,24 @@ std::unique_ptr<TiXmlElement> TPane::WriteXml() const {
   return element;
 }
 
+std::unique_ptr<TiXmlElement> TPane::NewPaneElement(const char* name) const {
+  auto element = NewElement(name);
+  element->LinkEndChild(TPane::WriteXml().release());
+  return element;
+}
+
+bool TPane::ReadPaneChild(const TiXmlElement* child) {
+  const char* name = child->Value();
+  if (std::strcmp(name, "Broadcast") == 0) {
+    TBroadcast::ReadXml(child);
+  } else if (std::strcmp(name, "Pane") == 0) {
+    TPane::ReadXml(child);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 void TPane::Assign(const TPane& source, bool withId) {
   TBroadcast::Assign(source, withId);
   Bounds = source.Bounds;

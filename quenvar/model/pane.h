@@ -34,4 +34,9 @@ class TPane : public TBroadcast {
 
  protected:
   TPane() = default;  // only the three pane kinds are made
+
+  // A new element `name` with the ID attribute, the "Broadcast" and the "Pane" element.
+  std::unique_ptr<TiXmlElement> NewPaneElement(const char* name) const;
+  // Reads a "Broadcast" or "Pane" child of the pane's element; false for any other child.
+  bool ReadPaneChild(const TiXmlElement* child);
 };

@@ -463,9 +463,7 @@ bool TPaneView::ReadXml(const TiXmlElement* element) {
 }
 
 std::unique_ptr<TiXmlElement> TPaneView::WriteXml() const {
-  auto element = std::make_unique<TiXmlElement>("PaneView");
-  element->SetAttribute("ID", IntToStr(ID));
-  element->LinkEndChild(TBroadcast::WriteXml().release());
+  auto element = NewElement("PaneView");
   for (const TGraphPane* pane : GraphPanes) element->LinkEndChild(pane->WriteXml().release());
   for (const TDialPane* pane : DialPanes) element->LinkEndChild(pane->WriteXml().release());
   for (const TTablePane* pane : TablePanes) element->LinkEndChild(pane->WriteXml().release());

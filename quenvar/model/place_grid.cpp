@@ -43,9 +43,7 @@ bool TPlaceGrid::ReadXml(const TiXmlElement* element) {
 }
 
 std::unique_ptr<TiXmlElement> TPlaceGrid::WriteXml() const {
-  auto element = std::make_unique<TiXmlElement>("PlaceGrid");
-  element->SetAttribute("ID", IntToStr(ID));
-  element->LinkEndChild(TBroadcast::WriteXml().release());
+  auto element = NewElement("PlaceGrid");
   AppendTextElement(*element, "CellWidths", JoinIntList(CellWidths));
   AppendTextElement(*element, "CellHeights", JoinIntList(CellHeights));
   AppendTextElement(*element, "CellPanes", JoinIntList(CellPanes));

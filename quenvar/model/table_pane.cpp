@@ -190,11 +190,8 @@ bool TTablePane::ReadXml(const TiXmlElement* element) {
   if (!element) return true;
   for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
     const char* name = child->Value();
-    if (std::strcmp(name, "Broadcast") == 0) {
-      TBroadcast::ReadXml(child);
-    } else if (std::strcmp(name, "Pane") == 0) {
-      TPane::ReadXml(child);
-    } else if (std::strcmp(name, "TableColumn") == 0) {
+    if (ReadPaneChild(child)) continue;
+    if (std::strcmp(name, "TableColumn") == 0) {
       TTableColumn column;
       if (column.ReadXml(child)) TableColumns.push_back(column);
     } else if (std::strcmp(name, "Font") == 0) {
@@ -205,10 +202,7 @@ bool TTablePane::ReadXml(const TiXmlElement* element) {
 }
 
 std::unique_ptr<TiXmlElement> TTablePane::WriteXml() const {
-  auto element = std::make_unique<TiXmlElement>("ViewTable");
-  element->SetAttribute("ID", IntToStr(ID));
-  element->LinkEndChild(TBroadcast::WriteXml().release());
-  element->LinkEndChild(TPane::WriteXml().release());
+  auto element = NewPaneElement("ViewTable");
   for (const TTableColumn& column : TableColumns) element->LinkEndChild(column.WriteXml().release());
   element->LinkEndChild(Font.WriteXml().release());
   return element;
