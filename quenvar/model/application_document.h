@@ -41,9 +41,6 @@ class CRuvaDocBase {
   // The default data set's first column is the time column.
   bool HasTimeColumn();
 
-  // The experiment's data sets in order, the default data set first.
-  std::vector<TVarSet*> GetVarSets() { return VarSets(); }
-
   // Pages. The page that holds the pane, or null.
   TPaneView* FindPaneViewOfPane(ObjectId paneId);
   // Removes the pane from the page that holds it (TPaneView::RemovePane); false when no page does.
