@@ -221,10 +221,16 @@ double TFormulaColumnSource::EvaluateAt(int row) {
   double result = kNoValue;
   try {
     if (derivativeMode_ == 0) {
+      // Read every input before setting any parser value: reading a formula input evaluates it,
+      // and a derivative in it sets the parser values of the columns it reads to roles or to
+      // neighbouring rows.
+      std::vector<double> values;
+      values.reserve(inputs.size());
       for (TVarColumn* column : inputs) {
-        column->ParserValue = column->GetValue(row);
-        if (column->ParserValue == kNoValue) return kNoValue;
+        values.push_back(column->GetValue(row));
+        if (values.back() == kNoValue) return kNoValue;
       }
+      for (std::size_t i = 0; i < inputs.size(); ++i) inputs[i]->ParserValue = values[i];
       result = parser_->Eval();
     } else {
       // The inputs' values stand for their roles, first and second, which DF reads.

@@ -219,6 +219,27 @@ TEST_F(FormulaColumns, DerivativeIsTheLocalSlopeOfTheFirstColumnByTheSecond) {
   EXPECT_EQ(kNoValue, second->GetValue(2));
 }
 
+TEST_F(FormulaColumns, AFormulaReadingAColumnAndADerivativeOfItKeepsTheColumnsOwnValues) {
+  // Evaluating the derivative column in the middle of the outer formula's evaluation sets the
+  // shared column's parser value to a role value or to a neighbouring row's value.
+  TVarColumn* x = Column(defaultSet, 0, L"X", {1, 2, 3, 4});
+  Column(defaultSet, 0, L"Y", {5, 10, 15, 20});
+  AddFormula(defaultSet, L"S", L"DF(\"Y\",\"X\")");
+  TVarColumn* sum = AddFormula(defaultSet, L"T", L"\"X\"+\"S\"");
+  ASSERT_EQ(x->ID, SourceOf(sum)->InputColumnIds().front());
+  const std::vector<double> rows = Rows(sum);
+  const std::vector<double> expected = {6, 7, 8, 9};
+  ASSERT_EQ(expected.size(), rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_NEAR(expected[i], rows[i], 1e-9) << i;
+
+  // The same with a plain formula read at the neighbouring rows by the derivative.
+  TVarColumn* doubled = AddFormula(defaultSet, L"D", L"\"X\"*2");
+  AddFormula(defaultSet, L"R", L"DF(\"D\",\"Y\")");
+  TVarColumn* mixed = AddFormula(defaultSet, L"M", L"\"X\"+\"R\"*0");
+  ASSERT_NE(nullptr, doubled);
+  EXPECT_EQ((std::vector<double>{1, 2, 3, 4}), Rows(mixed));
+}
+
 TEST_F(FormulaColumns, TheFileElementKeepsTheStoredFormulaWithItsBlank) {
   TVarColumn* c = AddFormula(defaultSet, L"C", L"\"A\"*2");
   const std::unique_ptr<TiXmlElement> element = SourceOf(c)->WriteXml();
