@@ -162,9 +162,17 @@ std::wstring TFormulaColumnSource::SetFormula(ObjectId outputId, const std::wstr
     for (TVarColumn* column : InputColumns()) column->ParserValue = kNoValue;
   }
   inputs_.clear();
+  inputWatches_.clear();
+  readsUnfollowed_ = false;
   for (const auto& used : parser_->GetUsedVar()) {
     ObjectId id = 0;
-    if (quenvar::ParseColumnVariable(used.first, &id) && FindColumn(id)) inputs_.push_back(id);
+    TVarColumn* column = quenvar::ParseColumnVariable(used.first, &id) ? FindColumn(id) : nullptr;
+    if (column && used.second == &column->ParserValue) {
+      inputs_.push_back(id);
+      inputWatches_.emplace_back(column);
+    } else {
+      readsUnfollowed_ = true;
+    }
   }
   // Also when loading: a damaged file may lack the subscriptions, and a duplicate is harmless.
   SubscribeToInputs();
@@ -214,10 +222,12 @@ int TFormulaColumnSource::GetRowCount() {
 }
 
 double TFormulaColumnSource::EvaluateAt(int row) {
-  if (!parser_ || evaluating_) return kNoValue;
+  if (!parser_ || evaluating_ || readsUnfollowed_) return kNoValue;
   const Guard guard(evaluating_);
+  for (const ObjectWatch& watch : inputWatches_)
+    if (!watch.Alive()) return kNoValue;  // an input is gone, whoever took its id since
   const std::vector<TVarColumn*> inputs = InputColumns();
-  if (inputs.size() != inputs_.size()) return kNoValue;  // an input is gone
+  if (inputs.size() != inputs_.size()) return kNoValue;
   double result = kNoValue;
   try {
     if (derivativeMode_ == 0) {

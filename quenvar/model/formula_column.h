@@ -65,6 +65,12 @@ class TFormulaColumnSource : public TBroadcast, public IFormulaRows, private que
 
   ObjectId outputId_ = 0;
   std::vector<ObjectId> inputs_;  // ids, looked up on use, so a column gone unnoticed is no danger
+  // The columns whose parser values the compiled formula reads, watched: a column that went
+  // without a word must never be read.
+  std::vector<ObjectWatch> inputWatches_;
+  // The formula reads a column it cannot follow (a damaged file: a column registered under
+  // another id or type); it gives no values.
+  bool readsUnfollowed_ = false;
   std::unique_ptr<quenvar::FormulaParser> parser_;
   int derivativeMode_ = 0;
   // Re-entry guards: a circular reference read from a file ends in no value, not in a stack

@@ -291,6 +291,36 @@ TEST_F(FormulaColumns, DamagedFileElementsGiveColumnsWithoutValues) {
   }
 }
 
+TEST_F(FormulaColumns, AFormulaNeverReadsAColumnItDoesNotFollow) {
+  // The column's base element in a damaged file says it is a table pane, or gives it another
+  // id than the one it was registered under. The formula could not follow such a column (nor
+  // hear that it was deleted), so it must not read the column's parser value, which would be
+  // freed memory once the column is gone.
+  const char* elements[] = {
+      "<Broadcast><IDT>9</IDT></Broadcast>",
+      "<Broadcast><ID>777</ID></Broadcast>",
+  };
+  for (const char* xml : elements) {
+    SCOPED_TRACE(xml);
+    TVarColumn* damaged = Column(defaultSet, 0, L"X", {1, 2, 3});
+    TiXmlDocument parsed;
+    parsed.Parse(xml);
+    damaged->TBroadcast::ReadXml(parsed.RootElement());
+    TVarColumn* c = AddFormula(defaultSet, L"C", L"\"X\"+1");
+    damaged->ParserValue = 5;
+    EXPECT_EQ(kNoValue, c->GetValue(0));
+
+    const ObjectId cId = c->ID;
+    auto& columns = defaultSet->VarColumns;
+    columns.erase(std::find(columns.begin(), columns.end(), damaged));
+    DestroyObject(damaged);
+    if (TVarColumn* left = dynamic_cast<TVarColumn*>(FindObject(cId))) {
+      EXPECT_EQ(kNoValue, left->GetValue(0));
+      doc.EraseVarColumn(cId);
+    }
+  }
+}
+
 TEST_F(FormulaColumns, CircularFormulasFromAFileEndInNoValueNotInAStackOverflow) {
   // Three formula columns that read each other in a ring, as only a crafted file can make them.
   TVarColumn* p = Column(defaultSet, 70, L"P", {});
