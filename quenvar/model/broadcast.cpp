@@ -38,14 +38,17 @@ TBroadcast::~TBroadcast() {
 
 bool TBroadcast::ReadXml(const TiXmlElement* element) {
   if (!element) return true;
+  // A registered object keeps the id and type it was registered with: others find it by that id
+  // and trust that type, so a damaged file must not change them under them.
+  const bool registered = ID != 0 && FindObject(ID) == this;
   for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
     const char* text = child->GetText();  // null for <X /> and <X></X>
     if (!text) continue;                  // never written by the system; the field keeps its value
     const char* name = child->Value();
     if (std::strcmp(name, "ID") == 0) {
-      ID = StrToInt(text);
+      if (!registered) ID = StrToInt(text);
     } else if (std::strcmp(name, "IDT") == 0) {
-      Type = TextToInt(text);
+      if (!registered) Type = TextToInt(text);
     } else if (std::strcmp(name, "Visible") == 0) {
       Visible = TextToInt(text) != 0;
     } else if (std::strcmp(name, "AutoCreated") == 0) {

@@ -291,11 +291,10 @@ TEST_F(FormulaColumns, DamagedFileElementsGiveColumnsWithoutValues) {
   }
 }
 
-TEST_F(FormulaColumns, AFormulaNeverReadsAColumnItDoesNotFollow) {
-  // The column's base element in a damaged file says it is a table pane, or gives it another
-  // id than the one it was registered under. The formula could not follow such a column (nor
-  // hear that it was deleted), so it must not read the column's parser value, which would be
-  // freed memory once the column is gone.
+TEST_F(FormulaColumns, ADamagedBaseElementCannotHideAColumnFromTheFormulasThatReadIt) {
+  // The column's base element in a damaged file says it is a table pane, or gives it another id
+  // than the one it was registered under. The column keeps its registered id and type, so the
+  // formula follows it and hears of its deletion instead of reading freed memory.
   const char* elements[] = {
       "<Broadcast><IDT>9</IDT></Broadcast>",
       "<Broadcast><ID>777</ID></Broadcast>",
@@ -303,21 +302,22 @@ TEST_F(FormulaColumns, AFormulaNeverReadsAColumnItDoesNotFollow) {
   for (const char* xml : elements) {
     SCOPED_TRACE(xml);
     TVarColumn* damaged = Column(defaultSet, 0, L"X", {1, 2, 3});
+    const ObjectId id = damaged->ID;
+    const int type = damaged->Type;
     TiXmlDocument parsed;
     parsed.Parse(xml);
     damaged->TBroadcast::ReadXml(parsed.RootElement());
+    EXPECT_EQ(damaged->ID, id);
+    EXPECT_EQ(damaged->Type, type);
+    EXPECT_EQ(FindObject(id), damaged);
     TVarColumn* c = AddFormula(defaultSet, L"C", L"\"X\"+1");
-    damaged->ParserValue = 5;
-    EXPECT_EQ(kNoValue, c->GetValue(0));
+    EXPECT_EQ(2.0, c->GetValue(0));
 
     const ObjectId cId = c->ID;
     auto& columns = defaultSet->VarColumns;
     columns.erase(std::find(columns.begin(), columns.end(), damaged));
     DestroyObject(damaged);
-    if (TVarColumn* left = dynamic_cast<TVarColumn*>(FindObject(cId))) {
-      EXPECT_EQ(kNoValue, left->GetValue(0));
-      doc.EraseVarColumn(cId);
-    }
+    EXPECT_EQ(FindObject(cId), nullptr);  // the formula column went with its input
   }
 }
 

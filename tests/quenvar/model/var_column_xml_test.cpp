@@ -59,8 +59,9 @@ TEST_F(ColumnFileForm, AnEnteredColumnIsWrittenByteForByteAndReadBack) {
   EXPECT_EQ(Print(*column->WriteXml()), kEnteredColumn);
   EXPECT_EQ(column->LiveValue, N);  // saving clears the live value
 
+  DestroyObject(column);
   TiXmlDocument xml;
-  TVarColumn* read = NewVarColumn(8, false);
+  TVarColumn* read = NewVarColumn(7, false);
   EXPECT_TRUE(read->ReadXml(Parse(xml, kEnteredColumn)));
   EXPECT_EQ(read->ID, 7u);
   EXPECT_EQ(read->BroadcastTos, (std::set<ObjectId>{12}));
