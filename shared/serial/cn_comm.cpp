@@ -8,9 +8,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstring>
+#include <typeinfo>
 
 #include "platform/core/timers.h"
 #include "platform/core/window.h"
@@ -30,7 +33,7 @@ constexpr std::size_t kSpareBlock = 4 * 1024;
 
 int MsLeft(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-  return left > 0 ? static_cast<int>(left) : 0;
+  return left > 0 ? static_cast<int>(std::min<decltype(left)>(left, INT_MAX)) : 0;
 }
 
 bool BaudConstant(unsigned baud, speed_t* speed) {
@@ -75,6 +78,21 @@ int ReadAvailable(int fd, std::uint8_t* buffer, std::size_t count) {
     return got ? static_cast<int>(got) : -1;
   }
   return static_cast<int>(got);
+}
+
+// Writes what the port takes now, up to `count`, into `done`; false when the device has failed.
+bool WriteAvailable(int fd, const std::uint8_t* bytes, std::size_t count, std::size_t* done) {
+  *done = 0;
+  while (*done < count) {
+    const ssize_t w = ::write(fd, bytes + *done, count - *done);
+    if (w > 0) {
+      *done += static_cast<std::size_t>(w);
+      continue;
+    }
+    if (w < 0 && errno == EINTR) continue;
+    return w == 0 || errno == EAGAIN || errno == EWOULDBLOCK;
+  }
+  return true;
 }
 
 }  // namespace
@@ -146,6 +164,9 @@ std::size_t CnComm::BlockBuffer::Size() const {
 CnComm::CnComm() = default;
 
 CnComm::~CnComm() {
+  assert(!(subclassed_ &&
+           (watchThread_.Running() || readThread_.Running() || writeThread_.Running() || pendingThread_.Running())) &&
+         "a subclass must close the port in its own destructor");
   ClosePort(kThreadStopMs);
 }
 
@@ -166,6 +187,7 @@ bool CnComm::OpenPortNumber(int number, unsigned baudRate) {
   ::ioctl(fd, TIOCEXCL);
   fd_ = fd;
   lost_ = false;
+  subclassed_ = typeid(*this) != typeid(CnComm);
   if (!SetLineParameters(baudRate) || !ConfigurePort() ||
       ((options_ & (EN_THREAD | EN_RX_THREAD | EN_TX_THREAD)) && !StartThreads())) {
     ClosePort(kThreadStopMs);
@@ -205,8 +227,21 @@ bool CnComm::ClosePort(unsigned waitMs) {
   if ((options_ & (EN_FLUSH | EN_FLUSH_ALL)) && !lost_) {
     // tcdrain could wait for ever on a stalled peer; give the output a bounded time instead.
     const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
+    std::uint64_t last;
+    {
+      std::lock_guard<std::mutex> lock(writeMutex_);
+      last = lastTicket_;
+    }
+    AwaitPending(last, deadline, false);
     int pending = 0;
     while (::ioctl(fd_, TIOCOUTQ, &pending) == 0 && pending > 0 && MsLeft(deadline) > 0) ::usleep(1000);
+  }
+  pendingThread_.RequestStop();
+  pendingWake_.Set();
+  if (!pendingThread_.Stop(5000)) stopped = false;
+  {
+    std::lock_guard<std::mutex> lock(writeMutex_);
+    DropPendingLocked();
   }
   ::tcflush(fd_, TCIOFLUSH);
   ::ioctl(fd_, TIOCNXCL);
@@ -269,21 +304,30 @@ int CnComm::ReadPort(std::uint8_t* buffer, std::size_t count, unsigned ms) {
 
 int CnComm::WritePort(const std::uint8_t* bytes, std::size_t count) {
   if (fd_ < 0 || count == 0 || !bytes) return 0;
-  const int totalMs = timeouts_.writeTotal + timeouts_.writeMultiplier * static_cast<int>(count);
-  const auto deadline = Clock::now() + std::chrono::milliseconds(totalMs);
+  if (!Overlapped()) return WaitingWrite(bytes, count);
+  int now = 0;
+  if (OverlappedWrite(bytes, count, &now)) StartPendingWriter();
+  return now;
+}
+
+Clock::time_point CnComm::WriteDeadline(std::size_t count) const {
+  return Clock::now() +
+         std::chrono::milliseconds(timeouts_.writeTotal + timeouts_.writeMultiplier * static_cast<long>(count));
+}
+
+int CnComm::WaitingWrite(const std::uint8_t* bytes, std::size_t count) {
+  const auto deadline = WriteDeadline(count);
   const bool onWorker = running_ && (options_ & EN_TX_BUFFER);
   std::size_t done = 0;
   while (done < count) {
-    const ssize_t w = ::write(fd_, bytes + done, count - done);
-    if (w > 0) {
-      done += static_cast<std::size_t>(w);
-      continue;
-    }
-    if (w < 0 && errno == EINTR) continue;
-    if (w < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+    std::size_t n = 0;
+    const bool ok = WriteAvailable(fd_, bytes + done, count - done, &n);
+    done += n;
+    if (!ok) {
       MarkLost();
       break;
     }
+    if (done == count) break;
     // Output full: wait in short slices so a stop is not held up by a stalled peer.
     const int left = MsLeft(deadline);
     if (left <= 0 || (onWorker && !running_)) break;
@@ -296,6 +340,117 @@ int CnComm::WritePort(const std::uint8_t* bytes, std::size_t count) {
   }
   totalWritten_ += static_cast<std::int64_t>(done);
   return static_cast<int>(done);
+}
+
+std::uint64_t CnComm::OverlappedWrite(const std::uint8_t* bytes, std::size_t count, int* doneNow) {
+  const auto deadline = WriteDeadline(count);
+  std::size_t done = 0;
+  std::uint64_t ticket = 0;
+  bool ok;
+  {
+    std::lock_guard<std::mutex> lock(writeMutex_);
+    ok = FlushPendingLocked();
+    // A write behind a pending one waits its turn, as a second overlapped write on a port does:
+    // written now, its bytes would overtake older ones.
+    if (ok && pending_.empty()) ok = WriteAvailable(fd_, bytes, count, &done);
+    totalWritten_ += static_cast<std::int64_t>(done);
+    if (ok && done < count) {
+      ticket = ++lastTicket_;
+      pending_.push_back(PendingWrite{std::vector<std::uint8_t>(bytes + done, bytes + count), 0, deadline, ticket});
+      pendingBytes_ += count - done;
+    }
+  }
+  if (!ok) MarkLost();
+  *doneNow = ok ? static_cast<int>(done) : 0;
+  return ticket;
+}
+
+// Sends the pending writes in order while the port takes them. A write whose time-out has passed
+// is dropped, so a stalled device costs at most the time-out and later writes still go out.
+bool CnComm::FlushPendingLocked() {
+  const auto now = Clock::now();
+  while (!pending_.empty()) {
+    PendingWrite& head = pending_.front();
+    std::size_t n = 0;
+    const bool ok = WriteAvailable(fd_, head.bytes.data() + head.sent, head.bytes.size() - head.sent, &n);
+    head.sent += n;
+    pendingBytes_ -= n;
+    totalWritten_ += static_cast<std::int64_t>(n);
+    if (!ok) {
+      DropPendingLocked();
+      return false;
+    }
+    const std::size_t rest = head.bytes.size() - head.sent;
+    if (rest > 0 && now < head.deadline) return true;
+    droppedBytes_ += static_cast<std::int64_t>(rest);
+    pendingBytes_ -= rest;
+    pending_.pop_front();
+  }
+  return true;
+}
+
+void CnComm::DropPendingLocked() {
+  droppedBytes_ += static_cast<std::int64_t>(pendingBytes_);
+  pendingBytes_ = 0;
+  pending_.clear();
+}
+
+std::size_t CnComm::PendingWriteSize() const {
+  std::lock_guard<std::mutex> lock(writeMutex_);
+  return pendingBytes_;
+}
+
+int CnComm::PendingStep(std::uint64_t ticket, bool* done) {
+  int waitMs = -1;
+  bool ok;
+  {
+    std::lock_guard<std::mutex> lock(writeMutex_);
+    ok = FlushPendingLocked();
+    *done = pending_.empty() || pending_.front().ticket > ticket;
+    if (!pending_.empty()) waitMs = std::max(1, MsLeft(pending_.front().deadline) + 1);
+  }
+  if (!ok) MarkLost();
+  return waitMs;
+}
+
+void CnComm::WaitWritable(int ms, int wakeFd) {
+  pollfd p[2] = {{ms < 0 ? -1 : fd_, POLLOUT, 0}, {wakeFd, POLLIN, 0}};
+  if (::poll(p, 2, ms) <= 0) return;
+  if (p[1].revents) pendingWake_.Reset();
+  if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+    {
+      std::lock_guard<std::mutex> lock(writeMutex_);
+      DropPendingLocked();
+    }
+    MarkLost();
+  }
+}
+
+bool CnComm::AwaitPending(std::uint64_t ticket, Clock::time_point deadline, bool onWorker) {
+  for (;;) {
+    bool done;
+    const int waitMs = PendingStep(ticket, &done);
+    const int left = MsLeft(deadline);
+    if (done) return true;
+    if (left <= 0 || (onWorker && !running_)) return false;
+    WaitWritable(std::min({waitMs, left, kLoopMs}), -1);
+  }
+}
+
+void CnComm::StartPendingWriter() {
+  std::lock_guard<std::mutex> lock(writeMutex_);
+  if (!pendingThread_.Running()) pendingThread_.Start([this](platform::WorkerThread& t) { PendingWriter(t); });
+  pendingWake_.Set();
+}
+
+// Idle on its wake event while nothing is pending; otherwise retries as the port frees room, at
+// least every 50 ms so that time-outs are kept.
+void CnComm::PendingWriter(platform::WorkerThread& self) {
+  while (!self.StopRequested()) {
+    bool done;
+    const int waitMs = PendingStep(0, &done);
+    WaitWritable(waitMs < 0 ? -1 : std::min(waitMs, kLoopMs), pendingWake_.fd());
+  }
 }
 
 int CnComm::QueueWrite(std::size_t count, const std::uint8_t* bytes) {
@@ -316,8 +471,14 @@ bool CnComm::SendTransmitPiece() {
     n = transmit_.Read(piece, sizeof piece);
   }
   // A piece the port does not take within the write time-out is dropped: a dead port must not
-  // keep the thread repeating it.
-  if (n > 0) WritePort(piece, n);
+  // keep the thread repeating it. A worker may wait, so one piece is out before the next is taken.
+  if (n > 0 && !Overlapped()) {
+    WaitingWrite(piece, n);
+  } else if (n > 0) {
+    int now = 0;
+    const std::uint64_t ticket = OverlappedWrite(piece, n, &now);
+    if (ticket && !AwaitPending(ticket, Clock::time_point::max(), true)) StartPendingWriter();
+  }
   return transmit_.Size() == 0;
 }
 
@@ -432,7 +593,10 @@ void CnComm::WatchLoop(platform::WorkerThread&) {
       watchWake_.Reset();
       continue;
     }
-    pollfd p[2] = {{fd_, static_cast<short>(readHere && Overlapped() ? POLLIN : 0), 0}, {watchWake_.fd(), POLLIN, 0}};
+    // Room in the output stands for the transmit-empty event: the next piece goes when it can.
+    const short events = static_cast<short>((readHere && Overlapped() ? POLLIN : 0) |
+                                            (sendHere && Overlapped() && transmit_.Size() > 0 ? POLLOUT : 0));
+    pollfd p[2] = {{fd_, events, 0}, {watchWake_.fd(), POLLIN, 0}};
     if (::poll(p, 2, kLoopMs) < 0 && errno != EINTR) break;
     if (p[1].revents) watchWake_.Reset();
     if (!running_) break;

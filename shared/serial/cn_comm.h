@@ -6,7 +6,15 @@
 // Written on termios and poll(). Every wait of a worker also watches its wake event, so stopping
 // the threads ends within the given wait and nothing is ever forcibly terminated. A device that
 // goes away (EIO, hang-up) ends the reads: the threads report the error once and stop touching it.
+//
+// An overlapped write never blocks its caller: it writes what the port takes now and leaves the
+// rest pending, which a background writer sends in order within the write time-out, or drops.
+//
+// The workers call the notification functions. A subclass that overrides them must call
+// ClosePort in its own destructor: the base destructor would stop the workers too late, while
+// they could still reach a half-destroyed object.
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -114,6 +122,9 @@ class CnComm {
   bool SetLineParameters(unsigned baudRate);
   // See the reading rules in the .cpp; `ms` = kWaitForever waits for the read to finish.
   int ReadPort(std::uint8_t* buffer, std::size_t count, unsigned ms = kWaitForever);
+  // Without overlapped I/O a blocking write, bound by the write time-out; returns the bytes
+  // written. With it, returns at once with the bytes the port took then (0 when the write is
+  // pending or failed); the rest goes out in the background.
   int WritePort(const std::uint8_t* bytes, std::size_t count);
   int QueueWrite(std::size_t count, const std::uint8_t* bytes);
 
@@ -127,6 +138,10 @@ class CnComm {
   std::size_t TransmitSize() const { return transmit_.Size(); }
   std::int64_t TotalRead() const { return totalRead_; }
   std::int64_t TotalWritten() const { return totalWritten_; }
+  // Overlapped writes not yet on the port, and the bytes dropped because the port did not take
+  // them within the write time-out, went away, or was closed first.
+  std::size_t PendingWriteSize() const;
+  std::int64_t DroppedWriteBytes() const { return droppedBytes_; }
   // True once the device has gone away (read error or hang-up) while open.
   bool DeviceLost() const { return lost_; }
 
@@ -152,6 +167,22 @@ class CnComm {
     int gapCapMs;
   };
   int ReadUntil(std::uint8_t* buffer, std::size_t count, const ReadRule& rule);
+  struct PendingWrite {
+    std::vector<std::uint8_t> bytes;
+    std::size_t sent = 0;
+    std::chrono::steady_clock::time_point deadline;
+    std::uint64_t ticket = 0;
+  };
+  std::chrono::steady_clock::time_point WriteDeadline(std::size_t count) const;
+  int WaitingWrite(const std::uint8_t* bytes, std::size_t count);
+  std::uint64_t OverlappedWrite(const std::uint8_t* bytes, std::size_t count, int* doneNow);
+  bool FlushPendingLocked();
+  void DropPendingLocked();
+  int PendingStep(std::uint64_t ticket, bool* done);
+  void WaitWritable(int ms, int wakeFd);
+  bool AwaitPending(std::uint64_t ticket, std::chrono::steady_clock::time_point deadline, bool onWorker);
+  void StartPendingWriter();
+  void PendingWriter(platform::WorkerThread& self);
   std::size_t FillReceiveBuffer(std::size_t count);
   bool SendTransmitPiece();
   void MarkLost();
@@ -172,6 +203,12 @@ class CnComm {
   std::deque<ReceivedSpan> arrivals_;  // guarded by the receive buffer's lock
   std::atomic<std::int64_t> totalRead_{0};
   std::atomic<std::int64_t> totalWritten_{0};
+  std::atomic<std::int64_t> droppedBytes_{0};
+  mutable std::mutex writeMutex_;  // held only for writes that do not block
+  std::deque<PendingWrite> pending_;
+  std::size_t pendingBytes_ = 0;
+  std::uint64_t lastTicket_ = 0;
+  bool subclassed_ = false;
   std::atomic<bool> running_{false};
   std::atomic<bool> resumed_{true};
   std::atomic<bool> lost_{false};
@@ -180,6 +217,8 @@ class CnComm {
   ReceiveStamp stamp_ = nullptr;
   platform::WorkerThread watchThread_, readThread_, writeThread_;
   platform::WakeEvent watchWake_, readWake_, writeWake_;
+  platform::WorkerThread pendingThread_;  // started by the first write left pending
+  platform::WakeEvent pendingWake_;
 };
 
 }  // namespace serial

@@ -1,9 +1,15 @@
 // The serial port against a simulated collector on a pseudo-terminal: opening by number and
 // exclusively, the read forms and their time-outs, stamping, the worker threads and their posted
-// notices, bounded stops and unplugging. Frame contents are tested with the collector frames.
+// notices, bounded stops and unplugging, and writes to a device that stalls. Frame contents are
+// tested with the collector frames.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -65,6 +71,51 @@ class CnCommTest : public ::testing::Test {
   Owner owner;
   CnComm port;
 };
+
+// A pseudo-terminal whose device end nobody reads until the test says so: the host's writes fill
+// its few kilobytes of buffer and then stall, as behind stuck flow control.
+struct StalledDevice {
+  static constexpr int kNumber = 18;
+  int master = -1;
+  int slave = -1;  // held so the master keeps working while the host has the port closed
+  StalledDevice() {
+    char name[256] = {};
+    termios raw{};
+    ::cfmakeraw(&raw);
+    if (::openpty(&master, &slave, name, &raw, nullptr) != 0) return;
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    platform::PortRegistry::Instance().Register(kNumber, name);
+  }
+  ~StalledDevice() {
+    platform::PortRegistry::Instance().Unregister(kNumber);
+    Unplug();
+    if (slave >= 0) ::close(slave);
+  }
+  void Unplug() {
+    if (master >= 0) ::close(master);
+    master = -1;
+  }
+  // Reads until `count` bytes came or five seconds passed.
+  std::vector<std::uint8_t> Drain(std::size_t count) {
+    std::vector<std::uint8_t> got(count);
+    std::size_t n = 0;
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (n < count && Clock::now() < deadline) {
+      pollfd p{master, POLLIN, 0};
+      if (::poll(&p, 1, 50) <= 0) continue;
+      const ssize_t r = ::read(master, got.data() + n, count - n);
+      if (r > 0) n += static_cast<std::size_t>(r);
+    }
+    got.resize(n);
+    return got;
+  }
+};
+
+std::vector<std::uint8_t> Stream(std::size_t size) {
+  std::vector<std::uint8_t> bytes(size);
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 31 + i / 251);
+  return bytes;
+}
 
 }  // namespace
 
@@ -197,6 +248,72 @@ TEST_F(CnCommTest, AnUnpluggedDeviceEndsTheReadsOnceWithoutSpinning) {
   EXPECT_LT(MsSince(start), 100);
   EXPECT_LT(port.WritePort(buffer, sizeof buffer), 60);
   EXPECT_TRUE(port.ClosePort());
+}
+
+TEST_F(CnCommTest, WritesToAStalledDeviceReturnAtOnceAndAllBytesFollowInOrder) {
+  struct Case {
+    std::uint32_t bits;
+    bool queued;  // through QueueWrite and the transmit buffer
+  };
+  const Case cases[] = {{EN_THREAD | EN_OVERLAPPED, false},
+                        {kCollectorBits, false},
+                        {EN_OVERLAPPED, false},
+                        {EN_TX_BUFFER | EN_THREAD | EN_OVERLAPPED, true},
+                        {EN_TX_BUFFER | EN_TX_THREAD | EN_OVERLAPPED, true}};
+  constexpr std::size_t kChunk = 4096;
+  constexpr std::size_t kMostChunks = 64;  // far beyond what a pseudo-terminal holds
+  for (const Case& c : cases) {
+    StalledDevice device;
+    port.SetOption(c.bits);
+    ASSERT_TRUE(port.OpenPortNumber(StalledDevice::kNumber)) << c.bits;
+    const auto stream = Stream(kChunk * kMostChunks);
+    const std::int64_t writtenBefore = port.TotalWritten();
+    bool shortWrite = false;
+    for (std::size_t at = 0; at < stream.size(); at += kChunk) {
+      const auto start = Clock::now();
+      const int n = c.queued ? port.QueueWrite(kChunk, stream.data() + at) : port.WritePort(stream.data() + at, kChunk);
+      EXPECT_LT(MsSince(start), 250) << c.bits << " returns promptly at " << at;
+      shortWrite |= n < static_cast<int>(kChunk);
+    }
+    EXPECT_TRUE(shortWrite) << c.bits;
+    EXPECT_LT(port.TotalWritten() - writtenBefore, static_cast<std::int64_t>(stream.size()))
+        << c.bits << " the device held everything: nothing stalled";
+
+    const auto arrived = device.Drain(stream.size());
+    ASSERT_EQ(arrived.size(), stream.size()) << c.bits;
+    EXPECT_TRUE(std::equal(arrived.begin(), arrived.end(), stream.begin())) << c.bits;
+    EXPECT_TRUE(PumpUntil([&] { return port.TotalWritten() - writtenBefore == std::int64_t{kChunk * kMostChunks}; }))
+        << c.bits;
+    EXPECT_EQ(port.PendingWriteSize(), 0u);
+    EXPECT_EQ(port.DroppedWriteBytes(), 0) << c.bits;
+    port.ClosePort();
+  }
+}
+
+TEST_F(CnCommTest, APendingWriteIsDroppedAndCountedWhenThePortClosesOrTheDeviceGoes) {
+  for (bool unplug : {false, true}) {
+    StalledDevice device;
+    port.SetOption(kCollectorBits);
+    ASSERT_TRUE(port.OpenPortNumber(StalledDevice::kNumber));
+    const std::int64_t writtenBefore = port.TotalWritten();
+    const std::int64_t droppedBefore = port.DroppedWriteBytes();
+    const auto stream = Stream(256 * 1024);  // far beyond what a pseudo-terminal holds
+    port.WritePort(stream.data(), stream.size());
+    if (unplug) {
+      device.Unplug();
+      ASSERT_TRUE(PumpUntil([&] { return owner.Count(WM_SERIAL_ERROR) == 1 && port.PendingWriteSize() == 0; }));
+      EXPECT_TRUE(port.DeviceLost());
+      EXPECT_EQ(port.WritePort(stream.data(), stream.size()), 0);
+    } else {
+      const auto start = Clock::now();
+      EXPECT_TRUE(port.ClosePort());
+      EXPECT_LT(MsSince(start), static_cast<long>(kThreadStopMs));
+    }
+    const std::int64_t dropped = port.DroppedWriteBytes() - droppedBefore;
+    EXPECT_GT(dropped, 0) << unplug;
+    EXPECT_EQ(port.TotalWritten() - writtenBefore + dropped, static_cast<std::int64_t>(stream.size())) << unplug;
+    port.ClosePort();
+  }
 }
 
 TEST(BlockBuffer, BytesComeOutInOrderAcrossBlocksAndDrainedBlocksAreKeptOrFreed) {
