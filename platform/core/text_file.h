@@ -54,6 +54,13 @@ class TextFileWriter {
 // Converts LF to CR LF in memory (an existing CR LF is left alone).
 std::string ToCrLf(std::string_view text);
 
+// The bytes a Windows text stream stores: every LF becomes CR LF, also one that follows a CR.
+// Unlike ToCrLf this can be undone exactly, so stored bytes that came from CR LF text (rich text
+// with its own line ends) read back unchanged instead of gaining a CR on every save.
+std::string ToTextStreamBytes(std::string_view text);
+// The inverse: each CR LF becomes LF; other bytes stay.
+std::string FromTextStreamBytes(std::string_view bytes);
+
 // Whole-file helpers; ReadFile is false when the file cannot be read.
 bool ReadFile(const std::string& path, std::string& out);
 bool WriteFileAtomic(const std::string& path, std::string_view bytes);

@@ -88,3 +88,21 @@ TEST(TextFile, AFailedReplaceLeavesTheOldFileWhole) {
   // A replace into a folder that does not exist fails too, and leaves nothing behind.
   EXPECT_FALSE(WriteFileAtomic(dir + "/missing/doc.ruva", "x"));
 }
+
+TEST(TextFile, TextStreamBytesTurnEveryLineFeedIntoCrLfAndBackExactly) {
+  struct Case {
+    std::string text;
+    std::string stored;
+  } cases[] = {
+      {"", ""},
+      {"a\nb", "a\r\nb"},
+      {"a\r\nb", "a\r\r\nb"},  // a CR LF already there gains a CR, as a text stream writes it
+      {"\n\n", "\r\n\r\n"},
+      {"a\r", "a\r"},
+      {"\r\r\n", "\r\r\r\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ToTextStreamBytes(c.text), c.stored);
+    EXPECT_EQ(FromTextStreamBytes(c.stored), c.text) << "reading the stored bytes gives the text back";
+  }
+}

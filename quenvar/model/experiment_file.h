@@ -1,0 +1,36 @@
+#pragma once
+// The experiment file (.ruva) as bytes, apart from what its elements hold.
+//
+// The file is TinyXML's print of the document (a declaration, then the top-level elements side
+// by side, no root) with CR LF line ends, then the guidance tail:
+//   CR LF "<GuidanceRTF>" guidance "</GuidanceRTF><GuidanceLength>" %12d "</GuidanceLength>"
+// The guidance is stored as a text stream stores bytes (every LF as CR LF) and found again by
+// its length field, counted back from the end of the file. Saving replaces the file atomically;
+// loading treats the file as hostile.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+class TiXmlDocument;
+
+// "</GuidanceRTF>", the length field and its tags: the fixed end of every file.
+constexpr std::size_t kGuidanceTailLength = 59;
+// Larger files are refused rather than read into memory.
+constexpr std::size_t kMaxExperimentFileSize = std::size_t{1} << 30;
+
+// The document as TinyXML's file printer writes it, with CR LF line ends.
+std::string PrintExperimentXml(const TiXmlDocument& xml);
+// The tail for a guidance text: up to its first NUL, stored with every LF as CR LF.
+std::string GuidanceTail(std::string_view guidance);
+
+// Writes the file beside the target and renames it over the target. False, with the old file
+// whole, when anything could not be written, and when the guidance holds "<" or ">", which
+// would make the file unreadable.
+bool WriteExperimentFile(const std::string& path, const TiXmlDocument& xml, std::string_view guidance);
+
+// Parses a file's bytes into `xml` (emptied first) and `guidance` (the text as it was saved).
+// False when the XML cannot be parsed, nests too deep or holds no element. A length field that
+// points outside the file leaves the guidance empty.
+bool ParseExperimentFile(const std::string& bytes, TiXmlDocument& xml, std::string& guidance);
+// The same for a file on disk; false too when it cannot be read or is too large.
+bool ReadExperimentFile(const std::string& path, TiXmlDocument& xml, std::string& guidance);
