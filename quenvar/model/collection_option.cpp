@@ -8,28 +8,15 @@
 #include "quenvar/model/text_conversion.h"
 #include "quenvar/model/xml_text.h"
 
-namespace {
-
-std::string Flag(bool value) {
-  return IntToText(value ? 1 : 0);
-}
-
-std::string ElementText(const TiXmlElement* element) {
-  const char* text = element->GetText();
-  return text ? std::string(text) : std::string();
-}
-
-}  // namespace
-
 std::unique_ptr<TiXmlElement> TCollectionOption::WriteXml() const {
   auto element = std::make_unique<TiXmlElement>("CollectionOption");
   AppendTextElement(*element, "SensorColumnMode", IntToText(SensorColumnMode));
   AppendTextElement(*element, "RecordMode", IntToText(RecordMode));
-  AppendTextElement(*element, "SampleAtZero", Flag(SampleAtZero));
-  AppendTextElement(*element, "Repeat", Flag(Repeat));
+  AppendFlagElement(*element, "SampleAtZero", SampleAtZero);
+  AppendFlagElement(*element, "Repeat", Repeat);
   AppendTextElement(*element, "DeltaT", DoubleToStr(DeltaT));
   AppendTextElement(*element, "MaxDuration", DoubleToStr(MaxDuration));
-  AppendTextElement(*element, "Smoothing", Flag(Smoothing));
+  AppendFlagElement(*element, "Smoothing", Smoothing);
   AppendTextElement(*element, "ConditionSensorColumnID", IntToText(ConditionSensorColumnID));
   AppendTextElement(*element, "ConditionJudge", IntToText(ConditionJudge));
   AppendTextElement(*element, "ConditionAction", IntToText(ConditionAction));
