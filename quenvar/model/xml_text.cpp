@@ -2,13 +2,13 @@
 
 #include <tinyxml.h>
 
-void AppendTextElement(TiXmlElement& parent, const char* name, const std::string& text) {
+void AppendTextElement(TiXmlNode& parent, const char* name, const std::string& text) {
   auto* child = new TiXmlElement(name);
   child->LinkEndChild(new TiXmlText(text));
   parent.LinkEndChild(child);
 }
 
-void AppendFlagElement(TiXmlElement& parent, const char* name, bool flag) {
+void AppendFlagElement(TiXmlNode& parent, const char* name, bool flag) {
   AppendTextElement(parent, name, flag ? "1" : "0");
 }
 

@@ -6,12 +6,13 @@
 #include "quenvar/model/text_conversion.h"
 
 class TiXmlElement;
+class TiXmlNode;
 
 // Appends <name>text</name>; an empty text is still written as a text child, so the element
 // prints as <name></name>.
-void AppendTextElement(TiXmlElement& parent, const char* name, const std::string& text);
+void AppendTextElement(TiXmlNode& parent, const char* name, const std::string& text);
 // Appends <name>1</name> or <name>0</name>.
-void AppendFlagElement(TiXmlElement& parent, const char* name, bool flag);
+void AppendFlagElement(TiXmlNode& parent, const char* name, bool flag);
 
 // The element's text; the empty text for a missing element and for <X /> or <X></X>.
 std::string ElementText(const TiXmlElement* element);
