@@ -82,6 +82,14 @@ TDocument::~TDocument() {
   DestroyContents();
 }
 
+bool TDocument::ReadXml(const TiXmlElement*) {
+  return false;
+}
+
+std::unique_ptr<TiXmlElement> TDocument::WriteXml() const {
+  return nullptr;
+}
+
 void TDocument::DestroyContents() {
   // Each list is emptied before its objects go, so nothing destroyed meanwhile finds them.
   const std::vector<TPaneView*> pages = std::exchange(PaneViews, {});

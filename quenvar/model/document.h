@@ -31,8 +31,8 @@ class TDocument : public TBroadcast, public IDataSourceOwner, public ICollection
   ~TDocument() override;
 
   // The file is read and written whole by LoadExperiment and SaveExperiment.
-  bool ReadXml(const TiXmlElement*) override { return false; }
-  std::unique_ptr<TiXmlElement> WriteXml() const override { return nullptr; }
+  bool ReadXml(const TiXmlElement* element) override;       // false
+  std::unique_ptr<TiXmlElement> WriteXml() const override;  // no element
 
   // Destroys the pages and data sets (and with them the panes, grids, columns and formula
   // sources), empties the registry but for the document, sets NextID to 100 and the texts,

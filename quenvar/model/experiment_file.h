@@ -29,8 +29,10 @@ std::string GuidanceTail(std::string_view guidance);
 bool WriteExperimentFile(const std::string& path, const TiXmlDocument& xml, std::string_view guidance);
 
 // Parses a file's bytes into `xml` (emptied first) and `guidance` (the text as it was saved).
-// False when the XML cannot be parsed, nests too deep or holds no element. A length field that
-// points outside the file leaves the guidance empty.
+// False when the XML cannot be parsed, nests too deep or holds no element. A file that ends in
+// the tail as written has its guidance taken by the length field and only the part before it
+// parsed, so no guidance byte can make it unreadable; any other file is parsed whole and its
+// guidance found by its last GuidanceLength element, none when that points outside the file.
 bool ParseExperimentFile(const std::string& bytes, TiXmlDocument& xml, std::string& guidance);
 // The same for a file on disk; false too when it cannot be read or is too large.
 bool ReadExperimentFile(const std::string& path, TiXmlDocument& xml, std::string& guidance);

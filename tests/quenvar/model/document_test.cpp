@@ -79,12 +79,18 @@ class DocumentTest : public ::testing::Test {
     for (const TPaneView* page : doc.PaneViews) {
       owned += 1 + page->GraphPanes.size() + page->DialPanes.size() + page->TablePanes.size() + page->PlaceGrids.size();
       EXPECT_EQ(FindObject(page->ID), page);
+      EXPECT_EQ(page->Type, OT_PANEVIEW);
     }
     for (const TVarSet* set : doc.VarSets) {
       owned += 1 + set->VarColumns.size();
-      for (const TVarColumn* column : set->VarColumns) EXPECT_EQ(FindObject(column->ID), column);
+      EXPECT_EQ(set->Type, OT_VARSET);
+      for (const TVarColumn* column : set->VarColumns) {
+        EXPECT_EQ(FindObject(column->ID), column);
+        EXPECT_EQ(column->Type, OT_VARCOLUMN);
+      }
     }
     owned += doc.DataSources.size();
+    for (const TFormulaColumnSource* source : doc.DataSources) EXPECT_EQ(source->Type, OT_FORMULA_SOURCE);
     EXPECT_EQ(owned, ObjectRegistry().size());
     for (const auto& entry : ObjectRegistry()) EXPECT_LT(entry.first, NextID) << "NextID is above every id in use";
   }
@@ -306,6 +312,13 @@ TEST_F(DocumentTest, DamagedFilesAreRefusedOrReadIntoASoundDocument) {
       {"an id beyond what a file holds", Replace(golden, "<VarSet ID=\"2\">", "<VarSet ID=\"-2\">"), false},
       {"a formula source naming another id", Replace(golden, "<CollectionOption>", kMovedSource), false},
       {"an element naming another id", Replace(golden, "<ID>2</ID>", "<ID>77</ID>"), true},
+      {"an element naming another kind", Replace(golden, "<IDT>3</IDT>", "<IDT>5</IDT>"), true},
+      {"a formula source naming another kind",
+       Replace(golden, "<CollectionOption>",
+               "<DataSources><FormulaColumnSource ID=\"300\"><Broadcast><IDT>5</IDT></Broadcast>"
+               "<FormulaEquation>_4_ </FormulaEquation><FormulaOutColumnID>5</FormulaOutColumnID>"
+               "</FormulaColumnSource></DataSources><CollectionOption>"),
+       true},
       {"a data set and columns without ids", Replace(golden, set, set + unnamed), true},
       {"a NextID below the ids in use", Replace(golden, "<NextID>106<", "<NextID>3<"), true},
       {"a NextID beyond every id", Replace(golden, "<NextID>106<", "<NextID>4294967295<"), true},

@@ -94,6 +94,10 @@ TEST(ExperimentFile, GuidanceComesBackAsSavedAndSavingAgainGivesTheSameBytes) {
       "a\nb\n",
       "x\r",
       std::string(70000, 'g'),
+      // Bytes that would break the XML if it were parsed with the tail: a character cut short
+      // swallows the closing tag, an entity without its ';' runs past it.
+      "{\\rtf1 caf\xE9}",
+      "{\\rtf1 &#x41 &# and more}",
   };
   for (const std::string& guidance : guidances) {
     TiXmlDocument xml;
