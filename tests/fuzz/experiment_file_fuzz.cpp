@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (document.LoadExperimentBytes(bytes)) {
     Check(document.GetSelectedPaneView() != nullptr && document.FirstVarSet() != nullptr, "a page and a data set");
-    for (const auto& entry : ObjectRegistry()) Check(entry.second->ID == entry.first && entry.first < NextID, "ids in the registry");
+    for (const auto& entry : ObjectRegistry())
+      Check(entry.second->ID == entry.first && entry.first < NextID, "ids in the registry");
     if (document.GuidanceText.find_first_of("<>") == std::string::npos) {
       TiXmlDocument xml;
       document.BuildExperimentXml(xml);
