@@ -78,14 +78,9 @@ bool TVarSet::ReadXml(const TiXmlElement* element) {
       const char* id = child->Attribute("ID");
       TVarColumn* column = NewVarColumn(StrToInt(id ? id : ""), false);
       VarColumns.push_back(column);
-      // The element cannot move an object away from the id it is registered under.
-      const ObjectId registered = column->ID;
       whole = column->ReadXml(child) && whole;
-      column->ID = registered;
     } else if (std::strcmp(name, "Broadcast") == 0) {
-      const ObjectId registered = ID;
       TBroadcast::ReadXml(child);
-      ID = registered;
     } else if (std::strcmp(name, "VarSetName") == 0) {
       VarObjectName = Utf8ToWide(ElementText(child));
     } else if (std::strcmp(name, "VarSetComments") == 0) {

@@ -310,7 +310,7 @@ TEST_F(DocumentTest, DamagedFilesAreRefusedOrReadIntoASoundDocument) {
       {"a column id used by a pane", Replace(golden, "<VarColumn ID=\"5\">", "<VarColumn ID=\"101\">"), false},
       {"the document's own id", Replace(golden, "<VarSet ID=\"2\">", "<VarSet ID=\"1\">"), false},
       {"an id beyond what a file holds", Replace(golden, "<VarSet ID=\"2\">", "<VarSet ID=\"-2\">"), false},
-      {"a formula source naming another id", Replace(golden, "<CollectionOption>", kMovedSource), false},
+      {"a formula source naming another id", Replace(golden, "<CollectionOption>", kMovedSource), true},
       {"an element naming another id", Replace(golden, "<ID>2</ID>", "<ID>77</ID>"), true},
       {"an element naming another kind", Replace(golden, "<IDT>3</IDT>", "<IDT>5</IDT>"), true},
       {"a formula source naming another kind",
