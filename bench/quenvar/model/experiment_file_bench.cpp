@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/core/text_file.h"
@@ -18,12 +19,22 @@ constexpr int kSets = 4;
 constexpr int kColumns = 16;
 constexpr int kRows = 25000;
 
+// A folder of its own, removed when the program ends.
 std::string Folder() {
-  static const std::string folder = [] {
-    char name[] = "/tmp/ruva-bench-XXXXXX";
-    return std::string(::mkdtemp(name) ? name : "/tmp");
-  }();
-  return folder;
+  struct Temporary {
+    std::string path;
+    Temporary() {
+      char name[] = "/tmp/ruva-bench-XXXXXX";
+      if (!::mkdtemp(name)) std::abort();
+      path = name;
+    }
+    ~Temporary() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  };
+  static const Temporary folder;
+  return folder.path;
 }
 
 // The experiment, made once: readings with six significant digits and a few gaps.
