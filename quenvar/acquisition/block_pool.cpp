@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-namespace quenvar {
-
 CBitSet::~CBitSet() {
   if (owned_) delete[] bytes_;
 }
@@ -24,5 +22,3 @@ bool CBitSet::Setup(std::uint8_t* bytes, std::size_t bits, std::size_t size) {
   std::memset(bytes_, 0, need);
   return true;
 }
-
-}  // namespace quenvar

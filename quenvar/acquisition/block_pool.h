@@ -11,8 +11,6 @@
 #include <mutex>
 #include <new>
 
-namespace quenvar {
-
 // A bit array over caller-given or owned bytes.
 class CBitSet {
  public:
@@ -131,5 +129,3 @@ class CSerialBlocks : public CVMemPool<CSerialBlocks, kSerialBlockPool> {
   std::uint64_t arrivalMs = 0;  // host clock when the chunk came in
   std::uint8_t data[kSerialBlockBytes];
 };
-
-}  // namespace quenvar

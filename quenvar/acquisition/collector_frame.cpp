@@ -3,11 +3,10 @@
 #include <cmath>
 #include <cstring>
 
-namespace quenvar {
-
 CCommand::CCommand(std::uint8_t* frame) : data_(frame) {}
 
-CCommand::CCommand(std::uint8_t id, std::nullptr_t) : owned_(new std::uint8_t[kFrameSize]()), data_(owned_.get()) {
+CCommand::CCommand(std::uint8_t id, std::nullptr_t)
+    : owned_(new std::uint8_t[kCollectorFrameSize]()), data_(owned_.get()) {
   data_[0] = ':';
   data_[1] = '0';
   data_[2] = id;
@@ -15,9 +14,9 @@ CCommand::CCommand(std::uint8_t id, std::nullptr_t) : owned_(new std::uint8_t[kF
   data_[59] = '\n';
 }
 
-DeviceInfo ParseIdentification(const std::uint8_t* frame) {
-  DeviceInfo info;
-  for (std::size_t i = 0; i < kInputs; ++i) {
+CollectorDeviceInfo ParseIdentification(const std::uint8_t* frame) {
+  CollectorDeviceInfo info;
+  for (std::size_t i = 0; i < kCollectorInputs; ++i) {
     info.sensorIds[i] = frame[4 + 2 * i];
     info.variants[i] = frame[12 + i];
   }
@@ -27,7 +26,7 @@ DeviceInfo ParseIdentification(const std::uint8_t* frame) {
   return info;
 }
 
-int ChannelCount(int kind) {
+int CollectorChannelCount(int kind) {
   switch (kind) {
     case kKindTrannet:
     case kKindSorvel:
@@ -39,7 +38,7 @@ int ChannelCount(int kind) {
   }
 }
 
-std::uint8_t InputMode(const OptionInput& input, int sensorTableSize, bool* counted) {
+std::uint8_t OptionInputMode(const OptionInput& input, int sensorTableSize, bool* counted) {
   *counted = false;
   if (input.sensorId <= 0 || input.sensorId >= sensorTableSize) return kModeOff;
   if (input.sensorId == 14 && input.variant != 0) return kModeBlocks;
@@ -73,10 +72,10 @@ COptionCommand BuildOptionCommand(OptionRequest& request) {
   COptionCommand command;
   std::uint8_t* f = command.GetBuffer();
   int counted = 0;
-  for (std::size_t i = 0; i < kInputs; ++i) {
+  for (std::size_t i = 0; i < kCollectorInputs; ++i) {
     OptionInput& input = request.inputs[i];
     bool counts = false;
-    const std::uint8_t mode = InputMode(input, request.sensorTableSize, &counts);
+    const std::uint8_t mode = OptionInputMode(input, request.sensorTableSize, &counts);
     if (mode == kModeOff) input.rangeIndex = 0;
     if (counts) ++counted;
     f[4 + i] = mode;
@@ -85,26 +84,26 @@ COptionCommand BuildOptionCommand(OptionRequest& request) {
   }
   const std::uint16_t aggregate = AggregateRate(counted, request.rate);
   f[12] = aggregate <= 1550 ? 1 : 2;
-  PutU16(f + 13, aggregate);
+  PutLeU16(f + 13, aggregate);
   return command;
 }
 
 OptionAck ParseAcknowledgement(const std::uint8_t* frame) {
   OptionAck ack;
-  for (std::size_t i = 0; i < kInputs; ++i) {
+  for (std::size_t i = 0; i < kCollectorInputs; ++i) {
     ack.modes[i] = frame[4 + i];
     ack.ranges[i] = static_cast<std::uint8_t>(frame[8 + i] - '0');
   }
   ack.format = frame[12];
-  ack.aggregateRate = GetU16(frame + 13);
-  ack.deviceTime = GetU64(frame + 16);
-  ack.hostStamp = GetU64(frame + 24);
+  ack.aggregateRate = GetLeU16(frame + 13);
+  ack.deviceTime = GetLeU64(frame + 16);
+  ack.hostStamp = GetLeU64(frame + 24);
   return ack;
 }
 
 int StampFrames(std::uint8_t* data, std::size_t length, std::uint64_t stamp) {
   int stamped = 0;
-  for (std::size_t at = 0; at + kFrameSize <= length; at += kFrameSize) {
+  for (std::size_t at = 0; at + kCollectorFrameSize <= length; at += kCollectorFrameSize) {
     if (!IsAcknowledgementAt(data + at)) continue;
     StampAcknowledgement(data + at, stamp);
     ++stamped;
@@ -115,5 +114,3 @@ int StampFrames(std::uint8_t* data, std::size_t length, std::uint64_t stamp) {
 void StampReceivedChunk(std::uint8_t* data, std::size_t length, std::uint64_t arrivalMs) {
   StampFrames(data, length, HostStamp(arrivalMs));
 }
-
-}  // namespace quenvar

@@ -9,10 +9,8 @@
 #include <cstdint>
 #include <memory>
 
-namespace quenvar {
-
-constexpr std::size_t kFrameSize = 60;
-constexpr std::size_t kInputs = 4;  // the most inputs a collector has
+constexpr std::size_t kCollectorFrameSize = 60;
+constexpr std::size_t kCollectorInputs = 4;  // the most inputs a collector has
 constexpr double kDeviceTicksPerSecond = 2000000.0;
 
 enum : std::uint8_t {
@@ -26,29 +24,29 @@ enum : std::uint8_t {
 // Collector kinds in the identification reply.
 enum : int { kKindTrannet = 1, kKindSorvel = 2, kKindOxygenUnit = 4 };
 
-inline std::uint16_t GetU16(const std::uint8_t* p) {
+inline std::uint16_t GetLeU16(const std::uint8_t* p) {
   return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
-inline std::uint32_t GetU32(const std::uint8_t* p) {
+inline std::uint32_t GetLeU32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
          (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
-inline std::uint64_t GetU64(const std::uint8_t* p) {
-  return static_cast<std::uint64_t>(GetU32(p)) | (static_cast<std::uint64_t>(GetU32(p + 4)) << 32);
+inline std::uint64_t GetLeU64(const std::uint8_t* p) {
+  return static_cast<std::uint64_t>(GetLeU32(p)) | (static_cast<std::uint64_t>(GetLeU32(p + 4)) << 32);
 }
-inline void PutU16(std::uint8_t* p, std::uint16_t v) {
+inline void PutLeU16(std::uint8_t* p, std::uint16_t v) {
   p[0] = static_cast<std::uint8_t>(v);
   p[1] = static_cast<std::uint8_t>(v >> 8);
 }
-inline void PutU32(std::uint8_t* p, std::uint32_t v) {
+inline void PutLeU32(std::uint8_t* p, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
-inline void PutU64(std::uint8_t* p, std::uint64_t v) {
+inline void PutLeU64(std::uint8_t* p, std::uint64_t v) {
   for (int i = 0; i < 8; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 // True when the 60 bytes at `p` carry the markers ':' '0' at 0-1 and CR LF at 58-59.
-inline bool IsFrameAt(const std::uint8_t* p) {
+inline bool IsCollectorFrameAt(const std::uint8_t* p) {
   return p[0] == ':' && p[1] == '0' && p[58] == '\r' && p[59] == '\n';
 }
 
@@ -92,18 +90,18 @@ class COptionCommand : public CCommand {
 
 // --- Identification -------------------------------------------------------------------------
 
-struct DeviceInfo {
-  std::array<int, kInputs> sensorIds{};  // the low byte of each field, 0 = none
-  std::array<std::uint8_t, kInputs> variants{};
+struct CollectorDeviceInfo {
+  std::array<int, kCollectorInputs> sensorIds{};  // the low byte of each field, 0 = none
+  std::array<std::uint8_t, kCollectorInputs> variants{};
   int kind = 0;
   int firmwareMajor = 0;
   int firmwareMinor = 0;
 };
 
-DeviceInfo ParseIdentification(const std::uint8_t* frame);
+CollectorDeviceInfo ParseIdentification(const std::uint8_t* frame);
 // Inputs of a collector kind: 4 for the USB collector and the wireless receiver, 1 for the
 // oxygen unit, 0 for a kind the host does not know.
-int ChannelCount(int kind);
+int CollectorChannelCount(int kind);
 
 // --- Sampling options -----------------------------------------------------------------------
 
@@ -118,13 +116,13 @@ struct OptionInput {
 };
 
 struct OptionRequest {
-  std::array<OptionInput, kInputs> inputs{};
+  std::array<OptionInput, kCollectorInputs> inputs{};
   double rate = 250.0;  // requested samples per second per input
   int sensorTableSize = 101;
 };
 
 // The mode an input runs in, and whether it counts towards the aggregate rate.
-std::uint8_t InputMode(const OptionInput& input, int sensorTableSize, bool* counted);
+std::uint8_t OptionInputMode(const OptionInput& input, int sensorTableSize, bool* counted);
 // The aggregate rate field (units of 10 Hz) for `counted` sampled inputs at `rate` per input.
 // The collector never samples an input slower than 250 Hz; a rate that is not a positive
 // finite number counts as 250, and the field saturates at 65535.
@@ -133,12 +131,12 @@ std::uint16_t AggregateRate(int counted, double rate);
 COptionCommand BuildOptionCommand(OptionRequest& request);
 
 struct OptionAck {
-  std::array<std::uint8_t, kInputs> modes{};
-  std::array<int, kInputs> ranges{};  // ASCII digit minus '0', modulo 256
-  int format = 0;                     // 1: time-stamped packets
-  int aggregateRate = 0;              // units of 10 Hz
-  std::uint64_t deviceTime = 0;       // 2 MHz ticks
-  std::uint64_t hostStamp = 0;        // 2 MHz ticks, written by the host's receiver
+  std::array<std::uint8_t, kCollectorInputs> modes{};
+  std::array<int, kCollectorInputs> ranges{};  // ASCII digit minus '0', modulo 256
+  int format = 0;                              // 1: time-stamped packets
+  int aggregateRate = 0;                       // units of 10 Hz
+  std::uint64_t deviceTime = 0;                // 2 MHz ticks
+  std::uint64_t hostStamp = 0;                 // 2 MHz ticks, written by the host's receiver
 };
 OptionAck ParseAcknowledgement(const std::uint8_t* frame);
 
@@ -160,10 +158,10 @@ inline double DeviceSeconds(std::uint64_t deviceTime, std::int64_t offset) {
 
 // True for an option acknowledgement: the markers and id '1'.
 inline bool IsAcknowledgementAt(const std::uint8_t* p) {
-  return IsFrameAt(p) && p[2] == CID_OPTION;
+  return IsCollectorFrameAt(p) && p[2] == CID_OPTION;
 }
 inline void StampAcknowledgement(std::uint8_t* frame, std::uint64_t stamp) {
-  PutU64(frame + 24, stamp);
+  PutLeU64(frame + 24, stamp);
 }
 // The receiver's stamp over one received chunk: every acknowledgement that starts at a multiple
 // of 60 bytes from the chunk start and lies wholly in it. Returns how many were stamped.
@@ -171,5 +169,3 @@ int StampFrames(std::uint8_t* data, std::size_t length, std::uint64_t stamp);
 // The same for a chunk that arrived at `arrivalMs` on the host clock; the serial port's receive
 // stamp in Quenvar.
 void StampReceivedChunk(std::uint8_t* data, std::size_t length, std::uint64_t arrivalMs);
-
-}  // namespace quenvar

@@ -2,7 +2,6 @@
 
 #include <array>
 
-namespace quenvar {
 namespace {
 
 constexpr std::uint16_t kPolynomial = 0xA001;
@@ -46,5 +45,3 @@ std::uint16_t Crc16ModbusBitwise(const std::uint8_t* data, std::size_t length) {
   for (std::size_t i = 0; i < length; ++i) crc = StepBits(static_cast<std::uint16_t>(crc ^ data[i]));
   return crc;
 }
-
-}  // namespace quenvar

@@ -3,11 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace quenvar {
-
 // Table-driven form, used for the firmware-upgrade frames.
 std::uint16_t Crc16Modbus(const std::uint8_t* data, std::size_t length);
 // Bitwise form, used for Modbus RTU messages; gives the same value.
 std::uint16_t Crc16ModbusBitwise(const std::uint8_t* data, std::size_t length);
-
-}  // namespace quenvar

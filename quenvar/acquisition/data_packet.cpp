@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-namespace quenvar {
 namespace {
 
 constexpr int kSensorEventBlock = 51;  // its event records travel as one raw block
@@ -13,35 +12,35 @@ constexpr int kSensorFlatParabola = 68;
 
 PacketHeader ParsePacketHeader(const std::uint8_t* h) {
   PacketHeader header;
-  for (std::size_t i = 0; i < kInputs; ++i) {
-    header.sensorIds[i] = GetU16(h + 4 + 2 * i);
+  for (std::size_t i = 0; i < kCollectorInputs; ++i) {
+    header.sensorIds[i] = GetLeU16(h + 4 + 2 * i);
     header.blockBytes[i] = h[34 + i];
     header.blockKinds[i] = h[38 + i];
   }
   header.format = h[16];
-  header.rate = GetU16(h + 17);
-  header.deviceTime = GetU64(h + 19);
+  header.rate = GetLeU16(h + 17);
+  header.deviceTime = GetLeU64(h + 19);
   header.sampleBlocks = h[28];
   header.eventBlocks = h[29];
   header.dataBlocks = h[30];
-  header.sampleWords = GetU16(h + 31);
+  header.sampleWords = GetLeU16(h + 31);
   header.eventRecords = h[33];
   return header;
 }
 
 void DecodeDataPacket(const std::uint8_t* packet, std::size_t length, const PacketContext& context, PacketSink& sink,
                       DecodeCounters& counters) {
-  if (length < kFrameSize) return;
+  if (length < kCollectorFrameSize) return;
   const PacketHeader h = ParsePacketHeader(packet);
   const std::size_t frames = 1u + h.sampleBlocks + h.eventBlocks + h.dataBlocks;
-  if (length < frames * kFrameSize) {
+  if (length < frames * kCollectorFrameSize) {
     ++counters.droppedPackets;
     return;
   }
   ++counters.packets;
-  const std::uint8_t* samples = packet + kFrameSize;
-  const std::uint8_t* events = packet + (1u + h.sampleBlocks) * kFrameSize;
-  const std::uint8_t* blocks = packet + (1u + h.sampleBlocks + h.eventBlocks) * kFrameSize;
+  const std::uint8_t* samples = packet + kCollectorFrameSize;
+  const std::uint8_t* events = packet + (1u + h.sampleBlocks) * kCollectorFrameSize;
+  const std::uint8_t* blocks = packet + (1u + h.sampleBlocks + h.eventBlocks) * kCollectorFrameSize;
 
   // Counts beyond their blocks belong to a damaged header: read only what the blocks hold.
   int words = h.sampleWords;
@@ -57,9 +56,9 @@ void DecodeDataPacket(const std::uint8_t* packet, std::size_t length, const Pack
   }
 
   auto sample = [&](int i, double time) {
-    const std::uint16_t word = GetU16(samples + 2 * i);
+    const std::uint16_t word = GetLeU16(samples + 2 * i);
     const int input = word & 0x0F;
-    if (input >= static_cast<int>(kInputs) || !sink.IsBound(input)) {
+    if (input >= static_cast<int>(kCollectorInputs) || !sink.IsBound(input)) {
       ++counters.skippedReadings;
       return;
     }
@@ -91,9 +90,9 @@ void DecodeDataPacket(const std::uint8_t* packet, std::size_t length, const Pack
   }
 
   if (h.dataBlocks > 0) {
-    const std::size_t area = static_cast<std::size_t>(h.dataBlocks) * kFrameSize;
+    const std::size_t area = static_cast<std::size_t>(h.dataBlocks) * kCollectorFrameSize;
     std::size_t place = 0;
-    const int inputs = std::min<int>(context.inputCount, kInputs);
+    const int inputs = std::min<int>(context.inputCount, kCollectorInputs);
     for (int i = 0; i < inputs; ++i) {
       const std::size_t count = static_cast<std::size_t>(h.blockBytes[i]);
       if (count == 0) continue;
@@ -119,18 +118,18 @@ void DecodeDataPacket(const std::uint8_t* packet, std::size_t length, const Pack
       for (int r = 0; r < records; ++r) {
         const std::uint8_t* record = events + static_cast<std::size_t>(r) * kEventRecordSize;
         const int input = record[0];
-        if (input >= static_cast<int>(kInputs) || !sink.IsBound(input)) {
+        if (input >= static_cast<int>(kCollectorInputs) || !sink.IsBound(input)) {
           ++counters.skippedReadings;
           continue;
         }
         ++counters.events;
         sink.OnEvent(input, record[1] == 1 ? kEventLeadingEdge : kEventTrailingEdge,
-                     DeviceSeconds(GetU64(record + 2), context.clockOffset));
+                     DeviceSeconds(GetLeU64(record + 2), context.clockOffset));
       }
     }
   }
 
-  const int inputs = std::min<int>(context.inputCount, kInputs);
+  const int inputs = std::min<int>(context.inputCount, kCollectorInputs);
   for (int i = 0; i < inputs; ++i) {
     const int id = context.sensorIds[i];
     if ((id == kSensorPhotogate || id == kSensorFlatParabola) && sink.IsBound(i)) {
@@ -140,5 +139,3 @@ void DecodeDataPacket(const std::uint8_t* packet, std::size_t length, const Pack
   }
   counters.damagedHeaders += damaged;
 }
-
-}  // namespace quenvar

@@ -10,8 +10,6 @@
 
 #include "quenvar/acquisition/collector_frame.h"
 
-namespace quenvar {
-
 constexpr std::size_t kWordsPerBlock = 30;
 constexpr std::size_t kEventsPerBlock = 6;
 constexpr std::size_t kEventRecordSize = 10;
@@ -22,7 +20,7 @@ enum : int { kEventPacketTick = 1, kEventLeadingEdge = 2, kEventTrailingEdge = 3
 enum : int { kFormatTimed = 1, kFormatUntimed = 2 };
 
 struct PacketHeader {
-  std::array<int, kInputs> sensorIds{};  // all 16 bits
+  std::array<int, kCollectorInputs> sensorIds{};  // all 16 bits
   int format = 0;
   int rate = 0;  // aggregate, units of 10 Hz
   std::uint64_t deviceTime = 0;
@@ -31,8 +29,8 @@ struct PacketHeader {
   int dataBlocks = 0;    // D
   int sampleWords = 0;
   int eventRecords = 0;
-  std::array<int, kInputs> blockBytes{};
-  std::array<std::uint8_t, kInputs> blockKinds{};
+  std::array<int, kCollectorInputs> blockBytes{};
+  std::array<std::uint8_t, kCollectorInputs> blockKinds{};
 };
 PacketHeader ParsePacketHeader(const std::uint8_t* header);
 
@@ -50,10 +48,10 @@ class PacketSink {
 
 // What the collector knows of itself when a packet arrives.
 struct PacketContext {
-  int inputCount = 4;                            // ChannelCount of its kind
-  std::array<int, kInputs> sensorIds{};          // as stored from the identification
-  std::array<std::uint8_t, kInputs> variants{};  // from the identification
-  std::int64_t clockOffset = 0;                  // host stamp minus device time
+  int inputCount = 4;                                     // CollectorChannelCount of its kind
+  std::array<int, kCollectorInputs> sensorIds{};          // as stored from the identification
+  std::array<std::uint8_t, kCollectorInputs> variants{};  // from the identification
+  std::int64_t clockOffset = 0;                           // host stamp minus device time
 };
 
 struct DecodeCounters {
@@ -69,5 +67,3 @@ struct DecodeCounters {
 // `packet` holds `length` bytes: the header and its blocks as the receive scan handed them over.
 void DecodeDataPacket(const std::uint8_t* packet, std::size_t length, const PacketContext& context, PacketSink& sink,
                       DecodeCounters& counters);
-
-}  // namespace quenvar

@@ -2,8 +2,6 @@
 
 #include "quenvar/acquisition/crc16.h"
 
-namespace quenvar {
-
 ModbusRequest MakeModbusRequest(std::uint16_t firstRegister, std::uint16_t count) {
   ModbusRequest r{0x01,
                   0x03,
@@ -48,5 +46,3 @@ ModbusReply ClassifyModbusReply(const std::uint8_t* data, std::size_t size, std:
   }
   return ModbusReply::kComplete;
 }
-
-}  // namespace quenvar

@@ -5,8 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace quenvar {
-
 using ModbusRequest = std::array<std::uint8_t, 8>;
 
 // 01 03 <register, big-endian> <count, big-endian> <CRC low> <CRC high>
@@ -26,5 +24,3 @@ enum class ModbusReply {
 // Tells the replies apart by their byte count: 2 (7 bytes), 8 (13 bytes, CRC checked) and 14
 // (19 bytes, CRC not checked).
 ModbusReply ClassifyModbusReply(const std::uint8_t* data, std::size_t size, std::size_t* length);
-
-}  // namespace quenvar

@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-namespace quenvar {
-
 std::size_t ReceiveScanner::PacketLength(const std::uint8_t* header) {
   const std::size_t frames = 1u + header[28] + header[29] + header[30];
-  return frames * kFrameSize <= kReceiveBufferSize ? frames * kFrameSize : 0;
+  return frames * kCollectorFrameSize <= kReceiveBufferSize ? frames * kCollectorFrameSize : 0;
 }
 
 void ReceiveScanner::Clear() {
@@ -68,14 +66,14 @@ void ReceiveScanner::Discard(std::size_t count) {
 
 void ReceiveScanner::Scan(FrameHandler& handler) {
   std::size_t pos = 0;
-  while (fill_ - pos >= kFrameSize) {
+  while (fill_ - pos >= kCollectorFrameSize) {
     std::uint8_t* at = buffer_.data() + pos;
-    if (!IsFrameAt(at)) {
+    if (!IsCollectorFrameAt(at)) {
       ++pos;
       ++counters_.bytesSkipped;
       continue;
     }
-    std::size_t length = kFrameSize;
+    std::size_t length = kCollectorFrameSize;
     if (at[2] == CID_DATA) {
       length = PacketLength(at);
       if (length == 0) {
@@ -89,7 +87,7 @@ void ReceiveScanner::Scan(FrameHandler& handler) {
       if (fill_ - pos < length) break;
       ++counters_.packetsFound;
     } else if (at[2] == CID_OPTION) {
-      StampAcknowledgement(at, HostStamp(ArrivalOf(pos + kFrameSize - 1)));
+      StampAcknowledgement(at, HostStamp(ArrivalOf(pos + kCollectorFrameSize - 1)));
       ++counters_.acksStamped;
     }
     ++counters_.framesFound;
@@ -98,5 +96,3 @@ void ReceiveScanner::Scan(FrameHandler& handler) {
   }
   Discard(pos);
 }
-
-}  // namespace quenvar

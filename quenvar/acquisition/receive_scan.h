@@ -12,9 +12,7 @@
 
 #include "quenvar/acquisition/collector_frame.h"
 
-namespace quenvar {
-
-constexpr std::size_t kReceiveBufferSize = 88 * kFrameSize;  // 5280
+constexpr std::size_t kReceiveBufferSize = 88 * kCollectorFrameSize;  // 5280
 
 struct ScanCounters {
   std::uint64_t bytesReceived = 0;
@@ -68,5 +66,3 @@ class ReceiveScanner {
   std::size_t markCount_ = 0;
   ScanCounters counters_;
 };
-
-}  // namespace quenvar

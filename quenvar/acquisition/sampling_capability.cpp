@@ -9,8 +9,6 @@
 #include "quenvar/model/var_column.h"
 #include "quenvar/model/var_set.h"
 
-namespace quenvar {
-
 namespace {
 
 constexpr int kDurationCount = static_cast<int>(kSamplingDurations.size());
@@ -39,7 +37,7 @@ std::wstring DurationText(double d) {
 
 }  // namespace
 
-int RateIndex(double rate) {
+int SamplingRateIndex(double rate) {
   if (rate > 10) rate += 0.5;
   if (!(rate > 0)) rate = 200;
   for (int i = static_cast<int>(kSamplingRates.size()) - 1; i >= 0; --i)
@@ -47,7 +45,7 @@ int RateIndex(double rate) {
   return 0;
 }
 
-int DurationIndex(double duration) {
+int SamplingDurationIndex(double duration) {
   // Rounded as a double: a huge or infinite duration must not pass through an integer.
   if (duration > 2) duration = std::trunc(duration + 0.5);
   for (int i = kDurationCount - 1; i >= 0; --i)
@@ -93,10 +91,10 @@ void GetSamplingCapability(SamplingCapability& cap, bool withIndices, const std:
     cap.DefaultRate = cap.LowestRate;
 
   if (withIndices) {
-    cap.DefaultDurationIndex = DurationIndex(cap.DefaultDuration);
-    cap.DefaultRateIndex = RateIndex(cap.DefaultRate);
-    cap.LowestRateIndex = RateIndex(cap.LowestRate);
-    cap.HighestRateIndex = RateIndex(cap.HighestRate);
+    cap.DefaultDurationIndex = SamplingDurationIndex(cap.DefaultDuration);
+    cap.DefaultRateIndex = SamplingRateIndex(cap.DefaultRate);
+    cap.LowestRateIndex = SamplingRateIndex(cap.LowestRate);
+    cap.HighestRateIndex = SamplingRateIndex(cap.HighestRate);
   }
 }
 
@@ -115,7 +113,7 @@ void GetSamplingCapability(SamplingCapability& cap, bool withIndices) {
   GetSamplingCapability(cap, withIndices, g_pCurrentDoc ? g_pCurrentDoc->DefaultVarSet() : nullptr);
 }
 
-namespace detail {
+namespace sampling_detail {
 
 bool ContainsColumn(const std::vector<SensorColumnRef>& list, ObjectId id) {
   return std::any_of(list.begin(), list.end(), [id](const SensorColumnRef& r) { return r.Id == id; });
@@ -125,11 +123,11 @@ double PeriodOf(double rate, double otherwise) {
   return rate > 0 && std::isfinite(rate) ? 1 / rate : otherwise;
 }
 
-}  // namespace detail
+}  // namespace sampling_detail
 
 ListItems RateListItems(const SamplingCapability& cap, double rate) {
   ListItems list;
-  const int selected = RateIndex(rate);
+  const int selected = SamplingRateIndex(rate);
   const int last = std::min(cap.HighestRateIndex, static_cast<int>(kSamplingRates.size()) - 1);
   for (int i = std::max(cap.LowestRateIndex, 0); i <= last; ++i) {
     if (i == selected) list.Selection = static_cast<int>(list.Items.size());
@@ -140,9 +138,9 @@ ListItems RateListItems(const SamplingCapability& cap, double rate) {
 
 ListItems DurationListItems(double duration, double rate) {
   ListItems list;
-  int selected = duration > 0 ? DurationIndex(duration) : -1;
+  int selected = duration > 0 ? SamplingDurationIndex(duration) : -1;
   // Without a valid rate nothing bounds the duration.
-  int last = rate > 0 ? DurationIndex(kMostSamples / rate) : kDurationCount - 1;
+  int last = rate > 0 ? SamplingDurationIndex(kMostSamples / rate) : kDurationCount - 1;
   // At a rate where even the shortest duration holds too many samples only "Not limited" is
   // offered; the bare index would stand for "all of them".
   if (last == kDurationCount) last = -1;
@@ -155,5 +153,3 @@ ListItems DurationListItems(double duration, double rate) {
   list.Add(platform::LoadString(kNotLimitedText), -1);
   return list;
 }
-
-}  // namespace quenvar

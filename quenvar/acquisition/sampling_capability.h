@@ -16,8 +16,6 @@
 class TVarColumn;
 class TVarSet;
 
-namespace quenvar {
-
 // Samples per second, ascending.
 inline constexpr std::array<double, 33> kSamplingRates = {
     0.001, 0.002, 0.005, 0.01, 0.02, 0.05, 0.1, 0.2,  0.5,  1,    2,    5,     10,    20,    30,     40,    50,
@@ -30,11 +28,11 @@ inline constexpr std::array<double, 31> kSamplingDurations = {
 // The position of the fastest listed rate not above `rate` (0 when there is none). Rates above 10
 // get half a sample per second of slack, so 1 / DeltaT finds its entry despite rounding; a rate
 // that is not above 0 counts as 200.
-int RateIndex(double rate);
+int SamplingRateIndex(double rate);
 // The position of the shortest listed duration that `duration` reaches with 1 % to spare;
 // durations above 2 s are first rounded to whole seconds. kSamplingDurations.size() (31) when
 // `duration` is shorter than every entry.
-int DurationIndex(double duration);
+int SamplingDurationIndex(double duration);
 
 // A sensor column as the capability sees it: the column, its id and its sensor binding.
 struct SensorColumnRef {
@@ -76,11 +74,11 @@ void GetSamplingCapability(SamplingCapability& cap, bool withIndices, const TVar
 // The same over the application document's default data set.
 void GetSamplingCapability(SamplingCapability& cap, bool withIndices);
 
-namespace detail {
+namespace sampling_detail {
 bool ContainsColumn(const std::vector<SensorColumnRef>& list, ObjectId id);
 // 1 / rate, or `otherwise` when the rate gives no period.
 double PeriodOf(double rate, double otherwise);
-}  // namespace detail
+}  // namespace sampling_detail
 
 // Adjusts collection options (TCollectionOption or anything with its fields) to the sensors in
 // use: a special-experiment sensor takes over (record mode 3), event sensors trigger by their
@@ -92,14 +90,14 @@ void DeriveRecordMode(const SamplingCapability& cap, Options& options) {
   const auto& events = cap.ColumnsByCategory[kCategoryEvent];
   if (!special.empty()) {
     options.RecordMode = 3;
-    options.DeltaT = detail::PeriodOf(cap.DefaultRate, options.DeltaT);
+    options.DeltaT = sampling_detail::PeriodOf(cap.DefaultRate, options.DeltaT);
     return;
   }
   if (!events.empty()) {
     options.SensorColumnMode = 1;
     options.RecordMode = 4;
     const double rate = cap.DefaultRate < 200 && cap.HighestRate > 200 ? 200 : cap.DefaultRate;
-    options.DeltaT = detail::PeriodOf(rate, options.DeltaT);
+    options.DeltaT = sampling_detail::PeriodOf(rate, options.DeltaT);
     options.EventSensorColumnID = events.front().Id;
     if (events.size() == 1 && options.EventGateScale >= 6) options.EventGateScale = 0;
     if (events.size() >= 2 && options.EventGateScale < 6) options.EventGateScale = 6;
@@ -107,14 +105,14 @@ void DeriveRecordMode(const SamplingCapability& cap, Options& options) {
   }
   options.SensorColumnMode = 0;
   if (options.RecordMode == 3 || options.RecordMode == 4) options.RecordMode = 0;
-  options.DeltaT = detail::PeriodOf(cap.DefaultRate, options.DeltaT);
+  options.DeltaT = sampling_detail::PeriodOf(cap.DefaultRate, options.DeltaT);
   options.MaxDuration = cap.DefaultDuration;
   const std::vector<SensorColumnRef>* candidates[] = {&cap.ColumnsByCategory[kCategoryAnalog],
                                                       &cap.ColumnsByCategory[kCategoryDigital],
                                                       &cap.ColumnsByCategory[kCategoryUltrasonic]};
   const auto current = static_cast<ObjectId>(options.ConditionSensorColumnID);
   for (const auto* list : candidates)
-    if (detail::ContainsColumn(*list, current)) return;
+    if (sampling_detail::ContainsColumn(*list, current)) return;
   options.ConditionSensorColumnID = 0;
   for (const auto* list : candidates)
     if (!list->empty()) {
@@ -124,13 +122,11 @@ void DeriveRecordMode(const SamplingCapability& cap, Options& options) {
 }
 
 // The rate list: the listed rates from the capability's lowest-rate index to its highest-rate
-// index, "<rate> Samples/Second" with the position as item data; selected the one RateIndex(rate)
+// index, "<rate> Samples/Second" with the position as item data; selected the one SamplingRateIndex(rate)
 // finds. Needs the capability's indices.
 ListItems RateListItems(const SamplingCapability& cap, double rate);
 // The duration list for a collection at `rate`: every listed duration that holds at most about
 // 25000 samples, in hours, minutes, seconds or milliseconds, with its position as item data, then
-// "Not limited" (item data -1). Selected: DurationIndex(duration), cut to the last offered entry,
+// "Not limited" (item data -1). Selected: SamplingDurationIndex(duration), cut to the last offered entry,
 // or "Not limited" for a duration not above 0.
 ListItems DurationListItems(double duration, double rate);
-
-}  // namespace quenvar

@@ -7,7 +7,6 @@
 
 // The formulas keep their evaluation order exactly: the stepped ones truncate, so an
 // algebraically equal reordering can land on a neighbouring step and change recorded values.
-namespace quenvar {
 namespace {
 
 // The voltage of the bipolar analog front end: -1.25 at count 0, +1.25 at count 4095.
@@ -273,5 +272,3 @@ double S2V_7_0(double raw, double, double, unsigned char) {
 double S2V_8_0(double raw, double, double, unsigned char) {
   return Step((raw - 327) * 360 / 3770, 3, 25);
 }
-
-}  // namespace quenvar

@@ -11,8 +11,6 @@
 // The routines neither clamp to the range nor return the no-value marker; the channel clamps
 // after calibration. They are pure, except that S2V_5_0 counts (and logs the first few) calls
 // with a variant byte it does not expect.
-namespace quenvar {
-
 using SensorConvert = double (*)(double raw, double lower, double upper, unsigned char variant);
 
 // Shared by many ranges.
@@ -105,5 +103,3 @@ void SetConversionLog(const ConversionLog& log);
 // How many temperature readings (S2V_5_0) came with a variant byte other than the thermistor's
 // 10, since the process started. Only the first six are logged.
 unsigned long TemperatureVariantMismatches();
-
-}  // namespace quenvar

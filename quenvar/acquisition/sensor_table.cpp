@@ -5,7 +5,6 @@
 
 #include "platform/core/string_table.h"
 
-namespace quenvar {
 namespace {
 
 constexpr unsigned IDS_SENSOR_SUFFIX = 622;  // " Sensor", cut off a Name to give ShortName
@@ -353,5 +352,3 @@ const SensorSet& GetSensorSet() {
 const SensorType* FindSensorType(long long id) {
   return GetSensorSet().Find(id);
 }
-
-}  // namespace quenvar

@@ -13,8 +13,6 @@
 
 #include "quenvar/acquisition/sensor_conversion.h"
 
-namespace quenvar {
-
 // Marks a calibration point the range does not have.
 constexpr double kNoCalPoint = 1e308;
 
@@ -110,5 +108,3 @@ void BuildSensorSet(SensorSet& set);
 // Deletes every entry. Clearing the program's table is for shutdown: it stays empty afterwards.
 void ClearSensorSet(SensorSet& set);
 void ClearSensorSet();
-
-}  // namespace quenvar

@@ -17,7 +17,6 @@
 #include "platform/core/window.h"
 #include "quenvar/acquisition/collector_frame.h"
 
-namespace quenvar {
 namespace {
 
 constexpr int kConnectWaitMs = 1000;
@@ -214,7 +213,7 @@ int QueueTcpSend(TcpLink& link, const std::uint8_t* bytes, int count) {
   if (!link.connected || count <= 0 || !bytes) return 0;
   CSerialBlocks* block = new (std::nothrow) CSerialBlocks;
   if (!block) return 0;
-  std::memset(block->data, 0, kFrameSize);
+  std::memset(block->data, 0, kCollectorFrameSize);
   block->count = std::min<int>(count, static_cast<int>(kSerialBlockBytes));
   std::memcpy(block->data, bytes, static_cast<std::size_t>(block->count));
   {
@@ -232,5 +231,3 @@ CSerialBlocks* TakeReceivedBlock(TcpLink& link) {
   link.receiveQueue.pop_front();
   return block;
 }
-
-}  // namespace quenvar

@@ -15,8 +15,6 @@
 #include "platform/core/worker_thread.h"
 #include "quenvar/acquisition/block_pool.h"
 
-namespace quenvar {
-
 enum : unsigned {
   WM_LINK_DATA = 1652,       // first parameter: the received block, also queued (drain the queue)
   WM_LINK_CONNECTED = 1653,  // the connection is made
@@ -55,5 +53,3 @@ bool StopTcpLink(TcpLink& link);
 int QueueTcpSend(TcpLink& link, const std::uint8_t* bytes, int count);
 // Takes the oldest received block (the caller deletes it to give it back); null when none waits.
 CSerialBlocks* TakeReceivedBlock(TcpLink& link);
-
-}  // namespace quenvar

@@ -197,7 +197,7 @@ void TDocument::UnlockLayout() {
     page->LayoutLocked = false;
     if (!page->ArrangePending) return;
     page->ArrangePending = false;
-    page->Arrange(page_layout::kMinWidth, page_layout::kMinHeight, true);
+    page->Arrange(kPageMinWidth, kPageMinHeight, true);
   });
 }
 

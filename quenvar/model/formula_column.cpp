@@ -15,8 +15,6 @@
 #include "quenvar/model/xml_text.h"
 #include "shared/fileshare/fileshare_text.h"
 
-using quenvar::FormulaParser;
-
 namespace {
 
 constexpr unsigned kDerivativeArgumentsText = 127;
@@ -47,7 +45,7 @@ std::wstring WithName(unsigned textId, const std::wstring& name) {
 
 std::wstring ReferenceRelativeTo(const TVarColumn* column, const TVarSet* ownSet) {
   const TVarSet* set = VarSetOfColumn(column);
-  return quenvar::DisplayReference(set ? set->VarObjectName : std::wstring(), column->VarObjectName, set == ownSet);
+  return DisplayReference(set ? set->VarObjectName : std::wstring(), column->VarObjectName, set == ownSet);
 }
 
 void Trim(std::wstring& text) {
@@ -128,7 +126,7 @@ std::wstring TFormulaColumnSource::SetFormula(ObjectId outputId, const std::wstr
   if (!parser_) parser_ = std::make_unique<FormulaParser>();
   if (text.empty()) return platform::LoadString(kTypeAnExpressionText);
   BindColumnVariables(*parser_, outputId);
-  quenvar::AddFormulaFunctions(*parser_);
+  AddFormulaFunctions(*parser_);
 
   TVarColumn* output = FindColumn(outputId);
   if (!output) return platform::LoadString(kCannotParseText);  // only a damaged file names no column
@@ -166,7 +164,7 @@ std::wstring TFormulaColumnSource::SetFormula(ObjectId outputId, const std::wstr
   readsUnfollowed_ = false;
   for (const auto& used : parser_->GetUsedVar()) {
     ObjectId id = 0;
-    TVarColumn* column = quenvar::ParseColumnVariable(used.first, &id) ? FindColumn(id) : nullptr;
+    TVarColumn* column = ParseColumnVariable(used.first, &id) ? FindColumn(id) : nullptr;
     if (column && used.second == &column->ParserValue) {
       inputs_.push_back(id);
       inputWatches_.emplace_back(column);
@@ -202,9 +200,9 @@ std::wstring TFormulaColumnSource::GetDisplayFormula() {
   try {
     for (const auto& used : parser_->GetUsedVar()) {
       ObjectId id = 0;
-      const TVarColumn* column = quenvar::ParseColumnVariable(used.first, &id) ? FindColumn(id) : nullptr;
+      const TVarColumn* column = ParseColumnVariable(used.first, &id) ? FindColumn(id) : nullptr;
       if (!column) continue;  // a column a damaged file names: its variable stays in view
-      quenvar::ReplaceEachOccurrence(text, AnsiToWide(used.first), ReferenceRelativeTo(column, ownSet));
+      ReplaceEachOccurrence(text, AnsiToWide(used.first), ReferenceRelativeTo(column, ownSet));
     }
   } catch (const mu::ParserError&) {
     // A formula read from a file that does not parse is shown as it is stored.
@@ -248,7 +246,7 @@ double TFormulaColumnSource::EvaluateAt(int row) {
         inputs[0]->ParserValue = 1.0;
         inputs[1]->ParserValue = 2.0;
       }
-      const quenvar::DerivativeScope scope(*this, row);
+      const DerivativeScope scope(*this, row);
       result = parser_->Eval();
     }
   } catch (...) {
@@ -319,7 +317,7 @@ void BindColumnVariables(FormulaParser& parser, ObjectId outputId) {
   parser.ClearVar();
   for (TVarSet* set : DocumentVarSets()) {
     for (TVarColumn* column : set->VarColumns) {
-      if (column->ID != outputId) parser.DefineVar(quenvar::ColumnVariableName(column->ID), &column->ParserValue);
+      if (column->ID != outputId) parser.DefineVar(ColumnVariableName(column->ID), &column->ParserValue);
     }
   }
 }
@@ -330,8 +328,8 @@ int ToStoredFormula(const TVarColumn* column, std::wstring& text) {
   for (TVarSet* set : DocumentVarSets()) {
     for (const TVarColumn* other : set->VarColumns) {
       if (other == column) continue;
-      replaced += quenvar::ReplaceEachOccurrence(text, ReferenceRelativeTo(other, ownSet),
-                                                 AnsiToWide(quenvar::ColumnVariableName(other->ID)));
+      replaced +=
+          ReplaceEachOccurrence(text, ReferenceRelativeTo(other, ownSet), AnsiToWide(ColumnVariableName(other->ID)));
     }
   }
   return replaced;
@@ -341,7 +339,7 @@ std::wstring CheckFormula(ObjectId outputId, const std::wstring& text) {
   if (text.empty()) return platform::LoadString(kTypeAnExpressionText);
   FormulaParser scratch;
   BindColumnVariables(scratch, outputId);
-  quenvar::AddFormulaFunctions(scratch);
+  AddFormulaFunctions(scratch);
   std::wstring wide = text;
   const TVarColumn* output = FindColumn(outputId);
   const int replaced = output ? ToStoredFormula(output, wide) : 0;
@@ -350,10 +348,10 @@ std::wstring CheckFormula(ObjectId outputId, const std::wstring& text) {
     scratch.SetExpr(stored);
     for (const auto& used : scratch.GetUsedVar()) {
       ObjectId id = 0;
-      const TVarColumn* column = quenvar::ParseColumnVariable(used.first, &id) ? FindColumn(id) : nullptr;
+      const TVarColumn* column = ParseColumnVariable(used.first, &id) ? FindColumn(id) : nullptr;
       if (!column) return WithName(kUnresolvedNameText, AnsiToWide(used.first));
       // Any chain of formulas that leads back to the output column, not only a direct one.
-      if (quenvar::FormulaReaches(id, outputId, FormulaInputsOf)) {
+      if (FormulaReaches(id, outputId, FormulaInputsOf)) {
         return WithName(kCircularReferenceText, column->VarObjectName);
       }
     }
@@ -381,8 +379,7 @@ bool FormulaUsesColumn(const TFormulaColumnSource* source, const TVarColumn* col
 
 double ColumnSlopeAt(const TVarColumn* x, const TVarColumn* y, int row) {
   if (!x || !y) return kNoValue;
-  return quenvar::SlopeThroughNeighbours([x](int r) { return x->GetValue(r); }, [y](int r) { return y->GetValue(r); },
-                                         row);
+  return SlopeThroughNeighbours([x](int r) { return x->GetValue(r); }, [y](int r) { return y->GetValue(r); }, row);
 }
 
 double ColumnValueAt(const TVarColumn* column, int index) {

@@ -20,7 +20,7 @@
 
 class TVarSet;
 
-class TFormulaColumnSource : public TBroadcast, public IFormulaRows, private quenvar::DerivativeInputs {
+class TFormulaColumnSource : public TBroadcast, public IFormulaRows, private DerivativeInputs {
  public:
   TFormulaColumnSource();
   // Lets go of the output column's link to it.
@@ -71,7 +71,7 @@ class TFormulaColumnSource : public TBroadcast, public IFormulaRows, private que
   // The formula reads a column it cannot follow (a damaged file: a column registered under
   // another id or type); it gives no values.
   bool readsUnfollowed_ = false;
-  std::unique_ptr<quenvar::FormulaParser> parser_;
+  std::unique_ptr<FormulaParser> parser_;
   int derivativeMode_ = 0;
   // Re-entry guards: a circular reference read from a file ends in no value, not in a stack
   // overflow.
@@ -91,7 +91,7 @@ std::wstring CheckFormula(ObjectId outputId, const std::wstring& text);
 // existing output column; references to the existing output's own data set move to `target`.
 void CloneFormulaToVarSet(TVarSet* target, TFormulaColumnSource* newSource, TFormulaColumnSource* existing);
 // Binds every column of the document but `outputId` as its column variable.
-void BindColumnVariables(quenvar::FormulaParser& parser, ObjectId outputId);
+void BindColumnVariables(FormulaParser& parser, ObjectId outputId);
 bool FormulaUsesColumn(const TFormulaColumnSource* source, const TVarColumn* column);
 
 // dy/dx of two columns at a row, through the rows before, at and after it (1e308 when fewer

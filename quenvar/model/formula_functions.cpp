@@ -4,7 +4,6 @@
 #include <ctime>
 #include <limits>
 
-namespace quenvar {
 namespace {
 
 constexpr double kNoValue = 1e308;
@@ -110,5 +109,3 @@ int TruncateToInt32(double x) {
   if (!(x > -2147483649.0 && x < 2147483648.0)) return std::numeric_limits<int>::min();
   return static_cast<int>(x);
 }
-
-}  // namespace quenvar

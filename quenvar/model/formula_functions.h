@@ -3,8 +3,6 @@
 // derivative DF with the context it reads.
 #include "quenvar/model/formula_parser.h"
 
-namespace quenvar {
-
 // Defines FACT, ROUND, FLOOR, INT, RADIANS, POWER, RANDBETWEEN, DF, DF2 and the constant PI.
 void AddFormulaFunctions(FormulaParser& parser);
 
@@ -37,5 +35,3 @@ void SeedFormulaRandom(unsigned seed);
 
 // x truncated toward zero to a 32-bit integer; -2147483648 when it does not fit (NaN included).
 int TruncateToInt32(double x);
-
-}  // namespace quenvar

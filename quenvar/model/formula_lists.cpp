@@ -7,8 +7,6 @@
 #include "quenvar/model/var_column.h"
 #include "quenvar/model/var_set.h"
 
-namespace quenvar {
-
 namespace {
 
 enum : unsigned { kFunctionsText = 320, kVariablesText = 321 };
@@ -57,5 +55,3 @@ ListItems FormulaVariableItems(const std::vector<TVarSet*>& sets, ObjectId outpu
                  static_cast<std::intptr_t>(column->ID));
   return list;
 }
-
-}  // namespace quenvar

@@ -10,8 +10,6 @@
 
 class TVarSet;
 
-namespace quenvar {
-
 struct FormulaFunctionEntry {
   std::wstring Entry;  // "SIN()    -Sine"; headings read "===Trigonometric==="
   std::wstring Tip;    // "SIN(number)-Returns the sine of the given angle"
@@ -28,5 +26,3 @@ ListItems FormulaFunctionItems();
 // sets (`sets`, in the document's order) except the formula column `outputColumnId`, as its
 // display reference relative to the formula column's data set, with the column's id as item data.
 ListItems FormulaVariableItems(const std::vector<TVarSet*>& sets, ObjectId outputColumnId);
-
-}  // namespace quenvar

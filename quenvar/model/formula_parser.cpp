@@ -6,7 +6,6 @@
 #include <sstream>
 #include <string>
 
-namespace quenvar {
 namespace {
 
 double Sin(double x) {
@@ -171,5 +170,3 @@ void FormulaParser::InitOprt() {
   // library renumbered its precedences over the years; the named level keeps that meaning.
   DefineInfixOprt("-", Negate, mu::prINFIX);
 }
-
-}  // namespace quenvar

@@ -11,8 +11,6 @@
 // functions never throw; outside their domain they give NaN or infinities.
 #include <muParserBase.h>
 
-namespace quenvar {
-
 class FormulaParser : public mu::ParserBase {
  public:
   FormulaParser();
@@ -32,5 +30,3 @@ class FormulaParser : public mu::ParserBase {
   void InitConst() override;
   void InitOprt() override;
 };
-
-}  // namespace quenvar

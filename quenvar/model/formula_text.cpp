@@ -2,8 +2,6 @@
 
 #include <set>
 
-namespace quenvar {
-
 std::string ColumnVariableName(ObjectId id) {
   return "_" + std::to_string(id) + "_";
 }
@@ -47,5 +45,3 @@ bool FormulaReaches(ObjectId start, ObjectId target, const std::function<std::ve
   }
   return false;
 }
-
-}  // namespace quenvar

@@ -11,8 +11,6 @@
 
 #include "quenvar/model/broadcast.h"
 
-namespace quenvar {
-
 // "_12_" for column 12.
 std::string ColumnVariableName(ObjectId id);
 // The id of a variable name of that form: "_", decimal digits, "_", nothing else.
@@ -30,5 +28,3 @@ int ReplaceEachOccurrence(std::wstring& text, const std::wstring& from, const st
 // inputsOf(id) lists the columns the formula of column id reads (none for other columns).
 // Cycles elsewhere in the graph end the walk rather than loop.
 bool FormulaReaches(ObjectId start, ObjectId target, const std::function<std::vector<ObjectId>(ObjectId)>& inputsOf);
-
-}  // namespace quenvar

@@ -11,7 +11,6 @@
 #include <memory>
 #include <mutex>
 
-namespace quenvar {
 namespace {
 
 constexpr double kNoValue = 1e308;
@@ -93,5 +92,3 @@ double SlopeThroughNeighbours(const std::function<double(int)>& x, const std::fu
   PolyFitLeastSquares(kept, ys, 2, xs, line, false);
   return line[1];
 }
-
-}  // namespace quenvar

@@ -4,8 +4,6 @@
 
 #include <functional>
 
-namespace quenvar {
-
 // Fits y ≈ out[0] + out[1]·x + … + out[m-1]·x^(m-1) through count points (x[i], y[i]). With
 // zeroConstant the constant term is held at 0 and only m - 1 coefficients are fitted: y ≈
 // out[0]·x + … + out[m-2]·x^(m-1).
@@ -20,5 +18,3 @@ int PolyFitLeastSquares(int count, const double* y, int m, const double* x, doub
 // value is the no-value marker 1e308, are left out. 1e308 when fewer than two rows are left or
 // they give no line (equal x).
 double SlopeThroughNeighbours(const std::function<double(int)>& x, const std::function<double(int)>& y, int row);
-
-}  // namespace quenvar

@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-namespace quenvar {
-
 struct ListItem {
   std::wstring Text;
   std::intptr_t Data = 0;
@@ -21,5 +19,3 @@ struct ListItems {
     Items.push_back({std::move(text), data, std::move(tip)});
   }
 };
-
-}  // namespace quenvar

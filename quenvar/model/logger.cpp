@@ -18,7 +18,6 @@
 #include "quenvar/model/logger_config.h"
 #include "quenvar/model/logger_manager.h"
 
-namespace model {
 namespace {
 
 constexpr int kPoolMax = 200;
@@ -861,5 +860,3 @@ bool StartQuenvarLog() {
 void StopQuenvarLog() {
   GetLogManager()->Stop();
 }
-
-}  // namespace model

@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <string>
 
-namespace model {
-
 constexpr int LOG_LEVEL_TRACE = 0;
 constexpr int LOG_LEVEL_DEBUG = 1;
 constexpr int LOG_LEVEL_INFO = 2;
@@ -130,12 +128,9 @@ bool LogFormatV(ILog4zManager& manager, int id, int level, const char* file, int
 bool StartQuenvarLog();
 void StopQuenvarLog();
 
-}  // namespace model
-
 // printf-style records on the process-wide manager.
-#define QUENVAR_LOGF(id, level, ...) \
-  ::model::LogFormat(*::model::GetLogManager(), (id), (level), __FILE__, __LINE__, __VA_ARGS__)
-#define QUENVAR_LOG_INFO(...) QUENVAR_LOGF(::model::LOG_MAIN_LOGGER_ID, ::model::LOG_LEVEL_INFO, __VA_ARGS__)
-#define QUENVAR_LOG_WARN(...) QUENVAR_LOGF(::model::LOG_MAIN_LOGGER_ID, ::model::LOG_LEVEL_WARN, __VA_ARGS__)
-#define QUENVAR_LOG_ERROR(...) QUENVAR_LOGF(::model::LOG_MAIN_LOGGER_ID, ::model::LOG_LEVEL_ERROR, __VA_ARGS__)
-#define QUENVAR_LOG_ALARM(...) QUENVAR_LOGF(::model::LOG_MAIN_LOGGER_ID, ::model::LOG_LEVEL_ALARM, __VA_ARGS__)
+#define QUENVAR_LOGF(id, level, ...) ::LogFormat(*::GetLogManager(), (id), (level), __FILE__, __LINE__, __VA_ARGS__)
+#define QUENVAR_LOG_INFO(...) QUENVAR_LOGF(::LOG_MAIN_LOGGER_ID, ::LOG_LEVEL_INFO, __VA_ARGS__)
+#define QUENVAR_LOG_WARN(...) QUENVAR_LOGF(::LOG_MAIN_LOGGER_ID, ::LOG_LEVEL_WARN, __VA_ARGS__)
+#define QUENVAR_LOG_ERROR(...) QUENVAR_LOGF(::LOG_MAIN_LOGGER_ID, ::LOG_LEVEL_ERROR, __VA_ARGS__)
+#define QUENVAR_LOG_ALARM(...) QUENVAR_LOGF(::LOG_MAIN_LOGGER_ID, ::LOG_LEVEL_ALARM, __VA_ARGS__)

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace model {
 namespace {
 
 std::string_view Trim(std::string_view s, std::string_view chars) {
@@ -138,5 +137,3 @@ std::map<std::string, LoggerInfo> ParseLogConfig(std::string_view text,
   }
   return out;
 }
-
-}  // namespace model

@@ -17,8 +17,6 @@
 #include "platform/core/worker_thread.h"
 #include "quenvar/model/logger.h"
 
-namespace model {
-
 struct LogTime {
   std::int64_t seconds = 0;  // since 1970 (UTC)
   unsigned millis = 0;
@@ -153,5 +151,3 @@ class LogerManager : public ILog4zManager {
   std::atomic<std::uint64_t> writeBytes_{0};
   std::atomic<std::uint64_t> dropCount_{0};
 };
-
-}  // namespace model

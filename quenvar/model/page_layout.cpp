@@ -4,8 +4,6 @@
 
 #include "quenvar/model/place_grid.h"
 
-using namespace page_layout;
-
 namespace {
 
 int CeilDiv(int a, int b) {
@@ -55,7 +53,7 @@ int TPageLayout::TableAreaWidth() const {
   int width = 0;
   const int shown = std::min<int>(columns, static_cast<int>(panes_.tableWidths.size()));
   for (int i = 0; i < shown; ++i) {
-    if (i > 0) width += kGap;
+    if (i > 0) width += kPaneGridGap;
     width += panes_.tableWidths[i];
     if (width >= kMaxTableAreaWidth) return kMaxTableAreaWidth;
   }
@@ -65,7 +63,7 @@ int TPageLayout::TableAreaWidth() const {
 int TPageLayout::MeterAreaWidth() const {
   int rows = 1, columns = 1;
   DialShape().Cells(Count(panes_.dials), rows, columns);
-  return kMeterColumnWidth * columns - kGap;
+  return kMeterColumnWidth * columns - kPaneGridGap;
 }
 
 int TPageLayout::MeterAreaHeight() const {
@@ -100,8 +98,8 @@ ObjectId TPageLayout::BuildGrid(const GridShape& shape, const std::vector<Object
 
   TPlaceGrid* grid = MakeGrid(parent, cellX, cellY, GS_PROPORTIONAL);
   if (left % (rows * columns) == 0) {
-    grid->CellWidths.assign(columns, (width - kGap * (columns - 1)) / columns);
-    grid->CellHeights.assign(rows, (height - kGap * (rows - 1)) / rows);
+    grid->CellWidths.assign(columns, (width - kPaneGridGap * (columns - 1)) / columns);
+    grid->CellHeights.assign(rows, (height - kPaneGridGap * (rows - 1)) / rows);
     grid->CellPanes.assign(ids.begin() + static_cast<std::ptrdiff_t>(first), ids.end());
     return grid->ID;
   }
@@ -109,12 +107,12 @@ ObjectId TPageLayout::BuildGrid(const GridShape& shape, const std::vector<Object
   grid->CellPanes.push_back(ids[first]);
   ObjectId rest = 0;
   if (shape.rowsFixed) {
-    const int w = (width - kGap * (columns - 1)) / columns;
+    const int w = (width - kPaneGridGap * (columns - 1)) / columns;
     grid->CellWidths = {w, width - w};
     grid->CellHeights = {height};
     rest = BuildGrid(shape, ids, first + 1, width - w, height, grid->ID, 1, 0);
   } else {
-    const int h = (height - kGap * (rows - 1)) / rows;
+    const int h = (height - kPaneGridGap * (rows - 1)) / rows;
     grid->CellWidths = {width};
     grid->CellHeights = {h, height - h};
     rest = BuildGrid(shape, ids, first + 1, width, height - h, grid->ID, 0, 1);
@@ -160,8 +158,8 @@ void TPageLayout::Arrange(int width, int height) {
   const int tableWidth = TableAreaWidth();
   const int meterWidth = MeterAreaWidth();
   const int meterHeight = MeterAreaHeight();
-  const int w = std::max(width, kMinWidth);
-  const int h = std::max(height, kMinHeight);
+  const int w = std::max(width, kPageMinWidth);
+  const int h = std::max(height, kPageMinHeight);
   const bool graphs = !panes_.graphs.empty();
   const bool tables = !panes_.tables.empty();
   const bool meters = !panes_.dials.empty();

@@ -13,15 +13,13 @@
 
 class TPlaceGrid;
 
-namespace page_layout {
-constexpr int kMinWidth = 780;  // a page is laid out for at least this size
-constexpr int kMinHeight = 500;
-constexpr int kGap = 8;  // between neighbouring cells of a grid of panes
+constexpr int kPageMinWidth = 780;  // a page is laid out for at least this size
+constexpr int kPageMinHeight = 500;
+constexpr int kPaneGridGap = 8;  // between neighbouring cells of a grid of panes
 constexpr int kMaxTableAreaWidth = 640;
 constexpr int kMeterColumnWidth = 216;  // 208 plus the gap
 constexpr int kMeterRowHeight = 80;
 constexpr int kSingleMeterRowHeight = 140;
-}  // namespace page_layout
 
 // How a kind's panes fill their grid: a fixed number of rows (the columns follow from the number
 // of panes, rounded up) or a fixed number of columns.

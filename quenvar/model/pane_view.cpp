@@ -255,7 +255,7 @@ TPane* TPaneView::InsertPane(int kind, bool arrange) {
   }
   if (arrange) {
     const ObjectWatch self(this);
-    Arrange(page_layout::kMinWidth, page_layout::kMinHeight, false);
+    Arrange(kPageMinWidth, kPageMinHeight, false);
     PublishChange(this, kPanesChanged);
     if (!self.Alive()) return nullptr;
   }
@@ -278,7 +278,7 @@ bool TPaneView::RemovePane(ObjectId id) {
       FocusIndex = left - 1;
     }
   }
-  Arrange(page_layout::kMinWidth, page_layout::kMinHeight, false);
+  Arrange(kPageMinWidth, kPageMinHeight, false);
   PublishChange(this, kPanesChanged);
   return true;
 }
@@ -320,7 +320,7 @@ void TPaneView::PlaceNewColumn(TBroadcast* sender) {
         const TVarSet* first = g_pCurrentDoc->DefaultVarSet();
         if (g_pCurrentDoc->GetSelectedPaneView() == this && first && first->VarColumns.size() >= 2) {
           InsertPane(OT_GRAPHPANE, false);
-          if (self.Alive()) Arrange(page_layout::kMinWidth, page_layout::kMinHeight, true);
+          if (self.Alive()) Arrange(kPageMinWidth, kPageMinHeight, true);
           return;
         }
       } else {
@@ -349,7 +349,7 @@ void TPaneView::PlaceNewColumn(TBroadcast* sender) {
       });
     }
   }
-  if (self.Alive() && relayout) Arrange(page_layout::kMinWidth, page_layout::kMinHeight, true);
+  if (self.Alive() && relayout) Arrange(kPageMinWidth, kPageMinHeight, true);
 }
 
 TPaneView* TPaneView::Clone() const {
@@ -458,7 +458,7 @@ bool TPaneView::ReadXml(const TiXmlElement* element) {
     }
   }
   // Grids that do not fit the panes would show panes twice, or not at all.
-  if (!GridsFitPanes()) Arrange(page_layout::kMinWidth, page_layout::kMinHeight, false);
+  if (!GridsFitPanes()) Arrange(kPageMinWidth, kPageMinHeight, false);
   return true;
 }
 

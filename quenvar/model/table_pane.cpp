@@ -27,7 +27,7 @@ void SubscribeToAllVarSets(ObjectId subscriber) {
 void ArrangePageOf(ObjectId paneId) {
   if (!g_pCurrentDoc) return;
   if (TPaneView* page = g_pCurrentDoc->FindPaneViewOfPane(paneId)) {
-    page->Arrange(page_layout::kMinWidth, page_layout::kMinHeight, true);
+    page->Arrange(kPageMinWidth, kPageMinHeight, true);
   }
 }
 

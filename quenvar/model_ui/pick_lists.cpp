@@ -2,8 +2,6 @@
 
 #include "platform/ui/tip_combo.h"
 
-namespace quenvar {
-
 void FillCombo(platform::ComboBoxControl& combo, const ListItems& list) {
   combo.ResetContent();
   auto* tipCombo = dynamic_cast<platform::CTTComboBox*>(&combo);
@@ -32,5 +30,3 @@ void FillFormulaVariableCombo(platform::ComboBoxControl& combo, const std::vecto
                               ObjectId outputColumnId) {
   FillCombo(combo, FormulaVariableItems(sets, outputColumnId));
 }
-
-}  // namespace quenvar

@@ -11,8 +11,6 @@ namespace platform {
 class CTTComboBox;
 }
 
-namespace quenvar {
-
 // Empties the combo, adds the items with their item data and selects the list's selection (none
 // when it has none). A combo with item tips takes the items' tips in place of the ones it had.
 void FillCombo(platform::ComboBoxControl& combo, const ListItems& list);
@@ -27,5 +25,3 @@ void FillFormulaFunctionCombo(platform::CTTComboBox& combo);
 // "Variables(Columns)..." and the columns the formula of column `outputColumnId` may reference.
 void FillFormulaVariableCombo(platform::ComboBoxControl& combo, const std::vector<TVarSet*>& sets,
                               ObjectId outputColumnId);
-
-}  // namespace quenvar

@@ -19,7 +19,6 @@
 #include "platform/core/window.h"
 #include "platform/devices/serial_ports.h"
 
-namespace serial {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -167,12 +166,12 @@ CnComm::~CnComm() {
   assert(!(subclassed_ &&
            (watchThread_.Running() || readThread_.Running() || writeThread_.Running() || pendingThread_.Running())) &&
          "a subclass must close the port in its own destructor");
-  ClosePort(kThreadStopMs);
+  ClosePort(kCommThreadStopMs);
 }
 
 bool CnComm::OpenPortNumber(int number, unsigned baudRate) {
   if (number < 1 || number > platform::kMaxSerialPortNumber) return false;
-  if (fd_ >= 0) ClosePort(kThreadStopMs);
+  if (fd_ >= 0) ClosePort(kCommThreadStopMs);
   number_ = number;
   name_ = "COM" + std::to_string(number);
   const std::string path = platform::PortRegistry::Instance().DevicePath(number);
@@ -190,7 +189,7 @@ bool CnComm::OpenPortNumber(int number, unsigned baudRate) {
   subclassed_ = typeid(*this) != typeid(CnComm);
   if (!SetLineParameters(baudRate) || !ConfigurePort() ||
       ((options_ & (EN_THREAD | EN_RX_THREAD | EN_TX_THREAD)) && !StartThreads())) {
-    ClosePort(kThreadStopMs);
+    ClosePort(kCommThreadStopMs);
     return false;
   }
   return true;
@@ -287,7 +286,7 @@ int CnComm::ReadUntil(std::uint8_t* buffer, std::size_t count, const ReadRule& r
 
 int CnComm::ReadPort(std::uint8_t* buffer, std::size_t count, unsigned ms) {
   if (fd_ < 0 || count == 0 || !buffer) return 0;
-  const bool limited = Overlapped() && ms != kWaitForever;
+  const bool limited = Overlapped() && ms != kCommWaitForever;
   // Time-limited: what is queued at once, then byte after byte for the rest of the limit, each
   // byte waited for at most the port's read time-out; less than 6 ms left ends it. Otherwise the
   // port's time-outs alone: the total, and the interval between bytes.
@@ -533,7 +532,7 @@ bool CnComm::StartThreads() {
   if (options_ & EN_THREAD) ok = watchThread_.Start([this](platform::WorkerThread& t) { WatchLoop(t); });
   if (ok && (options_ & EN_RX_THREAD)) ok = readThread_.Start([this](platform::WorkerThread& t) { ReadLoop(t); });
   if (ok && (options_ & EN_TX_THREAD)) ok = writeThread_.Start([this](platform::WorkerThread& t) { WriteLoop(t); });
-  if (!ok) StopThreads(kThreadStopMs);
+  if (!ok) StopThreads(kCommThreadStopMs);
   return ok;
 }
 
@@ -663,5 +662,3 @@ void CnComm::WriteLoop(platform::WorkerThread&) {
     }
   }
 }
-
-}  // namespace serial

@@ -27,8 +27,6 @@
 #include "platform/core/wake_event.h"
 #include "platform/core/worker_thread.h"
 
-namespace serial {
-
 // Notifications to the owner window; the first parameter is the port number.
 enum : unsigned {
   WM_SERIAL_RECEIVE = 1642,
@@ -59,8 +57,8 @@ enum : std::uint32_t {
 // Modem-status bits as the notifications carry them.
 enum : unsigned { MS_CTS_ON = 0x10, MS_DSR_ON = 0x20, MS_RING_ON = 0x40, MS_RLSD_ON = 0x80 };
 
-constexpr unsigned kWaitForever = 0xFFFFFFFFu;
-constexpr unsigned kThreadStopMs = 500;
+constexpr unsigned kCommWaitForever = 0xFFFFFFFFu;
+constexpr unsigned kCommThreadStopMs = 500;
 
 // One piece of received bytes and the host clock (platform::ClockMs) when it came in.
 struct ReceivedSpan {
@@ -114,14 +112,14 @@ class CnComm {
   // Opens the port that the port registry has under `number` (1..1024), exclusively, sets the
   // line to 8N1 at `baudRate` and starts the threads the option bits ask for.
   bool OpenPortNumber(int number, unsigned baudRate = 115200);
-  virtual bool ClosePort(unsigned waitMs = kThreadStopMs);
+  virtual bool ClosePort(unsigned waitMs = kCommThreadStopMs);
   bool IsOpen() const { return fd_ >= 0; }
   int GetPortNumber() const { return number_; }
   const std::string& GetPortName() const { return name_; }
 
   bool SetLineParameters(unsigned baudRate);
-  // See the reading rules in the .cpp; `ms` = kWaitForever waits for the read to finish.
-  int ReadPort(std::uint8_t* buffer, std::size_t count, unsigned ms = kWaitForever);
+  // See the reading rules in the .cpp; `ms` = kCommWaitForever waits for the read to finish.
+  int ReadPort(std::uint8_t* buffer, std::size_t count, unsigned ms = kCommWaitForever);
   // Without overlapped I/O a blocking write, bound by the write time-out; returns the bytes
   // written. With it, returns at once with the bytes the port took then (0 when the write is
   // pending or failed); the rest goes out in the background.
@@ -129,7 +127,7 @@ class CnComm {
   int QueueWrite(std::size_t count, const std::uint8_t* bytes);
 
   bool StartThreads();
-  bool StopThreads(unsigned waitMs = kThreadStopMs);
+  bool StopThreads(unsigned waitMs = kCommThreadStopMs);
   void ResumeThreads();
 
   // Drains the receive buffer; `spans` gets the arrival time of each piece taken.
@@ -220,5 +218,3 @@ class CnComm {
   platform::WorkerThread pendingThread_;  // started by the first write left pending
   platform::WakeEvent pendingWake_;
 };
-
-}  // namespace serial

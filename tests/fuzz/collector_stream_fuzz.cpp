@@ -11,25 +11,25 @@
 
 namespace {
 
-struct Sink : quenvar::FrameHandler, quenvar::PacketSink {
-  quenvar::PacketContext context;
-  quenvar::DecodeCounters counters;
+struct Sink : FrameHandler, PacketSink {
+  PacketContext context;
+  DecodeCounters counters;
   unsigned sum = 0;
 
   void OnFrame(std::uint8_t* frame, std::size_t length) override {
     switch (frame[2]) {
-      case quenvar::CID_GETDEVINFO: {
-        const quenvar::DeviceInfo info = quenvar::ParseIdentification(frame);
-        context.inputCount = quenvar::ChannelCount(info.kind);
+      case CID_GETDEVINFO: {
+        const CollectorDeviceInfo info = ParseIdentification(frame);
+        context.inputCount = CollectorChannelCount(info.kind);
         context.sensorIds = info.sensorIds;
         context.variants = info.variants;
         break;
       }
-      case quenvar::CID_OPTION:
-        context.clockOffset = quenvar::ClockOffset(quenvar::ParseAcknowledgement(frame));
+      case CID_OPTION:
+        context.clockOffset = ClockOffset(ParseAcknowledgement(frame));
         break;
-      case quenvar::CID_DATA:
-        quenvar::DecodeDataPacket(frame, length, context, *this, counters);
+      case CID_DATA:
+        DecodeDataPacket(frame, length, context, *this, counters);
         break;
     }
   }
@@ -54,13 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   data += 2;
   size -= 2;
   Sink sink;
-  quenvar::ReceiveScanner scanner;
+  ReceiveScanner scanner;
   std::size_t step = base;
   for (std::size_t at = 0; at < size; at += step, step = (step + stride) % 1500 + 1) {
     const std::size_t n = step < size - at ? step : size - at;
     scanner.Feed(data + at, n, at, sink);
   }
   std::size_t length = 0;
-  quenvar::ClassifyModbusReply(data, size, &length);
+  ClassifyModbusReply(data, size, &length);
   return static_cast<int>(sink.sum & 0);
 }

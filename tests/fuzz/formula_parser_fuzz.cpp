@@ -12,8 +12,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   static double columns[3] = {1.5, -2, 1e308};
-  quenvar::FormulaParser parser;
-  quenvar::AddFormulaFunctions(parser);
+  FormulaParser parser;
+  AddFormulaFunctions(parser);
   parser.DefineVar("_4_", &columns[0]);
   parser.DefineVar("_5_", &columns[1]);
   parser.DefineVar("_12_", &columns[2]);

@@ -17,15 +17,13 @@
 
 namespace {
 
-using namespace quenvar;
-
 struct Counting : FrameHandler, PacketSink {
   PacketContext context;
   DecodeCounters counters;
   std::uint64_t frames = 0;
   double sum = 0;
   void OnFrame(std::uint8_t* frame, std::size_t length) override {
-    frames += length / kFrameSize;
+    frames += length / kCollectorFrameSize;
     if (frame[2] == CID_DATA) DecodeDataPacket(frame, length, context, *this, counters);
   }
   bool IsBound(int) const override { return true; }
@@ -39,7 +37,7 @@ struct Counting : FrameHandler, PacketSink {
 std::vector<std::uint8_t> Stream(int packets) {
   std::vector<std::uint8_t> s;
   for (int p = 0; p < packets; ++p) {
-    std::vector<std::uint8_t> packet(3 * kFrameSize, 0);
+    std::vector<std::uint8_t> packet(3 * kCollectorFrameSize, 0);
     CCommand header(packet.data());
     std::uint8_t* h = header.GetBuffer();
     h[0] = ':';
@@ -48,15 +46,16 @@ std::vector<std::uint8_t> Stream(int packets) {
     h[58] = '\r';
     h[59] = '\n';
     h[16] = kFormatTimed;
-    PutU16(h + 17, 100);
-    PutU64(h + 19, 2000u * p);
+    PutLeU16(h + 17, 100);
+    PutLeU64(h + 19, 2000u * p);
     h[28] = 2;
-    PutU16(h + 31, 60);
-    for (int i = 0; i < 60; ++i) PutU16(&packet[kFrameSize + 2 * i], static_cast<std::uint16_t>((i & 1) | (i << 4)));
+    PutLeU16(h + 31, 60);
+    for (int i = 0; i < 60; ++i)
+      PutLeU16(&packet[kCollectorFrameSize + 2 * i], static_cast<std::uint16_t>((i & 1) | (i << 4)));
     s.insert(s.end(), packet.begin(), packet.end());
     if (p % 50 == 0) {
       COptionCommand ack;
-      s.insert(s.end(), ack.GetBuffer(), ack.GetBuffer() + kFrameSize);
+      s.insert(s.end(), ack.GetBuffer(), ack.GetBuffer() + kCollectorFrameSize);
       s.push_back(0x00);
     }
   }

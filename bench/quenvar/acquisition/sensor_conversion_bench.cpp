@@ -7,12 +7,12 @@
 namespace {
 
 void BM_ConvertFullScaleThroughEveryRange(benchmark::State& state) {
-  const quenvar::SensorSet& table = quenvar::GetSensorSet();
+  const SensorSet& table = GetSensorSet();
   int64_t readings = 0;
   for (auto _ : state) {
     double sum = 0;
     for (std::size_t id = 0; id < table.size(); ++id) {
-      for (const quenvar::SensorRange& r : table.at(id).Ranges) {
+      for (const SensorRange& r : table.at(id).Ranges) {
         for (int raw = 0; raw < 4096; raw += 16) sum += r.Convert(raw, r.Lower, r.Upper, 10);
         readings += 256;
       }

@@ -14,8 +14,8 @@ namespace {
 constexpr int kRows = 25000;
 
 void BM_EvaluateFormulaRows(benchmark::State& state) {
-  quenvar::FormulaParser parser;
-  quenvar::AddFormulaFunctions(parser);
+  FormulaParser parser;
+  AddFormulaFunctions(parser);
   double a = 0, b = 0;
   parser.DefineVar("_4_", &a);
   parser.DefineVar("_5_", &b);
@@ -44,7 +44,7 @@ void BM_SlopeThroughNeighbours(benchmark::State& state) {
   auto ys = [&](int r) { return r < kRows ? y[r] : 1e308; };
   for (auto _ : state) {
     double sum = 0;
-    for (int row = 0; row < kRows; ++row) sum += quenvar::SlopeThroughNeighbours(xs, ys, row);
+    for (int row = 0; row < kRows; ++row) sum += SlopeThroughNeighbours(xs, ys, row);
     benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(state.iterations() * kRows);

@@ -8,7 +8,7 @@
 namespace {
 
 void KeptRecord(benchmark::State& state) {
-  static model::LogerManager log;
+  static LogerManager log;
   if (state.thread_index() == 0) {
     log.SetLoggerOutFile(0, false);
     log.SetLoggerDisplay(0, false);
@@ -17,22 +17,20 @@ void KeptRecord(benchmark::State& state) {
   }
   int i = 0;
   for (auto _ : state)
-    benchmark::DoNotOptimize(
-        model::LogFormat(log, 0, model::LOG_LEVEL_INFO, __FILE__, __LINE__, "sample %d of %s", ++i, "bench"));
+    benchmark::DoNotOptimize(LogFormat(log, 0, LOG_LEVEL_INFO, __FILE__, __LINE__, "sample %d of %s", ++i, "bench"));
   if (state.thread_index() == 0) log.Stop();
 }
 BENCHMARK(KeptRecord)->Threads(1)->Threads(4)->UseRealTime();
 
 void DroppedByLevel(benchmark::State& state) {
-  model::LogerManager log;
+  LogerManager log;
   log.SetLoggerOutFile(0, false);
   log.SetLoggerDisplay(0, false);
   log.Start();
-  log.SetLoggerLevel(0, model::LOG_LEVEL_FATAL);
-  while (log.PrePushLog(0, model::LOG_LEVEL_INFO)) {
+  log.SetLoggerLevel(0, LOG_LEVEL_FATAL);
+  while (log.PrePushLog(0, LOG_LEVEL_INFO)) {
   }
-  for (auto _ : state)
-    benchmark::DoNotOptimize(model::LogFormat(log, 0, model::LOG_LEVEL_INFO, __FILE__, __LINE__, "dropped %d", 1));
+  for (auto _ : state) benchmark::DoNotOptimize(LogFormat(log, 0, LOG_LEVEL_INFO, __FILE__, __LINE__, "dropped %d", 1));
   log.Stop();
 }
 BENCHMARK(DroppedByLevel);

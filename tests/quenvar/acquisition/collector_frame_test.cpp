@@ -10,8 +10,6 @@
 #include "quenvar/acquisition/crc16.h"
 #include "quenvar/acquisition/modbus_rtu.h"
 
-using namespace quenvar;
-
 namespace {
 
 std::vector<std::uint8_t> Bytes(const std::uint8_t* p, std::size_t n) {
@@ -31,24 +29,24 @@ std::vector<std::uint8_t> FrameOf(std::initializer_list<std::uint8_t> head) {
 TEST(CollectorFrame, AnOwnedCommandCarriesMarkersAndItsIdWithAZeroPayload) {
   CCommand plain;
   EXPECT_TRUE(plain.OwnsBuffer());
-  EXPECT_EQ(Bytes(plain.GetBuffer(), kFrameSize), FrameOf({':', '0', 0}));
-  EXPECT_EQ(Bytes(CCommand::Make(CID_GETDEVINFO).GetBuffer(), kFrameSize), FrameOf({':', '0', '0'}));
-  EXPECT_EQ(Bytes(CCommand::Make(CID_DATA).GetBuffer(), kFrameSize), FrameOf({':', '0', '2'}));
+  EXPECT_EQ(Bytes(plain.GetBuffer(), kCollectorFrameSize), FrameOf({':', '0', 0}));
+  EXPECT_EQ(Bytes(CCommand::Make(CID_GETDEVINFO).GetBuffer(), kCollectorFrameSize), FrameOf({':', '0', '0'}));
+  EXPECT_EQ(Bytes(CCommand::Make(CID_DATA).GetBuffer(), kCollectorFrameSize), FrameOf({':', '0', '2'}));
   COptionCommand option;
   EXPECT_EQ(option.Id(), CID_OPTION);
 }
 
 TEST(CollectorFrame, AWrappingCommandNeitherOwnsNorWritesTheBuffer) {
-  std::vector<std::uint8_t> buffer(kFrameSize, 0xAB);
+  std::vector<std::uint8_t> buffer(kCollectorFrameSize, 0xAB);
   COptionCommand wrapped(buffer.data());
   EXPECT_FALSE(wrapped.OwnsBuffer());
   EXPECT_EQ(wrapped.GetBuffer(), buffer.data());
-  EXPECT_EQ(buffer, std::vector<std::uint8_t>(kFrameSize, 0xAB));
+  EXPECT_EQ(buffer, std::vector<std::uint8_t>(kCollectorFrameSize, 0xAB));
 }
 
 TEST(CollectorFrame, IdentificationReplyReadsLowIdBytesVariantsKindAndFirmware) {
   auto f = FrameOf({':', '0', '0', 0, 3, 0x01, 42, 0, 0, 0, 0, 0, 10, 0, 0, 0, 1, 2, 3});
-  const DeviceInfo info = ParseIdentification(f.data());
+  const CollectorDeviceInfo info = ParseIdentification(f.data());
   EXPECT_EQ(info.sensorIds, (std::array<int, 4>{3, 42, 0, 0}));  // the high byte 0x01 is ignored
   EXPECT_EQ(info.variants[0], 10);
   EXPECT_EQ(info.kind, 1);
@@ -58,7 +56,7 @@ TEST(CollectorFrame, IdentificationReplyReadsLowIdBytesVariantsKindAndFirmware) 
 
 TEST(CollectorFrame, ChannelCountFollowsTheKind) {
   const std::pair<int, int> cases[] = {{1, 4}, {2, 4}, {4, 1}, {0, 0}, {3, 0}, {255, 0}};
-  for (auto [kind, count] : cases) EXPECT_EQ(ChannelCount(kind), count) << kind;
+  for (auto [kind, count] : cases) EXPECT_EQ(CollectorChannelCount(kind), count) << kind;
 }
 
 TEST(CollectorFrame, OptionFrameForAnAnalogSensorAndAPhotogateIsByteExact) {
@@ -67,7 +65,7 @@ TEST(CollectorFrame, OptionFrameForAnAnalogSensorAndAPhotogateIsByteExact) {
   request.inputs[1] = {42, 0, 4, 0};
   request.rate = 10.0;
   const COptionCommand command = BuildOptionCommand(request);
-  EXPECT_EQ(Bytes(command.GetBuffer(), kFrameSize),
+  EXPECT_EQ(Bytes(command.GetBuffer(), kCollectorFrameSize),
             FrameOf({':', '0', '1', 0, 1, 2, 0, 0, '0', '0', '0', '0', 1, 0x19, 0x00}));
 }
 
@@ -88,7 +86,7 @@ TEST(CollectorFrame, InputModesFollowTheSensorAndItsCategory) {
   };
   for (const Case& c : cases) {
     bool counted = true;
-    EXPECT_EQ(InputMode(OptionInput{c.id, c.variant, c.category, 0}, 101, &counted), c.mode) << c.id;
+    EXPECT_EQ(OptionInputMode(OptionInput{c.id, c.variant, c.category, 0}, 101, &counted), c.mode) << c.id;
     EXPECT_EQ(counted, c.counted) << c.id;
   }
 }
@@ -134,15 +132,15 @@ TEST(CollectorFrame, AggregateRateAndPacketFormat) {
     for (int i = 0; i < c.analogInputs; ++i) request.inputs[i] = {3, 0, 0, 0};
     request.rate = c.rate;
     const COptionCommand command = BuildOptionCommand(request);
-    EXPECT_EQ(GetU16(command.GetBuffer() + 13), c.aggregate) << c.analogInputs << " x " << c.rate;
+    EXPECT_EQ(GetLeU16(command.GetBuffer() + 13), c.aggregate) << c.analogInputs << " x " << c.rate;
     EXPECT_EQ(command.GetBuffer()[12], c.format) << c.analogInputs << " x " << c.rate;
   }
 }
 
 TEST(CollectorFrame, AcknowledgementFieldsAndTheClockOffsetWrapAround) {
   auto f = FrameOf({':', '0', '1', 0, 1, 0, 0, 2, '3', '0', '0', '1', 1, 0x19, 0x00});
-  PutU64(f.data() + 16, 0xFFFFFFFFFFF00000ull);
-  PutU64(f.data() + 24, 10000000ull);
+  PutLeU64(f.data() + 16, 0xFFFFFFFFFFF00000ull);
+  PutLeU64(f.data() + 24, 10000000ull);
   const OptionAck ack = ParseAcknowledgement(f.data());
   EXPECT_EQ(ack.modes[0], 1);
   EXPECT_EQ(ack.modes[3], 2);
@@ -166,12 +164,12 @@ TEST(CollectorFrame, ChunkStampReachesOnlyAcknowledgementsAtFrameBoundaries) {
   const auto late = FrameOf({':', '0', '1'});
   chunk.insert(chunk.end(), late.begin(), late.end());
   EXPECT_EQ(StampFrames(chunk.data(), chunk.size(), 0x1122334455667788ull), 1);
-  EXPECT_EQ(GetU64(chunk.data() + 24), 0x1122334455667788ull);
-  EXPECT_EQ(GetU64(chunk.data() + 60 + 24), 0u);
-  EXPECT_EQ(GetU64(chunk.data() + 121 + 24), 0u);
+  EXPECT_EQ(GetLeU64(chunk.data() + 24), 0x1122334455667788ull);
+  EXPECT_EQ(GetLeU64(chunk.data() + 60 + 24), 0u);
+  EXPECT_EQ(GetLeU64(chunk.data() + 121 + 24), 0u);
   // A 90-byte chunk: the complete acknowledgement is stamped, the rest passes unchanged.
   std::vector<std::uint8_t> ninety(chunk.begin(), chunk.begin() + 90);
-  PutU64(ninety.data() + 24, 0);
+  PutLeU64(ninety.data() + 24, 0);
   EXPECT_EQ(StampFrames(ninety.data(), ninety.size(), 7), 1);
   EXPECT_TRUE(std::equal(ninety.begin() + 60, ninety.end(), chunk.begin() + 60));
 }
@@ -191,7 +189,7 @@ TEST(Crc16, UpgradeStartAndEndFramesCarryTheirChecksums) {
     CCommand frame = CCommand::Make(CID_UPGRADE_CTRL);
     std::uint8_t* f = frame.GetBuffer();
     f[4] = static_cast<std::uint8_t>(control);
-    PutU32(f + 5, 4800);
+    PutLeU32(f + 5, 4800);
     const std::uint16_t crc = Crc16Modbus(f, 56);
     EXPECT_EQ(crc & 0xFF, lo) << control;
     EXPECT_EQ(crc >> 8, hi) << control;

@@ -19,7 +19,6 @@
 #include "tests/support/test_support.h"
 #include "tools/collector_sim/simulated_collector.h"
 
-using namespace quenvar;
 using testing_support::PumpUntil;
 
 namespace {
@@ -29,7 +28,7 @@ constexpr int kPort = 41;
 // What a collector window does with received bytes, in small: scan, keep the offset, decode.
 struct Receiver : FrameHandler, PacketSink {
   ReceiveScanner scanner;
-  std::vector<DeviceInfo> identifications;
+  std::vector<CollectorDeviceInfo> identifications;
   std::vector<OptionAck> acks;
   std::vector<std::pair<int, double>> samples;  // raw, time
   PacketContext context;
@@ -56,15 +55,15 @@ struct Receiver : FrameHandler, PacketSink {
 };
 
 struct SerialCollectorWindow : platform::MessageWindow {
-  serial::CnComm port;
+  CnComm port;
   Receiver receiver;
   platform::LResult WindowProc(unsigned m, platform::WParam w, platform::LParam l) override {
-    if (m != serial::WM_SERIAL_RECEIVE) return MessageWindow::WindowProc(m, w, l);
+    if (m != WM_SERIAL_RECEIVE) return MessageWindow::WindowProc(m, w, l);
     std::uint8_t piece[128];
-    std::vector<serial::ReceivedSpan> spans;
+    std::vector<ReceivedSpan> spans;
     while (std::size_t n = port.ReadReceived(piece, sizeof piece, &spans)) {
       std::size_t at = 0;
-      for (const serial::ReceivedSpan& span : spans) {
+      for (const ReceivedSpan& span : spans) {
         receiver.scanner.Feed(piece + at, span.bytes, span.arrivalMs, receiver);
         at += span.bytes;
       }
@@ -141,12 +140,12 @@ TEST(CollectorStream, ASerialCollectorWithNoiseAndSplitWritesDeliversTimedSample
   });
   ASSERT_TRUE(platform::PortRegistry::Instance().Register(kPort, device.SlavePath()));
   SerialCollectorWindow window;
-  window.port.SetOption(serial::EN_THREAD | serial::EN_OVERLAPPED | serial::EN_RX_BUFFER | serial::EN_RX_THREAD);
+  window.port.SetOption(EN_THREAD | EN_OVERLAPPED | EN_RX_BUFFER | EN_RX_THREAD);
   window.port.SetOwner(window.GetSafeHwnd());
   window.port.SetReceiveStamp(&StampReceivedChunk);
   ASSERT_TRUE(window.port.OpenPortNumber(kPort, 115200));
   RunSession(
-      window.receiver, [&](const std::uint8_t* f) { window.port.QueueWrite(kFrameSize, f); }, device);
+      window.receiver, [&](const std::uint8_t* f) { window.port.QueueWrite(kCollectorFrameSize, f); }, device);
   window.port.ClosePort();
   platform::PortRegistry::Instance().Unregister(kPort);
 }
@@ -163,5 +162,5 @@ TEST(CollectorStream, ANetworkCollectorWithNoiseAndSplitWritesDeliversTimedSampl
   ASSERT_TRUE(StartTcpLink(window.link, htonl(INADDR_LOOPBACK), device.Port()));
   ASSERT_TRUE(PumpUntil([&] { return window.link.connected.load(); }));
   RunSession(
-      window.receiver, [&](const std::uint8_t* f) { QueueTcpSend(window.link, f, kFrameSize); }, device);
+      window.receiver, [&](const std::uint8_t* f) { QueueTcpSend(window.link, f, kCollectorFrameSize); }, device);
 }

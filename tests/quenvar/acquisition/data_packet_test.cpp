@@ -8,8 +8,6 @@
 #include "quenvar/acquisition/collector_frame.h"
 #include "quenvar/acquisition/data_packet.h"
 
-using namespace quenvar;
-
 namespace {
 
 struct Reading {
@@ -39,7 +37,7 @@ struct Recorder : PacketSink {
 
 // Header fields by offset; blocks appended as given.
 std::vector<std::uint8_t> Packet(int b, int e, int d) {
-  std::vector<std::uint8_t> p((1 + b + e + d) * kFrameSize, 0);
+  std::vector<std::uint8_t> p((1 + b + e + d) * kCollectorFrameSize, 0);
   p[0] = ':';
   p[1] = '0';
   p[2] = CID_DATA;
@@ -56,10 +54,10 @@ std::vector<std::uint8_t> Packet(int b, int e, int d) {
 
 TEST(DataPacket, TimedSamplesEndAtThePacketTimeAndAreEvenlySpaced) {
   auto p = Packet(1, 0, 0);
-  PutU16(&p[4], 3);
-  PutU16(&p[17], 25);
-  PutU64(&p[19], 3000000);
-  PutU16(&p[31], 4);
+  PutLeU16(&p[4], 3);
+  PutLeU16(&p[17], 25);
+  PutLeU64(&p[19], 3000000);
+  PutLeU16(&p[31], 4);
   const std::uint8_t words[] = {0x80, 0x3e, 0x00, 0x7d, 0x80, 0xbb, 0xf0, 0xff};
   std::copy(std::begin(words), std::end(words), p.begin() + 60);
   PacketContext context;
@@ -80,7 +78,7 @@ TEST(DataPacket, TimedSamplesEndAtThePacketTimeAndAreEvenlySpaced) {
 
 TEST(DataPacket, BlocksComeAfterTheEventBlocksWhateverTheRecordCountThenEventsThenTicks) {
   auto p = Packet(0, 2, 1);
-  PutU64(&p[19], 2000000);
+  PutLeU64(&p[19], 2000000);
   p[33] = 2;  // two records in two event blocks
   p[34] = 3;
   p[35] = 0;
@@ -90,10 +88,10 @@ TEST(DataPacket, BlocksComeAfterTheEventBlocksWhateverTheRecordCountThenEventsTh
   std::uint8_t* ev = &p[60];
   ev[0] = 1;
   ev[1] = 1;
-  PutU64(ev + 2, 4000000);
+  PutLeU64(ev + 2, 4000000);
   ev[10] = 3;
   ev[11] = 0;
-  PutU64(ev + 12, 6000000);
+  PutLeU64(ev + 12, 6000000);
   std::uint8_t* blocks = &p[180];
   const std::uint8_t area[] = {1, 2, 3, 4, 5};
   std::copy(std::begin(area), std::end(area), blocks);
@@ -113,7 +111,7 @@ TEST(DataPacket, BlocksComeAfterTheEventBlocksWhateverTheRecordCountThenEventsTh
 
 TEST(DataPacket, EventsOfSensor51TravelAsOneRawBlock) {
   auto p = Packet(0, 1, 0);
-  PutU16(&p[4], 51);
+  PutLeU16(&p[4], 51);
   p[33] = 3;
   for (int i = 0; i < 30; ++i) p[60 + i] = static_cast<std::uint8_t>(i);
   Recorder sink;
@@ -127,11 +125,11 @@ TEST(DataPacket, EventsOfSensor51TravelAsOneRawBlock) {
 
 TEST(DataPacket, ReadingsForUnboundOrUnknownInputsAreSkippedAndCounted) {
   auto p = Packet(1, 1, 0);
-  PutU16(&p[17], 100);
-  PutU16(&p[31], 3);
-  PutU16(&p[60], 0x0101);  // input 1: unbound
-  PutU16(&p[62], 0x0105);  // input 5: none
-  PutU16(&p[64], 0x0100);  // input 0
+  PutLeU16(&p[17], 100);
+  PutLeU16(&p[31], 3);
+  PutLeU16(&p[60], 0x0101);  // input 1: unbound
+  PutLeU16(&p[62], 0x0105);  // input 5: none
+  PutLeU16(&p[64], 0x0100);  // input 0
   p[33] = 1;
   p[120] = 7;  // an event on input 7
   Recorder sink;
@@ -156,8 +154,8 @@ TEST(DataPacket, ADamagedHeaderIsReadOnlyAsFarAsItsBlocksReach) {
   };
   for (const Case& c : cases) {
     auto p = Packet(1, 1, 1);
-    PutU16(&p[17], 100);
-    PutU16(&p[31], static_cast<std::uint16_t>(c.words ? c.words : 30));
+    PutLeU16(&p[17], 100);
+    PutLeU16(&p[31], static_cast<std::uint16_t>(c.words ? c.words : 30));
     p[33] = static_cast<std::uint8_t>(c.records);
     p[34] = static_cast<std::uint8_t>(c.block0);
     p[35] = static_cast<std::uint8_t>(c.block1);
@@ -185,8 +183,8 @@ TEST(DataPacket, PacketsThatCannotBePlacedAreDropped) {
   for (const Case& c : cases) {
     auto p = Packet(1, 0, 0);
     p[16] = static_cast<std::uint8_t>(c.format);
-    PutU16(&p[17], static_cast<std::uint16_t>(c.rate));
-    PutU16(&p[31], 5);
+    PutLeU16(&p[17], static_cast<std::uint16_t>(c.rate));
+    PutLeU16(&p[31], 5);
     Recorder sink;
     DecodeCounters counters;
     DecodeDataPacket(p.data(), p.size() - c.cut, PacketContext{}, sink, counters);
@@ -198,9 +196,9 @@ TEST(DataPacket, PacketsThatCannotBePlacedAreDropped) {
 TEST(DataPacket, UntimedSamplesGoOutWithTimeZero) {
   auto p = Packet(1, 0, 0);
   p[16] = kFormatUntimed;
-  PutU16(&p[31], 2);
-  PutU16(&p[60], 0x1232);
-  PutU16(&p[62], 0x4560);
+  PutLeU16(&p[31], 2);
+  PutLeU16(&p[60], 0x1232);
+  PutLeU16(&p[62], 0x4560);
   Recorder sink;
   DecodeCounters counters;
   DecodeDataPacket(p.data(), p.size(), PacketContext{}, sink, counters);

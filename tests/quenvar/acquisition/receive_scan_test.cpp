@@ -9,8 +9,6 @@
 #include "quenvar/acquisition/receive_scan.h"
 #include "tools/collector_sim/collector_core.h"
 
-using namespace quenvar;
-
 namespace {
 
 using Stream = std::vector<std::uint8_t>;
@@ -30,7 +28,7 @@ Stream Packet(int b, int e, int d) {
   p[28] = static_cast<std::uint8_t>(b);
   p[29] = static_cast<std::uint8_t>(e);
   p[30] = static_cast<std::uint8_t>(d);
-  p.resize((1 + b + e + d) * kFrameSize, 0x11);
+  p.resize((1 + b + e + d) * kCollectorFrameSize, 0x11);
   return p;
 }
 
@@ -54,9 +52,9 @@ Stream SimulatorStream(int noise) {
   option[5] = 2;
   option[6] = 3;
   option[13] = 100;  // 1000 samples per second
-  take(core.Feed(Frame(CID_GETDEVINFO).data(), kFrameSize, 0));
-  take(core.Feed(option.data(), kFrameSize, 1000));
-  take(core.Feed(Frame(CID_DATA).data(), kFrameSize, 2000));
+  take(core.Feed(Frame(CID_GETDEVINFO).data(), kCollectorFrameSize, 0));
+  take(core.Feed(option.data(), kCollectorFrameSize, 1000));
+  take(core.Feed(Frame(CID_DATA).data(), kCollectorFrameSize, 2000));
   for (int i = 1; i <= 30; ++i) {
     core.QueueEvent({1, i % 2, 1000u * i});
     if (i % 3 == 0) core.QueueBlock(2, sim::Bytes(40 + i, static_cast<std::uint8_t>(i)), 7);
@@ -83,11 +81,11 @@ TEST(ReceiveScan, APacketWaitsForAllItsBlocksThenGoesWholeAndTheScanGoesOn) {
   const Stream packet = Packet(2, 1, 1);
   ReceiveScanner scanner;
   Collected got;
-  scanner.Feed(packet.data(), kFrameSize, 1, got);
-  scanner.Feed(packet.data() + kFrameSize, 3 * kFrameSize, 2, got);
+  scanner.Feed(packet.data(), kCollectorFrameSize, 1, got);
+  scanner.Feed(packet.data() + kCollectorFrameSize, 3 * kCollectorFrameSize, 2, got);
   EXPECT_TRUE(got.frames.empty());
-  EXPECT_EQ(scanner.Pending(), 4 * kFrameSize);
-  Stream rest(packet.begin() + 4 * kFrameSize, packet.end());
+  EXPECT_EQ(scanner.Pending(), 4 * kCollectorFrameSize);
+  Stream rest(packet.begin() + 4 * kCollectorFrameSize, packet.end());
   Append(rest, Frame(CID_GETDEVINFO));
   scanner.Feed(rest.data(), rest.size(), 3, got);
   ASSERT_EQ(got.frames.size(), 2u);
@@ -149,7 +147,7 @@ TEST(ReceiveScan, AnAcknowledgementIsStampedWhereverTheScanFindsIt) {
   scanner.Feed(s.data(), 40, 1000, got);
   scanner.Feed(s.data() + 40, s.size() - 40, 1250, got);
   ASSERT_EQ(got.frames.size(), 1u);
-  EXPECT_EQ(GetU64(got.frames[0].data() + 24), HostStamp(1250));
+  EXPECT_EQ(GetLeU64(got.frames[0].data() + 24), HostStamp(1250));
   EXPECT_EQ(scanner.Counters().acksStamped, 1u);
 }
 
@@ -161,8 +159,8 @@ TEST(ReceiveScan, EachAcknowledgementTakesTheArrivalOfItsOwnLastByte) {
   scanner.Feed(s.data(), 70, 10, got);  // first complete, second begun
   scanner.Feed(s.data() + 70, 50, 20, got);
   ASSERT_EQ(got.frames.size(), 2u);
-  EXPECT_EQ(GetU64(got.frames[0].data() + 24), HostStamp(10));
-  EXPECT_EQ(GetU64(got.frames[1].data() + 24), HostStamp(20));
+  EXPECT_EQ(GetLeU64(got.frames[0].data() + 24), HostStamp(10));
+  EXPECT_EQ(GetLeU64(got.frames[1].data() + 24), HostStamp(20));
 }
 
 TEST(ReceiveScan, ManyTinyChunksStillStampWithAChunkThatHeldTheLastByte) {
@@ -172,5 +170,5 @@ TEST(ReceiveScan, ManyTinyChunksStillStampWithAChunkThatHeldTheLastByte) {
   Collected got;
   for (std::size_t i = 0; i < s.size(); ++i) scanner.Feed(s.data() + i, 1, 100 + i, got);
   ASSERT_EQ(got.frames.size(), 2u);
-  EXPECT_EQ(GetU64(got.frames[1].data() + 24), HostStamp(100 + s.size() - 1));
+  EXPECT_EQ(GetLeU64(got.frames[1].data() + 24), HostStamp(100 + s.size() - 1));
 }

@@ -10,8 +10,6 @@
 #include "quenvar/acquisition/sensor_conversion.h"
 #include "quenvar/acquisition/sensor_table.h"
 
-using namespace quenvar;
-
 namespace {
 
 constexpr double kExact = 1e-9;

@@ -13,8 +13,6 @@
 #include "quenvar/acquisition/sensor_table.h"
 #include "tests/support/test_support.h"
 
-using namespace quenvar;
-
 namespace {
 
 struct T {

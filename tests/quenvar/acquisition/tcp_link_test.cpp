@@ -22,7 +22,6 @@
 #include "tests/support/test_support.h"
 #include "tools/collector_sim/simulated_collector.h"
 
-using namespace quenvar;
 using testing_support::PumpUntil;
 
 namespace {
@@ -78,19 +77,19 @@ class TcpLinkTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(TcpLinkTest, ConnectsSendsAFrameAndHandsTheReplyOverAsAQueuedBlock) {
-  const std::uint8_t request[kFrameSize] = {':', '0', CID_GETDEVINFO};
-  QueueTcpSend(link, request, kFrameSize);  // not connected yet: dropped
+  const std::uint8_t request[kCollectorFrameSize] = {':', '0', CID_GETDEVINFO};
+  QueueTcpSend(link, request, kCollectorFrameSize);  // not connected yet: dropped
   EXPECT_TRUE(link.sendQueue.empty());
 
   ASSERT_TRUE(StartTcpLink(link, Loopback(), module.Port()));
   ASSERT_TRUE(PumpUntil([&] { return window.Count(WM_LINK_CONNECTED) == 1; }));
   EXPECT_TRUE(link.connected);
   CCommand identify = CCommand::Make(CID_GETDEVINFO);
-  QueueTcpSend(link, identify.GetBuffer(), kFrameSize);
+  QueueTcpSend(link, identify.GetBuffer(), kCollectorFrameSize);
   ASSERT_TRUE(PumpUntil([&] { return window.Count(WM_LINK_DATA) >= 1; }));
   const std::vector<std::uint8_t> reply = Drain(link);
-  ASSERT_GE(reply.size(), kFrameSize);
-  EXPECT_TRUE(IsFrameAt(reply.data()));
+  ASSERT_GE(reply.size(), kCollectorFrameSize);
+  EXPECT_TRUE(IsCollectorFrameAt(reply.data()));
   EXPECT_EQ(reply[2], CID_GETDEVINFO);
   EXPECT_EQ(module.With([](sim::CollectorCore& c) { return c.Received().size(); }), 1u);
 }
@@ -99,12 +98,12 @@ TEST_F(TcpLinkTest, AnAcknowledgementArrivesStampedByTheReceiver) {
   ASSERT_TRUE(StartTcpLink(link, Loopback(), module.Port()));
   ASSERT_TRUE(PumpUntil([&] { return link.connected.load(); }));
   COptionCommand option;
-  QueueTcpSend(link, option.GetBuffer(), kFrameSize);
+  QueueTcpSend(link, option.GetBuffer(), kCollectorFrameSize);
   ASSERT_TRUE(PumpUntil([&] { return window.Count(WM_LINK_DATA) >= 1; }));
   const std::vector<std::uint8_t> ack = Drain(link);
-  ASSERT_EQ(ack.size(), kFrameSize);
-  EXPECT_NE(GetU64(&ack[24]), 0xEEEEEEEEEEEEEEEEull);
-  EXPECT_LE(GetU64(&ack[24]), HostStamp(platform::ClockMs()));
+  ASSERT_EQ(ack.size(), kCollectorFrameSize);
+  EXPECT_NE(GetLeU64(&ack[24]), 0xEEEEEEEEEEEEEEEEull);
+  EXPECT_LE(GetLeU64(&ack[24]), HostStamp(platform::ClockMs()));
 }
 
 TEST_F(TcpLinkTest, SilenceLosesTheModuleAndTheLinkConnectsAgain) {
@@ -121,9 +120,9 @@ TEST_F(TcpLinkTest, AStreamingModuleKeepsTheLink) {
   ASSERT_TRUE(StartTcpLink(link, Loopback(), module.Port()));
   ASSERT_TRUE(PumpUntil([&] { return link.connected.load(); }));
   COptionCommand option;
-  QueueTcpSend(link, option.GetBuffer(), kFrameSize);
+  QueueTcpSend(link, option.GetBuffer(), kCollectorFrameSize);
   CCommand start = CCommand::Make(CID_DATA);
-  QueueTcpSend(link, start.GetBuffer(), kFrameSize);
+  QueueTcpSend(link, start.GetBuffer(), kCollectorFrameSize);
   ASSERT_TRUE(PumpUntil([&] { return module.With([](sim::CollectorCore& c) { return c.Streaming(); }); }));
   TestClockScope clock;
   for (int step = 0; step < 30; ++step) {

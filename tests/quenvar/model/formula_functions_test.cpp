@@ -14,8 +14,6 @@
 #include "quenvar/model/formula_functions.h"
 #include "quenvar/model/least_squares.h"
 
-using namespace quenvar;
-
 namespace {
 
 constexpr double kNoValue = 1e308;

@@ -13,8 +13,6 @@
 #include "tests/quenvar/model/model_fixture.h"
 #include "tests/support/test_support.h"
 
-using namespace quenvar;
-
 namespace {
 
 void LoadTexts(platform::Language language) {

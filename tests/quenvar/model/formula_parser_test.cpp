@@ -11,8 +11,6 @@
 
 #include "quenvar/model/formula_parser.h"
 
-using quenvar::FormulaParser;
-
 namespace {
 
 double Evaluate(const std::string& expression) {

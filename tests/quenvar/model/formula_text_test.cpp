@@ -9,8 +9,6 @@
 
 #include "quenvar/model/formula_text.h"
 
-using namespace quenvar;
-
 namespace {
 
 TEST(FormulaText, ColumnVariablesAreTheIdBetweenUnderscores) {

@@ -8,8 +8,6 @@
 
 #include "quenvar/model/least_squares.h"
 
-using quenvar::PolyFitLeastSquares;
-
 namespace {
 
 constexpr double kNoValue = 1e308;

@@ -7,7 +7,6 @@
 #include "quenvar/model/logger_config.h"
 #include "tests/quenvar/model/logger_fixture.h"
 
-using namespace model;
 using namespace logger_testing;
 
 namespace {

@@ -80,11 +80,11 @@ class LoggerFixture : public ::testing::Test {
     tzset();
   }
 
-  model::LogEnvironment Environment() {
-    model::LogEnvironment env;
+  LogEnvironment Environment() {
+    LogEnvironment env;
     env.now = [this] {
       const std::int64_t ms = now_.load();
-      return model::LogTime{ms / 1000, static_cast<unsigned>(ms % 1000)};
+      return LogTime{ms / 1000, static_cast<unsigned>(ms % 1000)};
     };
     env.threadId = [this] { return threadId_.load(); };
     env.processName = "quenvar";
@@ -96,8 +96,8 @@ class LoggerFixture : public ::testing::Test {
     return env;
   }
 
-  std::unique_ptr<model::LogerManager> MakeLogger() {
-    auto log = std::make_unique<model::LogerManager>(Environment());
+  std::unique_ptr<LogerManager> MakeLogger() {
+    auto log = std::make_unique<LogerManager>(Environment());
     log->SetLoggerPath(0, folder_.c_str());
     return log;
   }

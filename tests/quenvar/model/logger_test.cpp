@@ -10,7 +10,6 @@
 #include "quenvar/model/logger.h"
 #include "tests/quenvar/model/logger_fixture.h"
 
-using namespace model;
 using namespace logger_testing;
 
 namespace {

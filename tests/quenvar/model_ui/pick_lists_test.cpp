@@ -22,8 +22,6 @@
 #include "tests/quenvar/model/model_fixture.h"
 #include "tests/support/test_support.h"
 
-using namespace quenvar;
-
 namespace {
 
 enum { kRateList = 1317, kDurationList = 1318, kFunctionList = 1401, kVariableList = 1402 };

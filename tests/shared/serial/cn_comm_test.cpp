@@ -22,7 +22,6 @@
 #include "tests/support/test_support.h"
 #include "tools/collector_sim/simulated_collector.h"
 
-using namespace serial;
 using testing_support::PumpUntil;
 
 namespace {
@@ -219,8 +218,8 @@ TEST_F(CnCommTest, ClosingReturnsWithinTheStopTimeWhileThreadsWait) {
     port.SetOption(bits);
     ASSERT_TRUE(port.OpenPortNumber(kNumber)) << bits;
     const auto start = Clock::now();
-    EXPECT_TRUE(port.ClosePort(kThreadStopMs)) << bits;
-    EXPECT_LT(MsSince(start), static_cast<long>(kThreadStopMs)) << bits;
+    EXPECT_TRUE(port.ClosePort(kCommThreadStopMs)) << bits;
+    EXPECT_LT(MsSince(start), static_cast<long>(kCommThreadStopMs)) << bits;
     EXPECT_FALSE(port.IsOpen());
   }
 }
@@ -307,7 +306,7 @@ TEST_F(CnCommTest, APendingWriteIsDroppedAndCountedWhenThePortClosesOrTheDeviceG
     } else {
       const auto start = Clock::now();
       EXPECT_TRUE(port.ClosePort());
-      EXPECT_LT(MsSince(start), static_cast<long>(kThreadStopMs));
+      EXPECT_LT(MsSince(start), static_cast<long>(kCommThreadStopMs));
     }
     const std::int64_t dropped = port.DroppedWriteBytes() - droppedBefore;
     EXPECT_GT(dropped, 0) << unplug;
