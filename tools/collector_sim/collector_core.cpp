@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-namespace sim {
 namespace {
 
 void Put16(std::uint8_t* p, std::uint32_t v) {
@@ -17,23 +16,23 @@ std::uint32_t Get32(const std::uint8_t* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-Frame NewFrame(std::uint8_t id) {
-  const Bytes bytes = FrameBytes(id);
-  Frame f;
+SimFrame NewFrame(std::uint8_t id) {
+  const SimBytes bytes = SimFrameBytes(id);
+  SimFrame f;
   std::copy(bytes.begin(), bytes.end(), f.begin());
   return f;
 }
 
-Bytes FloatBytes(float v) {
+SimBytes FloatBytes(float v) {
   std::uint8_t b[4];
   std::memcpy(b, &v, 4);  // little-endian host, as the unit sends them
-  return Bytes(b, b + 4);
+  return SimBytes(b, b + 4);
 }
 
 }  // namespace
 
-Bytes FrameBytes(std::uint8_t id, std::uint8_t fill) {
-  Bytes f(60, fill);
+SimBytes SimFrameBytes(std::uint8_t id, std::uint8_t fill) {
+  SimBytes f(60, fill);
   f[0] = ':';
   f[1] = '0';
   f[2] = id;
@@ -51,7 +50,7 @@ std::uint16_t CollectorCore::Crc(const std::uint8_t* data, std::size_t length) {
   return crc;
 }
 
-CollectorCore::CollectorCore(const CollectorConfig& config, std::uint64_t startUs)
+CollectorCore::CollectorCore(const SimCollectorConfig& config, std::uint64_t startUs)
     : config_(config), startUs_(startUs) {}
 
 std::uint64_t CollectorCore::DeviceTime(std::uint64_t nowUs) const {
@@ -64,16 +63,16 @@ void CollectorCore::SetSignal(int input, int raw, int step) {
   step_[input] = step;
 }
 
-void CollectorCore::QueueBlock(int input, const Bytes& bytes, std::uint8_t kind) {
+void CollectorCore::QueueBlock(int input, const SimBytes& bytes, std::uint8_t kind) {
   if (input < 0 || input > 3 || bytes.empty() || bytes.size() > 255) return;
   blocks_[input].push_back(PendingBlock{bytes, kind});
 }
 
-void CollectorCore::Emit(Bytes bytes, std::vector<Bytes>& out, std::size_t headerSplit) {
+void CollectorCore::Emit(SimBytes bytes, std::vector<SimBytes>& out, std::size_t headerSplit) {
   if (faults_.silent) return;
   std::size_t noise = 0;
   if (faults_.noiseBytes > 0) {
-    Bytes prefix;
+    SimBytes prefix;
     for (int i = 0; i < faults_.noiseBytes; ++i) {
       noiseSeed_ = noiseSeed_ * 1103515245u + 12345u;
       std::uint8_t b = static_cast<std::uint8_t>(noiseSeed_ >> 16);
@@ -82,14 +81,14 @@ void CollectorCore::Emit(Bytes bytes, std::vector<Bytes>& out, std::size_t heade
     noise = prefix.size();
     bytes.insert(bytes.begin(), prefix.begin(), prefix.end());
   }
-  std::vector<Bytes> writes;
+  std::vector<SimBytes> writes;
   if (faults_.splitPackets && headerSplit > 0 && bytes.size() > noise + headerSplit) {
     writes.emplace_back(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(noise + headerSplit));
     writes.emplace_back(bytes.begin() + static_cast<std::ptrdiff_t>(noise + headerSplit), bytes.end());
   } else {
     writes.push_back(std::move(bytes));
   }
-  for (Bytes& w : writes) {
+  for (SimBytes& w : writes) {
     if (faults_.splitBytes == 0) {
       out.push_back(std::move(w));
       continue;
@@ -100,8 +99,8 @@ void CollectorCore::Emit(Bytes bytes, std::vector<Bytes>& out, std::size_t heade
   }
 }
 
-std::vector<Bytes> CollectorCore::Feed(const std::uint8_t* data, std::size_t length, std::uint64_t nowUs) {
-  std::vector<Bytes> out;
+std::vector<SimBytes> CollectorCore::Feed(const std::uint8_t* data, std::size_t length, std::uint64_t nowUs) {
+  std::vector<SimBytes> out;
   input_.insert(input_.end(), data, data + length);
   if (config_.modbusUnit) {
     FeedModbus(out);
@@ -111,7 +110,7 @@ std::vector<Bytes> CollectorCore::Feed(const std::uint8_t* data, std::size_t len
   while (input_.size() - i >= 60) {
     const std::uint8_t* p = input_.data() + i;
     if (p[0] == ':' && p[1] == '0' && p[58] == '\r' && p[59] == '\n') {
-      Frame f;
+      SimFrame f;
       std::memcpy(f.data(), p, 60);
       OnHostFrame(f, nowUs, out);
       i += 60;
@@ -123,12 +122,12 @@ std::vector<Bytes> CollectorCore::Feed(const std::uint8_t* data, std::size_t len
   return out;
 }
 
-void CollectorCore::OnHostFrame(const Frame& f, std::uint64_t nowUs, std::vector<Bytes>& out) {
+void CollectorCore::OnHostFrame(const SimFrame& f, std::uint64_t nowUs, std::vector<SimBytes>& out) {
   received_.push_back(f);
   switch (f[2]) {
     case '0': {
       if (!faults_.answerIdentification) return;
-      Frame r = NewFrame('0');
+      SimFrame r = NewFrame('0');
       for (int i = 0; i < 4; ++i) {
         r[4 + 2 * i] = static_cast<std::uint8_t>(config_.sensorIds[i]);
         r[5 + 2 * i] = config_.sensorIdHighByte;
@@ -137,7 +136,7 @@ void CollectorCore::OnHostFrame(const Frame& f, std::uint64_t nowUs, std::vector
       r[16] = static_cast<std::uint8_t>(config_.kind);
       r[17] = static_cast<std::uint8_t>(config_.firmwareMajor);
       r[18] = static_cast<std::uint8_t>(config_.firmwareMinor);
-      Emit(Bytes(r.begin(), r.end()), out);
+      Emit(SimBytes(r.begin(), r.end()), out);
       return;
     }
     case '1': {
@@ -147,7 +146,7 @@ void CollectorCore::OnHostFrame(const Frame& f, std::uint64_t nowUs, std::vector
         --faults_.dropAcks;
         return;
       }
-      Frame a = NewFrame('1');
+      SimFrame a = NewFrame('1');
       std::memcpy(&a[4], &f[4], 8);
       a[12] = static_cast<std::uint8_t>(config_.format);
       aggregate_ = faults_.rateOverride >= 0 ? faults_.rateOverride : (f[13] | (f[14] << 8));
@@ -155,7 +154,7 @@ void CollectorCore::OnHostFrame(const Frame& f, std::uint64_t nowUs, std::vector
       Put64(&a[16], DeviceTime(nowUs));
       std::memset(&a[24], 0xEE, 8);  // the host must overwrite this with its own stamp
       acksSent_.push_back(a);
-      Emit(Bytes(a.begin(), a.end()), out);
+      Emit(SimBytes(a.begin(), a.end()), out);
       return;
     }
     case '2':
@@ -181,9 +180,9 @@ void CollectorCore::OnHostFrame(const Frame& f, std::uint64_t nowUs, std::vector
           std::memcpy(image_.data() + offset, &f[8], len);
         }
       }
-      Frame echo = f;
+      SimFrame echo = f;
       if (faults_.badChecksums) echo[56] ^= 0x5A;
-      Emit(Bytes(echo.begin(), echo.end()), out);
+      Emit(SimBytes(echo.begin(), echo.end()), out);
       return;
     }
     default:
@@ -191,7 +190,7 @@ void CollectorCore::OnHostFrame(const Frame& f, std::uint64_t nowUs, std::vector
   }
 }
 
-void CollectorCore::FeedModbus(std::vector<Bytes>& out) {
+void CollectorCore::FeedModbus(std::vector<SimBytes>& out) {
   std::size_t i = 0;
   while (input_.size() - i >= 8) {
     const std::uint8_t* p = input_.data() + i;
@@ -201,11 +200,11 @@ void CollectorCore::FeedModbus(std::vector<Bytes>& out) {
     }
     ++modbusRequests_;
     const unsigned reg = (p[2] << 8) | p[3];
-    Bytes r{0x01, 0x03};
+    SimBytes r{0x01, 0x03};
     if (reg == 0x2600) {
       r.push_back(8);
       for (float v : {config_.modbusTemperature, config_.modbusValue}) {
-        const Bytes b = FloatBytes(v);
+        const SimBytes b = FloatBytes(v);
         r.insert(r.end(), b.begin(), b.end());
       }
     } else if (reg == 0x0900) {
@@ -230,8 +229,8 @@ std::int64_t CollectorCore::UsUntilTick(std::uint64_t nowUs) const {
   return nextPacketUs_ > nowUs ? static_cast<std::int64_t>(nextPacketUs_ - nowUs) : 0;
 }
 
-std::vector<Bytes> CollectorCore::Tick(std::uint64_t nowUs) {
-  std::vector<Bytes> out;
+std::vector<SimBytes> CollectorCore::Tick(std::uint64_t nowUs) {
+  std::vector<SimBytes> out;
   if (!streaming_ || nowUs < nextPacketUs_) return out;
   const std::uint64_t period = static_cast<std::uint64_t>(std::max(1, config_.packetPeriodMs)) * 1000;
   nextPacketUs_ = std::max(nextPacketUs_ + period, nowUs + period / 2);
@@ -240,7 +239,7 @@ std::vector<Bytes> CollectorCore::Tick(std::uint64_t nowUs) {
   return out;
 }
 
-Bytes CollectorCore::BuildPacket(std::uint64_t nowUs) {
+SimBytes CollectorCore::BuildPacket(std::uint64_t nowUs) {
   std::vector<int> sampled;
   for (int i = 0; i < 4; ++i)
     if (modes_[i] == 1) sampled.push_back(i);
@@ -254,7 +253,7 @@ Bytes CollectorCore::BuildPacket(std::uint64_t nowUs) {
   words = std::min<std::size_t>(words, 30 * 60);
   const std::size_t b = (words + 29) / 30;
 
-  std::vector<ScriptedEvent> events;
+  std::vector<SimScriptedEvent> events;
   while (!events_.empty() && events.size() < 24) {
     events.push_back(events_.front());
     events_.pop_front();
@@ -263,7 +262,7 @@ Bytes CollectorCore::BuildPacket(std::uint64_t nowUs) {
 
   std::array<std::uint8_t, 4> counts{};
   std::array<std::uint8_t, 4> kinds{};
-  Bytes blockArea;
+  SimBytes blockArea;
   for (int i = 0; i < 4; ++i) {
     if (blocks_[i].empty() || blockArea.size() + blocks_[i].front().bytes.size() > 20 * 60) continue;
     const PendingBlock block = blocks_[i].front();
@@ -274,8 +273,8 @@ Bytes CollectorCore::BuildPacket(std::uint64_t nowUs) {
   }
   const std::size_t d = (blockArea.size() + 59) / 60;
 
-  Bytes packet((1 + b + e + d) * 60, 0);
-  Frame h = NewFrame('2');
+  SimBytes packet((1 + b + e + d) * 60, 0);
+  SimFrame h = NewFrame('2');
   for (int i = 0; i < 4; ++i) {
     Put16(&h[4 + 2 * i], static_cast<std::uint32_t>(config_.sensorIds[i]));
     h[34 + i] = counts[i];
@@ -306,5 +305,3 @@ Bytes CollectorCore::BuildPacket(std::uint64_t nowUs) {
   if (!blockArea.empty()) std::memcpy(packet.data() + (1 + b + e) * 60, blockArea.data(), blockArea.size());
   return packet;
 }
-
-}  // namespace sim

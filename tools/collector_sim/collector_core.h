@@ -11,15 +11,13 @@
 #include <deque>
 #include <vector>
 
-namespace sim {
-
-using Bytes = std::vector<std::uint8_t>;
-using Frame = std::array<std::uint8_t, 60>;
+using SimBytes = std::vector<std::uint8_t>;
+using SimFrame = std::array<std::uint8_t, 60>;
 
 // A frame with the markers, an id and a payload of `fill` bytes.
-Bytes FrameBytes(std::uint8_t id, std::uint8_t fill = 0);
+SimBytes SimFrameBytes(std::uint8_t id, std::uint8_t fill = 0);
 
-struct CollectorConfig {
+struct SimCollectorConfig {
   int kind = 1;  // 1 USB collector, 2 wireless receiver, 4 oxygen unit
   int firmwareMajor = 2;
   int firmwareMinor = 3;
@@ -35,7 +33,7 @@ struct CollectorConfig {
 };
 
 // What the collector does wrong on purpose.
-struct Faults {
+struct SimFaults {
   int noiseBytes = 0;           // random bytes before every frame or packet sent
   std::size_t splitBytes = 0;   // every write cut into pieces of at most this many bytes (0: whole)
   bool splitPackets = false;    // a packet's header goes in one write, its blocks in the next
@@ -47,7 +45,7 @@ struct Faults {
   int rateOverride = -1;  // acknowledge this aggregate rate instead of the requested one
 };
 
-struct ScriptedEvent {
+struct SimScriptedEvent {
   int input = 0;
   int edge = 1;  // 1 leading
   std::uint64_t deviceTime = 0;
@@ -55,28 +53,28 @@ struct ScriptedEvent {
 
 class CollectorCore {
  public:
-  explicit CollectorCore(const CollectorConfig& config, std::uint64_t startUs = 0);
+  explicit CollectorCore(const SimCollectorConfig& config, std::uint64_t startUs = 0);
 
   // Bytes from the host at `nowUs`; returns the writes to send back, in order.
-  std::vector<Bytes> Feed(const std::uint8_t* data, std::size_t length, std::uint64_t nowUs);
+  std::vector<SimBytes> Feed(const std::uint8_t* data, std::size_t length, std::uint64_t nowUs);
   // The data packets due by `nowUs`.
-  std::vector<Bytes> Tick(std::uint64_t nowUs);
+  std::vector<SimBytes> Tick(std::uint64_t nowUs);
   // Microseconds until the next packet is due (-1: none is).
   std::int64_t UsUntilTick(std::uint64_t nowUs) const;
 
-  CollectorConfig& Config() { return config_; }
-  Faults& GetFaults() { return faults_; }
+  SimCollectorConfig& Config() { return config_; }
+  SimFaults& GetFaults() { return faults_; }
   // Raw 12-bit reading sent for an input; a ramp adds `step` per sample.
   void SetSignal(int input, int raw, int step = 0);
-  void QueueEvent(const ScriptedEvent& event) { events_.push_back(event); }
-  void QueueBlock(int input, const Bytes& bytes, std::uint8_t kind);
+  void QueueEvent(const SimScriptedEvent& event) { events_.push_back(event); }
+  void QueueBlock(int input, const SimBytes& bytes, std::uint8_t kind);
 
   std::uint64_t DeviceTime(std::uint64_t nowUs) const;
   bool Streaming() const { return streaming_; }
-  const std::vector<Frame>& Received() const { return received_; }
-  const std::vector<Frame>& AcksSent() const { return acksSent_; }
+  const std::vector<SimFrame>& Received() const { return received_; }
+  const std::vector<SimFrame>& AcksSent() const { return acksSent_; }
   std::size_t PacketsSent() const { return packetsSent_; }
-  const Bytes& UpgradeImage() const { return image_; }
+  const SimBytes& UpgradeImage() const { return image_; }
   std::uint32_t UpgradeLength() const { return upgradeLength_; }
   bool UpgradeEnded() const { return upgradeEnded_; }
   int ModbusRequests() const { return modbusRequests_; }
@@ -84,17 +82,17 @@ class CollectorCore {
   static std::uint16_t Crc(const std::uint8_t* data, std::size_t length);
 
  private:
-  void OnHostFrame(const Frame& f, std::uint64_t nowUs, std::vector<Bytes>& out);
-  void FeedModbus(std::vector<Bytes>& out);
-  Bytes BuildPacket(std::uint64_t nowUs);
-  void Emit(Bytes bytes, std::vector<Bytes>& out, std::size_t headerSplit = 0);
+  void OnHostFrame(const SimFrame& f, std::uint64_t nowUs, std::vector<SimBytes>& out);
+  void FeedModbus(std::vector<SimBytes>& out);
+  SimBytes BuildPacket(std::uint64_t nowUs);
+  void Emit(SimBytes bytes, std::vector<SimBytes>& out, std::size_t headerSplit = 0);
 
-  CollectorConfig config_;
-  Faults faults_;
+  SimCollectorConfig config_;
+  SimFaults faults_;
   std::uint64_t startUs_;
-  Bytes input_;
-  std::vector<Frame> received_;
-  std::vector<Frame> acksSent_;
+  SimBytes input_;
+  std::vector<SimFrame> received_;
+  std::vector<SimFrame> acksSent_;
   std::array<std::uint8_t, 4> modes_{};
   int aggregate_ = 0;
   bool streaming_ = false;
@@ -103,18 +101,16 @@ class CollectorCore {
   double sampleDebt_ = 0;
   std::array<int, 4> raw_{{2048, 2048, 2048, 2048}};
   std::array<int, 4> step_{};
-  std::deque<ScriptedEvent> events_;
+  std::deque<SimScriptedEvent> events_;
   struct PendingBlock {
-    Bytes bytes;
+    SimBytes bytes;
     std::uint8_t kind;
   };
   std::array<std::deque<PendingBlock>, 4> blocks_;
   std::size_t packetsSent_ = 0;
-  Bytes image_;
+  SimBytes image_;
   std::uint32_t upgradeLength_ = 0;
   bool upgradeEnded_ = false;
   int modbusRequests_ = 0;
   std::uint32_t noiseSeed_ = 12345;
 };
-
-}  // namespace sim

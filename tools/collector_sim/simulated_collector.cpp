@@ -13,7 +13,6 @@
 #include <chrono>
 #include <thread>
 
-namespace sim {
 namespace {
 
 constexpr int kIdleMs = 20;
@@ -27,7 +26,7 @@ std::uint64_t SteadyUs() {
 
 }  // namespace
 
-SimulatedCollector::SimulatedCollector(const CollectorConfig& config)
+SimulatedCollector::SimulatedCollector(const SimCollectorConfig& config)
     : core_(config, SteadyUs()), startUs_(SteadyUs()) {}
 
 SimulatedCollector::~SimulatedCollector() {
@@ -48,7 +47,7 @@ bool SimulatedCollector::StartThread() {
   return thread_.Start([this](platform::WorkerThread& self) { Loop(self); });
 }
 
-void SimulatedCollector::SendRaw(const Bytes& bytes) {
+void SimulatedCollector::SendRaw(const SimBytes& bytes) {
   {
     std::lock_guard<std::mutex> lock(rawMutex_);
     raw_.push_back(bytes);
@@ -56,11 +55,11 @@ void SimulatedCollector::SendRaw(const Bytes& bytes) {
   wake_.Set();
 }
 
-void SimulatedCollector::WriteAll(const std::vector<Bytes>& writes) {
+void SimulatedCollector::WriteAll(const std::vector<SimBytes>& writes) {
   const int fd = IoFd();
   if (fd < 0) return;
   bool first = true;
-  for (const Bytes& w : writes) {
+  for (const SimBytes& w : writes) {
     if (!first && writes.size() > 1) std::this_thread::sleep_for(std::chrono::milliseconds(splitPauseMs_.load()));
     first = false;
     std::size_t done = 0;
@@ -94,7 +93,7 @@ void SimulatedCollector::Loop(platform::WorkerThread& self) {
     if (p[0].revents) wake_.Reset();
     if (self.StopRequested()) break;
     if (p[2].revents & POLLIN) OnAcceptable();
-    std::vector<Bytes> out;
+    std::vector<SimBytes> out;
     if (IoFd() >= 0 && (p[1].revents & (POLLIN | POLLHUP | POLLERR))) {
       const ssize_t n = ::read(IoFd(), buf, sizeof buf);
       if (n > 0) {
@@ -112,7 +111,7 @@ void SimulatedCollector::Loop(platform::WorkerThread& self) {
       }
     }
     WriteAll(out);
-    std::vector<Bytes> packets;
+    std::vector<SimBytes> packets;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       packets = core_.Tick(NowUs());
@@ -123,7 +122,7 @@ void SimulatedCollector::Loop(platform::WorkerThread& self) {
 
 // --- Pseudo-terminal --------------------------------------------------------------------------
 
-PtyCollector::PtyCollector(const CollectorConfig& config) : SimulatedCollector(config) {}
+PtyCollector::PtyCollector(const SimCollectorConfig& config) : SimulatedCollector(config) {}
 
 PtyCollector::~PtyCollector() {
   Stop();
@@ -159,7 +158,7 @@ void PtyCollector::Unplug() {
 
 // --- TCP --------------------------------------------------------------------------------------
 
-TcpCollector::TcpCollector(const CollectorConfig& config) : SimulatedCollector(config) {}
+TcpCollector::TcpCollector(const SimCollectorConfig& config) : SimulatedCollector(config) {}
 
 TcpCollector::~TcpCollector() {
   Stop();
@@ -205,5 +204,3 @@ void TcpCollector::DropConnection() {
   drop_ = true;
   wake_.Set();
 }
-
-}  // namespace sim

@@ -12,11 +12,9 @@
 #include "platform/core/worker_thread.h"
 #include "tools/collector_sim/collector_core.h"
 
-namespace sim {
-
 class SimulatedCollector {
  public:
-  explicit SimulatedCollector(const CollectorConfig& config);
+  explicit SimulatedCollector(const SimCollectorConfig& config);
   virtual ~SimulatedCollector();
   SimulatedCollector(const SimulatedCollector&) = delete;
   SimulatedCollector& operator=(const SimulatedCollector&) = delete;
@@ -28,7 +26,7 @@ class SimulatedCollector {
     return f(core_);
   }
   // Sends raw bytes as they are, past every fault switch.
-  void SendRaw(const Bytes& bytes);
+  void SendRaw(const SimBytes& bytes);
   // Pause between the pieces of a split write, so the host reads them separately.
   void SetSplitPause(int ms) { splitPauseMs_ = ms; }
   void Stop();
@@ -47,12 +45,12 @@ class SimulatedCollector {
 
  private:
   void Loop(platform::WorkerThread& self);
-  void WriteAll(const std::vector<Bytes>& writes);
+  void WriteAll(const std::vector<SimBytes>& writes);
 
   std::mutex mutex_;
   CollectorCore core_;
   std::mutex rawMutex_;
-  std::deque<Bytes> raw_;
+  std::deque<SimBytes> raw_;
   std::atomic<int> splitPauseMs_{2};
   std::uint64_t startUs_;
   platform::WorkerThread thread_;
@@ -60,7 +58,7 @@ class SimulatedCollector {
 
 class PtyCollector : public SimulatedCollector {
  public:
-  explicit PtyCollector(const CollectorConfig& config = CollectorConfig());
+  explicit PtyCollector(const SimCollectorConfig& config = SimCollectorConfig());
   ~PtyCollector() override;
   // Opens the pseudo-terminal (raw mode before anyone opens the other side) and starts.
   bool Start();
@@ -83,7 +81,7 @@ class PtyCollector : public SimulatedCollector {
 
 class TcpCollector : public SimulatedCollector {
  public:
-  explicit TcpCollector(const CollectorConfig& config = CollectorConfig());
+  explicit TcpCollector(const SimCollectorConfig& config = SimCollectorConfig());
   ~TcpCollector() override;
   // Listens on 127.0.0.1 at an ephemeral port and starts.
   bool Start();
@@ -107,5 +105,3 @@ class TcpCollector : public SimulatedCollector {
   std::atomic<int> connections_{0};
   std::atomic<bool> drop_{false};
 };
-
-}  // namespace sim

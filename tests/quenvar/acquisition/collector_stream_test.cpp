@@ -88,8 +88,8 @@ struct LinkCollectorWindow : platform::MessageWindow {
   ~LinkCollectorWindow() override { StopTcpLink(link); }
 };
 
-sim::CollectorConfig AnalogCollector() {
-  sim::CollectorConfig config;
+SimCollectorConfig AnalogCollector() {
+  SimCollectorConfig config;
   config.sensorIds = {3, 0, 0, 0};
   config.deviceClockOrigin = 0xFFFFFFFFFF000000ull;  // wraps during the test
   return config;
@@ -104,8 +104,8 @@ COptionCommand AnalogOptions() {
 
 // Identification, options, start, and samples that sit on the host clock.
 template <class Send>
-void RunSession(Receiver& r, Send send, sim::SimulatedCollector& device) {
-  device.With([](sim::CollectorCore& c) { c.SetSignal(0, 1234); });
+void RunSession(Receiver& r, Send send, SimulatedCollector& device) {
+  device.With([](CollectorCore& c) { c.SetSignal(0, 1234); });
   send(CCommand::Make(CID_GETDEVINFO).GetBuffer());
   ASSERT_TRUE(PumpUntil([&] { return r.identifications.size() == 1; }));
   EXPECT_EQ(r.identifications[0].sensorIds[0], 3);
@@ -132,9 +132,9 @@ void RunSession(Receiver& r, Send send, sim::SimulatedCollector& device) {
 }  // namespace
 
 TEST(CollectorStream, ASerialCollectorWithNoiseAndSplitWritesDeliversTimedSamples) {
-  sim::PtyCollector device(AnalogCollector());
+  PtyCollector device(AnalogCollector());
   ASSERT_TRUE(device.Start());
-  device.With([](sim::CollectorCore& c) {
+  device.With([](CollectorCore& c) {
     c.GetFaults().noiseBytes = 7;
     c.GetFaults().splitBytes = 25;
   });
@@ -151,9 +151,9 @@ TEST(CollectorStream, ASerialCollectorWithNoiseAndSplitWritesDeliversTimedSample
 }
 
 TEST(CollectorStream, ANetworkCollectorWithNoiseAndSplitWritesDeliversTimedSamples) {
-  sim::TcpCollector device(AnalogCollector());
+  TcpCollector device(AnalogCollector());
   ASSERT_TRUE(device.Start());
-  device.With([](sim::CollectorCore& c) {
+  device.With([](CollectorCore& c) {
     c.GetFaults().noiseBytes = 3;
     c.GetFaults().splitPackets = true;
   });

@@ -19,7 +19,7 @@ struct Collected : FrameHandler {
 };
 
 Stream Frame(std::uint8_t id, std::uint8_t fill = 0) {
-  return sim::FrameBytes(id, fill);
+  return SimFrameBytes(id, fill);
 }
 
 Stream Packet(int b, int e, int d) {
@@ -39,12 +39,12 @@ void Append(Stream& to, const Stream& what) {
 // A realistic stream from the simulator: identification, an acknowledgement, packets with
 // samples, events and blocks, with noise before every frame.
 Stream SimulatorStream(int noise) {
-  sim::CollectorConfig config;
+  SimCollectorConfig config;
   config.sensorIds = {3, 42, 46, 0};
-  sim::CollectorCore core(config, 0);
+  CollectorCore core(config, 0);
   core.GetFaults().noiseBytes = noise;
   Stream out;
-  auto take = [&](const std::vector<sim::Bytes>& writes) {
+  auto take = [&](const std::vector<SimBytes>& writes) {
     for (const auto& w : writes) Append(out, w);
   };
   Stream option = Frame(CID_OPTION);
@@ -57,7 +57,7 @@ Stream SimulatorStream(int noise) {
   take(core.Feed(Frame(CID_DATA).data(), kCollectorFrameSize, 2000));
   for (int i = 1; i <= 30; ++i) {
     core.QueueEvent({1, i % 2, 1000u * i});
-    if (i % 3 == 0) core.QueueBlock(2, sim::Bytes(40 + i, static_cast<std::uint8_t>(i)), 7);
+    if (i % 3 == 0) core.QueueBlock(2, SimBytes(40 + i, static_cast<std::uint8_t>(i)), 7);
     take(core.Tick(2000 + 20000u * i));
   }
   return out;

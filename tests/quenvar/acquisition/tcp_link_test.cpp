@@ -69,7 +69,7 @@ class TcpLinkTest : public ::testing::Test {
     StopTcpLink(link);
     Drain(link);
   }
-  sim::TcpCollector module;
+  TcpCollector module;
   LinkWindow window;
   TcpLink link;
 };
@@ -91,7 +91,7 @@ TEST_F(TcpLinkTest, ConnectsSendsAFrameAndHandsTheReplyOverAsAQueuedBlock) {
   ASSERT_GE(reply.size(), kCollectorFrameSize);
   EXPECT_TRUE(IsCollectorFrameAt(reply.data()));
   EXPECT_EQ(reply[2], CID_GETDEVINFO);
-  EXPECT_EQ(module.With([](sim::CollectorCore& c) { return c.Received().size(); }), 1u);
+  EXPECT_EQ(module.With([](CollectorCore& c) { return c.Received().size(); }), 1u);
 }
 
 TEST_F(TcpLinkTest, AnAcknowledgementArrivesStampedByTheReceiver) {
@@ -123,7 +123,7 @@ TEST_F(TcpLinkTest, AStreamingModuleKeepsTheLink) {
   QueueTcpSend(link, option.GetBuffer(), kCollectorFrameSize);
   CCommand start = CCommand::Make(CID_DATA);
   QueueTcpSend(link, start.GetBuffer(), kCollectorFrameSize);
-  ASSERT_TRUE(PumpUntil([&] { return module.With([](sim::CollectorCore& c) { return c.Streaming(); }); }));
+  ASSERT_TRUE(PumpUntil([&] { return module.With([](CollectorCore& c) { return c.Streaming(); }); }));
   TestClockScope clock;
   for (int step = 0; step < 30; ++step) {
     platform::testclock::Advance(100);
@@ -155,7 +155,7 @@ TEST_F(TcpLinkTest, StopsWithinItsBoundWhileConnectedAndWhileRetrying) {
   // Nobody listens on this port: the worker sits in its pause between attempts.
   int deadPort = 0;
   {
-    sim::TcpCollector gone;
+    TcpCollector gone;
     ASSERT_TRUE(gone.Start());
     deadPort = gone.Port();
   }

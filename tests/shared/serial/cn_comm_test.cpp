@@ -32,8 +32,8 @@ long MsSince(Clock::time_point start) {
   return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
 }
 
-sim::Bytes Frame(std::uint8_t id) {
-  return sim::FrameBytes(id);
+SimBytes Frame(std::uint8_t id) {
+  return SimFrameBytes(id);
 }
 
 struct Owner : platform::MessageWindow {
@@ -64,9 +64,9 @@ class CnCommTest : public ::testing::Test {
     platform::PortRegistry::Instance().Unregister(kNumber);
   }
   std::size_t FramesAtDevice() {
-    return device.With([](sim::CollectorCore& c) { return c.Received().size(); });
+    return device.With([](CollectorCore& c) { return c.Received().size(); });
   }
-  sim::PtyCollector device;
+  PtyCollector device;
   Owner owner;
   CnComm port;
 };
@@ -151,7 +151,7 @@ TEST_F(CnCommTest, ABlockingReadIsBoundByThePortsTimeOutsNotTheCallersLimit) {
 TEST_F(CnCommTest, AReadWithALimitReturnsWhatArrivedWhenTheLimitRunsOut) {
   port.SetOption(EN_OVERLAPPED);
   ASSERT_TRUE(port.OpenPortNumber(kNumber));
-  device.SendRaw(sim::Bytes(30, 0x42));
+  device.SendRaw(SimBytes(30, 0x42));
   std::uint8_t buffer[60];
   const auto start = Clock::now();
   EXPECT_EQ(port.ReadPort(buffer, sizeof buffer, 300), 30);
@@ -167,7 +167,7 @@ TEST_F(CnCommTest, TheReceiveStampReachesOnlyTheAcknowledgementOfAChunk) {
       if (data[at] == ':' && data[at + 2] == '1') data[at + 24] = 0x77;
   });
   ASSERT_TRUE(port.OpenPortNumber(kNumber));
-  sim::Bytes chunk = Frame('1');
+  SimBytes chunk = Frame('1');
   const auto data = Frame('2');
   chunk.insert(chunk.end(), data.begin(), data.end());
   device.SendRaw(chunk);
