@@ -22,7 +22,7 @@ class PaintWindow : public UiWindow {
   // A context over the retained picture; the window shows what it drew when the context ends.
   std::unique_ptr<DC> GetDC();
   // Asks for a full paint (OnPaint) at the next chance; UpdateWindow paints at once.
-  void Invalidate();
+  void Invalidate() override;
   void UpdateWindow();
   // The retained picture of the client area (after any pending paint).
   const QImage& Picture();
