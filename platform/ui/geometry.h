@@ -1,6 +1,6 @@
 #pragma once
 // Rectangles, points, sizes and colours as the windows code uses them.
-#include <cstdint>
+#include "platform/core/colour.h"
 
 namespace platform {
 
@@ -32,20 +32,6 @@ struct Rect {
   }
 };
 
-// A colour as 0x00BBGGRR, the form stored in files and settings.
-using ColorRef = std::uint32_t;
-constexpr ColorRef RGB(int r, int g, int b) {
-  return static_cast<ColorRef>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
-}
-constexpr int GetRValue(ColorRef c) {
-  return static_cast<int>(c & 0xFF);
-}
-constexpr int GetGValue(ColorRef c) {
-  return static_cast<int>((c >> 8) & 0xFF);
-}
-constexpr int GetBValue(ColorRef c) {
-  return static_cast<int>((c >> 16) & 0xFF);
-}
 // A colour setting may name a system colour instead of a value: 0x80000000 | its COLOR_* index.
 constexpr ColorRef kSysColorFlag = 0x80000000u;
 constexpr bool IsSysColor(ColorRef c) {

@@ -5,9 +5,7 @@
 namespace {
 
 constexpr PaletteEntry Entry(int red, int green, int blue, unsigned nameId) {
-  return PaletteEntry{
-      ColourFromRgb(static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green), static_cast<std::uint8_t>(blue)),
-      nameId};
+  return PaletteEntry{platform::RGB(red, green, blue), nameId};
 }
 
 constexpr std::array<PaletteEntry, kPaletteSize> kPalette = {
