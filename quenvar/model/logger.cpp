@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/core/paths.h"
+#include "platform/core/text_file.h"
 #include "quenvar/model/logger_config.h"
 #include "quenvar/model/logger_manager.h"
 
@@ -377,17 +378,12 @@ bool LogerManager::SetAutoUpdate(int seconds) {
 // --- configuration -----------------------------------------------------------------------------
 
 bool LogerManager::ReadConfigFile(const std::string& path, std::string& text) {
-  std::FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
-  if (!f) {
+  if (path.empty() || !platform::ReadFile(path, text)) {
     ReportError(" !!! !!! !!! !!!\r\n");
     ReportError(" !!! !!! log4z load config file error. filename=" + path + "  !!! !!! \r\n");
     ReportError(" !!! !!! !!! !!!\r\n");
     return false;
   }
-  char piece[512];
-  std::size_t n;
-  while ((n = std::fread(piece, 1, sizeof piece, f)) > 0) text.append(piece, n);
-  std::fclose(f);
   return true;
 }
 
