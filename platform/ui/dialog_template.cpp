@@ -3,7 +3,6 @@
 #include <QFile>
 
 #include <algorithm>
-#include <cstdlib>
 #include <map>
 
 #include "platform/core/string_table.h"
@@ -29,10 +28,8 @@ const std::map<std::string, ControlKind>& Kinds() {
 }
 
 bool ReadInt(const std::string& s, int* out) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  long v = std::strtol(s.c_str(), &end, 10);
-  if (*end != '\0' || v < -100000 || v > 100000) return false;
+  long v = 0;
+  if (!ReadResourceInt(s, -100000, 100000, &v)) return false;
   *out = static_cast<int>(v);
   return true;
 }

@@ -81,10 +81,9 @@ bool ParseMenu(const std::string& utf8, std::vector<MenuItem>* items, std::strin
       (openPopups.empty() ? top : openPopups.back().children).push_back(s);
     } else if (w[0] == "item") {
       MenuItem m;
-      char* end = nullptr;
       if (w.size() < 3) return lines.Fail("item needs an id and a text");
-      const long id = std::strtol(w[1].c_str(), &end, 10);
-      if (*end || id <= 0 || id > 0xFFFF) return lines.Fail("bad command id");
+      long id = 0;
+      if (!ReadResourceInt(w[1], 1, 0xFFFF, &id)) return lines.Fail("bad command id");
       m.id = static_cast<unsigned>(id);
       if (!ReadResourceText(w[2], q[2], false, &m.textId, &m.text)) return lines.Fail("bad text");
       for (std::size_t i = 3; i < w.size(); ++i) {

@@ -39,6 +39,15 @@ bool SplitResourceWords(const std::string& line, std::vector<std::string>* words
   return true;
 }
 
+bool ReadResourceInt(const std::string& word, long min, long max, long* value) {
+  if (word.empty()) return false;
+  char* end = nullptr;
+  const long v = std::strtol(word.c_str(), &end, 10);
+  if (*end != '\0' || v < min || v > max) return false;
+  *value = v;
+  return true;
+}
+
 bool ReadResourceText(const std::string& word, bool quoted, bool allowNone, unsigned* id, std::wstring* text) {
   *id = 0;
   text->clear();
@@ -47,10 +56,9 @@ bool ReadResourceText(const std::string& word, bool quoted, bool allowNone, unsi
     return true;
   }
   if (allowNone && word == "-") return true;
+  long v = 0;
   if (word.size() > 1 && word[0] == '@') {
-    char* end = nullptr;
-    const long v = std::strtol(word.c_str() + 1, &end, 10);
-    if (*end != '\0' || v <= 0 || v > 0xFFFFFF) return false;
+    if (!ReadResourceInt(word.substr(1), 1, 0xFFFFFF, &v)) return false;
     *id = static_cast<unsigned>(v);
     return true;
   }

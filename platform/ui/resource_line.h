@@ -9,6 +9,8 @@ namespace platform {
 
 // False on an open quote.
 bool SplitResourceWords(const std::string& line, std::vector<std::string>* words, std::vector<bool>* quoted);
+// A whole word as a decimal integer within [min, max]; false for an empty word or anything else.
+bool ReadResourceInt(const std::string& word, long min, long max, long* value);
 // A text word: @id (id set, text empty), a quoted literal, or '-' (none) when `allowNone`.
 bool ReadResourceText(const std::string& word, bool quoted, bool allowNone, unsigned* id, std::wstring* text);
 
