@@ -1,5 +1,7 @@
 #pragma once
-// What every test may lean on: event pumping with a deadline, the source tree, temporary folders.
+// What every test may lean on: event pumping with a deadline, elapsed time, the source tree,
+// temporary folders.
+#include <chrono>
 #include <functional>
 #include <locale>
 #include <string>
@@ -12,6 +14,12 @@ namespace testing_support {
 bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 // Processes the events that are ready now.
 void PumpEvents();
+
+// Wall-clock milliseconds since `start`, for bounds on how long a blocking call took.
+inline long MsSince(std::chrono::steady_clock::time_point start) {
+  return static_cast<long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+}
 
 // The repository's root, for fixtures under tests/data/.
 std::string SourceDir();

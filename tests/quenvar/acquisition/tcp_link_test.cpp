@@ -22,6 +22,7 @@
 #include "tests/support/test_support.h"
 #include "tools/collector_sim/simulated_collector.h"
 
+using testing_support::MsSince;
 using testing_support::PumpUntil;
 
 namespace {
@@ -37,11 +38,6 @@ struct LinkWindow : platform::MessageWindow {
 
 std::uint32_t Loopback() {
   return htonl(INADDR_LOOPBACK);
-}
-
-long MsSince(std::chrono::steady_clock::time_point start) {
-  return static_cast<long>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
 }
 
 // Frees every block waiting in the receive queue; returns their bytes.

@@ -22,15 +22,12 @@
 #include "tests/support/test_support.h"
 #include "tools/collector_sim/simulated_collector.h"
 
+using testing_support::MsSince;
 using testing_support::PumpUntil;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-long MsSince(Clock::time_point start) {
-  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
-}
 
 SimBytes Frame(std::uint8_t id) {
   return SimFrameBytes(id);
