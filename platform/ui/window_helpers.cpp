@@ -1,10 +1,6 @@
 #include "platform/ui/window_helpers.h"
 
-#include <cmath>
-#include <cstdlib>
-#include <cwchar>
-#include <cwctype>
-
+#include "platform/core/number_scan.h"
 #include "platform/core/string_table.h"
 #include "platform/core/text.h"
 #include "platform/ui/image.h"
@@ -14,19 +10,11 @@ namespace {
 
 constexpr double kNoValue = 1e308;
 
+// The core scanner: classic locale always, only the plain decimal forms (no hex, inf or nan).
 double DefaultReader(const std::wstring& text) {
-  const wchar_t* begin = text.c_str();
-  while (*begin && std::iswspace(static_cast<wint_t>(*begin))) ++begin;
-  // Only the plain decimal forms: no hexadecimal, inf or nan.
-  const wchar_t* p = begin;
-  if (*p == L'+' || *p == L'-') ++p;
-  if (!std::iswdigit(static_cast<wint_t>(*p)) && !(*p == L'.' && std::iswdigit(static_cast<wint_t>(p[1]))))
-    return kNoValue;
-  if (p[0] == L'0' && (p[1] == L'x' || p[1] == L'X')) return 0.0;
-  wchar_t* end = nullptr;
-  const double v = std::wcstod(begin, &end);
-  if (end == begin || !std::isfinite(v)) return kNoValue;
-  return v;
+  double v = 0;
+  const ScanStatus status = ScanDouble(ToUtf8(text), v);
+  return status == ScanStatus::Ok || status == ScanStatus::Underflow ? v : kNoValue;
 }
 
 NumberReader g_reader = &DefaultReader;
