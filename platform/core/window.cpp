@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -29,23 +32,40 @@ Registry& registry() {
 
 const QEvent::Type kPostedMessage = static_cast<QEvent::Type>(QEvent::registerEventType());
 
-struct PostedMessage : QEvent {
-  PostedMessage(Handle h, unsigned m, WParam w, LParam l)
-      : QEvent(kPostedMessage), handle(h), message(m), wParam(w), lParam(l) {}
-  Handle handle;
-  unsigned message;
-  WParam wParam;
-  LParam lParam;
+// What crosses threads travels in our own locked queue; Qt's event carries only the wake-up, one
+// per queued item, so nested event loops keep delivering and every hand-over is a lock that
+// thread checkers can see.
+struct Posted {
+  Handle handle = 0;
+  unsigned message = 0;
+  WParam wParam = 0;
+  LParam lParam = 0;
+  std::function<void()> call;  // a cross-thread send
 };
 
-class Dispatcher : public QObject {
- public:
-  bool event(QEvent* e) override {
-    if (e->type() != kPostedMessage) return QObject::event(e);
-    auto* pm = static_cast<PostedMessage*>(e);
-    if (MessageWindow* w = FromHandle(pm->handle)) w->WindowProc(pm->message, pm->wParam, pm->lParam);
-    return true;
+std::mutex g_postedMutex;
+std::deque<Posted> g_posted;
+
+void DeliverOne() {
+  Posted p;
+  {
+    std::lock_guard<std::mutex> lock(g_postedMutex);
+    if (g_posted.empty()) return;
+    p = std::move(g_posted.front());
+    g_posted.pop_front();
   }
+  if (p.call) {
+    p.call();
+  } else if (MessageWindow* w = FromHandle(p.handle)) {
+    w->WindowProc(p.message, p.wParam, p.lParam);
+  }
+}
+
+// Only our wake-ups are custom events here; the event itself is never read, its content lives in
+// the queue.
+class Dispatcher : public QObject {
+ protected:
+  void customEvent(QEvent*) override { DeliverOne(); }
 };
 
 Dispatcher* dispatcher() {
@@ -55,6 +75,14 @@ Dispatcher* dispatcher() {
     return obj;
   }();
   return d;
+}
+
+void Enqueue(Posted p) {
+  {
+    std::lock_guard<std::mutex> lock(g_postedMutex);
+    g_posted.push_back(std::move(p));
+  }
+  QCoreApplication::postEvent(dispatcher(), new QEvent(kPostedMessage));
 }
 
 bool onGuiThread() {
@@ -147,20 +175,34 @@ LResult SendMessage(Handle h, unsigned message, WParam wParam, LParam lParam) {
     MessageWindow* w = FromHandle(h);
     return w ? w->WindowProc(message, wParam, lParam) : 0;
   }
-  if (!IsWindow(h)) return 0;
+  if (!IsWindow(h) || !QCoreApplication::instance()) return 0;
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool done = false;
   LResult result = 0;
-  QMetaObject::invokeMethod(
-      dispatcher(),
-      [&] {
-        if (MessageWindow* w = FromHandle(h)) result = w->WindowProc(message, wParam, lParam);
-      },
-      Qt::BlockingQueuedConnection);
+  Posted p;
+  p.call = [&] {
+    LResult r = 0;
+    if (MessageWindow* w = FromHandle(h)) r = w->WindowProc(message, wParam, lParam);
+    std::lock_guard<std::mutex> lock(mutex);
+    result = r;
+    done = true;
+    cv.notify_one();
+  };
+  Enqueue(std::move(p));
+  std::unique_lock<std::mutex> lock(mutex);
+  cv.wait(lock, [&] { return done; });
   return result;
 }
 
 bool PostMessage(Handle h, unsigned message, WParam wParam, LParam lParam) {
   if (!IsWindow(h) || !QCoreApplication::instance()) return false;
-  QCoreApplication::postEvent(dispatcher(), new PostedMessage(h, message, wParam, lParam));
+  Posted p;
+  p.handle = h;
+  p.message = message;
+  p.wParam = wParam;
+  p.lParam = lParam;
+  Enqueue(std::move(p));
   return true;
 }
 
