@@ -90,33 +90,28 @@ int MessageBox(Handle owner, const std::wstring& text, const std::wstring& capti
     StandardText text;
     QMessageBox::ButtonRole role;
   };
-  std::vector<Choice> choices;
-  switch (flags & 0xF) {
-    case MB_OKCANCEL:
-      choices = {{IDOK, StandardText::Ok, QMessageBox::AcceptRole},
-                 {IDCANCEL, StandardText::Cancel, QMessageBox::RejectRole}};
-      break;
-    case MB_ABORTRETRYIGNORE:
-      choices = {{IDABORT, StandardText::Abort, QMessageBox::RejectRole},
-                 {IDRETRY, StandardText::Retry, QMessageBox::AcceptRole},
-                 {IDIGNORE, StandardText::Ignore, QMessageBox::AcceptRole}};
-      break;
-    case MB_YESNOCANCEL:
-      choices = {{IDYES, StandardText::Yes, QMessageBox::YesRole},
-                 {IDNO, StandardText::No, QMessageBox::NoRole},
-                 {IDCANCEL, StandardText::Cancel, QMessageBox::RejectRole}};
-      break;
-    case MB_YESNO:
-      choices = {{IDYES, StandardText::Yes, QMessageBox::YesRole}, {IDNO, StandardText::No, QMessageBox::NoRole}};
-      break;
-    case MB_RETRYCANCEL:
-      choices = {{IDRETRY, StandardText::Retry, QMessageBox::AcceptRole},
-                 {IDCANCEL, StandardText::Cancel, QMessageBox::RejectRole}};
-      break;
-    default:
-      choices = {{IDOK, StandardText::Ok, QMessageBox::AcceptRole}};
-      break;
-  }
+  const std::vector<Choice> choices = [flags]() -> std::vector<Choice> {
+    switch (flags & 0xF) {
+      case MB_OKCANCEL:
+        return {{IDOK, StandardText::Ok, QMessageBox::AcceptRole},
+                {IDCANCEL, StandardText::Cancel, QMessageBox::RejectRole}};
+      case MB_ABORTRETRYIGNORE:
+        return {{IDABORT, StandardText::Abort, QMessageBox::RejectRole},
+                {IDRETRY, StandardText::Retry, QMessageBox::AcceptRole},
+                {IDIGNORE, StandardText::Ignore, QMessageBox::AcceptRole}};
+      case MB_YESNOCANCEL:
+        return {{IDYES, StandardText::Yes, QMessageBox::YesRole},
+                {IDNO, StandardText::No, QMessageBox::NoRole},
+                {IDCANCEL, StandardText::Cancel, QMessageBox::RejectRole}};
+      case MB_YESNO:
+        return {{IDYES, StandardText::Yes, QMessageBox::YesRole}, {IDNO, StandardText::No, QMessageBox::NoRole}};
+      case MB_RETRYCANCEL:
+        return {{IDRETRY, StandardText::Retry, QMessageBox::AcceptRole},
+                {IDCANCEL, StandardText::Cancel, QMessageBox::RejectRole}};
+      default:
+        return {{IDOK, StandardText::Ok, QMessageBox::AcceptRole}};
+    }
+  }();
   std::vector<QPushButton*> buttons;
   for (const Choice& c : choices)
     buttons.push_back(box.addButton(QString::fromStdWString(GetStandardText(c.text)), c.role));
