@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "platform/core/string_table.h"
-#include "quenvar/model/application_document.h"
-#include "quenvar/model/text_conversion.h"
-#include "quenvar/model/var_column.h"
-#include "quenvar/model/var_set.h"
+#include "quenvar/model/data/var_column.h"
+#include "quenvar/model/data/var_set.h"
+#include "quenvar/model/document/application_document.h"
+#include "quenvar/model/text/text_conversion.h"
 
 namespace {
 

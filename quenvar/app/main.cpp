@@ -2,7 +2,7 @@
 
 #include "platform/core/string_table.h"
 #include "platform/ui/application.h"
-#include "quenvar/model/logger.h"
+#include "quenvar/model/log/logger.h"
 
 namespace {
 constexpr unsigned IDS_APP_TITLE = 57344;

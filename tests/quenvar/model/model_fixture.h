@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "platform/core/window.h"
-#include "quenvar/model/application_document.h"
-#include "quenvar/model/column_palette.h"
-#include "quenvar/model/object_registry.h"
-#include "quenvar/model/pane_view.h"
-#include "quenvar/model/var_column.h"
-#include "quenvar/model/var_set.h"
+#include "quenvar/model/data/column_palette.h"
+#include "quenvar/model/data/var_column.h"
+#include "quenvar/model/data/var_set.h"
+#include "quenvar/model/document/application_document.h"
+#include "quenvar/model/object/object_registry.h"
+#include "quenvar/model/page/pane_view.h"
 
 namespace model_test {
 
