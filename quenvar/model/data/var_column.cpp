@@ -4,7 +4,7 @@
 
 #include "quenvar/model/data/column_palette.h"
 #include "quenvar/model/data/var_set.h"
-#include "quenvar/model/document/application_document.h"
+#include "quenvar/model/object/document_services.h"
 
 namespace {
 
@@ -90,7 +90,8 @@ std::wstring TVarColumn::GetDisplayName(bool blank) const {
 }
 
 std::wstring TVarColumn::GetQualifiedName() const {
-  const TVarSet* set = g_pCurrentDoc ? g_pCurrentDoc->FindVarSetOfColumn(this) : nullptr;
+  IDocumentServices* doc = DocumentServices();
+  const TVarSet* set = doc ? doc->FindVarSetOfColumn(this) : nullptr;
   if (!set) return VarObjectName;
   return set->VarObjectName + L":" + VarObjectName;
 }
@@ -216,7 +217,7 @@ bool TVarColumn::SetCellCount(int count, bool notify) {
 // itself (count 1), the collection's duration up to 8 s.
 bool TVarColumn::OnBroadcast(const TBroadcastMsg& msg) {
   if (ID != kTimeColumnId || !(msg.code & BC_OPTIONS)) return TBroadcast::OnBroadcast(msg);
-  const auto* timing = dynamic_cast<const ICollectionTiming*>(FindObject(1));
+  const auto* timing = dynamic_cast<const ICollectionTiming*>(FindObject(kDocumentId));
   if (!timing) return true;
   int noted = 0;
   const int decimals = DecimalPlaces(timing->SamplingInterval());

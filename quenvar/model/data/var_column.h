@@ -23,7 +23,11 @@ enum : int {
   CVM_TIME = 4,     // the collection time column (id 3)
 };
 
-constexpr ObjectId kTimeColumnId = 3;
+// The light gates, whose ranges are the gate timing modes: the photogate (sensor 42) and the flat
+// parabolic sensor (68).
+constexpr bool IsLightGateSensor(int sensorId) {
+  return sensorId == 42 || sensorId == 68;
+}
 
 // What a column asks of its formula source; the formula source implements it.
 class IFormulaRows {
@@ -175,3 +179,6 @@ class TVarColumnX : public TVarColumn {
 inline TVarColumn* FindVarColumn(ObjectId id) {
   return dynamic_cast<TVarColumn*>(FindObject(id));
 }
+
+// A new registered column; the time column (id 3) subscribes to the document.
+TVarColumn* NewVarColumn(ObjectId id, bool autoCreated);

@@ -12,8 +12,6 @@
 
 class TVarColumn;
 
-constexpr ObjectId kDefaultVarSetId = 2;
-
 class TVarSet : public TBroadcast {
  public:
   TVarSet();  // created now
@@ -51,3 +49,6 @@ class TVarSet : public TBroadcast {
 
 // The edit copy that the data-set dialog fills with Assign (with id) and hands back.
 using TVarSetX = TVarSet;
+
+// A new registered data set.
+TVarSet* NewVarSet(ObjectId id, bool autoCreated);

@@ -13,9 +13,6 @@ CRuvaDocBase* g_pCurrentDoc = nullptr;
 
 namespace {
 
-constexpr ObjectId kDocumentId = 1;
-constexpr ObjectId kDefaultColumnXId = 4;
-constexpr ObjectId kDefaultColumnYId = 5;
 constexpr unsigned kStringTooManyColumns = 221;
 constexpr unsigned kStringColumn = 217;
 
@@ -26,7 +23,7 @@ std::wstring StringOr(unsigned id, const wchar_t* english) {
 }
 
 bool IsLightGate(const TVarColumn& column) {
-  return column.ColumnVarMode == CVM_SENSOR && (column.ColumnSensorHWID == 42 || column.ColumnSensorHWID == 68);
+  return column.ColumnVarMode == CVM_SENSOR && IsLightGateSensor(column.ColumnSensorHWID);
 }
 
 }  // namespace
@@ -48,10 +45,6 @@ bool CRuvaDocBase::IsModified() const {
 }
 
 void CRuvaDocBase::UnbindColumn(TVarColumn*) {}
-
-void MarkDocumentModified() {
-  if (g_pCurrentDoc) g_pCurrentDoc->SetModifiedFlag(true);
-}
 
 TPaneView* CRuvaDocBase::FindPaneViewOfPane(ObjectId paneId) {
   for (TBroadcast* object : PaneViews()) {

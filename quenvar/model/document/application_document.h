@@ -3,26 +3,26 @@
 // and the collection engine change the experiment as a whole. The model keeps here what is pure
 // model logic (the modified flag, the collection state, column insertion and removal, the column
 // and data-set edits); the application shell derives its document from this class and fills the
-// few hooks only it can answer. Tests derive a small fake. GUI thread only.
+// few hooks only it can answer. Tests derive a small fake. Columns, formulas and panes see it only
+// as its IDocumentServices. GUI thread only.
 #include <string>
 #include <vector>
 
 #include "quenvar/model/object/broadcast.h"
+#include "quenvar/model/object/document_services.h"
 #include "quenvar/model/object/object_registry.h"
 
 class TPaneView;
 class TVarColumn;
 class TVarSet;
 
-class CRuvaDocBase {
+class CRuvaDocBase : public IDocumentServices {
  public:
-  CRuvaDocBase();  // becomes g_pCurrentDoc
-  virtual ~CRuvaDocBase();
-  CRuvaDocBase(const CRuvaDocBase&) = delete;
-  CRuvaDocBase& operator=(const CRuvaDocBase&) = delete;
+  CRuvaDocBase();  // becomes g_pCurrentDoc and DocumentServices()
+  ~CRuvaDocBase() override;
 
   // The document's modified flag; the shell overrides both to show it.
-  virtual void SetModifiedFlag(bool modified = true);
+  void SetModifiedFlag(bool modified = true) override;
   virtual bool IsModified() const;
 
   int CollectState = 0;  // 0 idle, 1 collecting, 2 replaying
@@ -30,23 +30,23 @@ class CRuvaDocBase {
   bool m_bAutoDetect = true;
 
   // The experiment's data sets in list order; formula columns bind and name columns through it.
-  const std::vector<TVarSet*>& GetVarSets() { return VarSets(); }
+  const std::vector<TVarSet*>& GetVarSets() override { return VarSets(); }
   // Lookups over the experiment's data sets.
-  TVarSet* DefaultVarSet();  // the first data set (id 2), null when there is none
+  TVarSet* DefaultVarSet() override;  // the first data set (id 2), null when there is none
   TVarSet* FindVarSet(ObjectId setId);
-  TVarSet* FindVarSetOfColumn(const TVarColumn* column);
-  ObjectId GetVarSetIdOfColumn(ObjectId columnId);
+  TVarSet* FindVarSetOfColumn(const TVarColumn* column) override;
+  ObjectId GetVarSetIdOfColumn(ObjectId columnId) override;
   // The last column of the default data set with ColumnVarMode 2 and FixedVarType 1, or null.
   TVarColumn* FindTimeDiffColumn();
   // The default data set's first column is the time column.
   bool HasTimeColumn();
 
   // Pages. The page that holds the pane, or null.
-  TPaneView* FindPaneViewOfPane(ObjectId paneId);
+  TPaneView* FindPaneViewOfPane(ObjectId paneId) override;
   // Removes the pane from the page that holds it (TPaneView::RemovePane); false when no page does.
-  bool DeletePane(ObjectId paneId);
+  bool DeletePane(ObjectId paneId) override;
   // The page the user is looking at; null while there is none.
-  virtual TPaneView* GetSelectedPaneView();
+  TPaneView* GetSelectedPaneView() override;
 
   // Appends a column to a data set, tells every page (BC_COLUMN_ADDED, the column as sender),
   // marks the document modified and publishes BC_SET_COLUMNS from the set. A 17th column is
@@ -60,7 +60,7 @@ class CRuvaDocBase {
   // along, the last light gate the "Time Diff" column, and a data set that a sensor column's
   // removal leaves empty receives the default columns X (id 4) and Y (id 5). False when no data
   // set holds such a column.
-  bool EraseVarColumn(ObjectId columnId);
+  bool EraseVarColumn(ObjectId columnId) override;
   // Erases the default data set's columns one by one.
   void EraseDefaultColumns();
   // Destroys a data set with its columns and publishes BC_VARSETS from the document (id 1).
@@ -94,8 +94,5 @@ class CRuvaDocBase {
 
 // The application document, from its construction to its destruction.
 extern CRuvaDocBase* g_pCurrentDoc;
-
-// Marks the application document modified, when there is one.
-void MarkDocumentModified();
 
 constexpr int kMaxColumnsPerVarSet = 16;

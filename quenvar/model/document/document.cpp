@@ -25,8 +25,6 @@ const wchar_t kCopyrightText[] = L"Copyright (C) 2026 The Quenvar developers";
 
 namespace {
 
-constexpr ObjectId kDefaultColumnXId = 4;
-constexpr ObjectId kDefaultColumnYId = 5;
 // Ids are written as signed decimals, so a file never holds a larger one.
 constexpr ObjectId kMaxObjectId = INT_MAX;
 

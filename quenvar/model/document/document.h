@@ -5,7 +5,7 @@
 // writes the experiment file (.ruva; the framing is experiment_file.h).
 //
 // Exactly one exists, inside the application document (CRuvaDocModel below), which gives the
-// rest of the model its data sets and pages through g_pCurrentDoc. GUI thread only.
+// rest of the model its data sets and pages through DocumentServices(). GUI thread only.
 #include <string>
 #include <vector>
 
@@ -20,7 +20,6 @@
 class TFormulaColumnSource;
 class TiXmlDocument;
 
-constexpr ObjectId kDocumentId = 1;
 constexpr int kMaxPaneViews = 6;
 // The copyright line a new experiment carries (and the About box shows).
 extern const wchar_t kCopyrightText[];

@@ -8,9 +8,9 @@
 
 #include "platform/core/string_table.h"
 #include "quenvar/model/data/var_set.h"
-#include "quenvar/model/document/application_document.h"
 #include "quenvar/model/formula/formula_text.h"
 #include "quenvar/model/numerics/least_squares.h"
+#include "quenvar/model/object/document_services.h"
 #include "quenvar/model/object/object_registry.h"
 #include "quenvar/model/object/xml_text.h"
 #include "shared/fileshare/fileshare_text.h"
@@ -24,11 +24,13 @@ constexpr unsigned kCircularReferenceText = 324;
 constexpr unsigned kCannotParseText = 325;
 
 std::vector<TVarSet*> DocumentVarSets() {
-  return g_pCurrentDoc ? g_pCurrentDoc->GetVarSets() : std::vector<TVarSet*>{};
+  IDocumentServices* doc = DocumentServices();
+  return doc ? doc->GetVarSets() : std::vector<TVarSet*>{};
 }
 
 TVarSet* VarSetOfColumn(const TVarColumn* column) {
-  return g_pCurrentDoc ? g_pCurrentDoc->FindVarSetOfColumn(column) : nullptr;
+  IDocumentServices* doc = DocumentServices();
+  return doc ? doc->FindVarSetOfColumn(column) : nullptr;
 }
 
 TVarColumn* FindColumn(ObjectId id) {
@@ -267,7 +269,7 @@ bool TFormulaColumnSource::OnBroadcast(const TBroadcastMsg& msg) {
   if (!output || !parser_) return false;
   if (msg.code & BC_DELETED) {
     // Erasing the output column destroys this source with it.
-    if (g_pCurrentDoc) g_pCurrentDoc->EraseVarColumn(outputId_);
+    if (IDocumentServices* doc = DocumentServices()) doc->EraseVarColumn(outputId_);
     return true;
   }
   if (msg.code & (BC_CELLS_REMOVED | BC_CELLS_CHANGED)) {

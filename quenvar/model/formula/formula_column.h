@@ -8,7 +8,7 @@
 // the stored form the parser and the file hold (_4_*2). Nothing is cached: every GetValue of a
 // formula column sets its inputs' parser values and runs the compiled program once. The
 // document's data sets, the data set of a column and the erasing of a column come from the
-// application document (g_pCurrentDoc). GUI thread only.
+// application document (DocumentServices()). GUI thread only.
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,3 +99,6 @@ bool FormulaUsesColumn(const TFormulaColumnSource* source, const TVarColumn* col
 double ColumnSlopeAt(const TVarColumn* x, const TVarColumn* y, int row);
 // The column's value at `index`, without the replay limit; 1e308 outside its rows.
 double ColumnValueAt(const TVarColumn* column, int index);
+
+// A new registered formula source; it joins the document's data sources.
+TFormulaColumnSource* NewFormulaColumnSource(ObjectId id, bool autoCreated);

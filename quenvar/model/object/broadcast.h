@@ -13,10 +13,9 @@
 #include <vector>
 
 #include "platform/core/messages.h"
+#include "quenvar/model/object/object_ids.h"
 
 class TiXmlElement;
-
-using ObjectId = std::uint32_t;
 
 enum ObjectType : int {
   OT_DOCUMENT = 1,

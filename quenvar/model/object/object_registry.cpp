@@ -11,11 +11,8 @@ std::map<ObjectId, TBroadcast*>& Registry() {
 }
 
 IDataSourceOwner* DataSourceOwner() {
-  return dynamic_cast<IDataSourceOwner*>(FindObject(1));
+  return dynamic_cast<IDataSourceOwner*>(FindObject(kDocumentId));
 }
-
-constexpr ObjectId kDocumentId = 1;
-constexpr ObjectId kTimeColumnId = 3;
 
 }  // namespace
 

@@ -10,7 +10,8 @@
 #include "quenvar/model/object/broadcast.h"
 
 // The id the next object made with id 0 takes: 100 at start and after the document is cleared,
-// saved in the experiment file. Ids 1 to 5 belong to the document and its default objects.
+// saved in the experiment file. Ids 1 to 5 belong to the document and its default objects
+// (object_ids.h).
 extern ObjectId NextID;
 constexpr ObjectId kFirstFreeId = 100;
 
@@ -39,23 +40,7 @@ T* NewObject(ObjectId id, int type, bool autoCreated) {
   return object;
 }
 
-// The factories of the document's object kinds; each is defined beside its class.
-class TGraphPane;
-class TDialPane;
-class TTablePane;
-class TPlaceGrid;
-class TPaneView;
-class TVarSet;
-class TVarColumn;
-class TFormulaColumnSource;
-TGraphPane* NewGraphPane(ObjectId id, bool autoCreated);  // also sets PlotStyle 1
-TDialPane* NewDialPane(ObjectId id, bool autoCreated);
-TTablePane* NewTablePane(ObjectId id, bool autoCreated);
-TPlaceGrid* NewPlaceGrid(ObjectId id);
-TPaneView* NewPaneView(ObjectId id, bool autoCreated);
-TVarSet* NewVarSet(ObjectId id, bool autoCreated);
-TVarColumn* NewVarColumn(ObjectId id, bool autoCreated);
-TFormulaColumnSource* NewFormulaColumnSource(ObjectId id, bool autoCreated);
+// Each kind's named factory (NewVarColumn, NewGraphPane, ...) is declared beside its class.
 
 // Destroys an object: a formula column's source first, then a column announces BC_DELETED while
 // it still exists, a formula source leaves the document's data sources, the object leaves the

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "quenvar/model/document/application_document.h"
+#include "quenvar/model/object/document_services.h"
 #include "quenvar/model/object/object_registry.h"
 #include "quenvar/model/object/xml_text.h"
 
@@ -61,9 +61,10 @@ TDialPane* TDialPane::Clone(const TDialPane& source) {
 bool TDialPane::OnBroadcast(const TBroadcastMsg& msg) {
   if (!(msg.code & BC_DELETED)) return TPane::OnBroadcast(msg);
   if (!msg.sender || msg.sender->ID != DialComunID) return false;
-  if (AutoCreated && g_pCurrentDoc) {
+  IDocumentServices* doc = DocumentServices();
+  if (AutoCreated && doc) {
     const ObjectWatch self(this);
-    g_pCurrentDoc->DeletePane(ID);
+    doc->DeletePane(ID);
     if (!self.Alive()) return true;  // touch nothing of this pane any more
   }
   DialComunID = 0;

@@ -47,3 +47,6 @@ class TDialPane : public TPane {
 
 // The edit copy of the meter window and the meter options dialog; never registered.
 class TDialPaneX : public TDialPane {};
+
+// A new registered meter pane.
+TDialPane* NewDialPane(ObjectId id, bool autoCreated);

@@ -6,14 +6,11 @@
 #include <cstring>
 
 #include "quenvar/model/data/var_column.h"
-#include "quenvar/model/document/application_document.h"
+#include "quenvar/model/object/document_services.h"
 #include "quenvar/model/object/object_registry.h"
 #include "quenvar/model/object/xml_text.h"
 
 namespace {
-
-constexpr ObjectId kDefaultColumnXId = 4;
-constexpr ObjectId kDefaultColumnYId = 5;
 
 bool FollowsRange(const TVarColumn& column) {
   return column.ColumnVarMode == CVM_TIME || column.ColumnVarMode == CVM_SENSOR;
@@ -248,9 +245,10 @@ bool TGraphPane::OnBroadcast(const TBroadcastMsg& msg) {
     const int y = IndexOfYColumn(senderId);
     if (y >= 0) PlotYColumnIDs.erase(PlotYColumnIDs.begin() + y);
     if (PlotXColumnID == senderId) PlotXColumnID = 0;
-    if (AutoCreated && PlotXColumnID == 0 && PlotYColumnIDs.empty() && g_pCurrentDoc) {
+    IDocumentServices* doc = DocumentServices();
+    if (AutoCreated && PlotXColumnID == 0 && PlotYColumnIDs.empty() && doc) {
       const ObjectWatch self(this);
-      g_pCurrentDoc->DeletePane(ID);
+      doc->DeletePane(ID);
       if (!self.Alive()) return true;  // touch nothing of this pane any more
     }
     PublishChange(this, BC_GRAPHPANE);

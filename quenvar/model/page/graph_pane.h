@@ -111,3 +111,6 @@ class TGraphPane : public TPane {
 
 // The edit copy of the graph window and the graph options dialog; never registered.
 class TGraphPaneX : public TGraphPane {};
+
+// A new registered graph pane (NewObject with the graph type) with PlotStyle 1.
+TGraphPane* NewGraphPane(ObjectId id, bool autoCreated);

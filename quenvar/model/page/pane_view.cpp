@@ -10,7 +10,7 @@
 
 #include "quenvar/model/data/var_column.h"
 #include "quenvar/model/data/var_set.h"
-#include "quenvar/model/document/application_document.h"
+#include "quenvar/model/object/document_services.h"
 #include "quenvar/model/object/object_registry.h"
 #include "quenvar/model/object/xml_text.h"
 #include "quenvar/model/page/dial_pane.h"
@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr ObjectId kDefaultColumnXId = 4;
-constexpr ObjectId kDefaultColumnYId = 5;
 constexpr int kPanesChanged = BC_PANES | BC_LAYOUT | BC_FOCUS;
 
 TVarSet* DefaultSet() {
@@ -226,7 +224,8 @@ TPane* TPaneView::InsertPane(int kind, bool arrange) {
     inserted = meter;
   } else if (kind == OT_TABLEPANE) {
     TTablePane* table = NewTablePane(0, true);
-    for (const TVarSet* set : g_pCurrentDoc ? g_pCurrentDoc->GetVarSets() : std::vector<TVarSet*>()) {
+    IDocumentServices* doc = DocumentServices();
+    for (const TVarSet* set : doc ? doc->GetVarSets() : std::vector<TVarSet*>()) {
       for (const TVarColumn* column : set->VarColumns) {
         table->TableColumns.emplace_back(column->ID, kDefaultTableColumnWidth);
         Subscribe(column->ID, table->ID);
@@ -302,7 +301,8 @@ void TPaneView::PlaceNewColumn(TBroadcast* sender) {
   if (!self.Alive()) return;
   if (!TablePanes.empty()) relayout = true;
 
-  if (g_pCurrentDoc && g_pCurrentDoc->GetVarSetIdOfColumn(k) == kDefaultVarSetId) {
+  IDocumentServices* doc = DocumentServices();
+  if (doc && doc->GetVarSetIdOfColumn(k) == kDefaultVarSetId) {
     if (k != kTimeColumnId && k != kDefaultColumnXId) {
       const auto empty =
           std::find_if(DialPanes.begin(), DialPanes.end(), [](const TDialPane* m) { return m->DialComunID == 0; });
@@ -317,8 +317,8 @@ void TPaneView::PlaceNewColumn(TBroadcast* sender) {
       if (!self.Alive()) return;
 
       if (GraphPanes.empty()) {
-        const TVarSet* first = g_pCurrentDoc->DefaultVarSet();
-        if (g_pCurrentDoc->GetSelectedPaneView() == this && first && first->VarColumns.size() >= 2) {
+        const TVarSet* first = doc->DefaultVarSet();
+        if (doc->GetSelectedPaneView() == this && first && first->VarColumns.size() >= 2) {
           InsertPane(OT_GRAPHPANE, false);
           if (self.Alive()) Arrange(kPageMinWidth, kPageMinHeight, true);
           return;

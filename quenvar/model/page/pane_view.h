@@ -67,3 +67,6 @@ class TPaneView : public TBroadcast {
   bool GridsFitPanes() const;
   void PlaceNewColumn(TBroadcast* sender);
 };
+
+// A new registered page.
+TPaneView* NewPaneView(ObjectId id, bool autoCreated);

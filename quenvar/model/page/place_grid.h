@@ -46,3 +46,6 @@ class TPlaceGrid : public TBroadcast {
   int FocusCol = -1;
   int SizingType = 0;  // a GridSizing
 };
+
+// A new registered grid (always AutoCreated and Visible).
+TPlaceGrid* NewPlaceGrid(ObjectId id);

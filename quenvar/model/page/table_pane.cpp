@@ -7,7 +7,7 @@
 
 #include "quenvar/model/data/var_column.h"
 #include "quenvar/model/data/var_set.h"
-#include "quenvar/model/document/application_document.h"
+#include "quenvar/model/object/document_services.h"
 #include "quenvar/model/object/object_registry.h"
 #include "quenvar/model/object/xml_text.h"
 #include "quenvar/model/page/page_layout.h"
@@ -20,13 +20,15 @@ namespace {
 constexpr int kRowHeaderWidth = 61;
 
 void SubscribeToAllVarSets(ObjectId subscriber) {
-  if (!g_pCurrentDoc) return;
-  for (const TVarSet* set : g_pCurrentDoc->GetVarSets()) Subscribe(set->ID, subscriber);
+  IDocumentServices* doc = DocumentServices();
+  if (!doc) return;
+  for (const TVarSet* set : doc->GetVarSets()) Subscribe(set->ID, subscriber);
 }
 
 void ArrangePageOf(ObjectId paneId) {
-  if (!g_pCurrentDoc) return;
-  if (TPaneView* page = g_pCurrentDoc->FindPaneViewOfPane(paneId)) {
+  IDocumentServices* doc = DocumentServices();
+  if (!doc) return;
+  if (TPaneView* page = doc->FindPaneViewOfPane(paneId)) {
     page->Arrange(kPageMinWidth, kPageMinHeight, true);
   }
 }
@@ -105,7 +107,7 @@ bool TTablePane::AddColumn(ObjectId columnId, bool relayout) {
   copy.Assign(*this, true);
   const TTableColumn entry(columnId, kDefaultTableColumnWidth);
   auto& list = copy.TableColumns;
-  const auto setOf = [](ObjectId id) { return g_pCurrentDoc ? g_pCurrentDoc->GetVarSetIdOfColumn(id) : 0; };
+  const auto setOf = [doc = DocumentServices()](ObjectId id) { return doc ? doc->GetVarSetIdOfColumn(id) : 0; };
   const ObjectId set = setOf(columnId);
   // After the last shown column of the same data set; else the default data set's columns lead
   // and the others follow.
@@ -147,8 +149,9 @@ bool TTablePane::OnBroadcast(const TBroadcastMsg& msg) {
   if (index < 0) return false;
   TableColumns.erase(TableColumns.begin() + index);
   const ObjectWatch self(this);
-  if (AutoCreated && TableColumns.empty() && g_pCurrentDoc) {
-    g_pCurrentDoc->DeletePane(ID);
+  IDocumentServices* doc = DocumentServices();
+  if (AutoCreated && TableColumns.empty() && doc) {
+    doc->DeletePane(ID);
     if (!self.Alive()) return true;  // touch nothing of this pane any more
   }
   ArrangePageOf(ID);
@@ -173,8 +176,8 @@ bool TTablePane::GetTabText(std::wostream& out) const {
     }
     text += L'\n';
   };
-  line([](const TVarColumn& column) {
-    const TVarSet* set = g_pCurrentDoc ? g_pCurrentDoc->FindVarSetOfColumn(&column) : nullptr;
+  line([doc = DocumentServices()](const TVarColumn& column) {
+    const TVarSet* set = doc ? doc->FindVarSetOfColumn(&column) : nullptr;
     if (!set || set->ID == kDefaultVarSetId) return column.VarObjectName;
     return set->VarObjectName + column.VarObjectName;
   });

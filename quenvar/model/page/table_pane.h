@@ -73,3 +73,6 @@ class TTablePane : public TPane {
 
 // The edit copy of the table window and the table options dialog; never registered.
 class TTablePaneX : public TTablePane {};
+
+// A new registered table pane.
+TTablePane* NewTablePane(ObjectId id, bool autoCreated);

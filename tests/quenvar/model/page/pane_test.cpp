@@ -3,12 +3,14 @@
 // default names and the shared fonts and paths. The three pane kinds are tested with their own
 // classes.
 #include "quenvar/model/page/pane.h"
-#include "tests/quenvar/model/model_fixture.h"
+
 #include "platform/core/paths.h"
 #include "platform/core/string_table.h"
-#include "quenvar/model/text/default_names.h"
+#include "quenvar/model/data/column_palette.h"
 #include "quenvar/model/page/font_info.h"
 #include "quenvar/model/page/shared_fonts.h"
+#include "quenvar/model/text/default_names.h"
+#include "tests/quenvar/model/object/object_fixture.h"
 #include "tests/support/test_support.h"
 
 namespace model_test {
