@@ -9,7 +9,6 @@
 #include "quenvar/model/default_names.h"
 #include "quenvar/model/font_info.h"
 #include "quenvar/model/shared_fonts.h"
-#include "tests/support/test_support.h"
 
 namespace model_test {
 namespace {
@@ -135,7 +134,7 @@ TEST(RectText, RectanglesTravelAsFourNumbers) {
 }
 
 TEST(DefaultNames, ComeFromTheStringTableOfTheInterfaceLanguage) {
-  ASSERT_EQ(platform::LoadStringTables(testing_support::SourceDir() + "/resources/quenvar/strings"), 3);
+  ASSERT_EQ(platform::LoadStringTables(":/quenvar/strings"), 3);
   platform::SetLanguage(platform::Language::Vietnamese);
   LoadDefaultNames();
   EXPECT_EQ(DefaultVarSetName, L"Bộ dữ liệu");
