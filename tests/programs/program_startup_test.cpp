@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
+#include <QFile>
 #include <QWidget>
 
 #include <string>
@@ -43,9 +44,10 @@ TEST(ProgramStartupTest, EveryResourceFileIsCompiledIntoItsProgram) {
     for (QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
       const QString path = it.next();
       const QString relative = path.mid(source.size());
-      const std::string compiled = testing_support::ReadResource((":/" + name + relative).toStdString());
-      EXPECT_FALSE(compiled.empty()) << relative.toStdString();
-      EXPECT_EQ(compiled, testing_support::ReadResource(path.toStdString())) << relative.toStdString();
+      const QString compiled = ":/" + name + relative;
+      ASSERT_TRUE(QFile::exists(compiled)) << relative.toStdString();
+      EXPECT_EQ(testing_support::ReadResource(compiled.toStdString()), testing_support::ReadResource(path.toStdString()))
+          << relative.toStdString();
       ++files;
     }
     EXPECT_GT(files, 0) << name.toStdString();
