@@ -17,7 +17,6 @@
 #include "quenvar/model/formula/formula_column.h"
 #include "quenvar/model/object/object_registry.h"
 #include "tests/quenvar/model/model_fixture.h"
-#include "tests/support/test_support.h"
 
 using namespace model_test;
 
@@ -28,7 +27,7 @@ constexpr double kNoValue = 1e308;
 class FormulaColumns : public ModelTest {
  protected:
   static void SetUpTestSuite() {
-    platform::LoadStringTables(testing_support::SourceDir() + "/resources/quenvar/strings");
+    platform::LoadStringTables(":/quenvar/strings");
     platform::SetLanguage(platform::Language::English);
   }
 

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/core/string_table.h"
-#include "platform/core/text_file.h"
 #include "quenvar/model/formula/formula_lists.h"
 #include "tests/quenvar/model/model_fixture.h"
 #include "tests/support/test_support.h"
@@ -17,7 +16,7 @@ namespace {
 
 void LoadTexts(platform::Language language) {
   static const bool loaded =
-      platform::LoadStringTables(testing_support::SourceDir() + "/resources/quenvar/strings") == 3;
+      platform::LoadStringTables(":/quenvar/strings") == 3;
   ASSERT_TRUE(loaded);
   platform::SetLanguage(language);
 }
@@ -71,8 +70,9 @@ TEST(FormulaFunctionListTest, EntriesStayInTheLanguageOfTheFirstLoad) {
 TEST(FormulaFunctionListTest, EveryLanguageHasEveryEntryAndTip) {
   std::map<std::string, std::map<unsigned, std::wstring>> tables;
   for (const char* code : {"en", "vi", "zh"}) {
-    std::string text, errors;
-    ASSERT_TRUE(platform::ReadFile(testing_support::SourceDir() + "/resources/quenvar/strings/" + code + ".txt", text));
+    const std::string text = testing_support::ReadResource(std::string(":/quenvar/strings/") + code + ".txt");
+    ASSERT_FALSE(text.empty()) << code;
+    std::string errors;
     tables[code] = platform::ParseStringTable(text, &errors);
     EXPECT_EQ(errors, "") << code;
   }

@@ -11,7 +11,6 @@
 #include "quenvar/model/page/shared_fonts.h"
 #include "quenvar/model/text/default_names.h"
 #include "tests/quenvar/model/object/object_fixture.h"
-#include "tests/support/test_support.h"
 
 namespace model_test {
 namespace {
@@ -137,7 +136,7 @@ TEST(RectText, RectanglesTravelAsFourNumbers) {
 }
 
 TEST(DefaultNames, ComeFromTheStringTableOfTheInterfaceLanguage) {
-  ASSERT_EQ(platform::LoadStringTables(testing_support::SourceDir() + "/resources/quenvar/strings"), 3);
+  ASSERT_EQ(platform::LoadStringTables(":/quenvar/strings"), 3);
   platform::SetLanguage(platform::Language::Vietnamese);
   LoadDefaultNames();
   EXPECT_EQ(DefaultVarSetName, L"Bộ dữ liệu");
