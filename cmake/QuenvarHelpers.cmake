@@ -2,6 +2,11 @@
 # One static library per source folder, warnings on, includes rooted at the repository.
 function(quenvar_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  set(deps ${ARG_DEPS} ${ARG_PRIVATE_DEPS})
+  list(FILTER deps INCLUDE REGEX "_resources$")
+  if(deps)
+    message(FATAL_ERROR "${name}: link ${deps} into the executable, not a library (see resources/CMakeLists.txt)")
+  endif()
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${QUENVAR_WARNINGS})
@@ -10,6 +15,7 @@ endfunction()
 
 # quenvar_test(<name> SOURCES ... DEPS ... [GUI] [LABELS ...])
 # A GoogleTest binary on our test main; GUI tests get a QApplication on the offscreen platform.
+# A test that reads a program's texts, dialogs or menus names <program>_resources in DEPS.
 function(quenvar_test name)
   cmake_parse_arguments(ARG "GUI" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})

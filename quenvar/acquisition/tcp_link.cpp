@@ -15,7 +15,7 @@
 
 #include "platform/core/timers.h"
 #include "platform/core/window.h"
-#include "quenvar/acquisition/collector_frame.h"
+#include "quenvar/acquisition/protocol/collector_frame.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "quenvar/acquisition/collector_frame.h"
-#include "quenvar/acquisition/data_packet.h"
-#include "quenvar/acquisition/modbus_rtu.h"
-#include "quenvar/acquisition/receive_scan.h"
+#include "quenvar/acquisition/protocol/collector_frame.h"
+#include "quenvar/acquisition/protocol/data_packet.h"
+#include "quenvar/acquisition/protocol/modbus_rtu.h"
+#include "quenvar/acquisition/protocol/receive_scan.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "platform/core/timers.h"
 #include "platform/core/window.h"
 #include "quenvar/acquisition/block_pool.h"
-#include "quenvar/acquisition/collector_frame.h"
+#include "quenvar/acquisition/protocol/collector_frame.h"
 #include "quenvar/acquisition/tcp_link.h"
 #include "tests/support/test_support.h"
 #include "tools/collector_sim/simulated_collector.h"
