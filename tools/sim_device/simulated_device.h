@@ -128,8 +128,7 @@ template <class Core, class Transport>
 class SimOn : private sim_detail::CoreHolder<Core>, public Transport {
  public:
   template <class... Args>
-  explicit SimOn(Args&&... args)
-      : sim_detail::CoreHolder<Core>(std::forward<Args>(args)...), Transport(this->core) {}
+  explicit SimOn(Args&&... args) : sim_detail::CoreHolder<Core>(std::forward<Args>(args)...), Transport(this->core) {}
 
   // Runs `f(core)` under the device's lock.
   template <class F>
