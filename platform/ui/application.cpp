@@ -10,18 +10,28 @@
 
 namespace platform {
 
-int RunProgram(int& argc, char** argv, const ProgramInfo& info,
-               const std::function<std::unique_ptr<QWidget>()>& createMainWindow) {
-  QApplication app(argc, argv);
+int UseProgramResources(const std::string& resources) {
+  const std::string root = ":/" + resources;
+  ClearStringTables();
+  SetDialogFolder(root + "/dialogs");
+  SetMenuFolder(root + "/menus");
+  return LoadStringTables(root + "/strings");
+}
+
+std::unique_ptr<QWidget> StartProgram(const ProgramInfo& info) {
   QApplication::setApplicationName(QString::fromStdString(info.name));
   SetProgramName(info.name);
-  LoadStringTables(":/" + info.resources + "/strings");
-  SetDialogFolder(":/" + info.resources + "/dialogs");
-  SetMenuFolder(":/" + info.resources + "/menus");
+  UseProgramResources(info.resources);
   QApplication::setStyle(QStringLiteral("Fusion"));
-  std::unique_ptr<QWidget> window = createMainWindow();
+  std::unique_ptr<QWidget> window = info.createMainWindow();
+  if (window) window->show();
+  return window;
+}
+
+int RunProgram(int& argc, char** argv, const ProgramInfo& info) {
+  QApplication app(argc, argv);
+  const std::unique_ptr<QWidget> window = StartProgram(info);
   if (!window) return 1;
-  window->show();
   return QApplication::exec();
 }
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -35,6 +36,12 @@ std::string SourceDir() {
 
 std::string TestData(const std::string& relative) {
   return SourceDir() + "/tests/data/" + relative;
+}
+
+std::string ReadResource(const std::string& path) {
+  QFile f(QString::fromStdString(path));
+  if (!f.open(QIODevice::ReadOnly)) return std::string();
+  return f.readAll().toStdString();
 }
 
 std::string MakeTempFolder(const std::string& hint) {

@@ -25,6 +25,9 @@ inline long MsSince(std::chrono::steady_clock::time_point start) {
 std::string SourceDir();
 std::string TestData(const std::string& relative);
 
+// The bytes of a file or of a compiled-in resource (":/quenvar/strings/en.txt"); empty when missing.
+std::string ReadResource(const std::string& path);
+
 // A fresh empty folder below the run's temporary root, removed at exit.
 std::string MakeTempFolder(const std::string& hint = "t");
 

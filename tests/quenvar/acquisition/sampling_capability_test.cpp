@@ -11,13 +11,12 @@
 #include "platform/core/string_table.h"
 #include "quenvar/acquisition/sampling_capability.h"
 #include "tests/quenvar/model/model_fixture.h"
-#include "tests/support/test_support.h"
 
 namespace {
 
 void LoadTexts(platform::Language language = platform::Language::English) {
   static const bool loaded = [] {
-    return platform::LoadStringTables(testing_support::SourceDir() + "/resources/quenvar/strings") == 3;
+    return platform::LoadStringTables(":/quenvar/strings") == 3;
   }();
   ASSERT_TRUE(loaded);
   platform::SetLanguage(language);

@@ -11,7 +11,6 @@
 
 #include "platform/core/string_table.h"
 #include "quenvar/acquisition/sensor_table.h"
-#include "tests/support/test_support.h"
 
 namespace {
 
@@ -42,7 +41,7 @@ const std::vector<int> kPlaceholderIds = {0,  52, 53, 54, 55, 56, 57, 58, 59, 60
 
 void LoadTexts(platform::Language language) {
   static const bool loaded = [] {
-    return platform::LoadStringTables(testing_support::SourceDir() + "/resources/quenvar/strings") == 3;
+    return platform::LoadStringTables(":/quenvar/strings") == 3;
   }();
   ASSERT_TRUE(loaded);
   platform::SetLanguage(language);

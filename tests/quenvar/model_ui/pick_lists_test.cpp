@@ -38,7 +38,7 @@ class PickListTest : public model_test::ModelTest {
   void SetUp() override {
     ModelTest::SetUp();
     static const bool loaded =
-        platform::LoadStringTables(testing_support::SourceDir() + "/resources/quenvar/strings") == 3;
+        platform::LoadStringTables(":/quenvar/strings") == 3;
     ASSERT_TRUE(loaded);
     platform::SetLanguage(platform::Language::English);
     platform::SetDialogFolder(testing_support::TestData("quenvar/model_ui/dialogs"));

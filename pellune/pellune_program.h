@@ -1,0 +1,5 @@
+#pragma once
+// Pellune as its start-up sees it: its name, its resources and its main window.
+#include "platform/ui/application.h"
+
+const platform::ProgramInfo& PelluneProgram();

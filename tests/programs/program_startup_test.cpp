@@ -1,0 +1,77 @@
+// Each program starts from what it carries: its compiled-in resources hold every file of its
+// resources/<program>/ folder, and its start-up titles the main window from its own string table
+// in each of its languages.
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QFile>
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+#include "dravik/dravik_program.h"
+#include "pellune/pellune_program.h"
+#include "platform/core/string_table.h"
+#include "platform/ui/application.h"
+#include "quenvar/app/quenvar_program.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using platform::Language;
+
+constexpr unsigned kTitle = 57344;
+
+struct ProgramCase {
+  const platform::ProgramInfo& (*program)();
+  std::vector<Language> languages;
+  std::wstring title;
+};
+
+std::vector<ProgramCase> Programs() {
+  const std::vector<Language> all = {Language::English, Language::Vietnamese, Language::Chinese};
+  return {{QuenvarProgram, all, L"Quenvar"},
+          {PelluneProgram, all, L"Pellune"},
+          {DravikProgram, {Language::English, Language::Vietnamese}, L"Dravik"}};
+}
+
+TEST(ProgramStartupTest, EveryResourceFileIsCompiledIntoItsProgram) {
+  for (const ProgramCase& c : Programs()) {
+    const QString name = QString::fromStdString(c.program().resources);
+    const QString source = QString::fromStdString(testing_support::SourceDir()) + "/resources/" + name;
+    int files = 0;
+    for (QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+      const QString path = it.next();
+      const QString relative = path.mid(source.size());
+      const QString compiled = ":/" + name + relative;
+      ASSERT_TRUE(QFile::exists(compiled)) << relative.toStdString();
+      EXPECT_EQ(testing_support::ReadResource(compiled.toStdString()), testing_support::ReadResource(path.toStdString()))
+          << relative.toStdString();
+      ++files;
+    }
+    EXPECT_GT(files, 0) << name.toStdString();
+  }
+}
+
+TEST(ProgramStartupTest, MainWindowIsTitledFromTheProgramsOwnTableInEachLanguage) {
+  for (const ProgramCase& c : Programs()) {
+    const platform::ProgramInfo& program = c.program();
+    for (Language language : c.languages) {
+      SCOPED_TRACE(program.name + " " + platform::LanguageCode(language));
+      // The title must stand in this language's own table, not only come from the English fallback.
+      const std::string table = testing_support::ReadResource(":/" + program.resources + "/strings/" +
+                                                              platform::LanguageCode(language) + ".txt");
+      EXPECT_EQ(platform::ParseStringTable(table)[kTitle], c.title);
+
+      platform::SetLanguage(language);
+      const std::unique_ptr<QWidget> window = platform::StartProgram(program);
+      ASSERT_NE(window, nullptr);
+      EXPECT_TRUE(window->isVisible());
+      EXPECT_EQ(window->windowTitle().toStdWString(), c.title);
+    }
+  }
+  platform::SetLanguage(Language::English);
+}
+
+}  // namespace
