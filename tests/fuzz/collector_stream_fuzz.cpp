@@ -17,7 +17,7 @@ struct Sink : FrameHandler, PacketSink {
   unsigned sum = 0;
 
   void OnFrame(std::uint8_t* frame, std::size_t length) override {
-    switch (frame[2]) {
+    switch (frame[kFrameIdAt]) {
       case CID_GETDEVINFO: {
         const CollectorDeviceInfo info = ParseIdentification(frame);
         context.inputCount = CollectorChannelCount(info.kind);

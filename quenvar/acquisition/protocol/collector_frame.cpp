@@ -3,26 +3,26 @@
 #include <cmath>
 #include <cstring>
 
-CCommand::CCommand(std::uint8_t* frame) : data_(frame) {}
-
-CCommand::CCommand(std::uint8_t id, std::nullptr_t)
-    : owned_(new std::uint8_t[kCollectorFrameSize]()), data_(owned_.get()) {
+CCommand::CCommand(std::uint8_t* frame, std::uint8_t ownedId) : data_(frame) {
+  if (data_) return;
+  owned_.reset(new std::uint8_t[kCollectorFrameSize]());
+  data_ = owned_.get();
   data_[0] = ':';
   data_[1] = '0';
-  data_[2] = id;
-  data_[58] = '\r';
-  data_[59] = '\n';
+  data_[kFrameIdAt] = ownedId;
+  data_[kFrameEndAt] = '\r';
+  data_[kFrameEndAt + 1] = '\n';
 }
 
 CollectorDeviceInfo ParseIdentification(const std::uint8_t* frame) {
   CollectorDeviceInfo info;
   for (std::size_t i = 0; i < kCollectorInputs; ++i) {
-    info.sensorIds[i] = frame[4 + 2 * i];
-    info.variants[i] = frame[12 + i];
+    info.sensorIds[i] = frame[kInfoSensorIdsAt + 2 * i];
+    info.variants[i] = frame[kInfoVariantsAt + i];
   }
-  info.kind = frame[16];
-  info.firmwareMajor = frame[17];
-  info.firmwareMinor = frame[18];
+  info.kind = frame[kInfoKindAt];
+  info.firmwareMajor = frame[kInfoFirmwareMajorAt];
+  info.firmwareMinor = frame[kInfoFirmwareMinorAt];
   return info;
 }
 
@@ -78,26 +78,26 @@ COptionCommand BuildOptionCommand(OptionRequest& request) {
     const std::uint8_t mode = OptionInputMode(input, request.sensorTableSize, &counts);
     if (mode == kModeOff) input.rangeIndex = 0;
     if (counts) ++counted;
-    f[4 + i] = mode;
+    f[kOptionModesAt + i] = mode;
     // The resistor kit keeps ohms in the range index, so the digit wraps like a byte.
-    f[8 + i] = static_cast<std::uint8_t>('0' + input.rangeIndex);
+    f[kOptionRangesAt + i] = static_cast<std::uint8_t>('0' + input.rangeIndex);
   }
   const std::uint16_t aggregate = AggregateRate(counted, request.rate);
-  f[12] = aggregate <= 1550 ? 1 : 2;
-  PutLeU16(f + 13, aggregate);
+  f[kOptionFormatAt] = aggregate <= 1550 ? 1 : 2;
+  PutLeU16(f + kOptionRateAt, aggregate);
   return command;
 }
 
 OptionAck ParseAcknowledgement(const std::uint8_t* frame) {
   OptionAck ack;
   for (std::size_t i = 0; i < kCollectorInputs; ++i) {
-    ack.modes[i] = frame[4 + i];
-    ack.ranges[i] = static_cast<std::uint8_t>(frame[8 + i] - '0');
+    ack.modes[i] = frame[kOptionModesAt + i];
+    ack.ranges[i] = static_cast<std::uint8_t>(frame[kOptionRangesAt + i] - '0');
   }
-  ack.format = frame[12];
-  ack.aggregateRate = GetLeU16(frame + 13);
-  ack.deviceTime = GetLeU64(frame + 16);
-  ack.hostStamp = GetLeU64(frame + 24);
+  ack.format = frame[kOptionFormatAt];
+  ack.aggregateRate = GetLeU16(frame + kOptionRateAt);
+  ack.deviceTime = GetLeU64(frame + kOptionDeviceTimeAt);
+  ack.hostStamp = GetLeU64(frame + kOptionHostStampAt);
   return ack;
 }
 

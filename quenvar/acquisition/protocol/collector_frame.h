@@ -21,6 +21,40 @@ enum : std::uint8_t {
   CID_UPGRADE_DATA = 'A',
 };
 
+// Byte offsets of the fields, from the frame's first byte. Every frame: the id at 2, CR LF at 58.
+constexpr std::size_t kFrameIdAt = 2;
+constexpr std::size_t kFrameEndAt = 58;
+// The identification reply: a 16-bit sensor id field per input (the host reads its low byte),
+// a variant byte per input, the collector kind and the firmware version.
+constexpr std::size_t kInfoSensorIdsAt = 4;
+constexpr std::size_t kInfoVariantsAt = 12;
+constexpr std::size_t kInfoKindAt = 16;
+constexpr std::size_t kInfoFirmwareMajorAt = 17;
+constexpr std::size_t kInfoFirmwareMinorAt = 18;
+// The option frame and its acknowledgement: a mode byte and a range digit per input, the packet
+// format, the 16-bit aggregate rate; the acknowledgement adds the 64-bit device time and the
+// host's 64-bit arrival stamp.
+constexpr std::size_t kOptionModesAt = 4;
+constexpr std::size_t kOptionRangesAt = 8;
+constexpr std::size_t kOptionFormatAt = 12;
+constexpr std::size_t kOptionRateAt = 13;
+constexpr std::size_t kOptionDeviceTimeAt = 16;
+constexpr std::size_t kOptionHostStampAt = 24;
+// A data packet's header frame: a 16-bit sensor id per input, the format, the 16-bit aggregate
+// rate, the 64-bit device time, the counts of sample, event and data blocks (B, E, D), the
+// 16-bit sample word count, the event record count, and per input its data block bytes and kind.
+constexpr std::size_t kPacketSensorIdsAt = 4;
+constexpr std::size_t kPacketFormatAt = 16;
+constexpr std::size_t kPacketRateAt = 17;
+constexpr std::size_t kPacketDeviceTimeAt = 19;
+constexpr std::size_t kPacketSampleBlocksAt = 28;
+constexpr std::size_t kPacketEventBlocksAt = 29;
+constexpr std::size_t kPacketDataBlocksAt = 30;
+constexpr std::size_t kPacketSampleWordsAt = 31;
+constexpr std::size_t kPacketEventRecordsAt = 33;
+constexpr std::size_t kPacketBlockBytesAt = 34;
+constexpr std::size_t kPacketBlockKindsAt = 38;
+
 // Collector kinds in the identification reply.
 enum : int { kKindTrannet = 1, kKindSorvel = 2, kKindOxygenUnit = 4 };
 
@@ -47,16 +81,16 @@ inline void PutLeU64(std::uint8_t* p, std::uint64_t v) {
 
 // True when the 60 bytes at `p` carry the markers ':' '0' at 0-1 and CR LF at 58-59.
 inline bool IsCollectorFrameAt(const std::uint8_t* p) {
-  return p[0] == ':' && p[1] == '0' && p[58] == '\r' && p[59] == '\n';
+  return p[0] == ':' && p[1] == '0' && p[kFrameEndAt] == '\r' && p[kFrameEndAt + 1] == '\n';
 }
 
 // One frame in memory: wraps a caller's 60 bytes, or owns its own with the markers written.
 class CCommand {
  public:
   // An owned frame with id 0 and an all-zero payload.
-  CCommand() : CCommand(std::uint8_t{0}, nullptr) {}
-  // Wraps 60 bytes the caller keeps alive; nothing is written.
-  explicit CCommand(std::uint8_t* frame);
+  CCommand() : CCommand(nullptr, 0) {}
+  // Wraps 60 bytes the caller keeps alive; nothing is written. Null gives an owned frame as above.
+  explicit CCommand(std::uint8_t* frame) : CCommand(frame, 0) {}
   CCommand(CCommand&& other) noexcept : owned_(std::move(other.owned_)), data_(other.data_) { other.data_ = nullptr; }
   CCommand& operator=(CCommand&& other) noexcept {
     owned_ = std::move(other.owned_);
@@ -68,14 +102,15 @@ class CCommand {
 
   std::uint8_t* GetBuffer() { return data_; }
   const std::uint8_t* GetBuffer() const { return data_; }
-  std::uint8_t Id() const { return data_[2]; }
+  std::uint8_t Id() const { return data_[kFrameIdAt]; }
   bool OwnsBuffer() const { return owned_ != nullptr; }
 
   // An owned frame with the given id and an all-zero payload.
-  static CCommand Make(std::uint8_t id) { return CCommand(id, nullptr); }
+  static CCommand Make(std::uint8_t id) { return CCommand(nullptr, id); }
 
  protected:
-  CCommand(std::uint8_t id, std::nullptr_t);
+  // Wraps a non-null `frame`; for null, owns a zeroed frame with the markers and `ownedId`.
+  CCommand(std::uint8_t* frame, std::uint8_t ownedId);
 
  private:
   std::unique_ptr<std::uint8_t[]> owned_;
@@ -84,8 +119,8 @@ class CCommand {
 
 class COptionCommand : public CCommand {
  public:
-  COptionCommand() : CCommand(CID_OPTION, nullptr) {}
-  explicit COptionCommand(std::uint8_t* frame) : CCommand(frame) {}
+  COptionCommand() : CCommand(nullptr, CID_OPTION) {}
+  explicit COptionCommand(std::uint8_t* frame) : CCommand(frame, CID_OPTION) {}
 };
 
 // --- Identification -------------------------------------------------------------------------
@@ -158,10 +193,10 @@ inline double DeviceSeconds(std::uint64_t deviceTime, std::int64_t offset) {
 
 // True for an option acknowledgement: the markers and id '1'.
 inline bool IsAcknowledgementAt(const std::uint8_t* p) {
-  return IsCollectorFrameAt(p) && p[2] == CID_OPTION;
+  return IsCollectorFrameAt(p) && p[kFrameIdAt] == CID_OPTION;
 }
 inline void StampAcknowledgement(std::uint8_t* frame, std::uint64_t stamp) {
-  PutLeU64(frame + 24, stamp);
+  PutLeU64(frame + kOptionHostStampAt, stamp);
 }
 // The receiver's stamp over one received chunk: every acknowledgement that starts at a multiple
 // of 60 bytes from the chunk start and lies wholly in it. Returns how many were stamped.

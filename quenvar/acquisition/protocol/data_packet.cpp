@@ -13,18 +13,18 @@ constexpr int kSensorFlatParabola = 68;
 PacketHeader ParsePacketHeader(const std::uint8_t* h) {
   PacketHeader header;
   for (std::size_t i = 0; i < kCollectorInputs; ++i) {
-    header.sensorIds[i] = GetLeU16(h + 4 + 2 * i);
-    header.blockBytes[i] = h[34 + i];
-    header.blockKinds[i] = h[38 + i];
+    header.sensorIds[i] = GetLeU16(h + kPacketSensorIdsAt + 2 * i);
+    header.blockBytes[i] = h[kPacketBlockBytesAt + i];
+    header.blockKinds[i] = h[kPacketBlockKindsAt + i];
   }
-  header.format = h[16];
-  header.rate = GetLeU16(h + 17);
-  header.deviceTime = GetLeU64(h + 19);
-  header.sampleBlocks = h[28];
-  header.eventBlocks = h[29];
-  header.dataBlocks = h[30];
-  header.sampleWords = GetLeU16(h + 31);
-  header.eventRecords = h[33];
+  header.format = h[kPacketFormatAt];
+  header.rate = GetLeU16(h + kPacketRateAt);
+  header.deviceTime = GetLeU64(h + kPacketDeviceTimeAt);
+  header.sampleBlocks = h[kPacketSampleBlocksAt];
+  header.eventBlocks = h[kPacketEventBlocksAt];
+  header.dataBlocks = h[kPacketDataBlocksAt];
+  header.sampleWords = GetLeU16(h + kPacketSampleWordsAt);
+  header.eventRecords = h[kPacketEventRecordsAt];
   return header;
 }
 

@@ -4,7 +4,8 @@
 #include <cstring>
 
 std::size_t ReceiveScanner::PacketLength(const std::uint8_t* header) {
-  const std::size_t frames = 1u + header[28] + header[29] + header[30];
+  const std::size_t frames =
+      1u + header[kPacketSampleBlocksAt] + header[kPacketEventBlocksAt] + header[kPacketDataBlocksAt];
   return frames * kCollectorFrameSize <= kReceiveBufferSize ? frames * kCollectorFrameSize : 0;
 }
 
@@ -74,7 +75,7 @@ void ReceiveScanner::Scan(FrameHandler& handler) {
       continue;
     }
     std::size_t length = kCollectorFrameSize;
-    if (at[2] == CID_DATA) {
+    if (at[kFrameIdAt] == CID_DATA) {
       length = PacketLength(at);
       if (length == 0) {
         // A header longer than the buffer can never complete; waiting for it would wedge the
@@ -86,7 +87,7 @@ void ReceiveScanner::Scan(FrameHandler& handler) {
       }
       if (fill_ - pos < length) break;
       ++counters_.packetsFound;
-    } else if (at[2] == CID_OPTION) {
+    } else if (at[kFrameIdAt] == CID_OPTION) {
       StampAcknowledgement(at, HostStamp(ArrivalOf(pos + kCollectorFrameSize - 1)));
       ++counters_.acksStamped;
     }

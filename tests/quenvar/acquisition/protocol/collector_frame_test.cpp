@@ -34,6 +34,11 @@ TEST(CollectorFrame, AnOwnedCommandCarriesMarkersAndItsIdWithAZeroPayload) {
   EXPECT_EQ(Bytes(CCommand::Make(CID_DATA).GetBuffer(), kCollectorFrameSize), FrameOf({':', '0', '2'}));
   COptionCommand option;
   EXPECT_EQ(option.Id(), CID_OPTION);
+  // Built over no buffer, it owns one rather than wrapping null.
+  CCommand unwrapped(nullptr);
+  ASSERT_TRUE(unwrapped.OwnsBuffer());
+  EXPECT_EQ(Bytes(unwrapped.GetBuffer(), kCollectorFrameSize), FrameOf({':', '0', 0}));
+  EXPECT_EQ(COptionCommand(nullptr).Id(), CID_OPTION);
 }
 
 TEST(CollectorFrame, AWrappingCommandNeitherOwnsNorWritesTheBuffer) {
