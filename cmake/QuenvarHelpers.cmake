@@ -13,11 +13,13 @@ function(quenvar_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# quenvar_test(<name> SOURCES ... DEPS ... [GUI] [LABELS ...])
+# quenvar_test(<name> SOURCES ... DEPS ... [GUI] [TIMED] [LABELS ...])
 # A GoogleTest binary on our test main; GUI tests get a QApplication on the offscreen platform.
 # A test that reads a program's texts, dialogs or menus names <program>_resources in DEPS.
+# TIMED: its tests assert on elapsed or CPU time, so they run alone (RUN_SERIAL, label "timed"):
+# a machine loaded by parallel sanitizer runs cannot fail them.
 function(quenvar_test name)
-  cmake_parse_arguments(ARG "GUI" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;TIMED" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${QUENVAR_WARNINGS})
   if(ARG_GUI)
@@ -25,11 +27,22 @@ function(quenvar_test name)
   else()
     target_link_libraries(${name} PRIVATE test_main_core ${ARG_DEPS})
   endif()
-  # One variable per property: test discovery splits a list value apart, which would also swallow
-  # any LABELS after it.
-  set(props ENVIRONMENT "QUENVAR_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen")
-  if(ARG_LABELS)
-    list(APPEND props LABELS "${ARG_LABELS}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QUENVAR_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen")
+  # Discovery passes its properties through cmake_parse_arguments, which splits a list value
+  # such as two labels apart; so labels and RUN_SERIAL are set by a script of our own that ctest
+  # reads after the discovered tests.
+  set(props "")
+  if(ARG_TIMED)
+    list(APPEND ARG_LABELS timed)
+    string(APPEND props " RUN_SERIAL TRUE")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
+  if(ARG_LABELS)
+    string(APPEND props " LABELS [==[${ARG_LABELS}]==]")
+  endif()
+  if(props)
+    set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
+    file(WRITE "${script}" "foreach(test IN LISTS ${name}_TESTS)\n  set_tests_properties(\"\${test}\" PROPERTIES${props})\nendforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
+  endif()
 endfunction()

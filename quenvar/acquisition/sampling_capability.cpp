@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "platform/core/string_table.h"
-#include "quenvar/model/application_document.h"
-#include "quenvar/model/text_conversion.h"
-#include "quenvar/model/var_column.h"
-#include "quenvar/model/var_set.h"
+#include "quenvar/model/data/var_column.h"
+#include "quenvar/model/data/var_set.h"
+#include "quenvar/model/object/document_services.h"
+#include "quenvar/model/text/text_conversion.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ void GetSamplingCapability(SamplingCapability& cap, bool withIndices, const std:
 
     cap.ColumnsByCategory[type->Category].push_back(column.Ref);
     cap.AllColumns.push_back(column.Ref);
-    if (column.SensorId == 42 || column.SensorId == 68) cap.GateMode = column.Scale;
+    if (IsLightGateSensor(column.SensorId)) cap.GateMode = column.Scale;
 
     if (first || range->DefaultRate < cap.DefaultRate) {
       cap.DefaultRate = range->DefaultRate;
@@ -110,7 +110,8 @@ void GetSamplingCapability(SamplingCapability& cap, bool withIndices, const TVar
 }
 
 void GetSamplingCapability(SamplingCapability& cap, bool withIndices) {
-  GetSamplingCapability(cap, withIndices, g_pCurrentDoc ? g_pCurrentDoc->DefaultVarSet() : nullptr);
+  IDocumentServices* doc = DocumentServices();
+  GetSamplingCapability(cap, withIndices, doc ? doc->DefaultVarSet() : nullptr);
 }
 
 namespace sampling_detail {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "quenvar/acquisition/sensor_table.h"
-#include "quenvar/model/broadcast.h"
-#include "quenvar/model/list_items.h"
+#include "quenvar/model/object/broadcast.h"
+#include "quenvar/model/text/list_items.h"
 
 class TVarColumn;
 class TVarSet;

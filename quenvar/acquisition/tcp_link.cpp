@@ -15,14 +15,13 @@
 
 #include "platform/core/timers.h"
 #include "platform/core/window.h"
-#include "quenvar/acquisition/collector_frame.h"
+#include "quenvar/acquisition/protocol/collector_frame.h"
 
 namespace {
 
 constexpr int kConnectWaitMs = 1000;
 constexpr int kRetryWaitMs = 1000;
 constexpr int kReceiveWaitMs = 100;
-constexpr int kPoolWaitMs = 10;
 constexpr int kDrainMs = 100;
 
 void Post(TcpLink& link, unsigned message, platform::WParam w = 0) {
@@ -145,8 +144,12 @@ void TcpLinkThread(TcpLink& link) {
       }
       CSerialBlocks* block = new (std::nothrow) CSerialBlocks;
       if (!block) {
-        // Leave the bytes in the socket until the GUI thread gives blocks back.
-        link.wake.Wait(kPoolWaitMs);
+        // Leave the bytes in the socket until the GUI thread gives blocks back. A wake left set
+        // after the send queue was emptied would end every pause at once: clear it first (each
+        // turn looks at the send queue and the stop flag anyway).
+        ++link.poolWaits;
+        link.wake.Reset();
+        if (link.running) link.wake.Wait(kLinkPoolWaitMs);
         continue;
       }
       const ssize_t n = ::recv(fd, block->data, kSerialBlockBytes, MSG_DONTWAIT);

@@ -25,6 +25,7 @@ constexpr int kDefaultLinkPort = 8899;
 constexpr std::uint32_t kDefaultLinkAddress = 0x010AA8C0;  // 192.168.10.1, network byte order
 constexpr unsigned kLinkSilenceMs = 2000;
 constexpr unsigned kLinkStopMs = 200;
+constexpr int kLinkPoolWaitMs = 10;  // the worker's pause while the block pool is empty
 
 struct TcpLink {
   TcpLink() = default;
@@ -39,6 +40,7 @@ struct TcpLink {
   platform::WorkerThread worker;
   platform::WakeEvent wake;
   std::atomic<bool> running{true};
+  std::atomic<std::uint64_t> poolWaits{0};  // pauses the worker made for want of a free block
   std::mutex receiveLock;
   std::deque<CSerialBlocks*> receiveQueue;
   std::mutex sendLock;

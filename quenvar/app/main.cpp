@@ -1,6 +1,6 @@
 #include "platform/ui/application.h"
 #include "quenvar/app/quenvar_program.h"
-#include "quenvar/model/logger.h"
+#include "quenvar/model/log/logger.h"
 
 int main(int argc, char** argv) {
   StartQuenvarLog();

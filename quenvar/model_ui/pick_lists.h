@@ -4,8 +4,8 @@
 // decided below, without a widget (sampling_capability.h); this layer only copies them into a combo.
 #include "platform/ui/controls.h"
 #include "quenvar/acquisition/sampling_capability.h"
-#include "quenvar/model/formula_lists.h"
-#include "quenvar/model/list_items.h"
+#include "quenvar/model/formula/formula_lists.h"
+#include "quenvar/model/text/list_items.h"
 
 namespace platform {
 class CTTComboBox;

@@ -162,6 +162,11 @@ std::size_t CnComm::BlockBuffer::Size() const {
 
 CnComm::CnComm() = default;
 
+void CnComm::SetOption(std::uint32_t bits) {
+  assert(!IsOpen() && "option bits change only while the port is closed");
+  options_ = bits;
+}
+
 CnComm::~CnComm() {
   assert(!(subclassed_ &&
            (watchThread_.Running() || readThread_.Running() || writeThread_.Running() || pendingThread_.Running())) &&
@@ -296,7 +301,8 @@ int CnComm::ReadPort(std::uint8_t* buffer, std::size_t count, unsigned ms) {
   const int n = ReadUntil(buffer, count, rule);
   if (n > 0) {
     totalRead_ += n;
-    if (Overlapped() && stamp_) stamp_(buffer, static_cast<std::size_t>(n), platform::ClockMs());
+    const ReceiveStamp stamp = stamp_;
+    if (Overlapped() && stamp) stamp(buffer, static_cast<std::size_t>(n), platform::ClockMs());
   }
   return n;
 }
@@ -491,7 +497,8 @@ std::size_t CnComm::FillReceiveBuffer(std::size_t count) {
   }
   if (n == 0) return 0;
   const std::uint64_t now = platform::ClockMs();
-  if (Overlapped() && stamp_) stamp_(place, static_cast<std::size_t>(n), now);
+  const ReceiveStamp stamp = stamp_;
+  if (Overlapped() && stamp) stamp(place, static_cast<std::size_t>(n), now);
   receive_.Commit(static_cast<std::size_t>(n));
   if (!arrivals_.empty() && arrivals_.back().arrivalMs == now)
     arrivals_.back().bytes += static_cast<std::size_t>(n);

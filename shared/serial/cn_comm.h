@@ -103,8 +103,10 @@ class CnComm {
   CnComm(const CnComm&) = delete;
   CnComm& operator=(const CnComm&) = delete;
 
-  void SetOption(std::uint32_t bits) { options_ = bits; }
+  // The option bits decide which threads an open starts: set them while the port is closed.
+  void SetOption(std::uint32_t bits);
   std::uint32_t GetOption() const { return options_; }
+  // These three may change while the threads run.
   void SetOwner(platform::Handle owner) { owner_ = owner; }
   void SetNotifyThreshold(std::size_t bytes) { threshold_ = bytes; }
   void SetReceiveStamp(ReceiveStamp stamp) { stamp_ = stamp; }
@@ -211,8 +213,8 @@ class CnComm {
   std::atomic<bool> resumed_{true};
   std::atomic<bool> lost_{false};
   std::atomic<platform::Handle> owner_{0};
-  std::size_t threshold_ = 0;
-  ReceiveStamp stamp_ = nullptr;
+  std::atomic<std::size_t> threshold_{0};
+  std::atomic<ReceiveStamp> stamp_{nullptr};
   platform::WorkerThread watchThread_, readThread_, writeThread_;
   platform::WakeEvent watchWake_, readWake_, writeWake_;
   platform::WorkerThread pendingThread_;  // started by the first write left pending

@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "quenvar/acquisition/collector_frame.h"
-#include "quenvar/acquisition/data_packet.h"
-#include "quenvar/acquisition/modbus_rtu.h"
-#include "quenvar/acquisition/receive_scan.h"
+#include "quenvar/acquisition/protocol/collector_frame.h"
+#include "quenvar/acquisition/protocol/data_packet.h"
+#include "quenvar/acquisition/protocol/modbus_rtu.h"
+#include "quenvar/acquisition/protocol/receive_scan.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ struct Sink : FrameHandler, PacketSink {
   unsigned sum = 0;
 
   void OnFrame(std::uint8_t* frame, std::size_t length) override {
-    switch (frame[2]) {
+    switch (frame[kFrameIdAt]) {
       case CID_GETDEVINFO: {
         const CollectorDeviceInfo info = ParseIdentification(frame);
         context.inputCount = CollectorChannelCount(info.kind);

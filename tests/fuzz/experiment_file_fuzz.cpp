@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/core/xml_guard.h"
-#include "quenvar/model/document.h"
-#include "quenvar/model/experiment_file.h"
+#include "quenvar/model/document/document.h"
+#include "quenvar/model/document/experiment_file.h"
 
 namespace {
 

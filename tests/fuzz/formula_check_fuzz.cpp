@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "quenvar/model/application_document.h"
-#include "quenvar/model/formula_column.h"
-#include "quenvar/model/var_column.h"
-#include "quenvar/model/var_set.h"
+#include "quenvar/model/data/var_column.h"
+#include "quenvar/model/data/var_set.h"
+#include "quenvar/model/document/application_document.h"
+#include "quenvar/model/formula/formula_column.h"
 #include "shared/fileshare/fileshare_text.h"
 
 namespace {

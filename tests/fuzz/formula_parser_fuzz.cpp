@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "quenvar/model/formula_functions.h"
-#include "quenvar/model/formula_parser.h"
+#include "quenvar/model/formula/formula_functions.h"
+#include "quenvar/model/formula/formula_parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

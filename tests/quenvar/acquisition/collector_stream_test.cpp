@@ -11,9 +11,9 @@
 #include "platform/core/timers.h"
 #include "platform/core/window.h"
 #include "platform/devices/serial_ports.h"
-#include "quenvar/acquisition/collector_frame.h"
-#include "quenvar/acquisition/data_packet.h"
-#include "quenvar/acquisition/receive_scan.h"
+#include "quenvar/acquisition/protocol/collector_frame.h"
+#include "quenvar/acquisition/protocol/data_packet.h"
+#include "quenvar/acquisition/protocol/receive_scan.h"
 #include "quenvar/acquisition/tcp_link.h"
 #include "shared/serial/cn_comm.h"
 #include "tests/support/test_support.h"
@@ -103,8 +103,8 @@ COptionCommand AnalogOptions() {
 }
 
 // Identification, options, start, and samples that sit on the host clock.
-template <class Send>
-void RunSession(Receiver& r, Send send, SimulatedCollector& device) {
+template <class Send, class Device>
+void RunSession(Receiver& r, Send send, Device& device) {
   device.With([](CollectorCore& c) { c.SetSignal(0, 1234); });
   send(CCommand::Make(CID_GETDEVINFO).GetBuffer());
   ASSERT_TRUE(PumpUntil([&] { return r.identifications.size() == 1; }));

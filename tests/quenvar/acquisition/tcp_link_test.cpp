@@ -17,7 +17,7 @@
 #include "platform/core/timers.h"
 #include "platform/core/window.h"
 #include "quenvar/acquisition/block_pool.h"
-#include "quenvar/acquisition/collector_frame.h"
+#include "quenvar/acquisition/protocol/collector_frame.h"
 #include "quenvar/acquisition/tcp_link.h"
 #include "tests/support/test_support.h"
 #include "tools/collector_sim/simulated_collector.h"
@@ -163,10 +163,11 @@ TEST_F(TcpLinkTest, StopsWithinItsBoundWhileConnectedAndWhileRetrying) {
   EXPECT_TRUE(PumpUntil([&] { return window.Count(WM_LINK_LOST) == 2; })) << "each end is reported once";
 }
 
-// A module that streams without pause until told to stop, then closes.
+// A module that streams without pause (or, `once`, sends one buffer and waits) until told to
+// stop, then closes.
 class StreamingPeer {
  public:
-  StreamingPeer() {
+  explicit StreamingPeer(bool once = false) {
     listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in at{};
     at.sin_family = AF_INET;
@@ -176,9 +177,11 @@ class StreamingPeer {
     ::listen(listen_, 1);
     ::getsockname(listen_, reinterpret_cast<sockaddr*>(&at), &len);
     port_ = ntohs(at.sin_port);
-    thread_ = std::thread([this] {
+    thread_ = std::thread([this, once] {
       const int fd = ::accept(listen_, nullptr, nullptr);
       std::uint8_t bytes[1200] = {};
+      if (once && fd >= 0) ::send(fd, bytes, sizeof bytes, MSG_NOSIGNAL);
+      while (once && !stop_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       while (!stop_ && fd >= 0) ::send(fd, bytes, sizeof bytes, MSG_NOSIGNAL | MSG_DONTWAIT);
       if (fd >= 0) ::close(fd);
     });
@@ -211,6 +214,24 @@ TEST_F(TcpLinkTest, StopsWithinItsBoundWhileTheModuleStreamsUnderAFrozenClock) {
   }
   peer.Stop();
   EXPECT_TRUE(stopped) << "closing the socket keeps draining what the module sends";
+}
+
+TEST_F(TcpLinkTest, WaitingForAFreeBlockPausesEvenWithAWakeLeftSet) {
+  std::vector<CSerialBlocks*> held;
+  while (CSerialBlocks* b = new (std::nothrow) CSerialBlocks) held.push_back(b);
+  StreamingPeer peer(true);
+  ASSERT_TRUE(StartTcpLink(link, Loopback(), peer.Port()));
+  ASSERT_TRUE(PumpUntil([&] { return link.poolWaits > 0; }));
+  // As a send queued just after the worker emptied the queue leaves it.
+  link.wake.Set();
+  const std::uint64_t before = link.poolWaits;
+  std::this_thread::sleep_for(std::chrono::milliseconds(10 * kLinkPoolWaitMs));
+  EXPECT_LT(link.poolWaits - before, 30u) << "each turn without a block pauses";
+
+  for (CSerialBlocks* b : held) delete b;
+  EXPECT_TRUE(PumpUntil([&] { return window.Count(WM_LINK_DATA) > 0; })) << "the bytes come once blocks are back";
+  StopTcpLink(link);
+  peer.Stop();
 }
 
 TEST(BlockPool, BitSetSizesAndCallerBytes) {

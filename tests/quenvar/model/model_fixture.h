@@ -1,67 +1,22 @@
 #pragma once
-// What the model tests share: a spy subscriber that records every message it receives, a
-// stand-in for the application document and the experiment, and a fixture that leaves the
-// registry, the id counter and the column pools as it found them.
+// What the model tests above the object layer share: a stand-in for the application document and
+// the experiment, and a fixture that leaves the registry, the id counter and the column pools as
+// it found them. The spies and element helpers are object_fixture.h.
 #include <gtest/gtest.h>
-#include <tinyxml.h>
 
-#include <cstdio>
-#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "platform/core/window.h"
-#include "quenvar/model/application_document.h"
-#include "quenvar/model/column_palette.h"
-#include "quenvar/model/object_registry.h"
-#include "quenvar/model/pane_view.h"
-#include "quenvar/model/var_column.h"
-#include "quenvar/model/var_set.h"
+#include "quenvar/model/data/column_palette.h"
+#include "quenvar/model/data/var_column.h"
+#include "quenvar/model/data/var_set.h"
+#include "quenvar/model/document/application_document.h"
+#include "quenvar/model/object/object_registry.h"
+#include "quenvar/model/page/pane_view.h"
+#include "tests/quenvar/model/object/object_fixture.h"
 
 namespace model_test {
-
-// One message as a receiver saw it.
-struct Received {
-  int code = 0;
-  int first = 0;
-  int count = 0;
-  ObjectId sender = 0;
-  friend bool operator==(const Received& a, const Received& b) {
-    return a.code == b.code && a.first == b.first && a.count == b.count && a.sender == b.sender;
-  }
-  friend std::ostream& operator<<(std::ostream& out, const Received& r) {
-    char code[16];
-    std::snprintf(code, sizeof code, "0x%X", static_cast<unsigned>(r.code));
-    return out << "{" << code << ", first " << r.first << ", count " << r.count << ", from " << r.sender << "}";
-  }
-};
-
-// Subscribes to objects (or stands in for a page) and records what reaches its OnBroadcast.
-class Spy : public TBroadcast {
- public:
-  std::vector<Received> received;
-  bool OnBroadcast(const TBroadcastMsg& msg) override {
-    received.push_back(Received{msg.code, msg.first, msg.count, msg.sender ? msg.sender->ID : 0});
-    return TBroadcast::OnBroadcast(msg);
-  }
-  // What arrived since the last call.
-  std::vector<Received> Take() { return std::exchange(received, {}); }
-};
-
-// A listening window that records the WM_BROADCAST messages it receives.
-class SpyWindow : public platform::MessageWindow {
- public:
-  std::vector<Received> received;
-  platform::LResult WindowProc(unsigned message, platform::WParam wParam, platform::LParam lParam) override {
-    if (message == WM_BROADCAST) {
-      const auto& msg = *reinterpret_cast<const TBroadcastMsg*>(wParam);
-      received.push_back(Received{msg.code, msg.first, msg.count, msg.sender ? msg.sender->ID : 0});
-    }
-    return MessageWindow::WindowProc(message, wParam, lParam);
-  }
-  std::vector<Received> Take() { return std::exchange(received, {}); }
-};
 
 // The experiment (id 1): the collection timing the time column follows.
 class FakeExperiment : public Spy, public ICollectionTiming {
@@ -143,18 +98,5 @@ class ModelTest : public ::testing::Test {
 
   FakeDoc doc;
 };
-
-inline std::string Print(const TiXmlElement& element) {
-  TiXmlPrinter printer;
-  element.Accept(&printer);
-  return printer.Str();
-}
-
-// Parses one element into `document` (emptied first), which keeps it alive.
-inline const TiXmlElement* Parse(TiXmlDocument& document, const std::string& xml) {
-  document.Clear();
-  document.Parse(xml.c_str(), nullptr, TIXML_ENCODING_UTF8);
-  return document.RootElement();
-}
 
 }  // namespace model_test

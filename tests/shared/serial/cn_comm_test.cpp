@@ -193,6 +193,23 @@ TEST_F(CnCommTest, TheReadThreadFillsTheBufferAndPostsWithThePortNumber) {
   EXPECT_EQ(port.ReceivedSize(), 0u);
 }
 
+TEST_F(CnCommTest, TheThresholdAndTheStampMayChangeWhileTheThreadsRun) {
+  port.SetOption(kCollectorBits);
+  ASSERT_TRUE(port.OpenPortNumber(kNumber));
+  port.SetNotifyThreshold(120);
+  port.SetReceiveStamp([](std::uint8_t* data, std::size_t length, std::uint64_t) {
+    if (length > 24) data[24] = 0x77;
+  });
+  device.SendRaw(Frame('1'));
+  ASSERT_TRUE(PumpUntil([&] { return port.ReceivedSize() == 60; }));
+  device.SendRaw(Frame('2'));
+  ASSERT_TRUE(PumpUntil([&] { return owner.Count(WM_SERIAL_RECEIVE) > 0; }));
+  EXPECT_EQ(port.ReceivedSize(), 120u) << "no notice before the threshold was reached";
+  std::uint8_t buffer[120];
+  ASSERT_EQ(port.ReadReceived(buffer, sizeof buffer), 120u);
+  EXPECT_EQ(buffer[24], 0x77);
+}
+
 TEST_F(CnCommTest, WritesReachTheDeviceDirectlyOrThroughTheTransmitBuffer) {
   const std::uint32_t options[] = {kCollectorBits, 0, EN_TX_BUFFER | EN_TX_THREAD | EN_OVERLAPPED,
                                    EN_TX_BUFFER | EN_THREAD, EN_TX_BUFFER | EN_THREAD | EN_OVERLAPPED};

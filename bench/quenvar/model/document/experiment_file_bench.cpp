@@ -1,0 +1,129 @@
+// How fast an experiment of 4 data sets of 16 full columns (25000 rows, the collection's row
+// limit) is saved to and loaded from its file, against writing and reading the same bytes with
+// plain file I/O. Compare the MB/s of the two pairs.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/core/text_file.h"
+#include "quenvar/model/data/var_set.h"
+#include "quenvar/model/document/document.h"
+
+namespace {
+
+constexpr int kSets = 4;
+constexpr int kColumns = 16;
+constexpr int kRows = 25000;
+
+// A folder of its own, removed when the program ends.
+std::string Folder() {
+  struct Temporary {
+    std::string path;
+    Temporary() {
+      char name[] = "/tmp/ruva-bench-XXXXXX";
+      if (!::mkdtemp(name)) std::abort();
+      path = name;
+    }
+    ~Temporary() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  };
+  static const Temporary folder;
+  return folder.path;
+}
+
+// The experiment, made once: readings with six significant digits and a few gaps.
+CRuvaDocModel& Experiment() {
+  static CRuvaDocModel* app = [] {
+    auto* made = new CRuvaDocModel();
+    TDocument& document = made->Document;
+    document.NewDocument();
+    for (int s = 0; s < kSets; ++s) {
+      TVarSet* set = s == 0 ? document.FirstVarSet() : NewVarSet(0, false);
+      if (s != 0) document.VarSets.push_back(set);
+      set->VarObjectName = L"Run " + std::to_wstring(s + 1);
+      while (set->VarColumns.size() < static_cast<std::size_t>(kColumns)) {
+        TVarColumn* column = NewVarColumn(0, false);
+        column->VarObjectName = L"Sensor " + std::to_wstring(set->VarColumns.size());
+        column->ColumnVarMode = CVM_SENSOR;
+        set->VarColumns.push_back(column);
+      }
+      for (std::size_t c = 0; c < set->VarColumns.size(); ++c) {
+        std::vector<double>& values = set->VarColumns[c]->Values;
+        values.resize(kRows);
+        for (int row = 0; row < kRows; ++row)
+          values[static_cast<std::size_t>(row)] = row % 211 == 0 ? kNoValue : 20 + 5 * std::sin(row * 0.01 + c);
+      }
+    }
+    return made;
+  }();
+  return *app;
+}
+
+std::string SavedFile() {
+  static const std::string path = [] {
+    const std::string file = Folder() + "/experiment.ruva";
+    if (!Experiment().Document.SaveExperiment(AnsiToWide(file))) std::abort();
+    return file;
+  }();
+  return path;
+}
+
+std::string SavedBytes() {
+  static const std::string bytes = [] {
+    std::string read;
+    if (!platform::ReadFile(SavedFile(), read)) std::abort();
+    return read;
+  }();
+  return bytes;
+}
+
+void BM_SaveExperiment(benchmark::State& state) {
+  const std::wstring path = AnsiToWide(Folder() + "/save.ruva");
+  const TDocument& document = Experiment().Document;
+  for (auto _ : state) {
+    if (!document.SaveExperiment(path)) state.SkipWithError("save failed");
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(SavedBytes().size()));
+}
+BENCHMARK(BM_SaveExperiment)->Unit(benchmark::kMillisecond);
+
+// The same bytes written as the save writes them: beside the target, flushed, renamed.
+void BM_PlainWrite(benchmark::State& state) {
+  const std::string& bytes = SavedBytes();
+  const std::string path = Folder() + "/plain.ruva";
+  for (auto _ : state) {
+    if (!platform::WriteFileAtomic(path, bytes)) state.SkipWithError("write failed");
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond);
+
+void BM_LoadExperiment(benchmark::State& state) {
+  const std::wstring path = AnsiToWide(SavedFile());
+  TDocument& document = Experiment().Document;
+  for (auto _ : state) {
+    if (!document.LoadExperiment(path)) state.SkipWithError("load failed");
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(SavedBytes().size()));
+}
+BENCHMARK(BM_LoadExperiment)->Unit(benchmark::kMillisecond);
+
+void BM_PlainRead(benchmark::State& state) {
+  const std::string path = SavedFile();
+  std::string bytes;
+  for (auto _ : state) {
+    if (!platform::ReadFile(path, bytes)) state.SkipWithError("read failed");
+    benchmark::DoNotOptimize(bytes.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(SavedBytes().size()));
+}
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+BENCHMARK_MAIN();

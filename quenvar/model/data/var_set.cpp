@@ -1,0 +1,108 @@
+#include "quenvar/model/data/var_set.h"
+
+#include <tinyxml.h>
+
+#include <cstring>
+#include <ctime>
+#include <limits>
+
+#include "platform/core/number_scan.h"
+#include "quenvar/model/data/var_column.h"
+#include "quenvar/model/object/xml_text.h"
+#include "quenvar/model/text/text_conversion.h"
+
+namespace {
+
+// Seconds are kept in 64 bits, so times after 2038 survive; files hold the same decimal text as
+// a 32-bit time up to then.
+std::int64_t TextToTime(const std::string& text) {
+  const auto scanned = platform::ScanInteger(text);
+  if (!scanned.found || scanned.overflow ||
+      scanned.magnitude > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+    return 0;
+  }
+  const auto magnitude = static_cast<std::int64_t>(scanned.magnitude);
+  return scanned.negative ? -magnitude : magnitude;
+}
+
+}  // namespace
+
+TVarSet::TVarSet() : VarSetCreationTime(static_cast<std::int64_t>(std::time(nullptr))) {}
+
+TVarSet::~TVarSet() {
+  DeleteAllColumns();
+}
+
+void TVarSet::DeleteAllColumns() {
+  const std::vector<TVarColumn*> columns = std::move(VarColumns);
+  VarColumns.clear();
+  ForEachSurvivor(columns, [](TVarColumn* column) { DestroyObject(column); });
+}
+
+ObjectId TVarSet::FindColumnIdByName(const std::wstring& name) const {
+  for (const TVarColumn* column : VarColumns)
+    if (column->VarObjectName == name) return column->ID;
+  return 0;
+}
+
+int TVarSet::IndexOfColumn(ObjectId columnId) const {
+  for (std::size_t i = 0; i < VarColumns.size(); ++i)
+    if (VarColumns[i]->ID == columnId) return static_cast<int>(i);
+  return -1;
+}
+
+void TVarSet::Assign(const TVarSet& source, bool withId) {
+  TBroadcast::Assign(source, withId);
+  VarObjectName = source.VarObjectName;
+  VarSetComments = source.VarSetComments;
+  VarSetCreationTime = source.VarSetCreationTime;
+  if (withId) return;
+  for (const TVarColumn* from : source.VarColumns) {
+    TVarColumn* column = NewVarColumn(0, false);
+    column->Assign(*from, false);
+    VarColumns.push_back(column);
+  }
+}
+
+bool TVarSet::Differs(const TVarSet& other) const {
+  return VarObjectName != other.VarObjectName || VarSetComments != other.VarSetComments ||
+         VarSetCreationTime != other.VarSetCreationTime;
+}
+
+bool TVarSet::ReadXml(const TiXmlElement* element) {
+  if (!element) return true;
+  bool whole = true;
+  for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
+    const char* name = child->Value();
+    if (std::strcmp(name, "VarColumn") == 0) {
+      const char* id = child->Attribute("ID");
+      TVarColumn* column = NewVarColumn(StrToInt(id ? id : ""), false);
+      VarColumns.push_back(column);
+      whole = column->ReadXml(child) && whole;
+    } else if (std::strcmp(name, "Broadcast") == 0) {
+      TBroadcast::ReadXml(child);
+    } else if (std::strcmp(name, "VarSetName") == 0) {
+      VarObjectName = Utf8ToWide(ElementText(child));
+    } else if (std::strcmp(name, "VarSetComments") == 0) {
+      VarSetComments = Utf8ToWide(ElementText(child));
+    } else if (std::strcmp(name, "VarSetCreationTime") == 0) {
+      VarSetCreationTime = TextToTime(ElementText(child));
+    }
+  }
+  return whole;
+}
+
+std::unique_ptr<TiXmlElement> TVarSet::WriteXml() const {
+  auto element = std::make_unique<TiXmlElement>("VarSet");
+  element->SetAttribute("ID", static_cast<int>(ID));  // signed decimal
+  element->LinkEndChild(TBroadcast::WriteXml().release());
+  AppendTextElement(*element, "VarSetName", WideToUtf8(VarObjectName));
+  AppendTextElement(*element, "VarSetComments", WideToUtf8(VarSetComments));
+  AppendTextElement(*element, "VarSetCreationTime", std::to_string(VarSetCreationTime));
+  for (const TVarColumn* column : VarColumns) element->LinkEndChild(column->WriteXml().release());
+  return element;
+}
+
+TVarSet* NewVarSet(ObjectId id, bool autoCreated) {
+  return NewObject<TVarSet>(id, OT_VARSET, autoCreated);
+}

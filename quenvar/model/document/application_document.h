@@ -1,0 +1,98 @@
+#pragma once
+// The application document as the model sees it: the one object through which windows, dialogs
+// and the collection engine change the experiment as a whole. The model keeps here what is pure
+// model logic (the modified flag, the collection state, column insertion and removal, the column
+// and data-set edits); the application shell derives its document from this class and fills the
+// few hooks only it can answer. Tests derive a small fake. Columns, formulas and panes see it only
+// as its IDocumentServices. GUI thread only.
+#include <string>
+#include <vector>
+
+#include "quenvar/model/object/broadcast.h"
+#include "quenvar/model/object/document_services.h"
+#include "quenvar/model/object/object_registry.h"
+
+class TPaneView;
+class TVarColumn;
+class TVarSet;
+
+class CRuvaDocBase : public IDocumentServices {
+ public:
+  CRuvaDocBase();  // becomes g_pCurrentDoc and DocumentServices()
+  ~CRuvaDocBase() override;
+
+  // The document's modified flag; the shell overrides both to show it.
+  void SetModifiedFlag(bool modified = true) override;
+  virtual bool IsModified() const;
+
+  int CollectState = 0;  // 0 idle, 1 collecting, 2 replaying
+  int RefreshRow = 0;    // the recorded row position the panes read back on BC_SAMPLES
+  bool m_bAutoDetect = true;
+
+  // The experiment's data sets in list order; formula columns bind and name columns through it.
+  const std::vector<TVarSet*>& GetVarSets() override { return VarSets(); }
+  // Lookups over the experiment's data sets.
+  TVarSet* DefaultVarSet() override;  // the first data set (id 2), null when there is none
+  TVarSet* FindVarSet(ObjectId setId);
+  TVarSet* FindVarSetOfColumn(const TVarColumn* column) override;
+  ObjectId GetVarSetIdOfColumn(ObjectId columnId) override;
+  // The last column of the default data set with ColumnVarMode 2 and FixedVarType 1, or null.
+  TVarColumn* FindTimeDiffColumn();
+  // The default data set's first column is the time column.
+  bool HasTimeColumn();
+
+  // Pages. The page that holds the pane, or null.
+  TPaneView* FindPaneViewOfPane(ObjectId paneId) override;
+  // Removes the pane from the page that holds it (TPaneView::RemovePane); false when no page does.
+  bool DeletePane(ObjectId paneId) override;
+  // The page the user is looking at; null while there is none.
+  TPaneView* GetSelectedPaneView() override;
+
+  // Appends a column to a data set, tells every page (BC_COLUMN_ADDED, the column as sender),
+  // marks the document modified and publishes BC_SET_COLUMNS from the set. A 17th column is
+  // refused with string 221 and the column stays the caller's.
+  std::wstring AddColumnToVarSet(ObjectId setId, TVarColumn* column);
+  // A new entered column named "Column1", "Column2", ... in that set; `newId` is its id, 0 when
+  // it was refused (the column is then destroyed).
+  std::wstring AddEnteredColumn(ObjectId setId, ObjectId& newId);
+  // Removes a column from its data set and destroys it (a formula column's source with it). A
+  // sensor column first gives back its channel; the last sensor column takes the time column
+  // along, the last light gate the "Time Diff" column, and a data set that a sensor column's
+  // removal leaves empty receives the default columns X (id 4) and Y (id 5). False when no data
+  // set holds such a column.
+  bool EraseVarColumn(ObjectId columnId) override;
+  // Erases the default data set's columns one by one.
+  void EraseDefaultColumns();
+  // Destroys a data set with its columns and publishes BC_VARSETS from the document (id 1).
+  bool DeleteVarSet(ObjectId setId);
+  // Takes an edited copy back: a new name publishes BC_SET_RENAMED from the set and passes the
+  // same message to each of its columns; the comments are always taken. False for an unknown set.
+  bool ApplyVarSetOptions(const TVarSet& edited);
+  // Takes an edited copy back: BC_NAME_CHANGED for name or units, BC_PRECISION_CHANGED for the
+  // decimal places, BC_MODE_CHANGED for the kind, and 0xE2 more when a formula column stops being
+  // one (its formula source is destroyed). Colour, protection, editability and the point style
+  // and size are taken without a code. False for an unknown column.
+  bool ApplyColumnOptions(const TVarColumn& edited);
+  // Keeps a non-empty name no other column of the set bears (true); otherwise, an empty name
+  // first becoming "Column", numbers it on until it is free (false).
+  bool UniqueColumnName(ObjectId setId, ObjectId exceptId, std::wstring& name);
+
+ protected:
+  // The experiment's data sets, the first the default data set (the document's VarSets).
+  virtual std::vector<TVarSet*>& VarSets() = 0;
+  // The experiment's pages (the document's PaneViews).
+  virtual std::vector<TBroadcast*> PaneViews() = 0;
+  // A sensor column bound to a channel gives it back to the collection engine.
+  virtual void UnbindColumn(TVarColumn* column);
+
+ private:
+  void AnnounceColumn(TVarColumn* column);
+  TVarColumn* MakeDefaultColumn(ObjectId id, const std::wstring& name);
+
+  bool modified_ = false;
+};
+
+// The application document, from its construction to its destruction.
+extern CRuvaDocBase* g_pCurrentDoc;
+
+constexpr int kMaxColumnsPerVarSet = 16;

@@ -1,0 +1,364 @@
+#include "quenvar/model/document/document.h"
+
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <set>
+#include <utility>
+
+#include "quenvar/model/data/var_set.h"
+#include "quenvar/model/document/experiment_file.h"
+#include "quenvar/model/formula/formula_column.h"
+#include "quenvar/model/object/xml_text.h"
+#include "quenvar/model/page/dial_pane.h"
+#include "quenvar/model/page/graph_pane.h"
+#include "quenvar/model/page/page_layout.h"
+#include "quenvar/model/page/pane_view.h"
+#include "quenvar/model/page/place_grid.h"
+#include "quenvar/model/page/table_pane.h"
+#include "quenvar/model/text/default_names.h"
+#include "quenvar/model/text/text_conversion.h"
+
+const wchar_t kCopyrightText[] = L"Copyright (C) 2026 The Quenvar developers";
+
+namespace {
+
+// Ids are written as signed decimals, so a file never holds a larger one.
+constexpr ObjectId kMaxObjectId = INT_MAX;
+
+bool Is(const TiXmlElement* element, const char* name) {
+  return std::strcmp(element->Value(), name) == 0;
+}
+
+ObjectId IdAttribute(const TiXmlElement* element) {
+  const char* id = element->Attribute("ID");
+  return id ? StrToInt(id) : 0;
+}
+
+// The ids the file gives the objects it makes (pages with their panes and grids, data sets with
+// their columns, formula sources). False when one is given twice, is the document's own, or is
+// beyond what a file holds; `highest` is the largest.
+bool CheckFileIds(const TiXmlDocument& xml, ObjectId& highest) {
+  std::set<ObjectId> seen;
+  highest = 0;
+  bool sound = true;
+  const auto note = [&](const TiXmlElement* element) {
+    const ObjectId id = IdAttribute(element);
+    if (id == 0) return;  // the factory gives a new one
+    if (id == kDocumentId || id > kMaxObjectId || !seen.insert(id).second) sound = false;
+    highest = std::max(highest, id);
+  };
+  for (const TiXmlElement* top = xml.FirstChildElement(); top && sound; top = top->NextSiblingElement()) {
+    if (Is(top, "PaneView") || Is(top, "VarSet")) {
+      note(top);
+      for (const TiXmlElement* child = top->FirstChildElement(); child; child = child->NextSiblingElement()) {
+        if (Is(child, "ViewGraph") || Is(child, "ViewDial") || Is(child, "ViewTable") || Is(child, "PlaceGrid") ||
+            Is(child, "VarColumn"))
+          note(child);
+      }
+    } else if (Is(top, "DataSources")) {
+      for (const TiXmlElement* child = top->FirstChildElement(); child; child = child->NextSiblingElement())
+        note(child);
+    }
+  }
+  return sound;
+}
+
+}  // namespace
+
+TDocument::TDocument() {
+  ID = kDocumentId;
+  Type = OT_DOCUMENT;
+  AutoCreated = true;
+  Visible = true;
+  EnterRegistry(this, kDocumentId);
+}
+
+TDocument::~TDocument() {
+  DestroyContents();
+}
+
+bool TDocument::ReadXml(const TiXmlElement*) {
+  return false;
+}
+
+std::unique_ptr<TiXmlElement> TDocument::WriteXml() const {
+  return nullptr;
+}
+
+void TDocument::DestroyContents() {
+  // Each list is emptied before its objects go, so nothing destroyed meanwhile finds them.
+  const std::vector<TPaneView*> pages = std::exchange(PaneViews, {});
+  ForEachSurvivor(pages, [](TPaneView* page) { DestroyObject(page); });
+  const std::vector<TVarSet*> sets = std::exchange(VarSets, {});
+  ForEachSurvivor(sets, [](TVarSet* set) { DestroyObject(set); });
+  // A formula source left now had no output column (a damaged file): nothing else owns it.
+  const std::vector<TFormulaColumnSource*> orphans = std::exchange(DataSources, {});
+  ForEachSurvivor(orphans, [](TFormulaColumnSource* source) { DestroyObject(source); });
+  DataSources.clear();
+}
+
+void TDocument::Clear() {
+  Version.clear();
+  Encoding.clear();
+  ApplicationBuildDataTime.clear();
+  Copyright.clear();
+  GuidanceText.clear();
+  SelectedViewIndex = 0;
+  SelectedGuidance = false;
+  DestroyContents();
+  ClearObjectRegistry();
+  NextID = kFirstFreeId;
+  EnterRegistry(this, kDocumentId);
+}
+
+bool TDocument::NewDocument() {
+  Clear();
+  Version = "2.0";
+  Encoding = "utf-8";
+  ApplicationBuildDataTime = L"2014-3-28 13:00:00";
+  Copyright = kCopyrightText;
+  NumDerivativePoints = 3;
+  NumSmoothingPoints = 5;
+  CreatorOS = 0;
+  ViewBounds = RectF{0, 1, 0, 1};
+  ScreenResolution = RectI{0, 0, 1024, 768};
+  CollectionOption = TCollectionOption();
+
+  // Explicit ids: the default columns and data set leave NextID alone.
+  TVarColumn* x = NewVarColumn(kDefaultColumnXId, true);
+  x->VarObjectName = DefaultColumnNameX;
+  TVarColumn* y = NewVarColumn(kDefaultColumnYId, true);
+  y->VarObjectName = DefaultColumnNameY;
+  TVarSet* set = NewVarSet(kDefaultVarSetId, true);
+  set->VarObjectName = DefaultVarSetName;
+  set->VarColumns = {x, y};
+  VarSets.push_back(set);
+
+  TPaneView* page = NewPaneView(0, true);
+
+  TGraphPane* graph = NewGraphPane(0, true);
+  graph->AutoCreated = false;
+  graph->PlotXColumnID = x->ID;
+  graph->PlotYColumnIDs = {y->ID};
+  page->GraphPanes.push_back(graph);
+  Subscribe(x->ID, graph->ID);
+  Subscribe(y->ID, graph->ID);
+
+  TTablePane* table = NewTablePane(0, true);
+  table->AutoCreated = false;
+  table->TableColumns = {TTableColumn(x->ID, kDefaultTableColumnWidth), TTableColumn(y->ID, kDefaultTableColumnWidth)};
+  page->TablePanes.push_back(table);
+  Subscribe(x->ID, table->ID);
+  Subscribe(y->ID, table->ID);
+  Subscribe(set->ID, table->ID);
+
+  TDialPane* meter = NewDialPane(0, true);
+  meter->DialComunID = y->ID;
+  page->DialPanes.push_back(meter);
+  Subscribe(y->ID, meter->ID);
+
+  page->Arrange(0, 0, false);
+  PaneViews.push_back(page);
+  SelectedViewIndex = 0;
+
+  PublishChange(this, BC_VARSETS | BC_COLLECT_STATE | BC_OPTIONS);
+  return true;
+}
+
+TPaneView* TDocument::GetSelectedPaneView() const {
+  if (SelectedViewIndex < 0 || SelectedViewIndex >= static_cast<int>(PaneViews.size())) return nullptr;
+  return PaneViews[static_cast<std::size_t>(SelectedViewIndex)];
+}
+
+TVarSet* TDocument::FirstVarSet() const {
+  return VarSets.empty() ? nullptr : VarSets.front();
+}
+
+ObjectId TDocument::FindVarSetIdByName(const std::wstring& name) const {
+  for (const TVarSet* set : VarSets)
+    if (set->VarObjectName == name) return set->ID;
+  return 0;
+}
+
+void TDocument::LockLayout() {
+  for (TPaneView* page : PaneViews) {
+    page->LayoutLocked = true;
+    page->ArrangePending = false;
+  }
+}
+
+void TDocument::UnlockLayout() {
+  ForEachSurvivor(PaneViews, [](TPaneView* page) {
+    page->LayoutLocked = false;
+    if (!page->ArrangePending) return;
+    page->ArrangePending = false;
+    page->Arrange(kPageMinWidth, kPageMinHeight, true);
+  });
+}
+
+void TDocument::AddDataSource(TBroadcast* source) {
+  auto* formula = dynamic_cast<TFormulaColumnSource*>(source);
+  if (formula && std::find(DataSources.begin(), DataSources.end(), formula) == DataSources.end())
+    DataSources.push_back(formula);
+}
+
+void TDocument::RemoveDataSource(TBroadcast* source) {
+  DataSources.erase(std::remove(DataSources.begin(), DataSources.end(), source), DataSources.end());
+}
+
+// The file.
+
+void TDocument::BuildExperimentXml(TiXmlDocument& xml) const {
+  xml.LinkEndChild(new TiXmlDeclaration("1.0", Encoding, ""));
+  AppendTextElement(xml, "Version", Version);
+  AppendTextElement(xml, "ApplicationBuildDataTime", WideToUtf8(ApplicationBuildDataTime));
+  AppendTextElement(xml, "Copyright", WideToUtf8(Copyright));
+  AppendTextElement(xml, "CreatorOS", IntToText(CreatorOS));
+  AppendTextElement(xml, "NumDerivativePoints", IntToText(NumDerivativePoints));
+  AppendTextElement(xml, "NumSmoothingPoints", IntToText(NumSmoothingPoints));
+  AppendTextElement(xml, "ViewBounds", RectFToStr(ViewBounds));
+  AppendTextElement(xml, "ScreenResolution", RectToStr(ScreenResolution));
+  AppendTextElement(xml, "ClrViewBackground", IntToStr(ClrViewBackground));
+  AppendTextElement(xml, "ClrPaneNormalBoder", IntToStr(ClrPaneNormalBoder));
+  AppendTextElement(xml, "ClrPaneFocusBox", IntToStr(ClrPaneFocusBox));
+  AppendTextElement(xml, "SelectedViewIndex", IntToText(SelectedViewIndex));
+  AppendFlagElement(xml, "SelectedGuidance", SelectedGuidance);
+  AppendTextElement(xml, "NextID", IntToText(static_cast<int>(NextID)));
+  for (const TPaneView* page : PaneViews) xml.LinkEndChild(page->WriteXml().release());
+  for (const TVarSet* set : VarSets) xml.LinkEndChild(set->WriteXml().release());
+  if (!DataSources.empty()) {
+    auto* sources = new TiXmlElement("DataSources");
+    for (const TFormulaColumnSource* source : DataSources) sources->LinkEndChild(source->WriteXml().release());
+    xml.LinkEndChild(sources);
+  }
+  xml.LinkEndChild(CollectionOption.WriteXml().release());
+}
+
+bool TDocument::SaveExperiment(const std::wstring& path) const {
+  TiXmlDocument xml;
+  BuildExperimentXml(xml);
+  return WriteExperimentFile(WideToAnsi(path), xml, GuidanceText);
+}
+
+bool TDocument::LoadExperiment(const std::wstring& path) {
+  Clear();
+  TiXmlDocument xml;
+  std::string guidance;
+  LoadRefusal why = LoadRefusal::None;
+  if (!ReadExperimentFile(WideToAnsi(path), xml, guidance, &why)) return RefuseLoad(why);
+  return LoadFrom(xml, std::move(guidance));
+}
+
+bool TDocument::LoadExperimentBytes(const std::string& bytes) {
+  Clear();
+  TiXmlDocument xml;
+  std::string guidance;
+  LoadRefusal why = LoadRefusal::None;
+  if (!ParseExperimentFile(bytes, xml, guidance, &why)) return RefuseLoad(why);
+  return LoadFrom(xml, std::move(guidance));
+}
+
+bool TDocument::RefuseLoad(LoadRefusal why) {
+  Clear();
+  refusal_ = why;
+  return false;
+}
+
+bool TDocument::LoadFrom(const TiXmlDocument& xml, std::string guidance) {
+  ObjectId highest = 0;
+  if (!CheckFileIds(xml, highest)) return RefuseLoad(LoadRefusal::BadObjectIds);
+  // Objects the file leaves without an id, and grids laid out anew, must not take an id that a
+  // later element names.
+  NextID = std::max(kFirstFreeId, highest + 1);
+  ObjectId fileNextId = 0;
+  std::vector<const TiXmlElement*> sources;
+
+  for (const TiXmlElement* e = xml.FirstChildElement(); e; e = e->NextSiblingElement()) {
+    const std::string text = ElementText(e);
+    if (Is(e, "PaneView")) {
+      TPaneView* page = NewPaneView(IdAttribute(e), false);
+      PaneViews.push_back(page);
+      page->ReadXml(e);
+    } else if (Is(e, "VarSet")) {
+      TVarSet* set = NewVarSet(IdAttribute(e), false);
+      VarSets.push_back(set);
+      set->ReadXml(e);
+    } else if (Is(e, "DataSources")) {
+      // Read once every data set is there: a formula binds the columns of all of them.
+      for (const TiXmlElement* child = e->FirstChildElement(); child; child = child->NextSiblingElement())
+        sources.push_back(child);
+    } else if (Is(e, "CollectionOption")) {
+      CollectionOption.ReadXml(e);
+    } else if (Is(e, "Version")) {
+      Version = text;
+    } else if (Is(e, "ApplicationBuildDataTime")) {
+      ApplicationBuildDataTime = Utf8ToWide(text);
+    } else if (Is(e, "Copyright")) {
+      Copyright = Utf8ToWide(text);
+    } else if (Is(e, "CreatorOS")) {
+      CreatorOS = TextToInt(text);
+    } else if (Is(e, "NumDerivativePoints")) {
+      NumDerivativePoints = TextToInt(text);
+    } else if (Is(e, "NumSmoothingPoints")) {
+      NumSmoothingPoints = TextToInt(text);
+    } else if (Is(e, "ViewBounds")) {
+      ViewBounds = StrToRectF(text);
+    } else if (Is(e, "ScreenResolution")) {
+      ScreenResolution = StrToRect(text);
+    } else if (Is(e, "ClrViewBackground")) {
+      ClrViewBackground = StrToInt(text);
+    } else if (Is(e, "ClrPaneNormalBoder")) {
+      ClrPaneNormalBoder = StrToInt(text);
+    } else if (Is(e, "ClrPaneFocusBox")) {
+      ClrPaneFocusBox = StrToInt(text);
+    } else if (Is(e, "SelectedViewIndex")) {
+      SelectedViewIndex = TextToInt(text);
+    } else if (Is(e, "SelectedGuidance")) {
+      SelectedGuidance = TextToInt(text) != 0;
+    } else if (Is(e, "NextID")) {
+      fileNextId = StrToInt(text);
+    }
+  }
+  for (const TiXmlElement* child : sources) NewFormulaColumnSource(IdAttribute(child), false)->ReadXml(child);
+
+  if (PaneViews.empty()) return RefuseLoad(LoadRefusal::NoPage);
+  if (VarSets.empty()) return RefuseLoad(LoadRefusal::NoDataSet);
+  if (!OwnsExactlyTheRegistry()) return RefuseLoad(LoadRefusal::Inconsistent);
+  ObjectId inUse = 0;
+  for (const auto& entry : ObjectRegistry()) inUse = std::max(inUse, entry.first);
+  NextID = std::max(fileNextId <= kMaxObjectId ? fileNextId : 0, std::max(kFirstFreeId, inUse + 1));
+  if (!GetSelectedPaneView()) SelectedViewIndex = 0;
+  GuidanceText = std::move(guidance);
+  refusal_ = LoadRefusal::None;
+  return true;
+}
+
+bool TDocument::OwnsExactlyTheRegistry() const {
+  std::size_t owned = 0;
+  bool sound = true;
+  const auto own = [&](const TBroadcast* object) {
+    ++owned;
+    if (FindObject(object->ID) != object) sound = false;
+  };
+  own(this);
+  for (const TPaneView* page : PaneViews) {
+    own(page);
+    for (const TGraphPane* pane : page->GraphPanes) own(pane);
+    for (const TDialPane* pane : page->DialPanes) own(pane);
+    for (const TTablePane* pane : page->TablePanes) own(pane);
+    for (const TPlaceGrid* grid : page->PlaceGrids) own(grid);
+  }
+  for (const TVarSet* set : VarSets) {
+    own(set);
+    for (const TVarColumn* column : set->VarColumns) own(column);
+  }
+  for (const TFormulaColumnSource* source : DataSources) own(source);
+  return sound && owned == ObjectRegistry().size();
+}
+
+std::vector<TBroadcast*> CRuvaDocModel::PaneViews() {
+  return std::vector<TBroadcast*>(Document.PaneViews.begin(), Document.PaneViews.end());
+}

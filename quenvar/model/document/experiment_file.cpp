@@ -1,0 +1,145 @@
+#include "quenvar/model/document/experiment_file.h"
+
+#include <tinyxml.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/core/text_file.h"
+#include "platform/core/xml_guard.h"
+#include "quenvar/model/text/text_conversion.h"
+
+namespace {
+
+constexpr char kGuidanceOpen[] = "<GuidanceRTF>";
+
+std::string LengthField(int count) {
+  char field[100];
+  std::snprintf(field, sizeof field, "</GuidanceRTF><GuidanceLength>%12d</GuidanceLength>", count);
+  return field;
+}
+
+std::string_view UpToNul(std::string_view text) {
+  return text.substr(0, text.find('\0'));
+}
+
+}  // namespace
+
+std::string PrintExperimentXml(const TiXmlDocument& xml) {
+  TiXmlPrinter printer;  // prints as TiXmlDocument::Print does: four blanks per level, LF after each line
+  xml.Accept(&printer);
+  return platform::ToCrLf(printer.Str());
+}
+
+std::string GuidanceTail(std::string_view guidance) {
+  const std::string stored = platform::ToTextStreamBytes(UpToNul(guidance));
+  std::string tail = "\r\n";
+  tail += kGuidanceOpen;
+  tail += stored;
+  tail += LengthField(static_cast<int>(stored.size()));
+  return tail;
+}
+
+bool WriteExperimentFile(const std::string& path, const TiXmlDocument& xml, std::string_view guidance) {
+  const std::string_view text = UpToNul(guidance);
+  if (text.find_first_of("<>") != std::string_view::npos) return false;
+  if (text.size() > kMaxExperimentFileSize) return false;
+  const std::string body = PrintExperimentXml(xml);
+  const std::string tail = GuidanceTail(text);
+  platform::AtomicFile file(path);
+  return file.Open() && file.Write(body.data(), body.size()) && file.Write(tail.data(), tail.size()) && file.Commit();
+}
+
+namespace {
+
+// The tail as the writer leaves it: "<GuidanceRTF>", N bytes, "</GuidanceRTF>", the length field
+// (blanks and the digits of N) and "</GuidanceLength>" at the very end. Found, `xmlEnd` is where
+// the tail begins and `stored` holds the N bytes.
+bool FindTail(std::string_view bytes, std::size_t& xmlEnd, std::string_view& stored) {
+  constexpr std::string_view kFieldStart = "</GuidanceRTF><GuidanceLength>";
+  constexpr std::string_view kFieldEnd = "</GuidanceLength>";
+  constexpr std::size_t kOpen = sizeof kGuidanceOpen - 1;
+  if (bytes.size() < kGuidanceTailLength + kOpen) return false;
+  const std::string_view tail = bytes.substr(bytes.size() - kGuidanceTailLength);
+  if (tail.substr(0, kFieldStart.size()) != kFieldStart || tail.substr(tail.size() - kFieldEnd.size()) != kFieldEnd)
+    return false;
+  const std::string_view field = tail.substr(kFieldStart.size(), 12);
+  const std::size_t digits = field.find_first_not_of(' ');
+  if (digits == std::string_view::npos || field.find_first_not_of("0123456789", digits) != std::string_view::npos)
+    return false;
+  std::size_t count = 0;
+  for (const char c : field.substr(digits)) count = count * 10 + static_cast<std::size_t>(c - '0');
+  if (count > bytes.size() - kGuidanceTailLength - kOpen) return false;
+  xmlEnd = bytes.size() - kGuidanceTailLength - count - kOpen;
+  if (bytes.substr(xmlEnd, kOpen) != kGuidanceOpen) return false;
+  stored = bytes.substr(xmlEnd + kOpen, count);
+  return true;
+}
+
+bool ParseXml(std::string_view text, TiXmlDocument& xml) {
+  // TinyXML recurses once per open element: refuse what would nest deeper than any file we write.
+  if (platform::XmlNestingDepth(text) < 0) return false;
+  std::string padded;
+  padded.reserve(text.size() + platform::kXmlParsePadding);
+  padded.assign(text);
+  padded.append(platform::kXmlParsePadding, '\0');
+  xml.Parse(padded.c_str(), nullptr, TIXML_ENCODING_UTF8);
+  return !xml.Error() && xml.FirstChildElement();
+}
+
+}  // namespace
+
+bool ParseExperimentFile(const std::string& bytes, TiXmlDocument& xml, std::string& guidance, LoadRefusal* refusal) {
+  xml.Clear();
+  xml.ClearError();
+  guidance.clear();
+  const auto refuse = [&](LoadRefusal why) {
+    xml.Clear();
+    if (refusal) *refusal = why;
+    return false;
+  };
+  if (bytes.size() > kMaxExperimentFileSize) return refuse(LoadRefusal::TooLarge);
+
+  // The guidance is found by its length field first and kept out of the parse, so no byte of it
+  // (a character cut short, an entity without its ';') can make the experiment unreadable.
+  std::size_t xmlEnd = 0;
+  std::string_view stored;
+  if (FindTail(bytes, xmlEnd, stored)) {
+    if (!ParseXml(std::string_view(bytes).substr(0, xmlEnd), xml)) return refuse(LoadRefusal::NotXml);
+    guidance = platform::FromTextStreamBytes(stored);
+    return true;
+  }
+
+  // Otherwise the file is read as the format describes it: the whole of it as XML, the guidance
+  // by the last GuidanceLength element, counted back from the end.
+  if (!ParseXml(bytes, xml)) return refuse(LoadRefusal::NotXml);
+  int count = 0;
+  for (const TiXmlElement* e = xml.FirstChildElement("GuidanceLength"); e; e = e->NextSiblingElement("GuidanceLength"))
+    count = TextToInt(e->GetText() ? e->GetText() : "");
+  if (count > 0) {
+    const std::size_t fixed = LengthField(count).size();
+    const auto n = static_cast<std::size_t>(count);
+    if (n <= bytes.size() && fixed <= bytes.size() - n) {
+      guidance = platform::FromTextStreamBytes(std::string_view(bytes).substr(bytes.size() - fixed - n, n));
+    }
+  }
+  return true;
+}
+
+bool ReadExperimentFile(const std::string& path, TiXmlDocument& xml, std::string& guidance, LoadRefusal* refusal) {
+  xml.Clear();
+  guidance.clear();
+  const auto refuse = [&](LoadRefusal why) {
+    if (refusal) *refusal = why;
+    return false;
+  };
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path, error);
+  if (error) return refuse(LoadRefusal::Unreadable);
+  if (size > kMaxExperimentFileSize) return refuse(LoadRefusal::TooLarge);
+  std::string bytes;
+  if (!platform::ReadFile(path, bytes)) return refuse(LoadRefusal::Unreadable);
+  return ParseExperimentFile(bytes, xml, guidance, refusal);
+}

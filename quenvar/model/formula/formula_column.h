@@ -1,0 +1,104 @@
+#pragma once
+// Formula columns: a column whose rows are computed, row by row, from other columns by an
+// expression. The expression and its evaluation live in a TFormulaColumnSource, a document
+// object linked both ways with its output column; the document lists it, and destroying the
+// output column destroys it.
+//
+// Formulas come in two written forms (formula_text.h): the display form users type ("A"*2) and
+// the stored form the parser and the file hold (_4_*2). Nothing is cached: every GetValue of a
+// formula column sets its inputs' parser values and runs the compiled program once. The
+// document's data sets, the data set of a column and the erasing of a column come from the
+// application document (DocumentServices()). GUI thread only.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "quenvar/model/data/var_column.h"
+#include "quenvar/model/formula/formula_functions.h"
+#include "quenvar/model/formula/formula_parser.h"
+#include "quenvar/model/object/broadcast.h"
+
+class TVarSet;
+
+class TFormulaColumnSource : public TBroadcast, public IFormulaRows, private DerivativeInputs {
+ public:
+  TFormulaColumnSource();
+  // Lets go of the output column's link to it.
+  ~TFormulaColumnSource() override;
+
+  // The "FormulaColumnSource" element: the base element, the stored equation as the parser
+  // holds it (with its trailing blank) and the output column's id. Reading sets the formula as
+  // loaded and always succeeds; a formula that does not parse gives no values.
+  bool ReadXml(const TiXmlElement* element) override;
+  std::unique_ptr<TiXmlElement> WriteXml() const override;
+  // From a subscribed input: BC_DELETED erases the output column (and with it this source);
+  // BC_CELLS_REMOVED or BC_CELLS_CHANGED are published again from the output column.
+  bool OnBroadcast(const TBroadcastMsg& msg) override;
+
+  // Makes `text` (display or stored form) the formula of column `outputId`; the empty text on
+  // success, else the message. Unless `loading`, display references are turned into column
+  // variables, the source subscribes to its inputs, and the output's rows are announced
+  // changed. A formula that does not parse leaves the previous one in place.
+  std::wstring SetFormula(ObjectId outputId, const std::wstring& text, bool loading);
+  // The formula in display form; empty before the first SetFormula.
+  std::wstring GetDisplayFormula();
+
+  // The first input's row count; 1 for a formula without columns, 0 without a formula.
+  int GetRowCount() override;
+  // The row's value; 1e308 for a row with a missing input, for any evaluation error, and for
+  // results of magnitude 1e308 or more. NaN is returned as it is.
+  double EvaluateAt(int row) override;
+  void ForgetOutputColumn() override;
+
+  // The formula as the parser holds it, trailing blank included; empty before SetFormula.
+  std::string StoredFormula() const;
+  TVarColumn* OutputColumn() const;
+  // The columns the formula reads, in ascending byte order of their variable names.
+  std::vector<TVarColumn*> InputColumns() const;
+  const std::vector<ObjectId>& InputColumnIds() const { return inputs_; }
+  // 0 none, 1 the formula holds "DF(_", 2 it holds "DF2(_" and no "DF(_".
+  int DerivativeMode() const { return derivativeMode_; }
+
+ private:
+  double SlopeAt(bool firstIsY, int row) const override;
+  void SubscribeToInputs();
+
+  ObjectId outputId_ = 0;
+  std::vector<ObjectId> inputs_;  // ids, looked up on use, so a column gone unnoticed is no danger
+  // The columns whose parser values the compiled formula reads, watched: a column that went
+  // without a word must never be read.
+  std::vector<ObjectWatch> inputWatches_;
+  // The formula reads a column it cannot follow (a damaged file: a column registered under
+  // another id or type); it gives no values.
+  bool readsUnfollowed_ = false;
+  std::unique_ptr<FormulaParser> parser_;
+  int derivativeMode_ = 0;
+  // Re-entry guards: a circular reference read from a file ends in no value, not in a stack
+  // overflow.
+  bool evaluating_ = false;
+  bool counting_ = false;
+  bool relaying_ = false;
+};
+
+// Replaces, in `text`, the display references of the document's columns (relative to the data
+// set of `column`, which is itself skipped) by their column variables; returns how many.
+int ToStoredFormula(const TVarColumn* column, std::wstring& text);
+// Checks a typed formula for column `outputId`: the empty text when it is acceptable, else the
+// message (empty formula, unresolved name, circular reference of any length, derivative with
+// more than its two columns, anything the parser refuses).
+std::wstring CheckFormula(ObjectId outputId, const std::wstring& text);
+// Gives `newSource` the formula of `existing` for the column of `target` named like the
+// existing output column; references to the existing output's own data set move to `target`.
+void CloneFormulaToVarSet(TVarSet* target, TFormulaColumnSource* newSource, TFormulaColumnSource* existing);
+// Binds every column of the document but `outputId` as its column variable.
+void BindColumnVariables(FormulaParser& parser, ObjectId outputId);
+bool FormulaUsesColumn(const TFormulaColumnSource* source, const TVarColumn* column);
+
+// dy/dx of two columns at a row, through the rows before, at and after it (1e308 when fewer
+// than two of them hold both values).
+double ColumnSlopeAt(const TVarColumn* x, const TVarColumn* y, int row);
+// The column's value at `index`, without the replay limit; 1e308 outside its rows.
+double ColumnValueAt(const TVarColumn* column, int index);
+
+// A new registered formula source; it joins the document's data sources.
+TFormulaColumnSource* NewFormulaColumnSource(ObjectId id, bool autoCreated);

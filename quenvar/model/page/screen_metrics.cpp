@@ -1,0 +1,3 @@
+#include "quenvar/model/page/screen_metrics.h"
+
+bool g_bPadMode = false;

@@ -1,3 +1,0 @@
-#include "quenvar/model/screen_metrics.h"
-
-bool g_bPadMode = false;

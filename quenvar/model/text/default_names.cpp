@@ -1,0 +1,20 @@
+#include "quenvar/model/text/default_names.h"
+
+#include "platform/core/string_table.h"
+
+std::wstring DefaultColumnNameX = L"X";
+std::wstring DefaultColumnNameY = L"Y";
+std::wstring DefaultVarSetName = L"Data Set";
+std::wstring DefaultFontFace = L"SegoUI";
+
+void LoadDefaultNames() {
+  struct Entry {
+    unsigned id;
+    std::wstring* name;
+  };
+  for (const Entry& entry : {Entry{346, &DefaultColumnNameX}, Entry{347, &DefaultColumnNameY},
+                             Entry{348, &DefaultVarSetName}, Entry{349, &DefaultFontFace}}) {
+    std::wstring text = platform::LoadString(entry.id);
+    if (!text.empty()) *entry.name = std::move(text);
+  }
+}
