@@ -445,6 +445,13 @@ void DC::ExcludeClipRect(const Rect& r) {
   painter_->setClipRegion(region.subtracted(QRegion(r.left, r.top, r.Width(), r.Height())));
 }
 
+void DC::IntersectClipPolygon(const std::vector<Point>& points) {
+  if (!painter_) return;
+  QPolygon poly;
+  for (const Point& p : points) poly << QPoint(p.x, p.y);
+  painter_->setClipRegion(QRegion(poly), painter_->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+}
+
 void DC::RemoveClip() {
   if (painter_) painter_->setClipping(false);
 }

@@ -152,6 +152,8 @@ class DC {
 
   void IntersectClipRect(const Rect& r);
   void ExcludeClipRect(const Rect& r);
+  // Keeps drawing inside the polygon (and inside any clip already set).
+  void IntersectClipPolygon(const std::vector<Point>& points);
   void RemoveClip();
   int SaveDC();
   void RestoreDC(int saved);

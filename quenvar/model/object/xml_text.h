@@ -1,5 +1,6 @@
 #pragma once
 // The child elements holding one text that every model element is made of.
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,14 @@ void AppendFlagElement(TiXmlNode& parent, const char* name, bool flag);
 // The element's text; the empty text for a missing element and for <X /> or <X></X>.
 std::string ElementText(const TiXmlElement* element);
 
-// Appends the blank-separated integers of a list element's text. The writers give an empty list
-// as one blank, which the parser may drop, so no text or blanks only add nothing.
+// Appends the blank-separated integers of a list or set element's text. The writers give an
+// empty list as one blank, which the parser may drop, and an empty set as the empty text, which
+// an element built in memory keeps; so no text or blanks only add nothing.
 template <class T>
 void AppendIntListText(const std::string& text, std::vector<T>& list) {
   if (text.find_first_not_of(" \t\r\n") != std::string::npos) SplitIntList(text, list);
+}
+template <class T>
+void AppendIntListText(const std::string& text, std::set<T>& set) {
+  if (text.find_first_not_of(" \t\r\n") != std::string::npos) SplitIntSet(text, set);
 }
