@@ -123,7 +123,12 @@ struct CoreHolder {
 };
 }  // namespace sim_detail
 
-// A device core on a transport.
+// A device core on a transport. The device's thread calls the transport's virtual functions, so
+// the class that ends the chain stops it first thing in its own destructor:
+//   class PtySupply : public SimOn<SupplyCore, PtyDevice> {
+//    public:
+//     ~PtySupply() override { Stop(); }
+//   };
 template <class Core, class Transport>
 class SimOn : private sim_detail::CoreHolder<Core>, public Transport {
  public:
