@@ -138,7 +138,7 @@ std::wstring TFormulaColumnSource::SetFormula(ObjectId outputId, const std::wstr
   try {
     parser_->SetExpr(narrow);
     parser_->Eval();
-  } catch (...) {
+  } catch (const mu::ParserError&) {
     // Keep the formula that worked, and keep hearing from its columns: a source deaf to them
     // would not learn that one of them was deleted.
     if (!previous.empty()) {
@@ -244,7 +244,7 @@ double TFormulaColumnSource::EvaluateAt(int row) {
       const DerivativeScope scope(*this, row);
       result = parser_->Eval();
     }
-  } catch (...) {
+  } catch (const mu::ParserError&) {
     return kNoValue;
   }
   if (result >= kNoValue || result <= -kNoValue) return kNoValue;
@@ -295,6 +295,9 @@ bool TFormulaColumnSource::ReadXml(const TiXmlElement* element) {
       output = text ? StrToInt(text) : 0;
     }
   }
+  // Written with the blank the parser appends, which parsing the file drops but an element
+  // handed over in memory keeps: the parser appends it again.
+  if (!equation.empty() && equation.back() == L' ') equation.pop_back();
   SetFormula(output, equation, true);
   return true;
 }
@@ -351,7 +354,7 @@ std::wstring CheckFormula(ObjectId outputId, const std::wstring& text) {
       }
     }
     scratch.Eval();
-  } catch (...) {
+  } catch (const mu::ParserError&) {
     return platform::LoadString(kCannotParseText);
   }
   if (replaced > 2 && DerivativeModeOf(stored) != 0) return platform::LoadString(kDerivativeArgumentsText);
