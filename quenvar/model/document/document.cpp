@@ -214,6 +214,7 @@ void TDocument::RemoveDataSource(TBroadcast* source) {
 void TDocument::BuildExperimentXml(TiXmlDocument& xml) const {
   xml.LinkEndChild(new TiXmlDeclaration("1.0", Encoding, ""));
   AppendTextElement(xml, "Version", Version);
+  // sic: "DataTime" and "Boder" below are the names files carry; do not correct them.
   AppendTextElement(xml, "ApplicationBuildDataTime", WideToUtf8(ApplicationBuildDataTime));
   AppendTextElement(xml, "Copyright", WideToUtf8(Copyright));
   AppendTextElement(xml, "CreatorOS", IntToText(CreatorOS));

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "quenvar/model/object/element_fields.h"
 #include "quenvar/model/text/text_conversion.h"
 
 class TiXmlElement;
@@ -17,6 +18,8 @@ void AppendFlagElement(TiXmlNode& parent, const char* name, bool flag);
 
 // The element's text; the empty text for a missing element and for <X /> or <X></X>.
 std::string ElementText(const TiXmlElement* element);
+// The element's name; empty for a missing element.
+std::string ElementName(const TiXmlElement* element);
 
 // Appends the blank-separated integers of a list or set element's text. The writers give an
 // empty list as one blank, which the parser may drop, and an empty set as the empty text, which
@@ -28,4 +31,23 @@ void AppendIntListText(const std::string& text, std::vector<T>& list) {
 template <class T>
 void AppendIntListText(const std::string& text, std::set<T>& set) {
   if (text.find_first_not_of(" \t\r\n") != std::string::npos) SplitIntSet(text, set);
+}
+
+// Appends one child element per field, in the table's order.
+template <class T, class Fields>
+void AppendFieldElements(TiXmlNode& parent, const T& object, const Fields& fields) {
+  for (const ElementField<T>& field : fields) AppendTextElement(parent, field.name, FieldText(object, field));
+}
+
+// Reads `child` into the field of its name; false when no field has that name.
+template <class T, class Fields>
+bool ReadFieldElement(T& object, const TiXmlElement* child, const Fields& fields) {
+  const std::string name = ElementName(child);
+  for (const ElementField<T>& field : fields) {
+    if (name == field.name) {
+      ReadFieldText(object, field, ElementText(child));
+      return true;
+    }
+  }
+  return false;
 }
