@@ -54,7 +54,7 @@ bool TBroadcast::ReadXml(const TiXmlElement* element) {
     } else if (std::strcmp(name, "AutoCreated") == 0) {
       AutoCreated = TextToInt(text) != 0;
     } else if (std::strcmp(name, "BroadcastTos") == 0) {
-      SplitIntSet(text, BroadcastTos);
+      AppendIntListText(text, BroadcastTos);
     }
   }
   return true;
