@@ -113,7 +113,7 @@ class CCollector : public platform::MessageWindow, private FrameHandler, private
   // "Trannet", "Sorvel", the oxygen unit's name, or "Unknow" (any other kind, or no open port).
   std::wstring CollectorKindName() const;
   // Inputs of the collector's kind: 4, 1 or 0.
-  int ChannelCount() const { return CollectorChannelCount(deviceKind_); }
+  int ChannelCount() const { return ::ChannelCount(deviceKind_); }
   // A serial collector whose port is open under a number, or a network collector whose link is
   // connected.
   bool IsLinkUp() const;
