@@ -110,8 +110,7 @@ void CCollector::OpenCollector(int port, int portKind) {
   netAddress_ = 0;
   netPort_ = 0;
   StopTcpLink(link_);
-  for (platform::TimerId id : {kTimerIdentify, kTimerFirstData, kTimerOptions})
-    platform::KillTimer(GetSafeHwnd(), id);
+  for (platform::TimerId id : {kTimerIdentify, kTimerFirstData, kTimerOptions}) platform::KillTimer(GetSafeHwnd(), id);
   // The port already served: a Modbus unit keeps its kind and its poll cycle.
   if (unchanged && port != -1) return;
   portKind_ = kPortFrames;
@@ -344,7 +343,8 @@ void CCollector::OnSerialError() {
 void CCollector::OnLinkData() {
   if (serial_) return;
   while (CSerialBlocks* block = TakeReceivedBlock(link_)) {
-    const std::size_t count = static_cast<std::size_t>(std::clamp(block->count, 0, static_cast<int>(kSerialBlockBytes)));
+    const std::size_t count =
+        static_cast<std::size_t>(std::clamp(block->count, 0, static_cast<int>(kSerialBlockBytes)));
     FeedScanner(block->data, count, block->arrivalMs);
     delete block;
     if (serial_) return;  // the engine took the window off the link meanwhile

@@ -87,9 +87,8 @@ TEST(CollectorPortKind, TellsTheTwoBridgesApartByTheirUsbIds) {
     std::uint16_t vendor, product;
     int kind;
   } const cases[] = {
-      {0x0483, 0x5740, kPortFrames},  {0x0483, 0x574F, kPortFrames}, {0x0483, 0x5750, -1},
-      {0x10C4, 0xEA60, kPortModbus},  {0x10C4, 0xEA6A, kPortModbus}, {0x10C4, 0xEA70, -1},
-      {0x0403, 0x6001, -1},           {0x0483, 0xEA60, -1},
+      {0x0483, 0x5740, kPortFrames}, {0x0483, 0x574F, kPortFrames}, {0x0483, 0x5750, -1}, {0x10C4, 0xEA60, kPortModbus},
+      {0x10C4, 0xEA6A, kPortModbus}, {0x10C4, 0xEA70, -1},          {0x0403, 0x6001, -1}, {0x0483, 0xEA60, -1},
   };
   for (const Case& c : cases)
     EXPECT_EQ(CollectorPortKind(Usb("/dev/x", c.vendor, c.product)), c.kind)
@@ -193,12 +192,14 @@ TEST_F(CollectorDiscovery, ACollectorIsFollowedThroughPlugUnplugAndPlugAgain) {
   InputRecorder input;
   CCollector collector(&engine, 0, &engine);
   auto link = [&] {
-    for (int i = 0; i < 4; ++i) collector.SetInput(i, i < collector.ChannelCount() && collector.SensorId(i) ? &input : nullptr);
+    for (int i = 0; i < 4; ++i)
+      collector.SetInput(i, i < collector.ChannelCount() && collector.SensorId(i) ? &input : nullptr);
   };
   std::unique_ptr<CCollectorsDiscover> discovery;
   engine.onPortsChanged = [&] {
-    AssignCollectorPorts({&collector}, discovery->Ports(), discovery->Kinds(), 100,
-                         [](CCollector& w) { for (int i = 0; i < 4; ++i) w.SetInput(i, nullptr); });
+    AssignCollectorPorts({&collector}, discovery->Ports(), discovery->Kinds(), 100, [](CCollector& w) {
+      for (int i = 0; i < 4; ++i) w.SetInput(i, nullptr);
+    });
   };
   engine.onCollectorChanged = link;
   discovery = MakeDiscovery();

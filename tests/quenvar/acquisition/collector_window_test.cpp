@@ -75,19 +75,16 @@ struct IdentifyCase {
   const wchar_t* displayName;
 };
 
+// clang-format off
 const IdentifyCase kIdentifyCases[] = {
     {"oneAnalogSensor", {3, 0, 0, 0}, {}, 1, 100, {}, 1, {1, 0, 0, 0}, {'0', '0', '0', '0'}, 1, 25, 4, L"Trannet"},
-    {"noSensorResetsRequestedRanges", {0, 0, 0, 0}, {}, 2, 100, {1, 2, 0, 3}, 0, {}, {'0', '0', '0', '0'}, 1, 0, 4,
-     L"Sorvel"},
-    {"mixedInputs", {3, 42, 5, 14}, {0, 0, 10, 1}, 1, 1000, {2, 1, 0, 0}, 1, {1, 2, 1, 3}, {'2', '1', '0', '0'}, 1,
-     200, 4, L"Trannet"},
-    {"fourFastInputsAskForFormat2", {3, 3, 3, 3}, {}, 1, 4000, {}, 1, {1, 1, 1, 1}, {'0', '0', '0', '0'}, 2, 1600,
-     4, L"Trannet"},
-    {"uncountedAnalogSensor", {43, 0, 0, 0}, {}, 4, 1000, {}, 1, {1, 0, 0, 0}, {'0', '0', '0', '0'}, 1, 0, 1,
-     L"光学溶解氧"},
-    {"idOutsideTheTableIsOff", {200, 0, 0, 0}, {}, 3, 100, {3, 0, 0, 0}, 1, {0, 0, 0, 0}, {'0', '0', '0', '0'}, 1, 0,
-     0, L"Unknow"},
+    {"noSensorResetsRequestedRanges", {0, 0, 0, 0}, {}, 2, 100, {1, 2, 0, 3}, 0, {}, {'0', '0', '0', '0'}, 1, 0, 4, L"Sorvel"},
+    {"mixedInputs", {3, 42, 5, 14}, {0, 0, 10, 1}, 1, 1000, {2, 1, 0, 0}, 1, {1, 2, 1, 3}, {'2', '1', '0', '0'}, 1, 200, 4, L"Trannet"},
+    {"fourFastInputsAskForFormat2", {3, 3, 3, 3}, {}, 1, 4000, {}, 1, {1, 1, 1, 1}, {'0', '0', '0', '0'}, 2, 1600, 4, L"Trannet"},
+    {"uncountedAnalogSensor", {43, 0, 0, 0}, {}, 4, 1000, {}, 1, {1, 0, 0, 0}, {'0', '0', '0', '0'}, 1, 0, 1, L"光学溶解氧"},
+    {"idOutsideTheTableIsOff", {200, 0, 0, 0}, {}, 3, 100, {3, 0, 0, 0}, 1, {0, 0, 0, 0}, {'0', '0', '0', '0'}, 1, 0, 0, L"Unknow"},
 };
+// clang-format on
 
 void PrintTo(const IdentifyCase& c, std::ostream* os) {
   *os << c.name;
@@ -197,6 +194,7 @@ struct AckCase {
   double rateInForce;
 };
 
+// clang-format off
 const AckCase kAckCases[] = {
     {"slowRequestTakes250", {3, 0, 0, 0}, 100, {}, {1, 0, 0, 0}, {}, 1, 25, false, 250},
     {"otherRangeResends", {3, 0, 0, 0}, 100, {}, {1, 0, 0, 0}, {2, 0, 0, 0}, 1, 25, true, 250},
@@ -209,6 +207,7 @@ const AckCase kAckCases[] = {
     {"resistorKitRangeIsNotCompared", {99, 0, 0, 0}, 100, {200, 0, 0, 0}, {1, 0, 0, 0}, {}, 1, 0, false, 250},
     {"untimedFormat", {3, 0, 0, 0}, 100, {}, {1, 0, 0, 0}, {}, 2, 25, false, 250},
 };
+// clang-format on
 
 void PrintTo(const AckCase& c, std::ostream* os) {
   *os << c.name;
@@ -359,7 +358,8 @@ TEST_F(ModbusCycle, TheUnitIsReadEvery1100MsAndRestartedAfterSilence) {
 
   ExpectReadAfter(2200, kModbusMeasurementRegister);
   ASSERT_TRUE(PumpUntil([&] { return input_.blocks.size() == 1; }));
-  const std::vector<std::uint8_t> reply = {0x01, 0x03, 0x08, 0x00, 0x00, 0xc8, 0x41, 0x00, 0x00, 0x80, 0x3f, 0x98, 0x40};
+  const std::vector<std::uint8_t> reply = {0x01, 0x03, 0x08, 0x00, 0x00, 0xc8, 0x41,
+                                           0x00, 0x00, 0x80, 0x3f, 0x98, 0x40};
   EXPECT_EQ(input_.blocks[0].bytes, reply);
   EXPECT_EQ(input_.blocks[0].kind, 1);
   EXPECT_NEAR(input_.blocks[0].time, platform::ClockMs() / 1000.0, 1e-9);
