@@ -140,7 +140,7 @@ class TBroadcast {
   bool Visible = true;
   bool AutoCreated = false;
   SubscriberSet BroadcastTos{this};  // subscribers
-  bool Registered = false;          // made by a factory
+  bool Registered = false;           // made by a factory
 
  protected:
   // A new element `name` with the ID attribute and this object's "Broadcast" element as its first
