@@ -4,8 +4,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "platform/core/text_file.h"
 #include "platform/core/xml_guard.h"
@@ -132,10 +130,7 @@ bool ParseExperimentFile(const std::string& bytes, TiXmlDocument& xml, std::stri
 bool ReadExperimentFile(const std::string& path, TiXmlDocument& xml, std::string& guidance) {
   xml.Clear();
   guidance.clear();
-  std::error_code error;
-  const auto size = std::filesystem::file_size(path, error);
-  if (error || size > kMaxExperimentFileSize) return false;
   std::string bytes;
-  if (!platform::ReadFile(path, bytes)) return false;
+  if (platform::ReadFileWithin(path, kMaxExperimentFileSize, bytes) != platform::FileRead::kRead) return false;
   return ParseExperimentFile(bytes, xml, guidance);
 }
