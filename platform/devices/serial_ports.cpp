@@ -51,6 +51,19 @@ void PortRegistry::Unregister(int number) {
   assigned_.erase(number);
 }
 
+int PortRegistry::RegisterFree(const std::string& devnode) {
+  if (devnode.empty()) return 0;
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const auto& [number, node] : devices_)
+    if (node == devnode) return number;
+  for (int n = 1; n <= kMaxSerialPortNumber; ++n) {
+    if (devices_.count(n) || !GetProfileString(kSection, NumberKey(n)).empty()) continue;
+    devices_[n] = devnode;
+    return n;
+  }
+  return 0;
+}
+
 int PortRegistry::NumberFor(const std::string& identity) {
   const int stored = GetProfileInt(kSection, IdentityKey(identity), 0);
   if (stored >= 1 && stored <= kMaxSerialPortNumber &&

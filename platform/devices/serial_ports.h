@@ -58,6 +58,10 @@ class PortRegistry {
   // Puts a device under a number, replacing what was there; false outside 1..1024.
   bool Register(int number, const std::string& devnode);
   void Unregister(int number);
+  // The number `devnode` is registered under, else registers it under the lowest number that no
+  // device holds or has held (a port named by hand, such as a simulator's pseudo-terminal);
+  // 0 when all are taken.
+  int RegisterFree(const std::string& devnode);
   // Numbers the enumerated ports (stored number, else the lowest free one, then stored), puts each
   // device under its number and takes away numbers whose device has gone.
   std::vector<SerialPortInfo> Assign(std::vector<SerialPortInfo> ports);

@@ -6,6 +6,7 @@
 #include "platform/core/paths.h"
 #include "platform/core/string_table.h"
 #include "platform/ui/dialog_template.h"
+#include "platform/ui/image.h"
 #include "platform/ui/menu.h"
 
 namespace platform {
@@ -15,6 +16,7 @@ int UseProgramResources(const std::string& resources) {
   ClearStringTables();
   SetDialogFolder(root + "/dialogs");
   SetMenuFolder(root + "/menus");
+  SetImageFolder(root + "/images");
   return LoadStringTables(root + "/strings");
 }
 
@@ -23,6 +25,7 @@ std::unique_ptr<QWidget> StartProgram(const ProgramInfo& info) {
   SetProgramName(info.name);
   UseProgramResources(info.resources);
   QApplication::setStyle(QStringLiteral("Fusion"));
+  QApplication::setWindowIcon(LoadIconResource("icon"));
   std::unique_ptr<QWidget> window = info.createMainWindow();
   if (window) window->show();
   return window;

@@ -15,12 +15,14 @@ struct ProgramInfo {
   std::function<std::unique_ptr<QWidget>()> createMainWindow;
 };
 
-// Makes ":/<resources>/" the program's texts (replacing any loaded before), dialogs and menus.
+// Makes ":/<resources>/" the program's texts (replacing any loaded before), dialogs, menus and
+// pictures.
 // Returns how many languages' string tables were found.
 int UseProgramResources(const std::string& resources);
 
-// Everything before the event loop, in a running QApplication: the program's name, resources and
-// style, then its main window, shown. Null when no main window was made.
+// Everything before the event loop, in a running QApplication: the program's name, resources,
+// style and icon (its picture "icon"), then its main window, shown. Null when no main window was
+// made.
 std::unique_ptr<QWidget> StartProgram(const ProgramInfo& info);
 
 // Makes the application, starts the program and runs the event loop; its result is the exit code.

@@ -1,7 +1,9 @@
 #pragma once
 // Text conversions of the file-share layer, shared by Quenvar and Pellune: wide text and UTF-8,
 // and the signed integers of the protocol and of the experiment file. Classic locale always.
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 // UTF-8 up to its first NUL to wide text; invalid sequences become U+FFFD.
 std::wstring Utf8ToWide(const std::string& text);
@@ -16,3 +18,16 @@ std::string IntToText(int value);
 // The signed decimal integer at the start of the text after leading white space; 0 when the text
 // does not begin with a number or the number does not fit 32 bits.
 int TextToInt(const std::string& text);
+// The same reading as scanf's "%d": true with the value and the position after its digits when
+// the text begins (after white space) with a number that fits 32 bits; `value` is left alone
+// otherwise.
+bool ScanInt32(std::string_view text, int& value, std::size_t& end);
+
+// 64-bit forms, for file sizes: written as signed decimal text; read as the leading decimal
+// integer, 0 when there is none or it does not fit 64 bits.
+std::string Int64ToText(std::int64_t value);
+std::int64_t TextToInt64(const std::string& text);
+
+// A new random GUID, "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" with capital hexadecimal digits;
+// empty when the system gives no random bytes.
+std::string NewGuidText();

@@ -1,10 +1,11 @@
 // Each program starts from what it carries: its compiled-in resources hold every file of its
 // resources/<program>/ folder, and its start-up titles the main window from its own string table
-// in each of its languages.
+// in each of its languages and gives it its own icon.
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
 #include <QFile>
+#include <QIcon>
 #include <QWidget>
 
 #include <string>
@@ -69,6 +70,7 @@ TEST(ProgramStartupTest, MainWindowIsTitledFromTheProgramsOwnTableInEachLanguage
       ASSERT_NE(window, nullptr);
       EXPECT_TRUE(window->isVisible());
       EXPECT_EQ(window->windowTitle().toStdWString(), c.title);
+      EXPECT_TRUE(window->windowIcon().availableSizes().contains(QSize(32, 32)));
     }
   }
   platform::SetLanguage(Language::English);

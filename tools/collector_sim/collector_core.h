@@ -11,7 +11,8 @@
 #include <deque>
 #include <vector>
 
-using SimBytes = std::vector<std::uint8_t>;
+#include "tools/sim_device/sim_device_core.h"
+
 using SimFrame = std::array<std::uint8_t, 60>;
 
 // A frame with the markers, an id and a payload of `fill` bytes.
@@ -51,16 +52,16 @@ struct SimScriptedEvent {
   std::uint64_t deviceTime = 0;
 };
 
-class CollectorCore {
+class CollectorCore : public SimDeviceCore {
  public:
   explicit CollectorCore(const SimCollectorConfig& config, std::uint64_t startUs = 0);
 
   // Bytes from the host at `nowUs`; returns the writes to send back, in order.
-  std::vector<SimBytes> Feed(const std::uint8_t* data, std::size_t length, std::uint64_t nowUs);
+  std::vector<SimBytes> Feed(const std::uint8_t* data, std::size_t length, std::uint64_t nowUs) override;
   // The data packets due by `nowUs`.
-  std::vector<SimBytes> Tick(std::uint64_t nowUs);
+  std::vector<SimBytes> Tick(std::uint64_t nowUs) override;
   // Microseconds until the next packet is due (-1: none is).
-  std::int64_t UsUntilTick(std::uint64_t nowUs) const;
+  std::int64_t UsUntilTick(std::uint64_t nowUs) const override;
 
   SimCollectorConfig& Config() { return config_; }
   SimFaults& GetFaults() { return faults_; }

@@ -78,7 +78,7 @@ bool TBroadcast::ReadXml(const TiXmlElement* element) {
       AutoCreated = TextToInt(text) != 0;
     } else if (std::strcmp(name, "BroadcastTos") == 0) {
       std::set<ObjectId> read;
-      SplitIntSet(text, read);
+      AppendIntListText(text, read);
       for (const ObjectId id : read) BroadcastTos.insert(id);
     }
   }

@@ -60,6 +60,12 @@ TEST(SerialPorts, DevicesKeepTheirNumbersAndNewcomersTakeTheLowestFree) {
   EXPECT_EQ(registry.DevicePath(1), "/dev/ttyACM3");
   EXPECT_EQ(registry.DevicePath(2), "/dev/pts/test");
 
+  // A port named by hand takes a number no device holds or has held, and keeps it.
+  EXPECT_EQ(registry.RegisterFree("/dev/pts/sim"), 5);
+  EXPECT_EQ(registry.RegisterFree("/dev/pts/sim"), 5);
+  EXPECT_EQ(registry.RegisterFree("/dev/pts/test"), 2);
+  registry.Unregister(5);
+
   registry.Unregister(2);
   present.clear();
   ScanSerialPorts();

@@ -103,8 +103,8 @@ COptionCommand AnalogOptions() {
 }
 
 // Identification, options, start, and samples that sit on the host clock.
-template <class Send>
-void RunSession(Receiver& r, Send send, SimulatedCollector& device) {
+template <class Send, class Device>
+void RunSession(Receiver& r, Send send, Device& device) {
   device.With([](CollectorCore& c) { c.SetSignal(0, 1234); });
   send(CCommand::Make(CID_GETDEVINFO).GetBuffer());
   ASSERT_TRUE(PumpUntil([&] { return r.identifications.size() == 1; }));

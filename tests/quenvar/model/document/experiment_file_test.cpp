@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/core/text_file.h"
@@ -166,7 +167,9 @@ TEST(ExperimentFile, DamagedFilesAreRefusedOrReadWithoutTheirGuidance) {
   for (const auto& c : cases) {
     TiXmlDocument xml;
     std::string guidance = "stale";
-    EXPECT_EQ(ParseExperimentFile(c.bytes, xml, guidance), c.loads) << c.what;
+    LoadRefusal refusal = LoadRefusal::None;
+    EXPECT_EQ(ParseExperimentFile(c.bytes, xml, guidance, &refusal), c.loads) << c.what;
+    EXPECT_EQ(refusal, c.loads ? LoadRefusal::None : LoadRefusal::NotXml) << c.what;
     EXPECT_EQ(guidance, c.guidance) << c.what;
   }
 }
@@ -189,6 +192,17 @@ TEST(ExperimentFile, MissingAndOversizedFilesAreNotRead) {
   TiXmlDocument xml;
   std::string guidance;
   const std::string folder = testing_support::MakeTempFolder("missing-ruva");
-  EXPECT_FALSE(ReadExperimentFile(folder + "/none.ruva", xml, guidance));
-  EXPECT_FALSE(ReadExperimentFile(folder, xml, guidance)) << "a folder is not a file";
+  LoadRefusal refusal = LoadRefusal::None;
+  EXPECT_FALSE(ReadExperimentFile(folder + "/none.ruva", xml, guidance, &refusal));
+  EXPECT_EQ(refusal, LoadRefusal::Unreadable);
+  refusal = LoadRefusal::None;
+  EXPECT_FALSE(ReadExperimentFile(folder, xml, guidance, &refusal)) << "a folder is not a file";
+  EXPECT_EQ(refusal, LoadRefusal::Unreadable);
+  // A sparse file: its size alone refuses it, nothing is read.
+  const std::string huge = folder + "/huge.ruva";
+  std::ofstream(huge).put('<');
+  std::filesystem::resize_file(huge, kMaxExperimentFileSize + 1);
+  EXPECT_FALSE(ReadExperimentFile(huge, xml, guidance, &refusal));
+  EXPECT_EQ(refusal, LoadRefusal::TooLarge);
+  std::filesystem::remove(huge);
 }

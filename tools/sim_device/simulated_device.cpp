@@ -1,4 +1,4 @@
-#include "tools/collector_sim/simulated_collector.h"
+#include "tools/sim_device/simulated_device.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -18,36 +18,31 @@ namespace {
 constexpr int kIdleMs = 20;
 constexpr int kWriteWaitMs = 200;
 
-std::uint64_t SteadyUs() {
+}  // namespace
+
+std::uint64_t SimNowUs() {
   return static_cast<std::uint64_t>(
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
           .count());
 }
 
-}  // namespace
+SimulatedDevice::SimulatedDevice(SimDeviceCore& core) : core_(core) {}
 
-SimulatedCollector::SimulatedCollector(const SimCollectorConfig& config)
-    : core_(config, SteadyUs()), startUs_(SteadyUs()) {}
-
-SimulatedCollector::~SimulatedCollector() {
+SimulatedDevice::~SimulatedDevice() {
   Stop();
 }
 
-std::uint64_t SimulatedCollector::NowUs() const {
-  return SteadyUs();
-}
-
-void SimulatedCollector::Stop() {
+void SimulatedDevice::Stop() {
   thread_.RequestStop();
   wake_.Set();
   thread_.Stop(2000);
 }
 
-bool SimulatedCollector::StartThread() {
+bool SimulatedDevice::StartThread() {
   return thread_.Start([this](platform::WorkerThread& self) { Loop(self); });
 }
 
-void SimulatedCollector::SendRaw(const SimBytes& bytes) {
+void SimulatedDevice::SendRaw(const SimBytes& bytes) {
   {
     std::lock_guard<std::mutex> lock(rawMutex_);
     raw_.push_back(bytes);
@@ -55,7 +50,7 @@ void SimulatedCollector::SendRaw(const SimBytes& bytes) {
   wake_.Set();
 }
 
-void SimulatedCollector::WriteAll(const std::vector<SimBytes>& writes) {
+void SimulatedDevice::WriteAll(const std::vector<SimBytes>& writes) {
   const int fd = IoFd();
   if (fd < 0) return;
   bool first = true;
@@ -78,14 +73,14 @@ void SimulatedCollector::WriteAll(const std::vector<SimBytes>& writes) {
   }
 }
 
-void SimulatedCollector::Loop(platform::WorkerThread& self) {
+void SimulatedDevice::Loop(platform::WorkerThread& self) {
   std::uint8_t buf[4096];
   while (!self.StopRequested()) {
     Housekeeping();
     int timeout = kIdleMs;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      const std::int64_t us = core_.UsUntilTick(NowUs());
+      const std::int64_t us = core_.UsUntilTick(SimNowUs());
       if (us >= 0) timeout = std::min<int>(timeout, static_cast<int>(us / 1000));
     }
     pollfd p[3] = {{wake_.fd(), POLLIN, 0}, {IoFd(), POLLIN, 0}, {ListenFd(), POLLIN, 0}};
@@ -98,7 +93,7 @@ void SimulatedCollector::Loop(platform::WorkerThread& self) {
       const ssize_t n = ::read(IoFd(), buf, sizeof buf);
       if (n > 0) {
         std::lock_guard<std::mutex> lock(mutex_);
-        out = core_.Feed(buf, static_cast<std::size_t>(n), NowUs());
+        out = core_.Feed(buf, static_cast<std::size_t>(n), SimNowUs());
       } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
         OnClosed();
       }
@@ -114,7 +109,7 @@ void SimulatedCollector::Loop(platform::WorkerThread& self) {
     std::vector<SimBytes> packets;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      packets = core_.Tick(NowUs());
+      packets = core_.Tick(SimNowUs());
     }
     WriteAll(packets);
   }
@@ -122,15 +117,13 @@ void SimulatedCollector::Loop(platform::WorkerThread& self) {
 
 // --- Pseudo-terminal --------------------------------------------------------------------------
 
-PtyCollector::PtyCollector(const SimCollectorConfig& config) : SimulatedCollector(config) {}
-
-PtyCollector::~PtyCollector() {
+PtyDevice::~PtyDevice() {
   Stop();
   if (master_ >= 0) ::close(master_);
   if (slave_ >= 0) ::close(slave_);
 }
 
-bool PtyCollector::Start() {
+bool PtyDevice::Start() {
   char name[256] = {};
   termios raw{};
   ::cfmakeraw(&raw);
@@ -142,7 +135,7 @@ bool PtyCollector::Start() {
   return StartThread();
 }
 
-void PtyCollector::Housekeeping() {
+void PtyDevice::Housekeeping() {
   if (!unplug_ || unplugged_) return;
   ::close(master_);
   ::close(slave_);
@@ -150,7 +143,7 @@ void PtyCollector::Housekeeping() {
   unplugged_ = true;
 }
 
-void PtyCollector::Unplug() {
+void PtyDevice::Unplug() {
   unplug_ = true;
   wake_.Set();
   for (int i = 0; i < 200 && !unplugged_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -158,15 +151,13 @@ void PtyCollector::Unplug() {
 
 // --- TCP --------------------------------------------------------------------------------------
 
-TcpCollector::TcpCollector(const SimCollectorConfig& config) : SimulatedCollector(config) {}
-
-TcpCollector::~TcpCollector() {
+TcpDevice::~TcpDevice() {
   Stop();
   if (conn_ >= 0) ::close(conn_);
   if (listen_ >= 0) ::close(listen_);
 }
 
-bool TcpCollector::Start() {
+bool TcpDevice::Start() {
   listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (listen_ < 0) return false;
   const int one = 1;
@@ -182,7 +173,7 @@ bool TcpCollector::Start() {
   return StartThread();
 }
 
-void TcpCollector::OnAcceptable() {
+void TcpDevice::OnAcceptable() {
   const int fd = ::accept4(listen_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
   if (fd < 0) return;
   // The module serves one host at a time; a new connection replaces the old one.
@@ -191,16 +182,16 @@ void TcpCollector::OnAcceptable() {
   ++connections_;
 }
 
-void TcpCollector::OnClosed() {
+void TcpDevice::OnClosed() {
   if (conn_ >= 0) ::close(conn_);
   conn_ = -1;
 }
 
-void TcpCollector::Housekeeping() {
+void TcpDevice::Housekeeping() {
   if (drop_.exchange(false)) OnClosed();
 }
 
-void TcpCollector::DropConnection() {
+void TcpDevice::DropConnection() {
   drop_ = true;
   wake_.Set();
 }

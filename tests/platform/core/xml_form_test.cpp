@@ -1,0 +1,118 @@
+// XML on pugixml in TinyXML's form: texts read and printed again give exactly what TinyXML 2.6
+// gives for them (the expected outputs were made with TinyXML itself). What the protocol makes
+// of the form is tested in tests/shared/fileshare.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/core/xml_form.h"
+
+namespace {
+
+TEST(XmlForm, ReadsAndPrintsAsTinyXmlDoes) {
+  const struct {
+    const char* text;
+    const char* printed;
+  } cases[] = {
+      {"<get_server_info_req />", "<get_server_info_req />\n"},
+      {"<a/>", "<a />\n"},
+      {"<a></a>", "<a />\n"},
+      {"<a>   </a>", "<a />\n"},
+      {"<a>x</a>", "<a>x</a>\n"},
+      {"<a>  two   words \r\n here  </a>", "<a>two words here</a>\n"},
+      {"<a>&#x20;kept&#x20;&#x20;blanks&#x0A;</a>", "<a> kept  blanks&#x0A;</a>\n"},
+      {"<a>&lt;&amp;&gt;&quot;&apos;</a>", "<a>&lt;&amp;&gt;&quot;&apos;</a>\n"},
+      {"<a x=\"1\" y='two  blanks' z=\"&lt;&amp;\" />", "<a x=\"1\" y=\"two  blanks\" z=\"&lt;&amp;\" />\n"},
+      {"<a q='say \"hi\"' />", "<a q='say &quot;hi&quot;' />\n"},
+      {"<a q=\"it's\" />", "<a q=\"it&apos;s\" />\n"},
+      {"<a t=\"tab\there\" />", "<a t=\"tab&#x09;here\" />\n"},
+      {"<a c=\"&#x01;&#x1F;\" />", "<a c=\"&#x01;&#x1F;\" />\n"},
+      {"<a>caf\xC3"
+       "\xA9"
+       " \xE4"
+       "\xB8"
+       "\xAD"
+       " &#x4E2D; &#20013;</a>",
+       "<a>caf\xC3"
+       "\xA9"
+       " \xE4"
+       "\xB8"
+       "\xAD"
+       " \xE4"
+       "\xB8"
+       "\xAD"
+       " \xE4"
+       "\xB8"
+       "\xAD"
+       "</a>\n"},
+      {"<download_ack>\n    <filename>\\Optics\\lens.zov</filename>\n    <index>0</index>\n</download_ack>\n",
+       "<download_ack>\n    <filename>\\Optics\\lens.zov</filename>\n    <index>0</index>\n</download_ack>\n"},
+      {"<a><b><c>deep</c></b><d /></a>", "<a>\n    <b>\n        <c>deep</c>\n    </b>\n    <d />\n</a>\n"},
+      {"<a>before<b />after</a>", "<a>\n    before\n    <b />\n    after\n</a>\n"},
+      {"<a><![CDATA[raw <text>]]></a>", "<a>\n    <![CDATA[raw <text>]]>\n</a>\n"},
+      {"<a>x<![CDATA[y]]></a>", "<a>\n    x\n    <![CDATA[y]]>\n</a>\n"},
+      {"<?xml version=\"1.0\" encoding=\"UTF-8\" ?><r><s>1</s></r>",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<r>\n    <s>1</s>\n</r>\n"},
+      {"<server>\n  <label></label>\n  <name>Lab &amp; co</name>\n</server>",
+       "<server>\n    <label />\n    <name>Lab &amp; co</name>\n</server>\n"},
+  };
+  for (const auto& c : cases) {
+    pugi::xml_document doc;
+    ASSERT_TRUE(platform::ParseXml(doc, c.text)) << c.text;
+    EXPECT_EQ(platform::PrintXml(doc), c.printed) << c.text;
+  }
+}
+
+TEST(XmlForm, EmptyTextIsWrittenWithBothTags) {
+  pugi::xml_document doc;
+  pugi::xml_node server = doc.append_child("server");
+  platform::AppendTextChild(server, "label", "");
+  platform::AppendTextChild(server, "name", "A<B");
+  server.append_child("empty");
+  EXPECT_EQ(platform::PrintXml(doc),
+            "<server>\n    <label></label>\n    <name>A&lt;B</name>\n    <empty />\n</server>\n");
+  // Read back, neither form has a text: the reader cannot tell them apart, as with TinyXML.
+  pugi::xml_document back;
+  ASSERT_TRUE(platform::ParseXml(back, platform::PrintXml(doc)));
+  EXPECT_EQ(platform::ElementText(back.child("server").child("label")), nullptr);
+  EXPECT_EQ(platform::ElementText(back.child("server").child("empty")), nullptr);
+  EXPECT_STREQ(platform::ElementText(back.child("server").child("name")), "A<B");
+}
+
+TEST(XmlForm, AnAmpersandIsAlwaysEscaped) {
+  // TinyXML passes "&#x..." through unescaped, so such a text reads back as another text. Ours is
+  // escaped like any other ampersand and reads back as it was.
+  std::string printed;
+  platform::EscapeXml("a&#x41;b", printed);
+  EXPECT_EQ(printed, "a&amp;#x41;b");
+  pugi::xml_document doc;
+  ASSERT_TRUE(platform::ParseXml(doc, "<t>" + printed + "</t>"));
+  EXPECT_STREQ(platform::ElementText(doc.first_child()), "a&#x41;b");
+}
+
+TEST(XmlForm, RefusesWhatIsNoElementOrPastTheLimits) {
+  pugi::xml_document doc;
+  const char* refused[] = {"", "abc", "<", "<a", "<a>", "<a></b>", "<!-- only a comment -->", "<1a/>"};
+  for (const char* text : refused) EXPECT_FALSE(platform::ParseXml(doc, text)) << text;
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "<a>";
+  EXPECT_FALSE(platform::ParseXml(doc, deep));
+  std::string nested;
+  for (int i = 0; i < 40; ++i) nested += "<a>";
+  for (int i = 0; i < 40; ++i) nested += "</a>";
+  EXPECT_FALSE(platform::ParseXml(doc, nested));
+  EXPECT_TRUE(platform::ParseXml(doc, nested, {40, 1000}));
+  EXPECT_FALSE(platform::ParseXml(doc, nested, {40, 39}));
+  // The text ends at its first NUL, as a frame received as a C string does.
+  EXPECT_TRUE(platform::ParseXml(doc, std::string_view("<a x=\"1\" />\n\0<<garbage", 22)));
+  EXPECT_STREQ(doc.first_child().attribute("x").value(), "1");
+}
+
+TEST(XmlForm, UndecodableReferencesStandForThemselves) {
+  pugi::xml_document doc;
+  ASSERT_TRUE(platform::ParseXml(doc, "<a v=\"&bogus; &#0; &#xD800; &#x110000; &#12 &\">&#xZZ;</a>"));
+  EXPECT_STREQ(doc.first_child().attribute("v").value(), "&bogus; &#0; &#xD800; &#x110000; &#12 &");
+  EXPECT_STREQ(platform::ElementText(doc.first_child()), "&#xZZ;");
+}
+
+}  // namespace
