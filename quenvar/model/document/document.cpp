@@ -6,8 +6,10 @@
 #include <climits>
 #include <cstring>
 #include <set>
+#include <string_view>
 #include <utility>
 
+#include "platform/core/rtf_filter.h"
 #include "quenvar/model/data/var_set.h"
 #include "quenvar/model/document/experiment_file.h"
 #include "quenvar/model/formula/formula_column.h"
@@ -332,6 +334,10 @@ bool TDocument::LoadFrom(const TiXmlDocument& xml, std::string guidance) {
   for (const auto& entry : ObjectRegistry()) inUse = std::max(inUse, entry.first);
   NextID = std::max(fileNextId <= kMaxObjectId ? fileNextId : 0, std::max(kFirstFreeId, inUse + 1));
   if (!GetSelectedPaneView()) SelectedViewIndex = 0;
+  // A guidance that could not be saved again (its length field pointed into the XML, or a crafted
+  // tail) is taken as the import takes outside text, so every document that loads can be saved.
+  if (guidance.find_first_of(std::string_view("<>\0", 3)) != std::string::npos)
+    guidance = platform::rtf::FilterAngleBrackets(guidance);
   GuidanceText = std::move(guidance);
   refusal_ = LoadRefusal::None;
   return true;
