@@ -1,6 +1,9 @@
 #include "dravik/power_supply_connection.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/core/number_format.h"
 #include "platform/core/string_table.h"
@@ -54,12 +57,10 @@ std::vector<int> CSupplyConnection::FindSupplyPorts() {
   return numbers;
 }
 
-std::vector<int> CSupplyConnection::AllCandidates() const {
-  std::vector<int> numbers = FindSupplyPorts();
+void CSupplyConnection::AddExtraPorts(std::vector<int>& numbers) const {
   for (const std::string& devnode : extraPorts_)
     if (const int n = platform::PortRegistry::Instance().RegisterFree(devnode))
       if (std::find(numbers.begin(), numbers.end(), n) == numbers.end()) numbers.push_back(n);
-  return numbers;
 }
 
 std::string CSupplyConnection::PortDevice() const {
@@ -70,8 +71,10 @@ void CSupplyConnection::Rescan() {
   const platform::Handle self = GetSafeHwnd();
   platform::KillTimer(self, kProbeTimer);
   platform::KillTimer(self, kSilenceTimer);
-  candidates_ = AllCandidates();
   watched_ = FindSupplyPorts();
+  candidates_ = watched_;
+  AddExtraPorts(candidates_);
+  denied_.clear();
   ClosePort();
   if (!candidates_.empty()) {
     next_ = 0;
@@ -83,8 +86,11 @@ void CSupplyConnection::Rescan() {
 void CSupplyConnection::ConnectNextPort() {
   // The index does not wrap: once every candidate has failed, nothing is tried until the next
   // rescan, so a port that is not the supply is not probed again and again.
-  for (; next_ < candidates_.size(); ++next_)
+  for (; next_ < candidates_.size(); ++next_) {
     if (port_.OpenPortNumber(candidates_[next_], kBaudRate)) break;
+    const std::string devnode = platform::PortRegistry::Instance().DevicePath(candidates_[next_]);
+    if (!devnode.empty() && ::access(devnode.c_str(), R_OK | W_OK) != 0 && errno == EACCES) denied_.push_back(devnode);
+  }
   if (!port_.IsOpen()) return;
   scanner_.Reset();
   Write(SupplyProbeFrame());

@@ -74,6 +74,9 @@ class CSupplyConnection : public platform::MessageWindow {
   double Current() const { return current_; }
   const SupplyScanCounters& Counters() const { return scanner_.Counters(); }
   bool WatchesByNotices() const { return notifier_ != nullptr; }
+  // Candidates this user may not open (not in the group that owns the device, usually
+  // "dialout"), since the last rescan: the window can say how to get that right.
+  const std::vector<std::string>& DeniedPorts() const { return denied_; }
 
   platform::LResult WindowProc(unsigned message, platform::WParam wParam, platform::LParam lParam) override;
 
@@ -81,7 +84,7 @@ class CSupplyConnection : public platform::MessageWindow {
   static std::vector<int> FindSupplyPorts();
 
  private:
-  std::vector<int> AllCandidates() const;
+  void AddExtraPorts(std::vector<int>& numbers) const;
   void ConnectNextPort();
   void ClosePort();
   void DropAndTryNext();
@@ -100,7 +103,8 @@ class CSupplyConnection : public platform::MessageWindow {
   double voltage_ = 10.0;    // volts
   double current_ = 1000.0;  // milliamperes
   std::unique_ptr<platform::DeviceChangeNotifier> notifier_;
-  std::vector<int> watched_;  // the candidates the last look found, without notices
+  std::vector<int> watched_;  // the supplies the last look found
+  std::vector<std::string> denied_;
 };
 
 // "Power 9.999W" for the measured volts and milliamperes, in the current language.

@@ -1,7 +1,5 @@
 #include "dravik/power_supply_protocol.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstring>
 
 namespace {

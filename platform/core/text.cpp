@@ -1,5 +1,7 @@
 #include "platform/core/text.h"
 
+#include <QString>
+
 namespace platform {
 
 std::string ToUtf8(std::wstring_view text) {
@@ -63,6 +65,14 @@ std::wstring FromUtf8(std::string_view text) {
     i += len;
   }
   return out;
+}
+
+bool IsUtf8(std::string_view text) {
+  return ToUtf8(FromUtf8(text)) == text;
+}
+
+std::wstring FoldCase(std::wstring_view text) {
+  return QString::fromStdWString(std::wstring(text)).toCaseFolded().toStdWString();
 }
 
 }  // namespace platform

@@ -7,5 +7,9 @@ namespace platform {
 
 std::string ToUtf8(std::wstring_view text);
 std::wstring FromUtf8(std::string_view text);
+// True when the bytes are well-formed UTF-8 (they read back unchanged).
+bool IsUtf8(std::string_view text);
+// Unicode case folding, the same whatever the locale: for comparing names without case.
+std::wstring FoldCase(std::wstring_view text);
 
 }  // namespace platform

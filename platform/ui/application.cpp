@@ -8,6 +8,7 @@
 #include "platform/core/paths.h"
 #include "platform/core/string_table.h"
 #include "platform/ui/dialog_template.h"
+#include "platform/ui/image.h"
 #include "platform/ui/menu.h"
 
 namespace platform {
@@ -42,6 +43,7 @@ int UseProgramResources(const std::string& resources) {
   ClearStringTables();
   SetDialogFolder(root + "/dialogs");
   SetMenuFolder(root + "/menus");
+  SetImageFolder(root + "/images");
   return LoadStringTables(root + "/strings");
 }
 
@@ -51,6 +53,7 @@ std::unique_ptr<ProgramInstance> StartProgram(const ProgramInfo& info, const std
   FindProgramFolder(info.resources);
   UseProgramResources(info.resources);
   QApplication::setStyle(QStringLiteral("Fusion"));
+  QApplication::setWindowIcon(LoadIconResource("icon"));
   std::unique_ptr<ProgramInstance> instance;
   if (info.start) {
     instance = info.start(arguments);

@@ -29,12 +29,14 @@ struct ProgramInfo {
   std::function<std::unique_ptr<ProgramInstance>(const std::vector<std::string>& arguments)> start = nullptr;
 };
 
-// Makes ":/<resources>/" the program's texts (replacing any loaded before), dialogs and menus.
+// Makes ":/<resources>/" the program's texts (replacing any loaded before), dialogs, menus and
+// pictures.
 // Returns how many languages' string tables were found.
 int UseProgramResources(const std::string& resources);
 
 // Everything before the event loop, in a running QApplication: the program's name, resources,
-// folder and style, then its instance with the main window shown. Null when it did not start.
+// folder, style and icon (its picture "icon"), then its instance with the main window shown.
+// Null when it did not start.
 std::unique_ptr<ProgramInstance> StartProgram(const ProgramInfo& info,
                                               const std::vector<std::string>& arguments = {});
 

@@ -81,6 +81,20 @@ enum : unsigned {
 constexpr LResult CB_ERR = -1;
 constexpr LResult LB_ERR = -1;
 
+// Window and button styles, as a program's own controls read them.
+enum : unsigned {
+  WS_CHILD = 0x40000000u,
+  WS_VISIBLE = 0x10000000u,
+  BS_PUSHBUTTON = 0x0,
+  BS_DEFPUSHBUTTON = 0x1,
+  BS_CHECKBOX = 0x2,
+  BS_AUTOCHECKBOX = 0x3,
+  BS_RADIOBUTTON = 0x4,
+  BS_AUTO3STATE = 0x6,
+  BS_AUTORADIOBUTTON = 0x9,
+  BS_OWNERDRAW = 0xB,
+};
+
 // Check states.
 enum : int { BST_UNCHECKED = 0, BST_CHECKED = 1, BST_INDETERMINATE = 2 };
 

@@ -110,6 +110,19 @@ void StaticControl::SetWordWrap(bool on) {
 }
 
 // ---------------------------------------------------------------------------------------------
+unsigned ButtonStyle(const ControlTemplate& t) {
+  switch (t.kind) {
+    case ControlKind::Button:
+      return t.Has("default") ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+    case ControlKind::Check:
+      return t.Has("tristate") ? BS_AUTO3STATE : BS_AUTOCHECKBOX;
+    case ControlKind::Radio:
+      return BS_AUTORADIOBUTTON;
+    default:
+      return 0;
+  }
+}
+
 ButtonControl::ButtonControl(UiWindow* parent, int id, ControlKind kind) : Control(parent, id) {
   SetKind(kind);
   QWidget* pw = parent ? parent->Widget() : nullptr;

@@ -36,6 +36,11 @@ class Control : public UiWindow {
   Control(UiWindow* parent, int id);
   ControlKind Kind() const { return kind_; }
 
+  // The control has its place, text and font (a dialog's template control just after it was
+  // placed): a program's own control finishes its set-up here, as the windows code does when it
+  // subclasses a control.
+  virtual void PreSubclassWindow() {}
+
  protected:
   void SetKind(ControlKind kind) { kind_ = kind; }
   // Sends WM_COMMAND(id, code) to the parent, unless a programmatic change is under way.
@@ -62,6 +67,11 @@ class StaticControl : public Control {
   void SetWordWrap(bool on);
   QLabel* Label() const;
 };
+
+// The button style a template's button item stands for: a push button (BS_DEFPUSHBUTTON with the
+// flag default), an automatic check box (BS_AUTO3STATE with tristate) or an automatic radio
+// button; 0 for other kinds.
+unsigned ButtonStyle(const ControlTemplate& t);
 
 // Push button, check box, radio button or group box.
 class ButtonControl : public Control {

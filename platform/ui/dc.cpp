@@ -341,6 +341,26 @@ void DC::DrawImage(const QImage& image, const Rect& dest) {
   painter_->restore();
 }
 
+void DC::DrawImage(const QImage& image, const Rect& dest, const Rect& source) {
+  if (!painter_ || image.isNull() || dest.IsEmpty() || source.IsEmpty()) return;
+  const qreal ratio = image.devicePixelRatio();
+  painter_->save();
+  painter_->setRenderHint(QPainter::SmoothPixmapTransform);
+  painter_->drawImage(QRectF(dest.left, dest.top, dest.Width(), dest.Height()), image,
+                      QRectF(source.left * ratio, source.top * ratio, source.Width() * ratio, source.Height() * ratio));
+  painter_->restore();
+}
+
+void DC::FillRoundRect(const Rect& r, int ew, int eh, std::uint32_t argb) {
+  if (!painter_ || r.IsEmpty()) return;
+  painter_->save();
+  painter_->setRenderHint(QPainter::Antialiasing);
+  painter_->setPen(Qt::NoPen);
+  painter_->setBrush(QColor::fromRgba(argb));
+  painter_->drawRoundedRect(QRectF(r.left, r.top, r.Width(), r.Height()), ew / 2.0, eh / 2.0);
+  painter_->restore();
+}
+
 Size DC::GetTextExtent(const std::wstring& text) const {
   const QFontMetrics fm(font_);
   return Size{fm.horizontalAdvance(QString::fromStdWString(text)), fm.height()};

@@ -2,6 +2,7 @@
 // A drawing context over QPainter, with the calls the windows drawing code makes: pens, brushes
 // and fonts selected in and out, colours as 0x00BBGGRR, text measured and drawn in rectangles
 // with the DT_* flags, and the system colours.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -140,7 +141,13 @@ class DC {
   void FillRect(const Rect& r, const Brush& brush);
   void FrameRect(const Rect& r, const Brush& brush);
   void DrawFocusRect(const Rect& r);
+  // The whole image scaled into `dest`.
   void DrawImage(const QImage& image, const Rect& dest);
+  // A part of the image scaled into `dest`; `source` is in the image's logical pixels (its pixel
+  // size over its device pixel ratio), so a picture made for twice the pixels draws the same part.
+  void DrawImage(const QImage& image, const Rect& dest, const Rect& source);
+  // A rounded rectangle filled with a colour that may be translucent (0xAARRGGBB), no outline.
+  void FillRoundRect(const Rect& r, int ellipseWidth, int ellipseHeight, std::uint32_t argb);
 
   // Text at a point by the text alignment; in a rectangle by DT_* flags. With DT_CALCRECT only
   // measures: the rectangle's right and bottom grow or shrink to the text (a single or

@@ -129,6 +129,7 @@ bool Dialog::Build(QWidget* ownerWidget, bool child) {
     if (!c) continue;
     c->SetWindowText(TemplateText(ct.textId, ct.text));
     Place(c.get(), ct);
+    c->PreSubclassWindow();
     controls_.push_back(std::move(c));
   }
   creating_ = false;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
@@ -47,6 +48,51 @@ bool SaveImageFile(const QImage& image, const std::string& path) {
     return false;
   }
   return file.commit();
+}
+
+namespace {
+std::string& ImageFolderSetting() {
+  static std::string folder;
+  return folder;
+}
+QString ImagePath(const std::string& name, const char* suffix) {
+  return QString::fromStdString(ImageFolderSetting() + "/" + name) + QLatin1String(suffix);
+}
+}  // namespace
+
+void SetImageFolder(const std::string& folder) {
+  ImageFolderSetting() = folder;
+}
+
+std::string ImageFolder() {
+  return ImageFolderSetting();
+}
+
+double ScreenPixelRatio() {
+  return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+}
+
+QImage LoadImageResource(const std::string& name, double pixelRatio) {
+  if (pixelRatio >= 1.5) {
+    const QString dense = ImagePath(name, "@2x.png");
+    if (QFileInfo::exists(dense)) {
+      QImage image = LoadImageFile(dense.toStdString());
+      if (!image.isNull()) {
+        image.setDevicePixelRatio(2.0);
+        return image;
+      }
+    }
+  }
+  return LoadImageFile(ImagePath(name, ".png").toStdString());
+}
+
+QIcon LoadIconResource(const std::string& name) {
+  QIcon icon;
+  for (const char* suffix : {".png", "@2x.png", "_16.png", "_16@2x.png"}) {
+    const QString path = ImagePath(name, suffix);
+    if (QFileInfo::exists(path)) icon.addFile(path);
+  }
+  return icon;
 }
 
 bool CaptureWidget(QImage* image, QWidget* widget) {

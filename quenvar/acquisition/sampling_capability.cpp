@@ -37,7 +37,7 @@ std::wstring DurationText(double d) {
 
 }  // namespace
 
-int SamplingRateIndex(double rate) {
+int RateIndex(double rate) {
   if (rate > 10) rate += 0.5;
   if (!(rate > 0)) rate = 200;
   for (int i = static_cast<int>(kSamplingRates.size()) - 1; i >= 0; --i)
@@ -45,7 +45,7 @@ int SamplingRateIndex(double rate) {
   return 0;
 }
 
-int SamplingDurationIndex(double duration) {
+int DurationIndex(double duration) {
   // Rounded as a double: a huge or infinite duration must not pass through an integer.
   if (duration > 2) duration = std::trunc(duration + 0.5);
   for (int i = kDurationCount - 1; i >= 0; --i)
@@ -91,10 +91,10 @@ void GetSamplingCapability(SamplingCapability& cap, bool withIndices, const std:
     cap.DefaultRate = cap.LowestRate;
 
   if (withIndices) {
-    cap.DefaultDurationIndex = SamplingDurationIndex(cap.DefaultDuration);
-    cap.DefaultRateIndex = SamplingRateIndex(cap.DefaultRate);
-    cap.LowestRateIndex = SamplingRateIndex(cap.LowestRate);
-    cap.HighestRateIndex = SamplingRateIndex(cap.HighestRate);
+    cap.DefaultDurationIndex = DurationIndex(cap.DefaultDuration);
+    cap.DefaultRateIndex = RateIndex(cap.DefaultRate);
+    cap.LowestRateIndex = RateIndex(cap.LowestRate);
+    cap.HighestRateIndex = RateIndex(cap.HighestRate);
   }
 }
 
@@ -128,7 +128,7 @@ double PeriodOf(double rate, double otherwise) {
 
 ListItems RateListItems(const SamplingCapability& cap, double rate) {
   ListItems list;
-  const int selected = SamplingRateIndex(rate);
+  const int selected = RateIndex(rate);
   const int last = std::min(cap.HighestRateIndex, static_cast<int>(kSamplingRates.size()) - 1);
   for (int i = std::max(cap.LowestRateIndex, 0); i <= last; ++i) {
     if (i == selected) list.Selection = static_cast<int>(list.Items.size());
@@ -139,9 +139,9 @@ ListItems RateListItems(const SamplingCapability& cap, double rate) {
 
 ListItems DurationListItems(double duration, double rate) {
   ListItems list;
-  int selected = duration > 0 ? SamplingDurationIndex(duration) : -1;
+  int selected = duration > 0 ? DurationIndex(duration) : -1;
   // Without a valid rate nothing bounds the duration.
-  int last = rate > 0 ? SamplingDurationIndex(kMostSamples / rate) : kDurationCount - 1;
+  int last = rate > 0 ? DurationIndex(kMostSamples / rate) : kDurationCount - 1;
   // At a rate where even the shortest duration holds too many samples only "Not limited" is
   // offered; the bare index would stand for "all of them".
   if (last == kDurationCount) last = -1;

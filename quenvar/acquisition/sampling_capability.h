@@ -28,11 +28,11 @@ inline constexpr std::array<double, 31> kSamplingDurations = {
 // The position of the fastest listed rate not above `rate` (0 when there is none). Rates above 10
 // get half a sample per second of slack, so 1 / DeltaT finds its entry despite rounding; a rate
 // that is not above 0 counts as 200.
-int SamplingRateIndex(double rate);
+int RateIndex(double rate);
 // The position of the shortest listed duration that `duration` reaches with 1 % to spare;
 // durations above 2 s are first rounded to whole seconds. kSamplingDurations.size() (31) when
 // `duration` is shorter than every entry.
-int SamplingDurationIndex(double duration);
+int DurationIndex(double duration);
 
 // A sensor column as the capability sees it: the column, its id and its sensor binding.
 struct SensorColumnRef {
@@ -122,11 +122,11 @@ void DeriveRecordMode(const SamplingCapability& cap, Options& options) {
 }
 
 // The rate list: the listed rates from the capability's lowest-rate index to its highest-rate
-// index, "<rate> Samples/Second" with the position as item data; selected the one SamplingRateIndex(rate)
+// index, "<rate> Samples/Second" with the position as item data; selected the one RateIndex(rate)
 // finds. Needs the capability's indices.
 ListItems RateListItems(const SamplingCapability& cap, double rate);
 // The duration list for a collection at `rate`: every listed duration that holds at most about
 // 25000 samples, in hours, minutes, seconds or milliseconds, with its position as item data, then
-// "Not limited" (item data -1). Selected: SamplingDurationIndex(duration), cut to the last offered entry,
+// "Not limited" (item data -1). Selected: DurationIndex(duration), cut to the last offered entry,
 // or "Not limited" for a duration not above 0.
 ListItems DurationListItems(double duration, double rate);

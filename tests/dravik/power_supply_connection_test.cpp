@@ -1,10 +1,14 @@
 // Finding and keeping the supply over real pseudo-terminals, with simulated supplies and the test
 // clock: the probe and the settings after its echo, measurements and the power text, a silent
 // candidate passed over, silence and unplugging, replies split and merged by the line, and
-// looking for devices where no notices come. The frames themselves are
+// looking for devices where no notices come, and a candidate this user may not open. The frames themselves are
 // power_supply_protocol_test.cpp's.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -283,4 +287,24 @@ TEST_F(SupplyConnectionTest, ARampSendsItsStepsAsFramesUnderTheTestClock) {
   for (const std::string& frame : Received(supply))
     if (frame.compare(0, 4, "EU08") == 0) voltages.push_back(frame.substr(4, 4));
   EXPECT_EQ(voltages, (std::vector<std::string>{"1551", "0000", "0248", "0496", "0744", "0992", "1240", "0000"}));
+}
+
+TEST_F(SupplyConnectionTest, ACandidateThisUserMayNotOpenIsNamed) {
+  const std::string path = testing_support::MakeTempFolder("denied") + "/ttyACM9";
+  { std::ofstream(path) << ""; }
+  ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+  // Root may open anything: look as an ordinary user for the moment.
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::setresuid(65534, 65534, 0), 0);
+  } else {
+    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+  }
+  connection.SetExtraPorts({path});
+  connection.Rescan();
+  if (root) {
+    ASSERT_EQ(::setresuid(0, 0, 0), 0);
+  }
+  EXPECT_FALSE(connection.IsOpen());
+  EXPECT_EQ(connection.DeniedPorts(), std::vector<std::string>{path});
 }

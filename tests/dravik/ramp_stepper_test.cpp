@@ -14,10 +14,21 @@ TEST(RampStepper, StepsEveryMSecondsThroughNStepsAndBeginsAgain) {
     double value;
     int secondsLeft;
   } const expected[] = {
-      {true, 0, 1},  {true, 2, 2},  {false, 2, 1}, {true, 4, 2},   {false, 4, 1}, {true, 6, 2}, {false, 6, 1},
-      {true, 8, 2},  {false, 8, 1}, {true, 10, 2}, {false, 10, 1}, {true, 0, 2},  // one step past the end: the start
-                                                                                  // value again
-      {false, 0, 1}, {true, 2, 2},
+      {true, 0, 1},
+      {true, 2, 2},
+      {false, 2, 1},
+      {true, 4, 2},
+      {false, 4, 1},
+      {true, 6, 2},
+      {false, 6, 1},
+      {true, 8, 2},
+      {false, 8, 1},
+      {true, 10, 2},
+      {false, 10, 1},
+      {true, 0, 2},  // one step past the end: the start
+                     // value again
+      {false, 0, 1},
+      {true, 2, 2},
   };
   int tick = 0;
   for (const Expected& e : expected) {

@@ -29,11 +29,20 @@ TEST(ValueText, OnlyTextsAStreamReadsWholeGiveAValue) {
     bool read;
     double value;
   } const cases[] = {
-      {L"12.5", true, 12.5}, {L"-5", true, -5},     {L"1e+3", true, 1000}, {L"007", true, 7},
-      {L".5", true, 0.5},    {L"5.", true, 5},  // pasted or stored texts that pass the character rule but are no
-                                                // numbers:
-      {L"1e+", false, 0},    {L"5e+", false, 0},    {L"1-2", false, 0},    {L"5-", false, 0},
-      {L"--5", false, 0},    {L"1e+999", false, 0}, {L"abc", false, 0},
+      {L"12.5", true, 12.5},
+      {L"-5", true, -5},
+      {L"1e+3", true, 1000},
+      {L"007", true, 7},
+      {L".5", true, 0.5},
+      {L"5.", true, 5},  // pasted or stored texts that pass the character rule but are no
+                         // numbers:
+      {L"1e+", false, 0},
+      {L"5e+", false, 0},
+      {L"1-2", false, 0},
+      {L"5-", false, 0},
+      {L"--5", false, 0},
+      {L"1e+999", false, 0},
+      {L"abc", false, 0},
   };
   for (const Case& c : cases) {
     double v = -1;

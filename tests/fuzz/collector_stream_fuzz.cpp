@@ -20,7 +20,7 @@ struct Sink : FrameHandler, PacketSink {
     switch (frame[kFrameIdAt]) {
       case CID_GETDEVINFO: {
         const CollectorDeviceInfo info = ParseIdentification(frame);
-        context.inputCount = CollectorChannelCount(info.kind);
+        context.inputCount = ChannelCount(info.kind);
         context.sensorIds = info.sensorIds;
         context.variants = info.variants;
         break;

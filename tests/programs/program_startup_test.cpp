@@ -1,10 +1,11 @@
 // Each program starts from what it carries: its compiled-in resources hold every file of its
 // resources/<program>/ folder, and its start-up titles the main window from its own string table
-// in each of its languages.
+// in each of its languages and gives it its own icon.
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
 #include <QFile>
+#include <QIcon>
 #include <QWidget>
 
 #include <string>
@@ -81,6 +82,7 @@ TEST(ProgramStartupTest, MainWindowIsTitledFromTheProgramsOwnTableInEachLanguage
       EXPECT_EQ(platform::CurrentLanguage(), language);
       // A document program shows its document's title before its own.
       EXPECT_TRUE(EndsWith(instance->MainWidget()->windowTitle().toStdWString(), c.title));
+      EXPECT_TRUE(instance->MainWidget()->windowIcon().availableSizes().contains(QSize(32, 32)));
       platform::FinishProgram(std::move(instance), {});
     }
   }

@@ -7,9 +7,11 @@
 class PtyCollector : public SimOn<CollectorCore, PtyDevice> {
  public:
   explicit PtyCollector(const SimCollectorConfig& config = SimCollectorConfig()) : SimOn(config, SimNowUs()) {}
+  ~PtyCollector() override { Stop(); }
 };
 
 class TcpCollector : public SimOn<CollectorCore, TcpDevice> {
  public:
   explicit TcpCollector(const SimCollectorConfig& config = SimCollectorConfig()) : SimOn(config, SimNowUs()) {}
+  ~TcpCollector() override { Stop(); }
 };

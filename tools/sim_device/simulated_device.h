@@ -90,8 +90,8 @@ class TcpDevice : public SimulatedDevice {
  public:
   explicit TcpDevice(SimDeviceCore& core) : SimulatedDevice(core) {}
   ~TcpDevice() override;
-  // Listens on 127.0.0.1 at an ephemeral port and starts.
-  bool Start();
+  // Listens on 127.0.0.1 at `port` (0: an ephemeral one) and starts.
+  bool Start(int port = 0);
   int Port() const { return port_; }
   int Connections() const { return connections_; }
   bool Connected() const { return conn_ >= 0; }
@@ -123,7 +123,12 @@ struct CoreHolder {
 };
 }  // namespace sim_detail
 
-// A device core on a transport.
+// A device core on a transport. The device's thread calls the transport's virtual functions, so
+// the class that ends the chain stops it first thing in its own destructor:
+//   class PtySupply : public SimOn<SupplyCore, PtyDevice> {
+//    public:
+//     ~PtySupply() override { Stop(); }
+//   };
 template <class Core, class Transport>
 class SimOn : private sim_detail::CoreHolder<Core>, public Transport {
  public:

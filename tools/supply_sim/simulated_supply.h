@@ -3,4 +3,7 @@
 #include "tools/sim_device/simulated_device.h"
 #include "tools/supply_sim/supply_core.h"
 
-class PtySupply : public SimOn<SupplyCore, PtyDevice> {};
+class PtySupply : public SimOn<SupplyCore, PtyDevice> {
+ public:
+  ~PtySupply() override { Stop(); }
+};

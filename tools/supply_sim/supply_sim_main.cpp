@@ -55,7 +55,6 @@ int main(int argc, char** argv) {
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   std::printf("Power-supply simulator on %s (load %g ohms)\n", supply.SlavePath().c_str(), ohms);
-  std::printf("Start Dravik with: dravik --port %s\n", supply.SlavePath().c_str());
   std::fflush(stdout);
 
   int shownVoltage = -1, shownCurrent = -1;

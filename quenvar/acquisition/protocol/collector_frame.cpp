@@ -26,7 +26,7 @@ CollectorDeviceInfo ParseIdentification(const std::uint8_t* frame) {
   return info;
 }
 
-int CollectorChannelCount(int kind) {
+int ChannelCount(int kind) {
   switch (kind) {
     case kKindTrannet:
     case kKindSorvel:

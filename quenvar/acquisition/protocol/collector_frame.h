@@ -136,7 +136,7 @@ struct CollectorDeviceInfo {
 CollectorDeviceInfo ParseIdentification(const std::uint8_t* frame);
 // Inputs of a collector kind: 4 for the USB collector and the wireless receiver, 1 for the
 // oxygen unit, 0 for a kind the host does not know.
-int CollectorChannelCount(int kind);
+int ChannelCount(int kind);
 
 // --- Sampling options -----------------------------------------------------------------------
 

@@ -48,7 +48,7 @@ class PacketSink {
 
 // What the collector knows of itself when a packet arrives.
 struct PacketContext {
-  int inputCount = 4;                                     // CollectorChannelCount of its kind
+  int inputCount = 4;                                     // ChannelCount of its kind
   std::array<int, kCollectorInputs> sensorIds{};          // as stored from the identification
   std::array<std::uint8_t, kCollectorInputs> variants{};  // from the identification
   std::int64_t clockOffset = 0;                           // host stamp minus device time

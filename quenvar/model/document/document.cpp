@@ -6,8 +6,10 @@
 #include <climits>
 #include <cstring>
 #include <set>
+#include <string_view>
 #include <utility>
 
+#include "platform/core/rtf_filter.h"
 #include "platform/core/timers.h"
 #include "quenvar/model/data/var_set.h"
 #include "quenvar/model/document/experiment_file.h"
@@ -215,6 +217,7 @@ void TDocument::RemoveDataSource(TBroadcast* source) {
 void TDocument::BuildExperimentXml(TiXmlDocument& xml) const {
   xml.LinkEndChild(new TiXmlDeclaration("1.0", Encoding, ""));
   AppendTextElement(xml, "Version", Version);
+  // sic: "DataTime" and "Boder" below are the names files carry; do not correct them.
   AppendTextElement(xml, "ApplicationBuildDataTime", WideToUtf8(ApplicationBuildDataTime));
   AppendTextElement(xml, "Copyright", WideToUtf8(Copyright));
   AppendTextElement(xml, "CreatorOS", IntToText(CreatorOS));
@@ -248,7 +251,8 @@ bool TDocument::LoadExperiment(const std::wstring& path) {
   Clear();
   TiXmlDocument xml;
   std::string guidance;
-  if (!ReadExperimentFile(WideToAnsi(path), xml, guidance)) return false;
+  LoadRefusal why = LoadRefusal::None;
+  if (!ReadExperimentFile(WideToAnsi(path), xml, guidance, &why)) return RefuseLoad(why);
   return LoadFrom(xml, std::move(guidance));
 }
 
@@ -256,16 +260,20 @@ bool TDocument::LoadExperimentBytes(const std::string& bytes) {
   Clear();
   TiXmlDocument xml;
   std::string guidance;
-  if (!ParseExperimentFile(bytes, xml, guidance)) return false;
+  LoadRefusal why = LoadRefusal::None;
+  if (!ParseExperimentFile(bytes, xml, guidance, &why)) return RefuseLoad(why);
   return LoadFrom(xml, std::move(guidance));
+}
+
+bool TDocument::RefuseLoad(LoadRefusal why) {
+  Clear();
+  refusal_ = why;
+  return false;
 }
 
 bool TDocument::LoadFrom(const TiXmlDocument& xml, std::string guidance) {
   ObjectId highest = 0;
-  if (!CheckFileIds(xml, highest)) {
-    Clear();
-    return false;
-  }
+  if (!CheckFileIds(xml, highest)) return RefuseLoad(LoadRefusal::BadObjectIds);
   // Objects the file leaves without an id, and grids laid out anew, must not take an id that a
   // later element names.
   NextID = std::max(kFirstFreeId, highest + 1);
@@ -320,15 +328,19 @@ bool TDocument::LoadFrom(const TiXmlDocument& xml, std::string guidance) {
   }
   for (const TiXmlElement* child : sources) NewFormulaColumnSource(IdAttribute(child), false)->ReadXml(child);
 
-  if (PaneViews.empty() || VarSets.empty() || !OwnsExactlyTheRegistry()) {
-    Clear();
-    return false;
-  }
+  if (PaneViews.empty()) return RefuseLoad(LoadRefusal::NoPage);
+  if (VarSets.empty()) return RefuseLoad(LoadRefusal::NoDataSet);
+  if (!OwnsExactlyTheRegistry()) return RefuseLoad(LoadRefusal::Inconsistent);
   ObjectId inUse = 0;
   for (const auto& entry : ObjectRegistry()) inUse = std::max(inUse, entry.first);
   NextID = std::max(fileNextId <= kMaxObjectId ? fileNextId : 0, std::max(kFirstFreeId, inUse + 1));
   if (!GetSelectedPaneView()) SelectedViewIndex = 0;
+  // A guidance that could not be saved again (its length field pointed into the XML, or a crafted
+  // tail) is taken as the import takes outside text, so every document that loads can be saved.
+  if (guidance.find_first_of(std::string_view("<>\0", 3)) != std::string::npos)
+    guidance = platform::rtf::FilterAngleBrackets(guidance);
   GuidanceText = std::move(guidance);
+  refusal_ = LoadRefusal::None;
   return true;
 }
 

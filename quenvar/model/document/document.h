@@ -13,6 +13,7 @@
 #include "quenvar/model/data/var_column.h"
 #include "quenvar/model/document/application_document.h"
 #include "quenvar/model/document/collection_option.h"
+#include "quenvar/model/document/experiment_file.h"
 #include "quenvar/model/object/broadcast.h"
 #include "quenvar/model/object/object_registry.h"
 #include "quenvar/model/page/rect_text.h"
@@ -52,6 +53,8 @@ class TDocument : public TBroadcast, public IDataSourceOwner, public ICollection
   bool LoadExperiment(const std::wstring& path);
   // The same from the file's bytes.
   bool LoadExperimentBytes(const std::string& bytes);
+  // Why the last load returned false; None after one that succeeded.
+  LoadRefusal LastLoadRefusal() const { return refusal_; }
   // Writes the file atomically; false, with the old file whole, when it could not be written or
   // the guidance holds "<" or ">".
   bool SaveExperiment(const std::wstring& path) const;
@@ -99,8 +102,11 @@ class TDocument : public TBroadcast, public IDataSourceOwner, public ICollection
  private:
   void DestroyContents();
   bool LoadFrom(const TiXmlDocument& xml, std::string guidance);
+  bool RefuseLoad(LoadRefusal why);
   // Every object the document owns is registered under its own id, and nothing else is.
   bool OwnsExactlyTheRegistry() const;
+
+  LoadRefusal refusal_ = LoadRefusal::None;
 };
 
 // The application document as the model knows it, over the one experiment document: its data

@@ -4,8 +4,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "platform/core/text_file.h"
 #include "platform/core/xml_guard.h"
@@ -91,31 +89,30 @@ bool ParseXml(std::string_view text, TiXmlDocument& xml) {
 
 }  // namespace
 
-bool ParseExperimentFile(const std::string& bytes, TiXmlDocument& xml, std::string& guidance) {
+bool ParseExperimentFile(const std::string& bytes, TiXmlDocument& xml, std::string& guidance, LoadRefusal* refusal) {
   xml.Clear();
   xml.ClearError();
   guidance.clear();
-  if (bytes.size() > kMaxExperimentFileSize) return false;
+  const auto refuse = [&](LoadRefusal why) {
+    xml.Clear();
+    if (refusal) *refusal = why;
+    return false;
+  };
+  if (bytes.size() > kMaxExperimentFileSize) return refuse(LoadRefusal::TooLarge);
 
   // The guidance is found by its length field first and kept out of the parse, so no byte of it
   // (a character cut short, an entity without its ';') can make the experiment unreadable.
   std::size_t xmlEnd = 0;
   std::string_view stored;
   if (FindTail(bytes, xmlEnd, stored)) {
-    if (!ParseXml(std::string_view(bytes).substr(0, xmlEnd), xml)) {
-      xml.Clear();
-      return false;
-    }
+    if (!ParseXml(std::string_view(bytes).substr(0, xmlEnd), xml)) return refuse(LoadRefusal::NotXml);
     guidance = platform::FromTextStreamBytes(stored);
     return true;
   }
 
   // Otherwise the file is read as the format describes it: the whole of it as XML, the guidance
   // by the last GuidanceLength element, counted back from the end.
-  if (!ParseXml(bytes, xml)) {
-    xml.Clear();
-    return false;
-  }
+  if (!ParseXml(bytes, xml)) return refuse(LoadRefusal::NotXml);
   int count = 0;
   for (const TiXmlElement* e = xml.FirstChildElement("GuidanceLength"); e; e = e->NextSiblingElement("GuidanceLength"))
     count = TextToInt(e->GetText() ? e->GetText() : "");
@@ -129,13 +126,21 @@ bool ParseExperimentFile(const std::string& bytes, TiXmlDocument& xml, std::stri
   return true;
 }
 
-bool ReadExperimentFile(const std::string& path, TiXmlDocument& xml, std::string& guidance) {
+bool ReadExperimentFile(const std::string& path, TiXmlDocument& xml, std::string& guidance, LoadRefusal* refusal) {
   xml.Clear();
   guidance.clear();
-  std::error_code error;
-  const auto size = std::filesystem::file_size(path, error);
-  if (error || size > kMaxExperimentFileSize) return false;
+  const auto refuse = [&](LoadRefusal why) {
+    if (refusal) *refusal = why;
+    return false;
+  };
   std::string bytes;
-  if (!platform::ReadFile(path, bytes)) return false;
-  return ParseExperimentFile(bytes, xml, guidance);
+  switch (platform::ReadFileWithin(path, kMaxExperimentFileSize, bytes)) {
+    case platform::FileRead::kRead:
+      break;
+    case platform::FileRead::kCannotRead:
+      return refuse(LoadRefusal::Unreadable);
+    case platform::FileRead::kTooLarge:
+      return refuse(LoadRefusal::TooLarge);
+  }
+  return ParseExperimentFile(bytes, xml, guidance, refusal);
 }

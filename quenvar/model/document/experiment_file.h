@@ -18,6 +18,18 @@ constexpr std::size_t kGuidanceTailLength = 59;
 // Larger files are refused rather than read into memory.
 constexpr std::size_t kMaxExperimentFileSize = std::size_t{1} << 30;
 
+// Why a file was not loaded, for the message the shell shows.
+enum class LoadRefusal {
+  None,
+  Unreadable,    // missing, a folder, or its bytes could not be read
+  TooLarge,      // above kMaxExperimentFileSize
+  NotXml,        // not XML, nested deeper than any saved file, or without an element
+  BadObjectIds,  // an object id named twice, the document's own (1), or beyond 2^31 - 1
+  NoPage,
+  NoDataSet,
+  Inconsistent,  // its objects did not each end up registered under their own id
+};
+
 // The document as TinyXML's file printer writes it, with CR LF line ends.
 std::string PrintExperimentXml(const TiXmlDocument& xml);
 // The tail for a guidance text: up to its first NUL, stored with every LF as CR LF.
@@ -33,6 +45,9 @@ bool WriteExperimentFile(const std::string& path, const TiXmlDocument& xml, std:
 // the tail as written has its guidance taken by the length field and only the part before it
 // parsed, so no guidance byte can make it unreadable; any other file is parsed whole and its
 // guidance found by its last GuidanceLength element, none when that points outside the file.
-bool ParseExperimentFile(const std::string& bytes, TiXmlDocument& xml, std::string& guidance);
+// `refusal`, when given, says why it returned false.
+bool ParseExperimentFile(const std::string& bytes, TiXmlDocument& xml, std::string& guidance,
+                         LoadRefusal* refusal = nullptr);
 // The same for a file on disk; false too when it cannot be read or is too large.
-bool ReadExperimentFile(const std::string& path, TiXmlDocument& xml, std::string& guidance);
+bool ReadExperimentFile(const std::string& path, TiXmlDocument& xml, std::string& guidance,
+                        LoadRefusal* refusal = nullptr);

@@ -38,13 +38,6 @@ TVarColumn* FindColumn(ObjectId id) {
   return object && object->Type == OT_VARCOLUMN ? dynamic_cast<TVarColumn*>(object) : nullptr;
 }
 
-std::wstring WithName(unsigned textId, const std::wstring& name) {
-  std::wstring text = platform::LoadString(textId);
-  const std::size_t at = text.find(L"%s");
-  if (at != std::wstring::npos) text.replace(at, 2, name);
-  return text;
-}
-
 std::wstring ReferenceRelativeTo(const TVarColumn* column, const TVarSet* ownSet) {
   const TVarSet* set = VarSetOfColumn(column);
   return DisplayReference(set ? set->VarObjectName : std::wstring(), column->VarObjectName, set == ownSet);
@@ -145,7 +138,7 @@ std::wstring TFormulaColumnSource::SetFormula(ObjectId outputId, const std::wstr
   try {
     parser_->SetExpr(narrow);
     parser_->Eval();
-  } catch (...) {
+  } catch (const mu::ParserError&) {
     // Keep the formula that worked, and keep hearing from its columns: a source deaf to them
     // would not learn that one of them was deleted.
     if (!previous.empty()) {
@@ -251,7 +244,7 @@ double TFormulaColumnSource::EvaluateAt(int row) {
       const DerivativeScope scope(*this, row);
       result = parser_->Eval();
     }
-  } catch (...) {
+  } catch (const mu::ParserError&) {
     return kNoValue;
   }
   if (result >= kNoValue || result <= -kNoValue) return kNoValue;
@@ -302,6 +295,9 @@ bool TFormulaColumnSource::ReadXml(const TiXmlElement* element) {
       output = text ? StrToInt(text) : 0;
     }
   }
+  // Written with the blank the parser appends, which parsing the file drops but an element
+  // handed over in memory keeps: the parser appends it again.
+  if (!equation.empty() && equation.back() == L' ') equation.pop_back();
   SetFormula(output, equation, true);
   return true;
 }
@@ -351,14 +347,14 @@ std::wstring CheckFormula(ObjectId outputId, const std::wstring& text) {
     for (const auto& used : scratch.GetUsedVar()) {
       ObjectId id = 0;
       const TVarColumn* column = ParseColumnVariable(used.first, &id) ? FindColumn(id) : nullptr;
-      if (!column) return WithName(kUnresolvedNameText, AnsiToWide(used.first));
+      if (!column) return platform::LoadStringWith(kUnresolvedNameText, AnsiToWide(used.first));
       // Any chain of formulas that leads back to the output column, not only a direct one.
       if (FormulaReaches(id, outputId, FormulaInputsOf)) {
-        return WithName(kCircularReferenceText, column->VarObjectName);
+        return platform::LoadStringWith(kCircularReferenceText, column->VarObjectName);
       }
     }
     scratch.Eval();
-  } catch (...) {
+  } catch (const mu::ParserError&) {
     return platform::LoadString(kCannotParseText);
   }
   if (replaced > 2 && DerivativeModeOf(stored) != 0) return platform::LoadString(kDerivativeArgumentsText);

@@ -119,6 +119,8 @@ class LogerManager : public ILog4zManager {
   std::atomic<bool> running_{false};  // records are accepted; changes only under queueLock_
   std::atomic<int> autoUpdate_{0};
 
+  // Lock order: lifecycleLock_ first; then at most one of configLock_, mapLock_, startLock_,
+  // queueLock_ and poolLock_ (none is taken while another of them is held); consoleLock_ last.
   std::mutex configLock_;
   std::string configPath_;
   std::string appliedConfig_;

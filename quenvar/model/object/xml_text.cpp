@@ -16,3 +16,7 @@ std::string ElementText(const TiXmlElement* element) {
   const char* text = element ? element->GetText() : nullptr;
   return text ? std::string(text) : std::string();
 }
+
+std::string ElementName(const TiXmlElement* element) {
+  return element ? std::string(element->Value()) : std::string();
+}

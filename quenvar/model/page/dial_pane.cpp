@@ -2,11 +2,26 @@
 
 #include <tinyxml.h>
 
-#include <cstring>
-
 #include "quenvar/model/object/document_services.h"
 #include "quenvar/model/object/object_registry.h"
 #include "quenvar/model/object/xml_text.h"
+
+namespace {
+
+// An alarm limit without text leaves the limit as it was.
+bool HasText(const std::string& text, double) {
+  return !text.empty();
+}
+
+// The children after the pane's own, in the order they are written; the font follows them.
+const ElementField<TDialPane> kDialFields[] = {
+    Field("DialComunID", &TDialPane::DialComunID),  // sic: files carry this spelling
+    Field("DrawStyle", &TDialPane::DrawStyle),     Field("AlarmEnable", &TDialPane::AlarmEnable),
+    Field("AlarmAbove", &TDialPane::AlarmAbove),   Field("AlarmValue", &TDialPane::AlarmValue, HasText),
+    Field("AlarmSound", &TDialPane::AlarmSound),
+};
+
+}  // namespace
 
 TDialPane* NewDialPane(ObjectId id, bool autoCreated) {
   return NewObject<TDialPane>(id, OT_DIALPANE, autoCreated);
@@ -20,12 +35,7 @@ TDialPane::TDialPane() {
 
 void TDialPane::Assign(const TDialPane& source, bool withId) {
   TPane::Assign(source, withId);
-  DialComunID = source.DialComunID;
-  DrawStyle = source.DrawStyle;
-  AlarmEnable = source.AlarmEnable;
-  AlarmAbove = source.AlarmAbove;
-  AlarmValue = source.AlarmValue;
-  AlarmSound = source.AlarmSound;
+  CopyFields(*this, source, kDialFields);
   Font = source.Font;
 }
 
@@ -75,36 +85,15 @@ bool TDialPane::OnBroadcast(const TBroadcastMsg& msg) {
 bool TDialPane::ReadXml(const TiXmlElement* element) {
   if (!element) return true;
   for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
-    const char* name = child->Value();
-    const std::string text = ElementText(child);
-    if (ReadPaneChild(child)) continue;
-    if (std::strcmp(name, "DialComunID") == 0) {
-      DialComunID = StrToInt(text);
-    } else if (std::strcmp(name, "DrawStyle") == 0) {
-      DrawStyle = TextToInt(text);
-    } else if (std::strcmp(name, "AlarmEnable") == 0) {
-      AlarmEnable = TextToInt(text) != 0;
-    } else if (std::strcmp(name, "AlarmAbove") == 0) {
-      AlarmAbove = TextToInt(text) != 0;
-    } else if (std::strcmp(name, "AlarmValue") == 0) {
-      if (!text.empty()) AlarmValue = StrToDouble(text);
-    } else if (std::strcmp(name, "AlarmSound") == 0) {
-      AlarmSound = TextToInt(text) != 0;
-    } else if (std::strcmp(name, "Font") == 0) {
-      Font.ReadXml(child);
-    }
+    if (ReadPaneChild(child) || ReadFieldElement(*this, child, kDialFields)) continue;
+    if (ElementName(child) == "Font") Font.ReadXml(child);
   }
   return true;
 }
 
 std::unique_ptr<TiXmlElement> TDialPane::WriteXml() const {
   auto element = NewPaneElement("ViewDial");
-  AppendTextElement(*element, "DialComunID", IntToStr(DialComunID));
-  AppendTextElement(*element, "DrawStyle", IntToText(DrawStyle));
-  AppendFlagElement(*element, "AlarmEnable", AlarmEnable);
-  AppendFlagElement(*element, "AlarmAbove", AlarmAbove);
-  AppendTextElement(*element, "AlarmValue", DoubleToStr(AlarmValue));
-  AppendFlagElement(*element, "AlarmSound", AlarmSound);
+  AppendFieldElements(*element, *this, kDialFields);
   element->LinkEndChild(Font.WriteXml().release());
   return element;
 }

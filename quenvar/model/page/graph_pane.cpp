@@ -322,7 +322,7 @@ std::unique_ptr<TiXmlElement> TGraphPane::WriteXml() const {
   AppendTextElement(*element, "PlotYMin", DoubleToStr(PlotYMin));
   AppendTextElement(*element, "PlotYMax", DoubleToStr(PlotYMax));
   if (!GraphBoxs.empty()) {
-    auto* boxes = new TiXmlElement("GraphBoxs");
+    auto* boxes = new TiXmlElement("GraphBoxs");  // sic: files carry this spelling
     for (const auto& box : GraphBoxs) boxes->LinkEndChild(box->WriteXml().release());
     element->LinkEndChild(boxes);
   }

@@ -5,7 +5,7 @@
 std::wstring DefaultColumnNameX = L"X";
 std::wstring DefaultColumnNameY = L"Y";
 std::wstring DefaultVarSetName = L"Data Set";
-std::wstring DefaultFontFace = L"SegoUI";
+std::wstring DefaultFontFace = L"SegoUI";  // sic: files carry this family name
 
 void LoadDefaultNames() {
   struct Entry {

@@ -139,6 +139,38 @@ TEST_F(DrawingTest, PensBrushesAndTextLandWhereTheyShould) {
   EXPECT_EQ(image.pixelColor(30, 20), QColor(0, 0, 255));
 }
 
+TEST_F(DrawingTest, APartOfAPictureIsNamedInItsLogicalPixelsAtAnyDensity) {
+  // Left half red, right half blue, at plain and double density.
+  for (double ratio : {1.0, 2.0}) {
+    QImage picture(static_cast<int>(20 * ratio), static_cast<int>(10 * ratio), QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = picture.width() / 2; x < picture.width(); ++x) picture.setPixelColor(x, y, Qt::blue);
+    picture.setDevicePixelRatio(ratio);
+    QImage canvas(40, 10, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    {
+      DC dc(&canvas);
+      dc.DrawImage(picture, Rect{0, 0, 40, 10}, Rect{10, 0, 20, 10});  // the right half, stretched
+    }
+    EXPECT_EQ(canvas.pixelColor(1, 5), QColor(Qt::blue)) << ratio;
+    EXPECT_EQ(canvas.pixelColor(38, 5), QColor(Qt::blue)) << ratio;
+  }
+}
+
+TEST_F(DrawingTest, ATranslucentRoundedFillBlendsWithWhatIsThere) {
+  QImage canvas(20, 20, QImage::Format_RGB32);
+  canvas.fill(Qt::white);
+  {
+    DC dc(&canvas);
+    dc.FillRoundRect(Rect{0, 0, 20, 20}, 12, 12, 0x800000FFu);  // half-transparent blue
+  }
+  const QColor middle = canvas.pixelColor(10, 10);
+  EXPECT_NEAR(middle.red(), 127, 2);
+  EXPECT_EQ(middle.blue(), 255);
+  EXPECT_EQ(canvas.pixelColor(0, 0), QColor(Qt::white));  // the corner is round
+}
+
 TEST_F(DrawingTest, PicturesAreWrittenByTheirExtension) {
   QImage image(16, 8, QImage::Format_RGB32);
   image.fill(QColor(10, 200, 30));

@@ -15,9 +15,7 @@
 namespace {
 
 void LoadTexts(platform::Language language = platform::Language::English) {
-  static const bool loaded = [] {
-    return platform::LoadStringTables(":/quenvar/strings") == 3;
-  }();
+  static const bool loaded = [] { return platform::LoadStringTables(":/quenvar/strings") == 3; }();
   ASSERT_TRUE(loaded);
   platform::SetLanguage(language);
 }
@@ -76,7 +74,7 @@ TEST(RateIndexTest, FindsTheFastestListedRateNotAboveTheRate) {
       {100, 21}, {2600, 26}, {0.0005, 0}, {0, 22},    {-5, 22},   {0.001, 0}, {200000, 32},
       {1e9, 32}, {99.6, 21}, {99.4, 20},  {kNaN, 22}, {kInf, 32}, {10, 12},   {9.99, 11},
   };
-  for (const auto& c : cases) EXPECT_EQ(SamplingRateIndex(c.rate), c.index) << c.rate;
+  for (const auto& c : cases) EXPECT_EQ(RateIndex(c.rate), c.index) << c.rate;
 }
 
 TEST(DurationIndexTest, FindsTheListedDurationTheValueReachesWithOnePercentToSpare) {
@@ -87,7 +85,7 @@ TEST(DurationIndexTest, FindsTheListedDurationTheValueReachesWithOnePercentToSpa
       {1.24, 8},   {29.8, 14}, {0.05, 31}, {0.1, 0}, {0.0995, 0}, {0.098, 31}, {172800, 30},
       {1e300, 30}, {kInf, 30}, {kNaN, 31}, {-1, 31}, {2.4, 9},    {2.6, 10},   {3600, 25},
   };
-  for (const auto& c : cases) EXPECT_EQ(SamplingDurationIndex(c.duration), c.index) << c.duration;
+  for (const auto& c : cases) EXPECT_EQ(DurationIndex(c.duration), c.index) << c.duration;
 }
 
 TEST(SamplingCapabilityTest, SensorsSetTheDefaultsAndLimits) {
@@ -117,10 +115,10 @@ TEST(SamplingCapabilityTest, SensorsSetTheDefaultsAndLimits) {
     EXPECT_DOUBLE_EQ(cap.DefaultDuration, c.duration) << c.what;
     EXPECT_DOUBLE_EQ(cap.LowestRate, c.lowest) << c.what;
     EXPECT_DOUBLE_EQ(cap.HighestRate, c.highest) << c.what;
-    EXPECT_EQ(cap.DefaultRateIndex, SamplingRateIndex(c.rate)) << c.what;
-    EXPECT_EQ(cap.DefaultDurationIndex, SamplingDurationIndex(c.duration)) << c.what;
-    EXPECT_EQ(cap.LowestRateIndex, SamplingRateIndex(c.lowest)) << c.what;
-    EXPECT_EQ(cap.HighestRateIndex, SamplingRateIndex(c.highest)) << c.what;
+    EXPECT_EQ(cap.DefaultRateIndex, RateIndex(c.rate)) << c.what;
+    EXPECT_EQ(cap.DefaultDurationIndex, DurationIndex(c.duration)) << c.what;
+    EXPECT_EQ(cap.LowestRateIndex, RateIndex(c.lowest)) << c.what;
+    EXPECT_EQ(cap.HighestRateIndex, RateIndex(c.highest)) << c.what;
   }
 }
 
@@ -145,7 +143,7 @@ TEST(SamplingCapabilityTest, IndicesAreLeftAloneUnlessAskedFor) {
   cap.AllColumns.push_back({nullptr, 99});
   GetSamplingCapability(cap, true, {});
   EXPECT_TRUE(cap.AllColumns.empty());
-  EXPECT_EQ(cap.HighestRateIndex, SamplingRateIndex(2000000));
+  EXPECT_EQ(cap.HighestRateIndex, RateIndex(2000000));
 }
 
 class DocumentCapabilityTest : public model_test::ModelTest {
@@ -179,7 +177,7 @@ TEST_F(DocumentCapabilityTest, ReadsTheSensorColumnsOfTheDefaultDataSetOnly) {
   EXPECT_EQ(cap.GateMode, 4);
   EXPECT_DOUBLE_EQ(cap.DefaultRate, 50);
   EXPECT_DOUBLE_EQ(cap.HighestRate, 10000);
-  EXPECT_EQ(cap.HighestRateIndex, SamplingRateIndex(10000));
+  EXPECT_EQ(cap.HighestRateIndex, RateIndex(10000));
 }
 
 TEST(DeriveRecordModeTest, TheSensorsInUseChooseTheRecordMode) {

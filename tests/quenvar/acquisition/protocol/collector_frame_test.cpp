@@ -61,7 +61,7 @@ TEST(CollectorFrame, IdentificationReplyReadsLowIdBytesVariantsKindAndFirmware) 
 
 TEST(CollectorFrame, ChannelCountFollowsTheKind) {
   const std::pair<int, int> cases[] = {{1, 4}, {2, 4}, {4, 1}, {0, 0}, {3, 0}, {255, 0}};
-  for (auto [kind, count] : cases) EXPECT_EQ(CollectorChannelCount(kind), count) << kind;
+  for (auto [kind, count] : cases) EXPECT_EQ(ChannelCount(kind), count) << kind;
 }
 
 TEST(CollectorFrame, OptionFrameForAnAnalogSensorAndAPhotogateIsByteExact) {

@@ -58,6 +58,7 @@ TEST_F(ColumnFileForm, AnEnteredColumnIsWrittenByteForByteAndReadBack) {
   column->LiveValue = 5;
   EXPECT_EQ(Print(*column->WriteXml()), kEnteredColumn);
   EXPECT_EQ(column->LiveValue, N);  // saving clears the live value
+  const auto inMemory = column->WriteXml();
 
   DestroyObject(column);
   TiXmlDocument xml;
@@ -72,6 +73,11 @@ TEST_F(ColumnFileForm, AnEnteredColumnIsWrittenByteForByteAndReadBack) {
   EXPECT_EQ(read->GetCellText(1), L"abc\n");
   EXPECT_EQ(read->GetCellText(2), L"");
   EXPECT_EQ(Print(*read->WriteXml()), kEnteredColumn);
+
+  DestroyObject(read);
+  TVarColumn* copy = NewVarColumn(7, false);
+  EXPECT_NO_THROW(EXPECT_TRUE(copy->ReadXml(inMemory.get())));
+  EXPECT_EQ(Print(*copy->WriteXml()), kEnteredColumn);
 }
 
 TEST_F(ColumnFileForm, RecordedAndFormulaColumnsWriteNumbersOnly) {
@@ -144,7 +150,16 @@ TEST_F(ColumnFileForm, DamagedElementsReadWhatTheyHoldWithoutACrash) {
        0},
       {"a row count beyond the rows", Damaged("NumOfColumnCells", "<N>2000000000</N>"), true, {1, N, N, 123.457}, 0},
       {"a row count of two", Damaged("NumOfColumnCells", "<N>2</N>"), true, {1, N}, 0},
-      {"text in the row count", Damaged("NumOfColumnCells", "<N>many</N>"), true, {}, 0},
+      {"a row count of 2^32", Damaged("NumOfColumnCells", "<N>4294967296</N>"), true, {1, N, N, 123.457}, 0},
+      {"a row count of 2^32 + 2", Damaged("NumOfColumnCells", "<N>4294967298</N>"), true, {1, N, N, 123.457}, 0},
+      {"a row count beyond 64 bits",
+       Damaged("NumOfColumnCells", "<N>99999999999999999999999</N>"),
+       true,
+       {1, N, N, 123.457},
+       0},
+      {"text in the row count", Damaged("NumOfColumnCells", "<N>many</N>"), true, {1, N, N, 123.457}, 0},
+      {"an empty row count", Damaged("NumOfColumnCells", "<N></N>"), true, {1, N, N, 123.457}, 0},
+      {"a row count of none", Damaged("NumOfColumnCells", "<N>0</N>"), true, {}, 0},
       {"text in the mode",
        Damaged("ColumnVarMode", "<ColumnVarMode>sensor</ColumnVarMode>"),
        true,
@@ -224,7 +239,8 @@ TEST_F(SetFileForm, ADataSetIsWrittenByteForByteAndReadBackWithItsColumnsInOrder
     column->VarObjectName = L"c" + std::to_wstring(id);
     set->VarColumns.push_back(column);
   }
-  const std::string written = Print(*set->WriteXml());
+  const auto inMemory = set->WriteXml();
+  const std::string written = Print(*inMemory);
   EXPECT_EQ(written.substr(0, written.find("    <VarColumn")),
             "<VarSet ID=\"2\">\n"
             "    <Broadcast>\n"
@@ -253,6 +269,12 @@ TEST_F(SetFileForm, ADataSetIsWrittenByteForByteAndReadBackWithItsColumnsInOrder
   EXPECT_EQ(read->VarSetComments, L"Nhiệt độ nước");
   EXPECT_EQ(read->VarSetCreationTime, 1700000000);
   EXPECT_EQ(Print(*read->WriteXml()), written);
+
+  DestroyObject(read);
+  TVarSet* copy = NewVarSet(2, true);
+  EXPECT_NO_THROW(EXPECT_TRUE(copy->ReadXml(inMemory.get())));
+  EXPECT_EQ(Print(*copy->WriteXml()), written);
+  DestroyObject(copy);
 }
 
 TEST_F(SetFileForm, DamagedDataSetsReadWithoutACrash) {

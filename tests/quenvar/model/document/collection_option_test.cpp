@@ -10,14 +10,11 @@
 
 #include "quenvar/model/document/collection_option.h"
 #include "quenvar/model/text/text_conversion.h"
+#include "tests/quenvar/model/object/object_fixture.h"
 
 namespace {
 
-std::string Print(const TiXmlElement& element) {
-  TiXmlPrinter printer;
-  element.Accept(&printer);
-  return printer.Str();
-}
+using model_test::Print;
 
 TCollectionOption Read(const std::string& xml, TCollectionOption options = {}) {
   TiXmlDocument document;
@@ -71,6 +68,10 @@ TEST(CollectionOption, EveryFieldSurvivesWritingAndReading) {
   expected.DeltaT = 0.333333;
   EXPECT_TRUE(read.Equals(expected));
   EXPECT_EQ(Print(*read.WriteXml()), xml);
+
+  TCollectionOption copy;
+  EXPECT_EQ(model_test::InMemoryRoundTrip(options, copy), Print(*options.WriteXml()));
+  EXPECT_TRUE(copy.Equals(expected));
 }
 
 TEST(CollectionOption, ChildrenAreReadByNameInAnyOrderAndMissingOnesKeepTheirValue) {

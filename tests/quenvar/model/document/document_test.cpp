@@ -302,38 +302,45 @@ TEST_F(DocumentTest, DamagedFilesAreRefusedOrReadIntoASoundDocument) {
   struct Case {
     const char* what;
     std::string bytes;
-    bool loads;
+    LoadRefusal refusal;  // None: it loads
   } cases[] = {
-      {"no page", Replace(golden, page, ""), false},
-      {"no data set", Replace(golden, set, ""), false},
-      {"a data set named twice", Replace(golden, set, set + set), false},
-      {"a column id used by a pane", Replace(golden, "<VarColumn ID=\"5\">", "<VarColumn ID=\"101\">"), false},
-      {"the document's own id", Replace(golden, "<VarSet ID=\"2\">", "<VarSet ID=\"1\">"), false},
-      {"an id beyond what a file holds", Replace(golden, "<VarSet ID=\"2\">", "<VarSet ID=\"-2\">"), false},
-      {"a formula source naming another id", Replace(golden, "<CollectionOption>", kMovedSource), true},
-      {"an element naming another id", Replace(golden, "<ID>2</ID>", "<ID>77</ID>"), true},
-      {"an element naming another kind", Replace(golden, "<IDT>3</IDT>", "<IDT>5</IDT>"), true},
+      {"not XML", "PK\x03\x04 a zip file", LoadRefusal::NotXml},
+      {"no page", Replace(golden, page, ""), LoadRefusal::NoPage},
+      {"no data set", Replace(golden, set, ""), LoadRefusal::NoDataSet},
+      {"a data set named twice", Replace(golden, set, set + set), LoadRefusal::BadObjectIds},
+      {"a column id used by a pane", Replace(golden, "<VarColumn ID=\"5\">", "<VarColumn ID=\"101\">"),
+       LoadRefusal::BadObjectIds},
+      {"the document's own id", Replace(golden, "<VarSet ID=\"2\">", "<VarSet ID=\"1\">"), LoadRefusal::BadObjectIds},
+      {"an id beyond what a file holds", Replace(golden, "<VarSet ID=\"2\">", "<VarSet ID=\"-2\">"),
+       LoadRefusal::BadObjectIds},
+      {"a formula source naming another id", Replace(golden, "<CollectionOption>", kMovedSource), LoadRefusal::None},
+      {"an element naming another id", Replace(golden, "<ID>2</ID>", "<ID>77</ID>"), LoadRefusal::None},
+      {"an element naming another kind", Replace(golden, "<IDT>3</IDT>", "<IDT>5</IDT>"), LoadRefusal::None},
       {"a formula source naming another kind",
        Replace(golden, "<CollectionOption>",
                "<DataSources><FormulaColumnSource ID=\"300\"><Broadcast><IDT>5</IDT></Broadcast>"
                "<FormulaEquation>_4_ </FormulaEquation><FormulaOutColumnID>5</FormulaOutColumnID>"
                "</FormulaColumnSource></DataSources><CollectionOption>"),
-       true},
-      {"a data set and columns without ids", Replace(golden, set, set + unnamed), true},
-      {"a NextID below the ids in use", Replace(golden, "<NextID>106<", "<NextID>3<"), true},
-      {"a NextID beyond every id", Replace(golden, "<NextID>106<", "<NextID>4294967295<"), true},
-      {"a page index beyond the pages", Replace(golden, "<SelectedViewIndex>0<", "<SelectedViewIndex>7<"), true},
-      {"a negative page index", Replace(golden, "<SelectedViewIndex>0<", "<SelectedViewIndex>-1<"), true},
+       LoadRefusal::None},
+      {"a data set and columns without ids", Replace(golden, set, set + unnamed), LoadRefusal::None},
+      {"a NextID below the ids in use", Replace(golden, "<NextID>106<", "<NextID>3<"), LoadRefusal::None},
+      {"a NextID beyond every id", Replace(golden, "<NextID>106<", "<NextID>4294967295<"), LoadRefusal::None},
+      {"a page index beyond the pages", Replace(golden, "<SelectedViewIndex>0<", "<SelectedViewIndex>7<"),
+       LoadRefusal::None},
+      {"a negative page index", Replace(golden, "<SelectedViewIndex>0<", "<SelectedViewIndex>-1<"), LoadRefusal::None},
       {"a guidance length past the end",
-       Replace(golden, "<GuidanceLength>           0<", "<GuidanceLength>    99999999<"), true},
+       Replace(golden, "<GuidanceLength>           0<", "<GuidanceLength>    99999999<"), LoadRefusal::None},
       {"the header twice", Replace(golden, "<Version>2.0</Version>", "<Version>1</Version><Version>2.0</Version>"),
-       true},
-      {"grids that do not fit the panes", Replace(golden, "<CellPanes>105 101<", "<CellPanes>105 999<"), true},
+       LoadRefusal::None},
+      {"grids that do not fit the panes", Replace(golden, "<CellPanes>105 101<", "<CellPanes>105 999<"),
+       LoadRefusal::None},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(doc.LoadExperimentBytes(c.bytes), c.loads);
-    if (c.loads) {
+    const bool loads = c.refusal == LoadRefusal::None;
+    EXPECT_EQ(doc.LoadExperimentBytes(c.bytes), loads);
+    EXPECT_EQ(doc.LastLoadRefusal(), c.refusal);
+    if (loads) {
       ExpectSound();
       EXPECT_EQ(doc.SelectedViewIndex, 0);
       EXPECT_EQ(doc.Version, "2.0");
@@ -342,6 +349,14 @@ TEST_F(DocumentTest, DamagedFilesAreRefusedOrReadIntoASoundDocument) {
       EXPECT_EQ(ObjectRegistry().size(), 1u) << "a refused file leaves the document cleared";
     }
   }
+}
+
+TEST_F(DocumentTest, AFileThatCannotBeReadIsRefusedAsUnreadable) {
+  const std::string folder = testing_support::MakeTempFolder("unreadable-ruva");
+  EXPECT_FALSE(doc.LoadExperiment(AnsiToWide(folder + "/none.ruva")));
+  EXPECT_EQ(doc.LastLoadRefusal(), LoadRefusal::Unreadable);
+  EXPECT_TRUE(doc.LoadExperimentBytes(Golden()));
+  EXPECT_EQ(doc.LastLoadRefusal(), LoadRefusal::None);
 }
 
 TEST_F(DocumentTest, EveryTruncationOfASavedDocumentIsRefusedOrSound) {

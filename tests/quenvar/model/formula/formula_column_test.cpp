@@ -264,6 +264,15 @@ TEST_F(FormulaColumns, TheFileElementKeepsTheStoredFormulaWithItsBlank) {
   EXPECT_EQ("_4_*2 ", source->StoredFormula()) << "TinyXML drops the blank and the parser adds it again";
   EXPECT_EQ((std::vector<double>{2, 4, 6, 8}), Rows(again));
   EXPECT_EQ(L"\"A\"*2", source->GetDisplayFormula());
+
+  // Handed over in memory, the element keeps its blank.
+  doc.EraseVarColumn(cId);
+  TVarColumn* copy = Column(defaultSet, cId, L"C", {});
+  copy->ColumnVarMode = CVM_FORMULA;
+  TFormulaColumnSource* fromMemory = NewFormulaColumnSource(sourceId, false);
+  EXPECT_NO_THROW(EXPECT_TRUE(fromMemory->ReadXml(element.get())));
+  EXPECT_EQ("_4_*2 ", fromMemory->StoredFormula());
+  EXPECT_EQ((std::vector<double>{2, 4, 6, 8}), Rows(copy));
 }
 
 TEST_F(FormulaColumns, DamagedFileElementsGiveColumnsWithoutValues) {

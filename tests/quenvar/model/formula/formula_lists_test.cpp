@@ -15,8 +15,7 @@
 namespace {
 
 void LoadTexts(platform::Language language) {
-  static const bool loaded =
-      platform::LoadStringTables(":/quenvar/strings") == 3;
+  static const bool loaded = platform::LoadStringTables(":/quenvar/strings") == 3;
   ASSERT_TRUE(loaded);
   platform::SetLanguage(language);
 }

@@ -15,6 +15,7 @@
 #include "platform/core/window.h"
 #include "quenvar/model/object/broadcast.h"
 #include "quenvar/model/object/object_registry.h"
+#include "tests/quenvar/model/object/object_fixture.h"
 
 namespace {
 
@@ -403,11 +404,8 @@ TEST_F(Broadcast, AssignCopiesTheTypeAndWithIdsTheIdAndFlagsButNeverSubscribers)
   EXPECT_FALSE(copy.Differs(source));
 }
 
-std::string Print(const TiXmlElement& element) {
-  TiXmlPrinter printer;
-  element.Accept(&printer);
-  return printer.Str();
-}
+using model_test::InMemoryRoundTrip;
+using model_test::Print;
 
 TEST_F(Broadcast, TheBroadcastElementIsWrittenByteForByte) {
   Probe object;
@@ -442,6 +440,12 @@ TEST_F(Broadcast, TheBroadcastElementIsWrittenByteForByte) {
   EXPECT_TRUE(read.ReadXml(document.RootElement()));
   EXPECT_EQ(read.BroadcastTos, (std::set<ObjectId>{5}));
   EXPECT_FALSE(read.Visible);
+
+  // Handed over in memory, the empty subscriber set is an empty text, not a missing one.
+  for (const Probe* written : {&object, &empty}) {
+    Probe copy;
+    EXPECT_EQ(InMemoryRoundTrip(*written, copy), Print(*written->WriteXml()));
+  }
 }
 
 TEST_F(Broadcast, TheReaderTakesChildrenByNameInAnyOrder) {

@@ -63,6 +63,15 @@ inline std::string Print(const TiXmlElement& element) {
   return printer.Str();
 }
 
+// What `read` writes after reading the element `written` wrote, handed over in memory as a copy
+// does, without printing and parsing it between: the same text when the element travels whole.
+template <class T>
+std::string InMemoryRoundTrip(const T& written, T& read) {
+  const auto element = written.WriteXml();
+  EXPECT_NO_THROW(read.ReadXml(element.get()));
+  return Print(*read.WriteXml());
+}
+
 // Parses one element into `document` (emptied first), which keeps it alive.
 inline const TiXmlElement* Parse(TiXmlDocument& document, const std::string& xml) {
   document.Clear();

@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "tests/quenvar/model/model_fixture.h"
 #include "quenvar/model/page/dial_pane.h"
+#include "tests/quenvar/model/model_fixture.h"
 
 namespace model_test {
 namespace {
@@ -167,6 +167,8 @@ TEST_F(DialPane, TheElementIsWrittenByteForByteAndReadBack) {
   EXPECT_EQ(read.AlarmValue, 7);  // an element without text leaves the limit alone
   read.AlarmValue = kNoValue;
   EXPECT_EQ(Print(*read.WriteXml()), kDialXml);
+  TDialPaneX copy;
+  EXPECT_EQ(InMemoryRoundTrip<TDialPane>(*meter, copy), kDialXml);
 
   meter->AlarmValue = -0.25;
   read.ReadXml(Parse(document, Print(*meter->WriteXml())));

@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "tests/quenvar/model/model_fixture.h"
 #include "quenvar/model/page/graph_pane.h"
+#include "tests/quenvar/model/model_fixture.h"
 
 namespace model_test {
 namespace {
@@ -371,6 +371,8 @@ TEST_F(GraphPane, TheElementIsWrittenByteForByteAndReadBack) {
   EXPECT_EQ(read.GraphBoxs[0]->PosY, -2.5);
   EXPECT_EQ(read.GraphBoxs[1]->PosX, kNoValue);
   EXPECT_EQ(read.GraphBoxs[0]->Text, L"Đỉnh");
+  TGraphPaneX copy;
+  EXPECT_EQ(InMemoryRoundTrip<TGraphPane>(*pane, copy), kGraphXml);
 }
 
 TEST_F(GraphPane, AnEmptyYListIsOneBlankAndReadsBackEmpty) {
@@ -383,6 +385,8 @@ TEST_F(GraphPane, AnEmptyYListIsOneBlankAndReadsBackEmpty) {
   read.ReadXml(Parse(document, xml));
   EXPECT_TRUE(read.PlotYColumnIDs.empty());
   EXPECT_EQ(Print(*read.WriteXml()), xml);
+  TGraphPaneX copy;
+  EXPECT_EQ(InMemoryRoundTrip<TGraphPane>(pane, copy), xml);
 }
 
 TEST_F(GraphPane, BoxesAreReadByPositionAndShortCurveFitsLackTheirEndValues) {

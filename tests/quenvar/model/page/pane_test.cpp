@@ -48,6 +48,8 @@ TEST(PaneElement, IsWrittenByteForByteAndReadBackInAnyOrder) {
     EXPECT_TRUE(read.ReadXml(Parse(xml, text)));
     EXPECT_EQ(read.Differs(pane, false), 0) << text;
   }
+  Pane copy;
+  EXPECT_EQ(InMemoryRoundTrip(pane, copy), kPane);
 }
 
 TEST(PaneElement, DamagedChildrenGiveZeroesAndMissingOnesKeepTheirValue) {
@@ -116,6 +118,9 @@ TEST(FontElement, IsWrittenByteForByteAndReadBackFromAnyOrder) {
   EXPECT_EQ(copy, read);
   copy.Family = L"phông chữ";
   EXPECT_NE(copy, read);
+  TFontInfo fromMemory;
+  InMemoryRoundTrip(read, fromMemory);
+  EXPECT_EQ(fromMemory, read);
 
   EXPECT_TRUE(read.ReadXml(Parse(xml, "<Font><Size>big</Size><Family/></Font>")));
   EXPECT_EQ(read.Size, 0);

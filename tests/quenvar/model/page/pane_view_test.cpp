@@ -359,7 +359,8 @@ TEST_F(PaneView, TheElementIsWrittenAndReadBackWithPanesAndGridsInOrder) {
   for (const int kind : {OT_TABLEPANE, OT_GRAPHPANE, OT_DIALPANE, OT_GRAPHPANE}) page->InsertPane(kind, false);
   page->Arrange(900, 600, false);
   page->MaximizedFocus = true;
-  const std::string xml = Print(*page->WriteXml());
+  const auto inMemory = page->WriteXml();
+  const std::string xml = Print(*inMemory);
 
   std::vector<std::string> names;
   TiXmlDocument document;
@@ -386,6 +387,13 @@ TEST_F(PaneView, TheElementIsWrittenAndReadBackWithPanesAndGridsInOrder) {
   EXPECT_EQ(Print(*read->WriteXml()), xml);
   EXPECT_EQ(FindObject(read->PlaceGrids[0]->ID), read->PlaceGrids[0]);
   EXPECT_EQ(FindObject(read->GraphPanes[1]->ID), read->GraphPanes[1]);
+
+  doc.pages.clear();
+  DestroyObject(read);
+  TPaneView* copy = NewPaneView(100, false);
+  doc.pages.push_back(copy);
+  EXPECT_NO_THROW(copy->ReadXml(inMemory.get()));
+  EXPECT_EQ(Print(*copy->WriteXml()), xml);
 }
 
 TEST_F(PaneView, GridsThatDoNotFitThePanesAreLaidOutAnew) {

@@ -9,6 +9,7 @@
 
 #include "quenvar/model/object/object_registry.h"
 #include "quenvar/model/page/place_grid.h"
+#include "tests/quenvar/model/object/object_fixture.h"
 
 namespace {
 
@@ -144,6 +145,8 @@ TEST_F(PlaceGrid, TheElementIsWrittenByteForByteAndReadBack) {
   EXPECT_EQ(read.FocusRow, -1);
   EXPECT_EQ(read.FocusCol, -1);
   EXPECT_EQ(Print(*read.WriteXml()), xml);
+  TPlaceGrid copy;
+  EXPECT_EQ(model_test::InMemoryRoundTrip(*grid, copy), xml);
 }
 
 TEST_F(PlaceGrid, EmptyListsAreWrittenAsOneBlankAndReadBackEmpty) {

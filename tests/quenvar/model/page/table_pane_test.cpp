@@ -6,10 +6,10 @@
 #include <sstream>
 #include <string>
 
-#include "tests/quenvar/model/model_fixture.h"
 #include "quenvar/model/page/place_grid.h"
 #include "quenvar/model/page/screen_metrics.h"
 #include "quenvar/model/page/table_pane.h"
+#include "tests/quenvar/model/model_fixture.h"
 
 namespace model_test {
 namespace {
@@ -211,6 +211,10 @@ TEST_F(TablePane, TheElementIsWrittenByteForByteAndReadBack) {
   EXPECT_EQ(read.Font, table->Font);
   read.TableColumns[1].Width = 97.5;
   EXPECT_EQ(Print(*read.WriteXml()), kTableXml);
+  table->TableColumns[1].Width = 97;
+  TTablePaneX copy;
+  const std::string whole = Print(*table->WriteXml());
+  EXPECT_EQ(InMemoryRoundTrip<TTablePane>(*table, copy), whole);
 }
 
 TEST_F(TablePane, ADamagedColumnEntryIsSkipped) {
