@@ -114,6 +114,7 @@ class CRuvaDocModel : public CRuvaDocBase {
   TDocument Document;
 
   TPaneView* GetSelectedPaneView() override { return Document.GetSelectedPaneView(); }
+  const TCollectionOption& GetCollectionOption() override { return Document.CollectionOption; }
 
  protected:
   std::vector<TVarSet*>& VarSets() override { return Document.VarSets; }
