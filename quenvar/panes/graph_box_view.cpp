@@ -6,8 +6,8 @@
 #include "platform/core/string_table.h"
 #include "platform/ui/display.h"
 #include "quenvar/model/data/var_column.h"
+#include "quenvar/model/fit/fitted_curve.h"
 #include "quenvar/model/formula/formula_column.h"
-#include "quenvar/model/formula/formula_parser.h"
 #include "quenvar/model/object/document_services.h"
 #include "quenvar/model/object/object_registry.h"
 #include "quenvar/model/text/text_conversion.h"
@@ -76,32 +76,15 @@ void GraphBoxView::Attach(GraphBoxHost* host, TGraphBox* box, int index) {
   box_ = box;
   index_ = index;
   if (box_ && box_->Type == GB_CURVE_FIT) {
-    if (!parser_) {
-      parser_ = std::make_unique<FormulaParser>();
-      parser_->DefineVar("X", &x_);
-    }
-    // The box hangs at the middle of the fitted curve.
+    if (!fit_) fit_ = std::make_unique<FittedCurve>();
+    // The box hangs at the middle of the fitted curve; where the curve has no value there it
+    // keeps its point.
     box_->PosX = (box_->CurveMinX + box_->CurveMaxX) / 2;
-    try {
-      parser_->SetExpr(box_->CurveEquation);
-      x_ = box_->PosX;
-      const double y = parser_->Eval();
-      if (std::isfinite(y)) box_->PosY = y;
-    } catch (const mu::ParserError&) {
-    }
+    fit_->SetExpression(box_->CurveEquation);
+    const double y = fit_->ValueAt(box_->PosX);
+    if (Known(y)) box_->PosY = y;
   }
   Layout();
-}
-
-double GraphBoxView::Evaluate(double x) {
-  if (!parser_) return kNoValue;
-  try {
-    x_ = x;
-    const double y = parser_->Eval();
-    return std::isfinite(y) ? y : kNoValue;
-  } catch (const mu::ParserError&) {
-    return kNoValue;
-  }
 }
 
 void GraphBoxView::Layout() {
@@ -296,24 +279,22 @@ void GraphBoxView::RefreshCurves() {
     look->SetLineColour(box_->TextColor);
     layer.SetCurveFlag(curve, 1);
   };
-  if (box_->Type == GB_CURVE_FIT) {
+  if (box_->Type == GB_CURVE_FIT && fit_) {
     style(first, 4, 1);
     style(first + 1, 2, 5);
     // A point every four pixels of the screen across the pane's x range: the fitted range
     // thick, the extrapolation thin.
     const int n = std::max(2, platform::ScreenWidth() / 4);
-    const double step = (pane.PlotXMax - pane.PlotXMin) / (n - 1);
-    const double lo = std::min(box_->CurveMinX, box_->CurveMaxX), hi = std::max(box_->CurveMinX, box_->CurveMaxX);
+    const FittedCurveSamples samples =
+        SampleFittedCurve(*fit_, pane.PlotXMin, pane.PlotXMax, n, box_->CurveMinX, box_->CurveMaxX);
     layer.SetNumPoints(first, n);
     layer.SetNumPoints(first + 1, n);
     for (int i = 0; i < n; ++i) {
-      const double x = pane.PlotXMin + i * step;
-      const double y = Evaluate(x);
-      const bool inside = x >= lo && x <= hi;
-      layer.SetX(first, i + 1, x);
-      layer.SetX(first + 1, i + 1, x);
-      layer.SetY(first, i + 1, inside ? kNoValue : y);
-      layer.SetY(first + 1, i + 1, inside ? y : kNoValue);
+      const auto k = static_cast<size_t>(i);
+      layer.SetX(first, i + 1, samples.x[k]);
+      layer.SetX(first + 1, i + 1, samples.x[k]);
+      layer.SetY(first, i + 1, samples.outside[k]);
+      layer.SetY(first + 1, i + 1, samples.inside[k]);
     }
     return;
   }

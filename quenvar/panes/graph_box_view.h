@@ -13,7 +13,7 @@
 #include "quenvar/model/page/graph_pane.h"
 
 class ChartOverlay;
-class FormulaParser;
+class FittedCurve;
 
 // What a box view asks of the graph window it belongs to (CGraphPane; tests use a bare host).
 class GraphBoxHost {
@@ -46,8 +46,8 @@ class GraphBoxView {
   GraphBoxView(const GraphBoxView&) = delete;
   GraphBoxView& operator=(const GraphBoxView&) = delete;
 
-  // Binds the view to box `index` of the host's copy and lays it out. A fit box gets its
-  // parser (once) and hangs at the middle of the fitted curve.
+  // Binds the view to box `index` of the host's copy and lays it out. A fit box takes its
+  // expression and hangs at the middle of the fitted curve.
   void Attach(GraphBoxHost* host, TGraphBox* box, int index);
   // Places the box from the chart's axes; nothing while the chart has no size.
   void Layout();
@@ -87,7 +87,6 @@ class GraphBoxView {
   bool TakesMouse() const;
   platform::Rect DragRect() const;  // the box moved by the drag so far
   void InvalidateDrag();
-  double Evaluate(double x);  // the fit's value at x, 1e308 where the expression fails
 
   int cursor_ = 0;
   int index_ = -1;
@@ -95,8 +94,7 @@ class GraphBoxView {
   platform::Rect rect_;
   platform::Point anchor_{-1, -1};
   GraphBoxHost* host_ = nullptr;
-  std::unique_ptr<FormulaParser> parser_;
-  double x_ = 1.0;
+  std::unique_ptr<FittedCurve> fit_;  // fit boxes only
   platform::Point curveStart_{-1, -1};
   platform::Point curveEnd_{-1, -1};
   platform::Rect close_;

@@ -13,6 +13,7 @@
 
 #include "dravik/dravik_program.h"
 #include "pellune/pellune_program.h"
+#include "platform/core/profile.h"
 #include "platform/core/string_table.h"
 #include "platform/ui/application.h"
 #include "quenvar/app/quenvar_program.h"
@@ -28,13 +29,18 @@ struct ProgramCase {
   const platform::ProgramInfo& (*program)();
   std::vector<Language> languages;
   std::wstring title;
+  bool languageFromProfile;  // the program chooses its language from UI/Language itself
 };
 
 std::vector<ProgramCase> Programs() {
   const std::vector<Language> all = {Language::English, Language::Vietnamese, Language::Chinese};
-  return {{QuenvarProgram, all, L"Quenvar"},
-          {PelluneProgram, all, L"Pellune"},
-          {DravikProgram, {Language::English, Language::Vietnamese}, L"Dravik"}};
+  return {{QuenvarProgram, {Language::English, Language::Vietnamese}, L"Quenvar", true},
+          {PelluneProgram, all, L"Pellune", false},
+          {DravikProgram, {Language::English, Language::Vietnamese}, L"Dravik", false}};
+}
+
+bool EndsWith(const std::wstring& text, const std::wstring& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 TEST(ProgramStartupTest, EveryResourceFileIsCompiledIntoItsProgram) {
@@ -65,12 +71,19 @@ TEST(ProgramStartupTest, MainWindowIsTitledFromTheProgramsOwnTableInEachLanguage
                                                               platform::LanguageCode(language) + ".txt");
       EXPECT_EQ(platform::ParseStringTable(table)[kTitle], c.title);
 
-      platform::SetLanguage(language);
-      const std::unique_ptr<QWidget> window = platform::StartProgram(program);
-      ASSERT_NE(window, nullptr);
-      EXPECT_TRUE(window->isVisible());
-      EXPECT_EQ(window->windowTitle().toStdWString(), c.title);
-      EXPECT_TRUE(window->windowIcon().availableSizes().contains(QSize(32, 32)));
+      if (c.languageFromProfile)
+        platform::WriteProfileString(L"UI", L"Language", language == Language::English ? L"EN" : L"VIETNAMESE");
+      else
+        platform::SetLanguage(language);
+      std::unique_ptr<platform::ProgramInstance> instance = platform::StartProgram(program);
+      ASSERT_NE(instance, nullptr);
+      ASSERT_NE(instance->MainWidget(), nullptr);
+      EXPECT_TRUE(instance->MainWidget()->isVisible());
+      EXPECT_EQ(platform::CurrentLanguage(), language);
+      // A document program shows its document's title before its own.
+      EXPECT_TRUE(EndsWith(instance->MainWidget()->windowTitle().toStdWString(), c.title));
+      EXPECT_TRUE(instance->MainWidget()->windowIcon().availableSizes().contains(QSize(32, 32)));
+      platform::FinishProgram(std::move(instance), {});
     }
   }
   platform::SetLanguage(Language::English);
