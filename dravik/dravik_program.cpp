@@ -16,6 +16,6 @@ std::unique_ptr<QWidget> CreateMainWindow() {
 }  // namespace
 
 const platform::ProgramInfo& DravikProgram() {
-  static const platform::ProgramInfo program{"Dravik", "dravik", CreateMainWindow};
+  static const platform::ProgramInfo program{"Dravik", "dravik", CreateMainWindow, nullptr};
   return program;
 }

@@ -16,6 +16,6 @@ std::unique_ptr<QWidget> CreateMainWindow() {
 }  // namespace
 
 const platform::ProgramInfo& QuenvarProgram() {
-  static const platform::ProgramInfo program{"Quenvar", "quenvar", CreateMainWindow};
+  static const platform::ProgramInfo program{"Quenvar", "quenvar", CreateMainWindow, nullptr};
   return program;
 }

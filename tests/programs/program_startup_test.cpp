@@ -1,6 +1,7 @@
 // Each program starts from what it carries: its compiled-in resources hold every file of its
-// resources/<program>/ folder, and its start-up titles the main window from its own string table
-// in each of its languages and gives it its own icon.
+// resources/<program>/ folder and of the shared folders it takes (resources/language/), and its
+// start-up titles the main window from its own string table in each of its languages (as the
+// person chose it in the setting) and gives it its own icon.
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
@@ -13,9 +14,12 @@
 
 #include "dravik/dravik_program.h"
 #include "pellune/pellune_program.h"
+#include "platform/core/paths.h"
+#include "platform/core/profile.h"
 #include "platform/core/string_table.h"
 #include "platform/ui/application.h"
 #include "quenvar/app/quenvar_program.h"
+#include "shared/language/ui_language.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -28,30 +32,36 @@ struct ProgramCase {
   const platform::ProgramInfo& (*program)();
   std::vector<Language> languages;
   std::wstring title;
+  std::vector<QString> sharedFolders;
 };
 
 std::vector<ProgramCase> Programs() {
   const std::vector<Language> all = {Language::English, Language::Vietnamese, Language::Chinese};
-  return {{QuenvarProgram, all, L"Quenvar"},
-          {PelluneProgram, all, L"Pellune"},
-          {DravikProgram, {Language::English, Language::Vietnamese}, L"Dravik"}};
+  return {{QuenvarProgram, all, L"Quenvar", {}},
+          {PelluneProgram, all, L"Pellune", {"language"}},
+          {DravikProgram, {Language::English, Language::Vietnamese}, L"Dravik", {"language"}}};
 }
 
 TEST(ProgramStartupTest, EveryResourceFileIsCompiledIntoItsProgram) {
   for (const ProgramCase& c : Programs()) {
     const QString name = QString::fromStdString(c.program().resources);
-    const QString source = QString::fromStdString(testing_support::SourceDir()) + "/resources/" + name;
-    int files = 0;
-    for (QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
-      const QString path = it.next();
-      const QString relative = path.mid(source.size());
-      const QString compiled = ":/" + name + relative;
-      ASSERT_TRUE(QFile::exists(compiled)) << relative.toStdString();
-      EXPECT_EQ(testing_support::ReadResource(compiled.toStdString()), testing_support::ReadResource(path.toStdString()))
-          << relative.toStdString();
-      ++files;
+    std::vector<QString> folders = c.sharedFolders;
+    folders.insert(folders.begin(), name);
+    for (const QString& folder : folders) {
+      const QString source = QString::fromStdString(testing_support::SourceDir()) + "/resources/" + folder;
+      int files = 0;
+      for (QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString path = it.next();
+        const QString relative = path.mid(source.size());
+        const QString compiled = ":/" + name + relative;
+        ASSERT_TRUE(QFile::exists(compiled)) << relative.toStdString();
+        EXPECT_EQ(testing_support::ReadResource(compiled.toStdString()),
+                  testing_support::ReadResource(path.toStdString()))
+            << relative.toStdString();
+        ++files;
+      }
+      EXPECT_GT(files, 0) << folder.toStdString();
     }
-    EXPECT_GT(files, 0) << name.toStdString();
   }
 }
 
@@ -65,8 +75,13 @@ TEST(ProgramStartupTest, MainWindowIsTitledFromTheProgramsOwnTableInEachLanguage
                                                               platform::LanguageCode(language) + ".txt");
       EXPECT_EQ(platform::ParseStringTable(table)[kTitle], c.title);
 
+      // As the person chose it: the programs that read their setting at start read this one.
+      platform::SetProgramName(program.name);
+      platform::WriteProfileString(kLanguageSection, kLanguageKey, LanguageSettingOf(language));
       platform::SetLanguage(language);
-      const std::unique_ptr<QWidget> window = platform::StartProgram(program);
+      const std::unique_ptr<platform::MainWindow> started = platform::StartProgram(program);
+      ASSERT_NE(started, nullptr);
+      QWidget* window = started->Widget();
       ASSERT_NE(window, nullptr);
       EXPECT_TRUE(window->isVisible());
       EXPECT_EQ(window->windowTitle().toStdWString(), c.title);
