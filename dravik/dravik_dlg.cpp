@@ -7,10 +7,10 @@
 
 #include "platform/core/number_format.h"
 #include "platform/core/profile.h"
-#include "platform/core/restart.h"
 #include "platform/core/string_table.h"
 #include "platform/core/text.h"
 #include "platform/core/timers.h"
+#include "platform/ui/application.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/paint_window.h"
 #include "shared/language/language_dlg.h"

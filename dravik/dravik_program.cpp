@@ -1,23 +1,18 @@
 #include "dravik/dravik_program.h"
 
-#include <QCoreApplication>
-#include <QStringList>
-
 #include "dravik/dravik_dlg.h"
 #include "shared/language/ui_language.h"
 
 namespace {
 
-std::unique_ptr<platform::Dialog> CreateMainDialog() {
+std::unique_ptr<platform::ProgramInstance> Start(const std::vector<std::string>& arguments) {
   InitUiLanguage(LanguageSet::EnglishVietnamese);
-  std::vector<std::string> arguments;
-  for (const QString& a : QCoreApplication::arguments()) arguments.push_back(a.toStdString());
-  return std::make_unique<CDravikDlg>(SupplyPortArguments(arguments));
+  return platform::StartDialogProgram(std::make_unique<CDravikDlg>(SupplyPortArguments(arguments)));
 }
 
 }  // namespace
 
 const platform::ProgramInfo& DravikProgram() {
-  static const platform::ProgramInfo program{"Dravik", "dravik", nullptr, CreateMainDialog};
+  static const platform::ProgramInfo program{"Dravik", "dravik", nullptr, Start};
   return program;
 }

@@ -16,6 +16,6 @@ std::unique_ptr<QWidget> CreateMainWindow() {
 }  // namespace
 
 const platform::ProgramInfo& PelluneProgram() {
-  static const platform::ProgramInfo program{"Pellune", "pellune", CreateMainWindow, nullptr};
+  static const platform::ProgramInfo program{"Pellune", "pellune", CreateMainWindow};
   return program;
 }

@@ -118,8 +118,14 @@ struct ChartTemplate {
 
   static bool Load(ChartControl& chart, const std::string& path, std::string* error) {
     std::string text;
-    if (!ReadFile(path, text)) return *error = "cannot read " + path, false;
-    if (text.size() > kMaxTemplateBytes) return *error = "template too large: " + path, false;
+    switch (ReadFileWithin(path, kMaxTemplateBytes, text)) {
+      case FileRead::kRead:
+        break;
+      case FileRead::kCannotRead:
+        return *error = "cannot read " + path, false;
+      case FileRead::kTooLarge:
+        return *error = "template too large: " + path, false;
+    }
 
     std::vector<Step> steps;
     std::istringstream in(text);

@@ -10,7 +10,7 @@
 #include <QUrl>
 
 #include "platform/controls/rtf_document.h"
-#include "platform/controls/rtf_filter.h"
+#include "platform/core/rtf_filter.h"
 #include "platform/controls/rtf_reader.h"
 #include "platform/controls/rtf_writer.h"
 #include "platform/core/text.h"

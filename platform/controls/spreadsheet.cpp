@@ -121,7 +121,8 @@ void SpreadsheetControl::NotifyCommand(unsigned code) {
 
 bool SpreadsheetControl::LoadTemplate(const std::string& path) {
   std::string text;
-  if (!ReadFile(path, text) || !ParseSheetTemplate(text, look_)) return false;
+  if (ReadFileWithin(path, kMaxSheetTemplateBytes, text) != FileRead::kRead || !ParseSheetTemplate(text, look_))
+    return false;
   programmaticWidth_ = true;
   header_->setDefaultSectionSize(look_.columnWidth);
   programmaticWidth_ = false;

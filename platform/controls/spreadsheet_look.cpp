@@ -29,7 +29,7 @@ bool ParseNumber(std::string_view s, long long& out) {
 }  // namespace
 
 bool ParseSheetTemplate(std::string_view text, SheetLook& look) {
-  if (text.size() > 65536) return false;
+  if (text.size() > kMaxSheetTemplateBytes) return false;
   SheetLook parsed = look;
   bool first = true;
   while (!text.empty()) {

@@ -6,6 +6,7 @@
 // Unknown keys and bad values are skipped, so an old program reads a newer file.
 #include <QColor>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,9 @@ struct SheetLook {
   int columnWidth = 84;
   int cellPadding = 6;
 };
+
+// A larger template is refused.
+constexpr std::size_t kMaxSheetTemplateBytes = 65536;
 
 // Reads template text into `look`; false (and `look` untouched) when it is not a template.
 bool ParseSheetTemplate(std::string_view text, SheetLook& look);

@@ -139,6 +139,13 @@ std::wstring LoadString(unsigned id) {
   return LoadString(id, CurrentLanguage());
 }
 
+std::wstring LoadStringWith(unsigned id, const std::wstring& argument) {
+  std::wstring text = LoadString(id);
+  const std::size_t at = text.find(L"%s");
+  if (at != std::wstring::npos) text.replace(at, 2, argument);
+  return text;
+}
+
 bool HasString(unsigned id) {
   return !LoadString(id, Language::English).empty() || !LoadString(id).empty();
 }

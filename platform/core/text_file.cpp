@@ -3,10 +3,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-
 #include <utility>
 
 namespace platform {
@@ -124,17 +125,40 @@ std::string FromTextStreamBytes(std::string_view bytes) {
   return out;
 }
 
-bool ReadFile(const std::string& path, std::string& out) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
+FileRead ReadFileWithin(const std::string& path, std::size_t limit, std::string& out) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return FileRead::kCannotRead;
+  struct stat st {};
+  const bool sized = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  const auto size = sized ? static_cast<std::size_t>(st.st_size) : 0;
+  if (size > limit) {
+    ::close(fd);
+    return FileRead::kTooLarge;
+  }
+  // One byte beyond the limit is enough to know a file is too large.
+  const std::size_t cap = limit < SIZE_MAX ? limit + 1 : SIZE_MAX;
   std::string data;
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
-  const bool ok = !std::ferror(f);
-  std::fclose(f);
-  if (ok) out = std::move(data);
-  return ok;
+  data.resize(std::min(size + 1, cap));  // the byte after a known size shows a file that grew
+  std::size_t have = 0;
+  bool failed = false;
+  while (have < cap) {
+    if (have == data.size()) data.resize(std::min(cap, std::max<std::size_t>(have * 2, 65536)));
+    const ssize_t n = ::read(fd, data.data() + have, data.size() - have);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) failed = true;
+    if (n <= 0) break;
+    have += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  if (failed) return FileRead::kCannotRead;
+  if (have > limit) return FileRead::kTooLarge;
+  data.resize(have);
+  out = std::move(data);
+  return FileRead::kRead;
+}
+
+bool ReadFile(const std::string& path, std::string& out) {
+  return ReadFileWithin(path, SIZE_MAX, out) == FileRead::kRead;
 }
 
 bool WriteFileAtomic(const std::string& path, std::string_view bytes) {

@@ -61,7 +61,13 @@ std::string ToTextStreamBytes(std::string_view text);
 // The inverse: each CR LF becomes LF; other bytes stay.
 std::string FromTextStreamBytes(std::string_view bytes);
 
-// Whole-file helpers; ReadFile is false when the file cannot be read.
+// Whole-file helpers.
+enum class FileRead { kRead, kCannotRead, kTooLarge };
+// Reads a file of at most `limit` bytes into `out`. A larger one is refused by its size, or, where
+// the size is not known beforehand (a device, a file still growing), once limit + 1 bytes came;
+// nothing past them is read. `out` changes only when the file was read.
+FileRead ReadFileWithin(const std::string& path, std::size_t limit, std::string& out);
+// Without a limit; false when the file cannot be read.
 bool ReadFile(const std::string& path, std::string& out);
 bool WriteFileAtomic(const std::string& path, std::string_view bytes);
 

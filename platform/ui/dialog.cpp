@@ -228,6 +228,7 @@ void Dialog::EndDialog(int result) {
     w->done(result);
   else
     w->hide();
+  if (onEnd_) onEnd_(result);
 }
 
 bool Dialog::OnCommand(int id, unsigned code) {

@@ -37,6 +37,8 @@ class Dialog : public UiWindow {
   // An embedded child dialog placed over `place` (pixels, in `parent`'s client area).
   bool CreateChild(UiWindow* parent, const Rect& place);
   void EndDialog(int result);
+  // Told the result when the dialog ends (EndDialog): a dialog program's event loop ends with it.
+  void OnEnd(std::function<void(int result)> notice) { onEnd_ = std::move(notice); }
   bool IsModal() const { return modal_; }
   int Result() const { return result_; }
 
@@ -102,6 +104,7 @@ class Dialog : public UiWindow {
   bool ended_ = false;
   int result_ = IDCANCEL;
   std::optional<ColorRef> background_;
+  std::function<void(int)> onEnd_;
 };
 
 }  // namespace platform

@@ -58,6 +58,16 @@ QAction* CommandAction(QObject* parent, const MenuItem& m, CommandTarget* target
 
 }  // namespace
 
+MenuItem::~MenuItem() {
+  std::vector<MenuItem> pending = std::move(children);
+  while (!pending.empty()) {
+    MenuItem item = std::move(pending.back());
+    pending.pop_back();
+    for (MenuItem& child : item.children) pending.push_back(std::move(child));
+    item.children.clear();  // each was moved from and holds nothing now
+  }
+}
+
 bool ParseMenu(const std::string& utf8, std::vector<MenuItem>* items, std::string* error) {
   std::vector<MenuItem> top;
   std::vector<MenuItem> openPopups;

@@ -24,6 +24,14 @@ class QIcon;
 namespace platform {
 
 struct MenuItem {
+  MenuItem() = default;
+  MenuItem(const MenuItem&) = default;
+  MenuItem(MenuItem&&) noexcept = default;
+  MenuItem& operator=(const MenuItem&) = default;
+  MenuItem& operator=(MenuItem&&) noexcept = default;
+  // Frees nested pop-ups without recursion, however deep a resource nests them.
+  ~MenuItem();
+
   unsigned id = 0;  // 0 for a pop-up or a separator
   unsigned textId = 0;
   std::wstring text;

@@ -84,6 +84,20 @@ QWidget* UiWindow::Widget() const {
   return impl_->widget;
 }
 
+void UiWindow::SetParent(MessageWindow* parent) {
+  MessageWindow::SetParent(parent);
+  QWidget* w = Widget();
+  if (!w || GetParent() != parent) return;
+  auto* ui = dynamic_cast<UiWindow*>(parent);
+  QWidget* newParent = ui ? ui->Widget() : nullptr;
+  if (w->parentWidget() == newParent) return;
+  const bool shown = !w->isHidden();
+  const QRect place = w->geometry();
+  w->setParent(newParent);  // hides the widget
+  w->setGeometry(place);
+  w->setVisible(shown);
+}
+
 void UiWindow::AttachWidget(QWidget* widget) {
   impl_->widget = widget;
   widget->setProperty(kHandleProperty, static_cast<qulonglong>(GetSafeHwnd()));

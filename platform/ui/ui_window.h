@@ -20,6 +20,9 @@ class UiWindow : public MessageWindow {
   ~UiWindow() override;
 
   QWidget* Widget() const;
+  // Moves the window, and its widget, into another window; the widget keeps its visibility and
+  // place in the new parent's client area.
+  void SetParent(MessageWindow* parent) override;
   int GetDlgCtrlID() const { return id_; }
   void SetDlgCtrlID(int id) { id_ = id; }
 

@@ -4,7 +4,7 @@
 #include <cwctype>
 
 #include "platform/core/profile.h"
-#include "platform/core/restart.h"
+#include "platform/ui/application.h"
 
 namespace {
 

@@ -17,7 +17,6 @@
 #include "dravik/dravik_dlg.h"
 #include "platform/core/paths.h"
 #include "platform/core/profile.h"
-#include "platform/core/restart.h"
 #include "platform/core/text.h"
 #include "platform/core/timers.h"
 #include "platform/ui/application.h"
@@ -64,7 +63,7 @@ class DravikWindowTest : public ::testing::Test {
     dlg.reset();
     platform::testclock::Enable(false);
     platform::SetSerialPortEnumerator(nullptr);
-    platform::CancelRestart();
+    platform::RequestRestart(false);
     platform::dialoghook::Reset();
     platform::SetLanguage(platform::Language::English);
   }
@@ -117,10 +116,17 @@ class DravikWindowTest : public ::testing::Test {
   void SelectCombo(int id, int index) {
     platform::SendMessage(Item(id), platform::CB_SETCURSEL, static_cast<platform::WParam>(index));
   }
-  // One second on the test clock, and what it brings back from the supply.
+  // One second on the test clock, and the measurement its poll brings back from a supply that
+  // answers (else the silence timer would drop the port on a slow machine).
   void Second() {
+    CSupplyConnection& connection = dlg->Connection();
+    const auto before = connection.Counters().measurements;
+    const bool answers = connection.IsOpen() && !supply.With([](SupplyCore& c) { return c.GetFaults().silent; });
     platform::testclock::Advance(1000);
-    testing_support::PumpEvents();
+    if (answers)
+      EXPECT_TRUE(PumpUntil([&] { return connection.Counters().measurements > before; }));
+    else
+      testing_support::PumpEvents();
   }
 
   PtySupply supply;

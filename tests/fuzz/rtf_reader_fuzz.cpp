@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/controls/rtf_filter.h"
+#include "platform/core/rtf_filter.h"
 #include "platform/controls/rtf_reader.h"
 #include "platform/controls/rtf_writer.h"
 

@@ -1,7 +1,7 @@
 // Each program starts from what it carries: its compiled-in resources hold every file of its
 // resources/<program>/ folder and of the shared folders it takes (resources/language/), and its
-// start-up titles the main window from its own string table in each of its languages (as the
-// person chose it in the setting) and gives it its own icon.
+// start-up titles the main window from its own string table in each of its languages and gives it
+// its own icon.
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
@@ -19,7 +19,6 @@
 #include "platform/core/string_table.h"
 #include "platform/ui/application.h"
 #include "quenvar/app/quenvar_program.h"
-#include "shared/language/ui_language.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -32,14 +31,19 @@ struct ProgramCase {
   const platform::ProgramInfo& (*program)();
   std::vector<Language> languages;
   std::wstring title;
-  std::vector<QString> sharedFolders;
+  bool languageFromProfile;            // the program chooses its language from UI/Language itself
+  std::vector<QString> sharedFolders;  // resources/<folder>/ it carries as its own
 };
 
 std::vector<ProgramCase> Programs() {
   const std::vector<Language> all = {Language::English, Language::Vietnamese, Language::Chinese};
-  return {{QuenvarProgram, all, L"Quenvar", {}},
-          {PelluneProgram, all, L"Pellune", {"language"}},
-          {DravikProgram, {Language::English, Language::Vietnamese}, L"Dravik", {"language"}}};
+  return {{QuenvarProgram, {Language::English, Language::Vietnamese}, L"Quenvar", true, {}},
+          {PelluneProgram, all, L"Pellune", false, {"language"}},
+          {DravikProgram, {Language::English, Language::Vietnamese}, L"Dravik", true, {"language"}}};
+}
+
+bool EndsWith(const std::wstring& text, const std::wstring& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 TEST(ProgramStartupTest, EveryResourceFileIsCompiledIntoItsProgram) {
@@ -75,17 +79,20 @@ TEST(ProgramStartupTest, MainWindowIsTitledFromTheProgramsOwnTableInEachLanguage
                                                               platform::LanguageCode(language) + ".txt");
       EXPECT_EQ(platform::ParseStringTable(table)[kTitle], c.title);
 
-      // As the person chose it: the programs that read their setting at start read this one.
-      platform::SetProgramName(program.name);
-      platform::WriteProfileString(kLanguageSection, kLanguageKey, LanguageSettingOf(language));
-      platform::SetLanguage(language);
-      const std::unique_ptr<platform::MainWindow> started = platform::StartProgram(program);
-      ASSERT_NE(started, nullptr);
-      QWidget* window = started->Widget();
-      ASSERT_NE(window, nullptr);
-      EXPECT_TRUE(window->isVisible());
-      EXPECT_EQ(window->windowTitle().toStdWString(), c.title);
-      EXPECT_TRUE(window->windowIcon().availableSizes().contains(QSize(32, 32)));
+      platform::SetProgramName(program.name);  // the profile the program will read
+      if (c.languageFromProfile)
+        platform::WriteProfileString(L"UI", L"Language", language == Language::English ? L"EN" : L"VIETNAMESE");
+      else
+        platform::SetLanguage(language);
+      std::unique_ptr<platform::ProgramInstance> instance = platform::StartProgram(program);
+      ASSERT_NE(instance, nullptr);
+      ASSERT_NE(instance->MainWidget(), nullptr);
+      EXPECT_TRUE(instance->MainWidget()->isVisible());
+      EXPECT_EQ(platform::CurrentLanguage(), language);
+      // A document program shows its document's title before its own.
+      EXPECT_TRUE(EndsWith(instance->MainWidget()->windowTitle().toStdWString(), c.title));
+      EXPECT_TRUE(instance->MainWidget()->windowIcon().availableSizes().contains(QSize(32, 32)));
+      platform::FinishProgram(std::move(instance), {});
     }
   }
   platform::SetLanguage(Language::English);

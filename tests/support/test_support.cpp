@@ -6,8 +6,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
 #include <atomic>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 
 #include "platform/core/window.h"
@@ -27,6 +31,20 @@ bool PumpUntil(const std::function<bool()>& condition, int timeoutMs) {
 void PumpEvents() {
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   platform::PumpPostedMessages();
+}
+
+bool WithFileSizeLimit(unsigned long limitBytes, const std::function<bool()>& write) {
+  struct rlimit saved {};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = limitBytes;
+  const bool limited = ::setrlimit(RLIMIT_FSIZE, &small) == 0;
+  const bool result = write();
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  if (!limited) ADD_FAILURE() << "the file-size limit could not be set";
+  return result;
 }
 
 std::string SourceDir() {

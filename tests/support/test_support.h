@@ -35,6 +35,10 @@ std::string ScreenshotFolder();
 // A fresh empty folder below the run's temporary root, removed at exit.
 std::string MakeTempFolder(const std::string& hint = "t");
 
+// Runs `write` with files limited to `limitBytes`, so a write beyond fails as on a full disk
+// (EFBIG; the signal that would end the process is ignored meanwhile). Returns what `write` did.
+bool WithFileSizeLimit(unsigned long limitBytes, const std::function<bool()>& write);
+
 // Makes a locale the global one (C++ and C alike) for its lifetime, then restores the classic one.
 // Throws when the system does not have the locale.
 class ScopedGlobalLocale {

@@ -4,9 +4,9 @@
 // past.
 #include <tinyxml.h>
 
-#include <algorithm>
 #include <cstring>
 
+#include "platform/core/number_scan.h"
 #include "quenvar/model/data/var_column.h"
 #include "quenvar/model/object/xml_text.h"
 #include "quenvar/model/text/text_conversion.h"
@@ -29,6 +29,14 @@ class ChildCursor {
  private:
   const TiXmlElement* next_;
 };
+
+// The rows to read of the `present` ones a file holds, by its row count: a count that cannot be
+// read, is negative or exceeds them (a damaged file) reads them all.
+std::size_t RowsToRead(const std::string& count, std::size_t present) {
+  const platform::ScannedInteger n = platform::ScanInteger(count);
+  if (!n.found || n.negative || n.overflow || n.magnitude >= present) return present;
+  return static_cast<std::size_t>(n.magnitude);
+}
 
 }  // namespace
 
@@ -116,8 +124,7 @@ bool TVarColumn::ReadXml(const TiXmlElement* element) {
     for (const TiXmlElement* v = cells ? cells->FirstChildElement("v") : nullptr; v; v = v->NextSiblingElement("v")) {
       rows.push_back(v->Attribute("v"));
     }
-    // More rows than the file holds, or a count read from "-1", would only allocate emptiness.
-    const std::size_t n = std::min<std::size_t>(StrToInt(t), rows.size());
+    const std::size_t n = RowsToRead(t, rows.size());
     Values.assign(n, kNoValue);
     Texts.clear();
     for (std::size_t row = 0; row < n; ++row) {

@@ -4,8 +4,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "platform/core/text_file.h"
 #include "platform/core/xml_guard.h"
@@ -135,11 +133,14 @@ bool ReadExperimentFile(const std::string& path, TiXmlDocument& xml, std::string
     if (refusal) *refusal = why;
     return false;
   };
-  std::error_code error;
-  const auto size = std::filesystem::file_size(path, error);
-  if (error) return refuse(LoadRefusal::Unreadable);
-  if (size > kMaxExperimentFileSize) return refuse(LoadRefusal::TooLarge);
   std::string bytes;
-  if (!platform::ReadFile(path, bytes)) return refuse(LoadRefusal::Unreadable);
+  switch (platform::ReadFileWithin(path, kMaxExperimentFileSize, bytes)) {
+    case platform::FileRead::kRead:
+      break;
+    case platform::FileRead::kCannotRead:
+      return refuse(LoadRefusal::Unreadable);
+    case platform::FileRead::kTooLarge:
+      return refuse(LoadRefusal::TooLarge);
+  }
   return ParseExperimentFile(bytes, xml, guidance, refusal);
 }

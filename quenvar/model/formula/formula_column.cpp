@@ -38,13 +38,6 @@ TVarColumn* FindColumn(ObjectId id) {
   return object && object->Type == OT_VARCOLUMN ? dynamic_cast<TVarColumn*>(object) : nullptr;
 }
 
-std::wstring WithName(unsigned textId, const std::wstring& name) {
-  std::wstring text = platform::LoadString(textId);
-  const std::size_t at = text.find(L"%s");
-  if (at != std::wstring::npos) text.replace(at, 2, name);
-  return text;
-}
-
 std::wstring ReferenceRelativeTo(const TVarColumn* column, const TVarSet* ownSet) {
   const TVarSet* set = VarSetOfColumn(column);
   return DisplayReference(set ? set->VarObjectName : std::wstring(), column->VarObjectName, set == ownSet);
@@ -354,10 +347,10 @@ std::wstring CheckFormula(ObjectId outputId, const std::wstring& text) {
     for (const auto& used : scratch.GetUsedVar()) {
       ObjectId id = 0;
       const TVarColumn* column = ParseColumnVariable(used.first, &id) ? FindColumn(id) : nullptr;
-      if (!column) return WithName(kUnresolvedNameText, AnsiToWide(used.first));
+      if (!column) return platform::LoadStringWith(kUnresolvedNameText, AnsiToWide(used.first));
       // Any chain of formulas that leads back to the output column, not only a direct one.
       if (FormulaReaches(id, outputId, FormulaInputsOf)) {
-        return WithName(kCircularReferenceText, column->VarObjectName);
+        return platform::LoadStringWith(kCircularReferenceText, column->VarObjectName);
       }
     }
     scratch.Eval();

@@ -378,7 +378,7 @@ bool LogerManager::SetAutoUpdate(int seconds) {
 // --- configuration -----------------------------------------------------------------------------
 
 bool LogerManager::ReadConfigFile(const std::string& path, std::string& text) {
-  if (path.empty() || !platform::ReadFile(path, text)) {
+  if (path.empty() || platform::ReadFileWithin(path, kMaxLogConfigBytes, text) != platform::FileRead::kRead) {
     ReportError(" !!! !!! !!! !!!\r\n");
     ReportError(" !!! !!! log4z load config file error. filename=" + path + "  !!! !!! \r\n");
     ReportError(" !!! !!! !!! !!!\r\n");

@@ -30,6 +30,29 @@ void SendToWindows(const TBroadcast& owner, const TBroadcastMsg& msg) {
 
 }  // namespace
 
+SubscriberSet& SubscriberSet::operator=(const std::set<ObjectId>& ids) {
+  clear();
+  for (const ObjectId id : ids) insert(id);
+  return *this;
+}
+
+bool SubscriberSet::insert(ObjectId id) {
+  if (!ids_.insert(id).second) return false;
+  registry_detail::IndexSubscriber(owner_, id, true);
+  return true;
+}
+
+std::size_t SubscriberSet::erase(ObjectId id) {
+  if (ids_.erase(id) == 0) return 0;
+  registry_detail::IndexSubscriber(owner_, id, false);
+  return 1;
+}
+
+void SubscriberSet::clear() {
+  for (const ObjectId id : ids_) registry_detail::IndexSubscriber(owner_, id, false);
+  ids_.clear();
+}
+
 TBroadcast::TBroadcast() : lifetime_(std::make_shared<char>()) {}
 
 TBroadcast::~TBroadcast() {
@@ -54,7 +77,9 @@ bool TBroadcast::ReadXml(const TiXmlElement* element) {
     } else if (std::strcmp(name, "AutoCreated") == 0) {
       AutoCreated = TextToInt(text) != 0;
     } else if (std::strcmp(name, "BroadcastTos") == 0) {
-      AppendIntListText(text, BroadcastTos);
+      std::set<ObjectId> read;
+      AppendIntListText(text, read);
+      for (const ObjectId id : read) BroadcastTos.insert(id);
     }
   }
   return true;
@@ -66,7 +91,7 @@ std::unique_ptr<TiXmlElement> TBroadcast::WriteXml() const {
   AppendTextElement(*element, "IDT", IntToText(Type));
   AppendTextElement(*element, "Visible", IntToText(Visible ? 1 : 0));
   AppendTextElement(*element, "AutoCreated", IntToText(AutoCreated ? 1 : 0));
-  AppendTextElement(*element, "BroadcastTos", JoinIntSet(BroadcastTos));
+  AppendTextElement(*element, "BroadcastTos", JoinIntSet(BroadcastTos.Ids()));
   return element;
 }
 

@@ -7,6 +7,7 @@
 // then, as WM_BROADCAST sent synchronously, to the windows that listen to the sender. Delivery is
 // re-entrant: receivers may publish, subscribe, add or remove windows and destroy objects, the
 // sender included; delivery stops as soon as the sender is gone. GUI thread only.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -64,6 +65,40 @@ constexpr unsigned WM_BROADCAST = platform::WM_USER + 1234;
 
 class TBroadcast;
 
+namespace registry_detail {
+void IndexSubscriber(TBroadcast* object, ObjectId subscriber, bool add);
+}
+
+// The ids of the objects subscribed to one object. While that object is registered, every change
+// also reaches the registry's index of what each id listens to, so an object that goes drops its
+// own subscriptions without walking the whole registry.
+class SubscriberSet {
+ public:
+  using const_iterator = std::set<ObjectId>::const_iterator;
+
+  explicit SubscriberSet(TBroadcast* owner) : owner_(owner) {}
+  SubscriberSet(const SubscriberSet&) = delete;
+  SubscriberSet& operator=(const SubscriberSet&) = delete;
+  SubscriberSet& operator=(const std::set<ObjectId>& ids);
+
+  bool insert(ObjectId id);
+  std::size_t erase(ObjectId id);
+  void clear();
+  std::size_t count(ObjectId id) const { return ids_.count(id); }
+  bool empty() const { return ids_.empty(); }
+  std::size_t size() const { return ids_.size(); }
+  const_iterator begin() const { return ids_.begin(); }
+  const_iterator end() const { return ids_.end(); }
+  const std::set<ObjectId>& Ids() const { return ids_; }
+  operator const std::set<ObjectId>&() const { return ids_; }
+  friend bool operator==(const SubscriberSet& a, const std::set<ObjectId>& b) { return a.ids_ == b; }
+
+ private:
+  friend void UnsubscribeFromAll(ObjectId id);
+  TBroadcast* owner_;
+  std::set<ObjectId> ids_;
+};
+
 // A change message; built by the sender on its stack, valid for the delivery only.
 struct TBroadcastMsg {
   int code = 0;
@@ -104,8 +139,8 @@ class TBroadcast {
   int Type = 0;  // an ObjectType
   bool Visible = true;
   bool AutoCreated = false;
-  std::set<ObjectId> BroadcastTos;  // subscribers
-  bool Registered = false;          // made by a factory
+  SubscriberSet BroadcastTos{this};  // subscribers
+  bool Registered = false;           // made by a factory
 
  protected:
   // A new element `name` with the ID attribute and this object's "Broadcast" element as its first
@@ -117,6 +152,8 @@ class TBroadcast {
   friend void EnterRegistry(TBroadcast* object, ObjectId key);
   friend void LeaveRegistry(TBroadcast* object);
   friend void DestroyObject(TBroadcast* object);
+  friend void ClearObjectRegistry();
+  friend void registry_detail::IndexSubscriber(TBroadcast* object, ObjectId subscriber, bool add);
 
   bool HasSingleWindow() const { return Type >= OT_PANEVIEW && Type <= OT_TABLEPANE; }
 

@@ -1,5 +1,8 @@
 #include "quenvar/model/object/object_registry.h"
 
+#include <unordered_map>
+#include <unordered_set>
+
 ObjectId NextID = kFirstFreeId;
 
 namespace {
@@ -8,6 +11,17 @@ namespace {
 std::map<ObjectId, TBroadcast*>& Registry() {
   static auto* registry = new std::map<ObjectId, TBroadcast*>();
   return *registry;
+}
+
+// For each subscriber id, the registered objects whose subscriber sets hold it.
+using ListenIndex = std::unordered_map<ObjectId, std::unordered_set<TBroadcast*>>;
+ListenIndex& Listened() {
+  static auto* index = new ListenIndex();
+  return *index;
+}
+
+void IndexAll(TBroadcast* object, bool add) {
+  for (const ObjectId subscriber : object->BroadcastTos) registry_detail::IndexSubscriber(object, subscriber, add);
 }
 
 IDataSourceOwner* DataSourceOwner() {
@@ -20,12 +34,36 @@ const std::map<ObjectId, TBroadcast*>& ObjectRegistry() {
   return Registry();
 }
 
+namespace registry_detail {
+
+void IndexSubscriber(TBroadcast* object, ObjectId subscriber, bool add) {
+  if (!object->entered_) return;
+  ListenIndex& index = Listened();
+  if (add) {
+    index[subscriber].insert(object);
+    return;
+  }
+  const auto it = index.find(subscriber);
+  if (it == index.end()) return;
+  it->second.erase(object);
+  if (it->second.empty()) index.erase(it);
+}
+
+}  // namespace registry_detail
+
 void EnterRegistry(TBroadcast* object, ObjectId key) {
   if (!object) return;
   LeaveRegistry(object);
-  Registry()[key] = object;
+  TBroadcast*& entry = Registry()[key];
+  if (entry && entry != object) {
+    // The object it replaces is no longer reached through the registry, nor are its subscribers.
+    IndexAll(entry, false);
+    entry->entered_ = false;
+  }
+  entry = object;
   object->registryKey_ = key;
   object->entered_ = true;
+  IndexAll(object, true);
 }
 
 void LeaveRegistry(TBroadcast* object) {
@@ -33,11 +71,14 @@ void LeaveRegistry(TBroadcast* object) {
   auto& registry = Registry();
   const auto it = registry.find(object->registryKey_);
   if (it != registry.end() && it->second == object) registry.erase(it);
+  IndexAll(object, false);
   object->entered_ = false;
 }
 
 void ClearObjectRegistry() {
+  for (auto& entry : Registry()) entry.second->entered_ = false;
   Registry().clear();
+  Listened().clear();
 }
 
 TBroadcast* FindObject(ObjectId id) {
@@ -97,7 +138,12 @@ void Unsubscribe(ObjectId objectId, ObjectId subscriberId) {
 }
 
 void UnsubscribeFromAll(ObjectId id) {
-  for (auto& entry : Registry()) entry.second->BroadcastTos.erase(id);
+  ListenIndex& index = Listened();
+  const auto it = index.find(id);
+  if (it == index.end()) return;
+  const std::unordered_set<TBroadcast*> listened = std::move(it->second);
+  index.erase(it);
+  for (TBroadcast* object : listened) object->BroadcastTos.ids_.erase(id);
 }
 
 void RemoveWindowFromAll(platform::Handle window) {

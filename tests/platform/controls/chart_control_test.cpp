@@ -132,6 +132,9 @@ TEST_F(ChartTest, AMissingOrDamagedTemplateFailsAndChangesNothing) {
     EXPECT_DOUBLE_EQ(chart->Axis("x")->Min(), -3);
   }
   EXPECT_FALSE(chart->LoadTemplate(ChartControl::TemplatePath("no_such.oc2")));
+  // Refused at the limit, not read whole first: this file never ends.
+  EXPECT_FALSE(chart->LoadTemplate("/dev/zero"));
+  EXPECT_NE(chart->TemplateError().find("too large"), std::string::npos);
   EXPECT_TRUE(chart->LoadTemplate(WriteTemplate(good)));
   EXPECT_DOUBLE_EQ(chart->Axis("x")->Min(), 5);
 }

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "platform/controls/rich_edit_control.h"
-#include "platform/controls/rtf_filter.h"
+#include "platform/core/rtf_filter.h"
 #include "platform/core/text_file.h"
 #include "platform/ui/control_messages.h"
 #include "tests/platform/controls/rtf_test_support.h"

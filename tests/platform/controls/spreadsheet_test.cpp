@@ -539,6 +539,7 @@ TEST(SheetTemplate, ReadsItsOwnFormatAndLeavesTheLookAloneOtherwise) {
 
   SpreadsheetControl sheet(nullptr, nullptr, 0);
   EXPECT_FALSE(sheet.LoadTemplate(testing_support::MakeTempFolder("tpl") + "/none.ss7"));
+  EXPECT_FALSE(sheet.LoadTemplate("/dev/zero")) << "refused at the limit, never read whole";
 }
 
 TEST(SheetPicture, RendersATableAndADataSheetToPngForAPersonToLookAt) {

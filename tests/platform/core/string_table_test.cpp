@@ -25,7 +25,7 @@ TEST(StringTable, ParsesEntriesEscapesAndCommentsAndReportsBadLines) {
 TEST(StringTable, LooksUpTheCurrentLanguageFallsBackToEnglishAndMissingIsEmpty) {
   ClearStringTables();
   const std::string dir = testing_support::MakeTempFolder("strings");
-  ASSERT_TRUE(WriteFileAtomic(dir + "/en.txt", "346\tTime\n347\tData set\n"));
+  ASSERT_TRUE(WriteFileAtomic(dir + "/en.txt", "346\tTime\n347\tData set\n348\t\"%s\" is not a name\n"));
   ASSERT_TRUE(WriteFileAtomic(dir + "/vi.txt", "346\tThời gian\n"));
   EXPECT_EQ(LoadStringTables(dir), 2);
 
@@ -35,5 +35,7 @@ TEST(StringTable, LooksUpTheCurrentLanguageFallsBackToEnglishAndMissingIsEmpty) 
   EXPECT_EQ(LoadString(9999), L"");
   SetLanguage(Language::English);
   EXPECT_EQ(LoadString(346), L"Time");
+  EXPECT_EQ(LoadStringWith(348, L"X1"), L"\"X1\" is not a name");
+  EXPECT_EQ(LoadStringWith(346, L"X1"), L"Time");
   ClearStringTables();
 }

@@ -1,8 +1,10 @@
 // UTF-8 conversion, the CR LF text writer and atomic replacement.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <csignal>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
 
 #include "platform/core/text.h"
 #include "platform/core/text_file.h"
@@ -65,18 +67,14 @@ TEST(TextFile, AFailedReplaceLeavesTheOldFileWhole) {
   ASSERT_TRUE(WriteFileAtomic(path, "old contents"));
 
   // A real write failure: the file-size limit makes write() fail with EFBIG.
-  struct rlimit saved {};
-  getrlimit(RLIMIT_FSIZE, &saved);
-  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = saved;
-  small.rlim_cur = 4;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   TextFileWriter w(path);
-  const bool opened = w.Open();
-  const bool wrote = w.Write(std::string(1000, 'x'));
-  const bool closed = w.Close();
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, oldHandler);
+  bool opened = false, wrote = false, closed = false;
+  testing_support::WithFileSizeLimit(4, [&] {
+    opened = w.Open();
+    wrote = w.Write(std::string(1000, 'x'));
+    closed = w.Close();
+    return closed;
+  });
 
   EXPECT_TRUE(opened);
   EXPECT_FALSE(wrote);
@@ -105,4 +103,28 @@ TEST(TextFile, TextStreamBytesTurnEveryLineFeedIntoCrLfAndBackExactly) {
     EXPECT_EQ(ToTextStreamBytes(c.text), c.stored);
     EXPECT_EQ(FromTextStreamBytes(c.stored), c.text) << "reading the stored bytes gives the text back";
   }
+}
+
+TEST(TextFile, TheWholeFileReaderStopsAtItsLimit) {
+  const std::string dir = testing_support::MakeTempFolder("limit");
+  ASSERT_TRUE(WriteFileAtomic(dir + "/four", "abcd"));
+  std::string bytes = "kept";
+  EXPECT_EQ(ReadFileWithin(dir + "/four", 4, bytes), FileRead::kRead);
+  EXPECT_EQ(bytes, "abcd");
+  bytes = "kept";
+  EXPECT_EQ(ReadFileWithin(dir + "/four", 3, bytes), FileRead::kTooLarge);
+  EXPECT_EQ(ReadFileWithin(dir + "/none", 3, bytes), FileRead::kCannotRead);
+  EXPECT_EQ(ReadFileWithin(dir, 3, bytes), FileRead::kCannotRead);
+  EXPECT_EQ(bytes, "kept") << "nothing is handed back from a file that was not read";
+
+  // A gibibyte file is refused by its size, and a device without end after the limit.
+  const std::string huge = dir + "/huge";
+  std::FILE* f = std::fopen(huge.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(ftruncate(fileno(f), std::int64_t{1} << 30), 0);  // sparse: no disk is used
+  std::fclose(f);
+  EXPECT_EQ(ReadFileWithin(huge, 65536, bytes), FileRead::kTooLarge);
+  EXPECT_EQ(ReadFileWithin("/dev/zero", 65536, bytes), FileRead::kTooLarge);
+  EXPECT_EQ(ReadFileWithin("/dev/null", 65536, bytes), FileRead::kRead);
+  EXPECT_TRUE(bytes.empty());
 }

@@ -122,6 +122,18 @@ TEST_F(CommandTest, MenuResourcesWithFaultsAreRefusedWithTheirLine) {
   }
 }
 
+TEST_F(CommandTest, AMenuNestedAMillionDeepIsFreedWithoutRecursion) {
+  constexpr int kDepth = 1000000;
+  std::string text;
+  for (int i = 0; i < kDepth; ++i) text += "popup \"p\"\n";
+  text += "item 7 \"x\"\n";
+  for (int i = 0; i < kDepth; ++i) text += "end\n";
+  std::vector<MenuItem> items;
+  ASSERT_TRUE(ParseMenu(text, &items));
+  ASSERT_EQ(items.size(), 1u);
+  items.clear();
+}
+
 TEST_F(CommandTest, APopUpMenuAnswersTheChosenCommandOrRunsIt) {
   frame.Handles(ID_ZOOM_IN);
   const auto items = LoadMenuResource(141);

@@ -13,7 +13,6 @@
 
 #include "platform/core/paths.h"
 #include "platform/core/profile.h"
-#include "platform/core/restart.h"
 #include "platform/core/text.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
@@ -39,8 +38,8 @@ class LanguageTest : public ::testing::Test {
  protected:
   void SetUp() override { UseProgram("dravik", "Dravik"); }
   void TearDown() override {
-    platform::CancelRestart();
-    platform::SetRestartLauncher(nullptr);
+    platform::RequestRestart(false);
+    platform::SetProcessLauncher(nullptr);
     platform::dialoghook::Reset();
     platform::SetLanguage(Language::English);
   }
@@ -141,7 +140,7 @@ TEST_F(LanguageTest, OnlyAnotherLanguageConfirmedIsStoredAndRestarts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << platform::ToUtf8(c.stored) << " -> " << platform::ToUtf8(c.choose));
-    platform::CancelRestart();
+    platform::RequestRestart(false);
     main.closes = 0;
     Store(c.stored);
     const Run run = RunDialog(LanguageSet::EnglishVietnamese, c.choose, c.button);
@@ -153,25 +152,28 @@ TEST_F(LanguageTest, OnlyAnotherLanguageConfirmedIsStoredAndRestarts) {
 }
 
 TEST_F(LanguageTest, TheRestartAtExitStartsTheProgramAgainWithTheNewSettingStored) {
-  std::vector<platform::CommandLine> started;
-  std::vector<std::wstring> storedAtStart;
-  platform::SetRestartLauncher([&](const platform::CommandLine& command) {
-    started.push_back(command);
-    storedAtStart.push_back(Stored());
+  struct Started {
+    std::string program;
+    std::vector<std::string> arguments;
+    std::wstring stored;
+  };
+  std::vector<Started> started;
+  platform::SetProcessLauncher([&](const std::string& program, const std::vector<std::string>& arguments) {
+    started.push_back({program, arguments, Stored()});
     return true;
   });
-  EXPECT_FALSE(platform::RestartIfRequested());  // nothing asked for
+  const std::vector<std::string> arguments = {"--port", "/dev/pts/7"};
 
   Store(L"EN");
   RunDialog(LanguageSet::EnglishVietnamese, L"Vietnamese", platform::IDOK);
   EXPECT_TRUE(started.empty());  // only at the very end of the exit
-  EXPECT_TRUE(platform::RestartIfRequested());
+  platform::FinishProgram(nullptr, arguments);
   ASSERT_EQ(started.size(), 1u);
-  EXPECT_EQ(storedAtStart[0], L"VIETNAMESE");
-  EXPECT_EQ(started[0].program, platform::OwnCommandLine().program);
+  EXPECT_EQ(started[0].stored, L"VIETNAMESE");
   EXPECT_EQ(started[0].program.find('/'), 0u);  // the executable itself, by its absolute path
-  EXPECT_FALSE(platform::RestartRequested());
-  EXPECT_FALSE(platform::RestartIfRequested());  // once
+  EXPECT_EQ(started[0].arguments, arguments);
+  platform::FinishProgram(nullptr, arguments);
+  EXPECT_EQ(started.size(), 1u);  // once
 }
 
 TEST_F(LanguageTest, ASettingThatCannotBeStoredRestartsNothing) {

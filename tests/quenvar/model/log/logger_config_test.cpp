@@ -148,6 +148,10 @@ TEST_F(LogConfig, TheFileIsReadOncePerManager) {
   EXPECT_FALSE(missing.Config((folder_ + "/none.cfg").c_str()));
   EXPECT_NE(Console().find(" !!! !!! log4z load config file error. filename=" + folder_ + "/none.cfg  !!! !!! \r\n"),
             std::string::npos);
+  // A file without end is refused after the limit instead of being read for ever.
+  LogerManager endless(Environment());
+  EXPECT_FALSE(endless.Config("/dev/zero"));
+  EXPECT_NE(Console().find("filename=/dev/zero "), std::string::npos);
 }
 
 TEST_F(LogConfig, TheWriterReReadsTheFileWhenItsIntervalHasPassed) {

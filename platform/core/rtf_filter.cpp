@@ -1,4 +1,4 @@
-#include "platform/controls/rtf_filter.h"
+#include "platform/core/rtf_filter.h"
 
 #include <algorithm>
 
