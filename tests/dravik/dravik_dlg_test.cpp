@@ -1,13 +1,15 @@
 // Dravik's window driven by its control ids against a simulated supply on a pseudo-terminal, with
 // the test clock: the first start, values set by typing and scrolling and the frames they send,
 // the mode and output switches, a ramp's frames, measured values on the meters, a supply falling
-// silent, the kept settings, the quit question and the language button; the ports named on the
-// command line; and renders of the window for a person to look at. The connection's own timings
-// are power_supply_connection_test.cpp's, the language dialog's language_test.cpp's.
+// silent, the kept settings, the quit question and the language button, the program ending and
+// starting again after a new language; the ports named on the command line; and renders of the
+// window for a person to look at. The connection's own timings are
+// power_supply_connection_test.cpp's, the language dialog's language_test.cpp's.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "dravik/dravik_dlg.h"
+#include "dravik/dravik_program.h"
 #include "platform/core/paths.h"
 #include "platform/core/profile.h"
 #include "platform/core/text.h"
@@ -442,4 +445,40 @@ TEST(SupplyPortArguments, EveryPortNamedOnTheCommandLineIsTried) {
   EXPECT_EQ(SupplyPortArguments({"dravik", "--port", "/dev/pts/3", "--port=/dev/ttyUSB1", "-x", "--port"}),
             (std::vector<std::string>{"/dev/pts/3", "/dev/ttyUSB1"}));
   EXPECT_TRUE(SupplyPortArguments({"dravik", "--port="}).empty());
+}
+
+TEST_F(DravikWindowTest, ANewLanguageEndsTheProgramWhichStartsAgainWithItsArguments) {
+  platform::WriteProfileString(kLanguageSection, kLanguageKey, L"EN");
+  std::vector<std::vector<std::string>> started;
+  std::wstring storedAtRestart;
+  platform::SetProcessLauncher([&](const std::string&, const std::vector<std::string>& arguments) {
+    started.push_back(arguments);
+    storedAtRestart = platform::GetProfileString(L"state", L"vgroup_value1");
+    return true;
+  });
+  const std::vector<std::string> arguments = {"--port", supply.SlavePath()};
+  std::unique_ptr<platform::ProgramInstance> program = platform::StartProgram(DravikProgram(), arguments);
+  ASSERT_NE(program, nullptr);
+  const Handle window = platform::UiWindowFromWidget(program->MainWidget())->GetSafeHwnd();
+  EXPECT_EQ(platform::GetDlgItemText(window, CDravikDlg::IDC_PORT_NAME), platform::FromUtf8(supply.SlavePath()));
+  platform::SetDlgItemText(window, 1005, L"12");
+  platform::SendMessage(window, platform::WM_COMMAND, platform::MakeWParam(1005, platform::EN_KILLFOCUS));
+
+  platform::dialoghook::OnNextModal([](Handle language) {
+    platform::SendMessage(platform::GetDlgItem(language, 1023), platform::CB_SETCURSEL, 1);  // Vietnamese
+    platform::ClickDlgButton(language, platform::IDOK);
+  });
+  QTimer::singleShot(0, [window] { platform::ClickDlgButton(window, CDravikDlg::IDC_LANGUAGE); });
+  QTimer neverEnded;  // gone with the test, so it cannot end another test's loop
+  neverEnded.setSingleShot(true);
+  QObject::connect(&neverEnded, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+  neverEnded.start(10000);
+  EXPECT_EQ(QApplication::exec(), 0);
+  platform::FinishProgram(std::move(program), arguments);
+  platform::SetProcessLauncher(nullptr);
+
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0], arguments);
+  EXPECT_EQ(storedAtRestart, L"12");  // the window's settings were saved first
+  EXPECT_EQ(platform::GetProfileString(kLanguageSection, kLanguageKey), L"VIETNAMESE");
 }
