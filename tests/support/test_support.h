@@ -28,6 +28,9 @@ std::string TestData(const std::string& relative);
 // The bytes of a file or of a compiled-in resource (":/quenvar/strings/en.txt"); empty when missing.
 std::string ReadResource(const std::string& path);
 
+// screenshots/ beside the test program, made when missing: where renderings go for a person to see.
+std::string ScreenshotFolder();
+
 // A fresh empty folder below the run's temporary root, removed at exit.
 std::string MakeTempFolder(const std::string& hint = "t");
 
