@@ -16,9 +16,6 @@ class IPaneHost {
   // Passes a table's row range to the graphs of the current page whose X column it is (every
   // graph with an X column for column 0); -1, -1 clears their selection.
   virtual void PostToGraphPanes(ObjectId columnId, int firstRow, int lastRow) = 0;
-  // Shows `row` on the other panes of the current page (the table's current row while
-  // collecting); `source` is the asking window, which skips the notice.
-  virtual void RefreshPanes(int row, platform::Handle source, int reason) = 0;
   // Where the commands of the panes' context menus go: the main view.
   virtual platform::CommandTarget* CommandTarget() = 0;
   // The document's title, which names exported files.

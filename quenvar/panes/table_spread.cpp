@@ -46,6 +46,7 @@ CRuvaDocModel* Document() {
 }
 
 constexpr int kCellChanges = BC_CELLS_CHANGED | BC_CELLS_REMOVED;
+constexpr int kRefreshTableRow = 5;  // the reason of a table's current row in BC_SAMPLES
 constexpr int kAllColumnChanges = 0xFF;
 
 }  // namespace
@@ -365,10 +366,11 @@ void CTableSpread::OnTimer(platform::TimerId id) {
   platform::KillTimer(GetSafeHwnd(), id);
   switch (id) {
     case kCurrentRowTimer: {
+      // While collecting by hand the other panes show the row the user moved to.
       int col = 0, row = 0;
-      IPaneHost* host = PaneHost();
-      if (host && g_pCurrentDoc && g_pCurrentDoc->CollectState == 1 && IsTableEditable() && GetActiveCell(&col, &row))
-        host->RefreshPanes(row - 1, GetSafeHwnd(), 5);
+      CRuvaDocModel* doc = Document();
+      if (doc && doc->CollectState == 1 && IsTableEditable() && GetActiveCell(&col, &row))
+        doc->RefreshPanes(row - 1, static_cast<int>(GetSafeHwnd()), kRefreshTableRow);
       break;
     }
     case kEditTimer:

@@ -18,6 +18,7 @@
 #include "platform/core/timers.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/paint_window.h"
+#include "quenvar/model/page/dial_pane.h"
 #include "quenvar/model/page/pane_view.h"
 #include "quenvar/model/page/table_pane.h"
 #include "quenvar/panes/pane_host.h"
@@ -38,11 +39,9 @@ class FakeHost : public IPaneHost {
  public:
   std::vector<ObjectId> options;
   std::vector<std::tuple<ObjectId, int, int>> ranges;
-  std::vector<std::tuple<int, Handle, int>> refreshes;
   std::wstring title = L"Pendulum";
   void ShowDataOptions(ObjectId id) override { options.push_back(id); }
   void PostToGraphPanes(ObjectId column, int first, int last) override { ranges.emplace_back(column, first, last); }
-  void RefreshPanes(int row, Handle source, int reason) override { refreshes.emplace_back(row, source, reason); }
   platform::CommandTarget* CommandTarget() override { return nullptr; }
   std::wstring DocumentTitle() override { return title; }
 };
@@ -334,21 +333,30 @@ TEST_F(TableSpreadTest, RowRangesGoToTheGraphsAndComeBackWithoutEcho) {
 TEST_F(TableSpreadTest, TheCurrentRowIsShownOnTheOtherPanesWhileCollectingByHand) {
   Fill(x, 50);
   Load();
+  SpyWindow meter;
+  TBroadcast::AddWindow(meter.GetSafeHwnd(), doc->Document.GetSelectedPaneView()->DialPanes.at(0));
+  const auto samples = [&meter] {
+    std::vector<Received> seen;
+    for (const Received& r : meter.Take())
+      if (r.code == BC_SAMPLES) seen.push_back(r);
+    return seen;
+  };
   g_pCurrentDoc->CollectState = 1;
   doc->Document.CollectionOption.RecordMode = RM_MANUAL;
   SetActiveCell(1, 7);
   Send(WM_SHEET_KEYDOWN, 0, VK_DOWN);
   testclock::Advance(59);
-  EXPECT_TRUE(host.refreshes.empty());
+  EXPECT_TRUE(samples().empty());
   testclock::Advance(1);
-  ASSERT_EQ(host.refreshes.size(), 1u);
-  EXPECT_EQ(std::get<0>(host.refreshes[0]), 6);
-  EXPECT_EQ(std::get<1>(host.refreshes[0]), sheet->GetSafeHwnd());
-  EXPECT_EQ(std::get<2>(host.refreshes[0]), 5);
+  EXPECT_EQ(samples(), (std::vector<Received>{{BC_SAMPLES, 5, static_cast<int>(sheet->GetSafeHwnd()), kDocumentId}}));
+  EXPECT_EQ(g_pCurrentDoc->RefreshRow, 6);
+  // The sheet does not follow its own notice.
+  int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+  EXPECT_FALSE(sheet->GetSelectBlock(&c1, &r1, &c2, &r2));
   doc->Document.CollectionOption.RecordMode = RM_TIME;
   Send(WM_SHEET_KEYDOWN, 0, VK_DOWN);
   testclock::Advance(60);
-  EXPECT_EQ(host.refreshes.size(), 1u);
+  EXPECT_TRUE(samples().empty());
   g_pCurrentDoc->CollectState = 0;
 }
 
