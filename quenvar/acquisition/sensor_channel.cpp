@@ -420,12 +420,14 @@ void SensorChannel::DecodeBlock(std::uint16_t byteCount, const std::uint8_t* byt
       need = 4;
       break;
     case kDust:
-      need = 18, exact = true;
+      need = 18;
+      exact = true;
       break;
     case kIllumination:
     case kDigitalHumidity:
     case kDigitalTemperature:
-      need = 2, exact = true;
+      need = 2;
+      exact = true;
       break;
     case kOxygen:
       need = 11;
