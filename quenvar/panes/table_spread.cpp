@@ -14,6 +14,7 @@
 #include "quenvar/model/page/pane_view.h"
 #include "quenvar/model/page/screen_metrics.h"
 #include "quenvar/model/page/shared_fonts.h"
+#include "quenvar/panes/cell_text.h"
 #include "quenvar/panes/pane_host.h"
 #include "quenvar/panes/pane_messages.h"
 #include "quenvar/panes/table_dialogs.h"
@@ -26,13 +27,6 @@ using platform::LResult;
 using platform::WParam;
 
 namespace {
-
-// What a cell shows of a data row: a text row without the line break the column keeps after it.
-std::wstring SheetText(const TVarColumn& column, int row) {
-  std::wstring text = column.GetCellText(row);
-  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r')) text.pop_back();
-  return text;
-}
 
 std::wstring Trimmed(const std::wstring& text) {
   std::size_t begin = 0, end = text.size();
@@ -239,7 +233,7 @@ void CTableSpread::FillRows(int firstRow, int lastRow) {
   for (int r = std::max(firstRow, 1); r <= lastRow; ++r) {
     if (GetRowUserFlag(r)) continue;
     for (std::size_t i = 0; i < columns.size(); ++i)
-      SetText(static_cast<int>(i) + 1, r, columns[i] ? SheetText(*columns[i], r - 1) : std::wstring());
+      SetText(static_cast<int>(i) + 1, r, columns[i] ? CellTextOnOneLine(*columns[i], r - 1) : std::wstring());
     SetRowUserFlag(r, true);
   }
 }
