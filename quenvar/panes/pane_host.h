@@ -3,6 +3,7 @@
 // start-up and tests fill a fake; without one the requests do nothing.
 #include <string>
 
+#include "platform/ui/geometry.h"
 #include "quenvar/model/object/broadcast.h"
 
 namespace platform {
@@ -27,3 +28,7 @@ class IPaneHost {
 
 void SetPaneHost(IPaneHost* host);
 IPaneHost* PaneHost();  // null while none is set
+
+// A pane's context menu: the first pop-up of menu resource `menuId` at a screen point, its
+// commands going to the host's command target (nothing without a host).
+void TrackPaneMenu(int menuId, platform::Point screen);

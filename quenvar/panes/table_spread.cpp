@@ -40,7 +40,8 @@ CRuvaDocModel* Document() {
 }
 
 constexpr int kCellChanges = BC_CELLS_CHANGED | BC_CELLS_REMOVED;
-constexpr int kRefreshTableRow = 5;  // the reason of a table's current row in BC_SAMPLES
+constexpr int kRefreshTableRow = 5;
+constexpr int kTableMenu = 142;  // the reason of a table's current row in BC_SAMPLES
 constexpr int kAllColumnChanges = 0xFF;
 
 }  // namespace
@@ -404,6 +405,9 @@ LResult CTableSpread::WindowProc(unsigned message, WParam wParam, LParam lParam)
         if (TPaneView* page = doc->GetSelectedPaneView()) page->SetFocusPane(pane_.ID, true);
       }
       break;
+    case platform::WM_CONTEXTMENU:
+      TrackPaneMenu(kTableMenu, platform::Point{platform::GetXLParam(lParam), platform::GetYLParam(lParam)});
+      return 0;
     case platform::WM_SHEET_CLICK:
       OnSheetClick(static_cast<int>(wParam), static_cast<int>(lParam));
       break;

@@ -16,11 +16,13 @@
 
 #include "platform/core/text_file.h"
 #include "platform/core/timers.h"
+#include "platform/ui/command.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/paint_window.h"
 #include "quenvar/model/page/dial_pane.h"
 #include "quenvar/model/page/pane_view.h"
 #include "quenvar/model/page/table_pane.h"
+#include "quenvar/panes/command_ids.h"
 #include "quenvar/panes/pane_host.h"
 #include "quenvar/panes/pane_messages.h"
 #include "quenvar/panes/table_dialogs.h"
@@ -40,9 +42,18 @@ class FakeHost : public IPaneHost {
   std::vector<ObjectId> options;
   std::vector<std::tuple<ObjectId, int, int>> ranges;
   std::wstring title = L"Pendulum";
+  // The main view: takes every command and records it.
+  class View : public platform::CommandTarget {
+   public:
+    std::vector<unsigned> ran;
+    bool OnCmdMsg(unsigned id, CommandUI* update) override {
+      if (!update) ran.push_back(id);
+      return true;
+    }
+  } view;
   void ShowDataOptions(ObjectId id) override { options.push_back(id); }
   void PostToGraphPanes(ObjectId column, int first, int last) override { ranges.emplace_back(column, first, last); }
-  platform::CommandTarget* CommandTarget() override { return nullptr; }
+  platform::CommandTarget* CommandTarget() override { return &view; }
   std::wstring DocumentTitle() override { return title; }
 };
 
@@ -305,6 +316,15 @@ TEST_F(TableSpreadTest, HeaderClicksOpenTheirDialogs) {
   });
   Send(WM_SHEET_CLICK, 0, 0);
   EXPECT_TRUE(opened);
+}
+
+TEST_F(TableSpreadTest, TheContextMenuSendsItsCommandsToTheMainView) {
+  Load();
+  dialoghook::Answer(ID_SORT_DESCENDING);  // in the menu's Sort Data Set pop-up
+  Send(WM_CONTEXTMENU, 0, MakeLParam(100, 100));
+  dialoghook::Answer(ID_CALIBRATE);  // not a table command: nothing runs
+  Send(WM_CONTEXTMENU, 0, MakeLParam(100, 100));
+  EXPECT_EQ(host.view.ran, std::vector<unsigned>{ID_SORT_DESCENDING});
 }
 
 TEST_F(TableSpreadTest, RowRangesGoToTheGraphsAndComeBackWithoutEcho) {
