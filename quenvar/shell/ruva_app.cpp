@@ -17,6 +17,7 @@
 #include "quenvar/shell/recent_files.h"
 #include "quenvar/shell/ruva_doc.h"
 #include "quenvar/shell/user_settings.h"
+#include "shared/language/ui_language.h"
 
 using namespace platform;
 
@@ -122,12 +123,7 @@ int CRuvaApp::ExitInstance() {
 }
 
 void CRuvaApp::SelectUiLanguage() {
-  std::wstring value = StoredLanguage(std::wstring());
-  if (value == kLanguageChinese || value.empty()) {
-    value = kLanguageVietnamese;
-    WriteProfileString(L"UI", L"Language", value);
-  }
-  SetLanguage(value == kLanguageVietnamese ? Language::Vietnamese : Language::English);
+  InitUiLanguage(LanguageSet::EnglishVietnamese);
 }
 
 void CRuvaApp::OnLanguage(const std::wstring& value) {

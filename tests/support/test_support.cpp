@@ -62,6 +62,12 @@ std::string ReadResource(const std::string& path) {
   return f.readAll().toStdString();
 }
 
+std::string ScreenshotFolder() {
+  const QString folder = QCoreApplication::applicationDirPath() + "/screenshots";
+  QDir().mkpath(folder);
+  return folder.toStdString();
+}
+
 std::string MakeTempFolder(const std::string& hint) {
   static std::atomic<int> counter{0};
   const char* root = std::getenv("QUENVAR_TEST_ROOT");
