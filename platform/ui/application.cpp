@@ -7,6 +7,7 @@
 
 #include "platform/core/paths.h"
 #include "platform/core/string_table.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/image.h"
 #include "platform/ui/menu.h"
@@ -25,6 +26,15 @@ class WindowInstance : public ProgramInstance {
 
  private:
   std::unique_ptr<QWidget> window_;
+};
+
+class DialogInstance : public ProgramInstance {
+ public:
+  explicit DialogInstance(std::unique_ptr<Dialog> dialog) : dialog_(std::move(dialog)) {}
+  QWidget* MainWidget() const override { return dialog_->Widget(); }
+
+ private:
+  std::unique_ptr<Dialog> dialog_;
 };
 
 // Built, the read-only resources (Utils/) lie beside the program; installed, the program is in
@@ -64,6 +74,13 @@ std::unique_ptr<ProgramInstance> StartProgram(const ProgramInfo& info, const std
     }
   }
   return instance;
+}
+
+std::unique_ptr<ProgramInstance> StartDialogProgram(std::unique_ptr<Dialog> dialog) {
+  if (!dialog) return nullptr;
+  dialog->OnEnd([](int) { QCoreApplication::quit(); });
+  if (!dialog->Create()) return nullptr;
+  return std::make_unique<DialogInstance>(std::move(dialog));
 }
 
 int RunProgram(int& argc, char** argv, const ProgramInfo& info) {

@@ -11,6 +11,8 @@ class QWidget;
 
 namespace platform {
 
+class Dialog;
+
 // What a program's start-up leaves running until its event loop ends. Its destructor is the
 // program's own exit work (settings saved, logger stopped), done while the application exists.
 class ProgramInstance {
@@ -39,6 +41,11 @@ int UseProgramResources(const std::string& resources);
 // Null when it did not start.
 std::unique_ptr<ProgramInstance> StartProgram(const ProgramInfo& info,
                                               const std::vector<std::string>& arguments = {});
+
+// The instance of a dialog program (Pellune, Dravik): its main dialog, made modeless; the event
+// loop ends when the dialog ends, and the dialog goes with the instance's exit work. Null when
+// the dialog cannot be made.
+std::unique_ptr<ProgramInstance> StartDialogProgram(std::unique_ptr<Dialog> dialog);
 
 // Makes the application, starts the program and runs the event loop; its result is the exit code.
 int RunProgram(int& argc, char** argv, const ProgramInfo& info);

@@ -12,17 +12,12 @@
 
 #include "platform/ui/paint_window.h"
 #include "quenvar/model/object/object_ids.h"
+#include "quenvar/panes/pane_messages.h"
 
 class CPaneBase;
 class CPlaceGrid;
 class TBroadcast;
 class TPaneView;
-
-// Between the panes of a page: wParam the first row, lParam the last row.
-enum : unsigned {
-  WM_TABLE_RANGE_SELECTED = 2524,  // to a graph whose X column the table's selection is in
-  WM_GRAPH_RANGE_SELECTED = 2525,  // to every table; a negative last row clears the selection
-};
 
 class CPaneView : public platform::PaintWindow {
  public:

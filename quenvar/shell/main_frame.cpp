@@ -23,7 +23,7 @@
 #include "quenvar/acquisition/collection_engine.h"
 #include "quenvar/model/data/var_set.h"
 #include "quenvar/model/page/shared_fonts.h"
-#include "quenvar/model_ui/fonts.h"
+#include "quenvar/model_ui/shared_font.h"
 #include "quenvar/panes/command_ids.h"
 #include "quenvar/shell/fixed_view.h"
 #include "quenvar/shell/recent_files.h"

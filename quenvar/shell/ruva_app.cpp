@@ -18,13 +18,14 @@
 #include "quenvar/model/page/screen_metrics.h"
 #include "quenvar/model/page/shared_fonts.h"
 #include "quenvar/model/text/default_names.h"
-#include "quenvar/model_ui/fonts.h"
+#include "quenvar/model_ui/shared_font.h"
 #include "quenvar/panes/command_ids.h"
 #include "quenvar/shell/main_frame.h"
 #include "quenvar/shell/recent_files.h"
 #include "quenvar/shell/ruva_doc.h"
 #include "quenvar/shell/ruva_view.h"
 #include "quenvar/shell/user_settings.h"
+#include "shared/language/ui_language.h"
 
 using namespace platform;
 
@@ -159,12 +160,7 @@ int CRuvaApp::ExitInstance() {
 }
 
 void CRuvaApp::SelectUiLanguage() {
-  std::wstring value = StoredLanguage(std::wstring());
-  if (value == kLanguageChinese || value.empty()) {
-    value = kLanguageVietnamese;
-    WriteProfileString(L"UI", L"Language", value);
-  }
-  SetLanguage(value == kLanguageVietnamese ? Language::Vietnamese : Language::English);
+  InitUiLanguage(LanguageSet::EnglishVietnamese);
 }
 
 void CRuvaApp::OnLanguage(const std::wstring& value) {

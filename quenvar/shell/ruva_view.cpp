@@ -157,6 +157,7 @@ void CRuvaView::ShowPage(int index) {
 
 void CRuvaView::OnInitialUpdate() {
   if (!listening_.Listening()) listening_.Listen(GetSafeHwnd(), &doc_->Document);
+  SetPaneHost(this);
   if (!guidance_) {
     guidance_ = std::make_unique<CGuidanceView>(this);
     guidance_->ShowWindow(SW_HIDE);
@@ -207,6 +208,14 @@ void CRuvaView::Layout() {
     guidance_->ShowWindow(guidance ? SW_SHOW : SW_HIDE);
     if (guidance && page) page->ShowWindow(SW_HIDE);
   }
+}
+
+void CRuvaView::ShowDataOptions(ObjectId) {
+  // The options dialog on its data page comes with the options dialog.
+}
+
+void CRuvaView::PostToGraphPanes(ObjectId columnId, int firstRow, int lastRow) {
+  if (CPaneView* page = GetCurrentPageWindow()) page->PostToGraphPanes(columnId, firstRow, lastRow);
 }
 
 TVarColumn* CRuvaView::CalibrationColumn() const {
@@ -266,6 +275,7 @@ void CRuvaView::OnBroadcast(const TBroadcastMsg& msg) {
 
 void CRuvaView::OnDestroy() {
   listening_.Stop();
+  if (PaneHost() == this) SetPaneHost(nullptr);
   pages_.clear();
   guidance_.reset();
   driverCheck_.reset();

@@ -6,12 +6,14 @@
 // windows, BC_CURRENT_PAGE switches the page shown. It handles the page commands (show a page,
 // insert a pane, arrange, delete the focused pane, calibrate and zero) and routes each pane
 // command to the active pane of its kind on the current page. Half a second after its start it
-// checks that the user may open the collectors' serial devices. GUI thread only.
+// checks that the user may open the collectors' serial devices. It is the panes' host
+// (IPaneHost): their context menus' commands come to it. GUI thread only.
 #include <memory>
 #include <vector>
 
 #include "platform/ui/command.h"
 #include "platform/ui/paint_window.h"
+#include "quenvar/panes/pane_host.h"
 #include "quenvar/shell/ruva_doc.h"
 
 class CGuidanceView;
@@ -20,7 +22,7 @@ class CPaneBase;
 class CPaneView;
 class TVarColumn;
 
-class CRuvaView : public platform::PaintWindow, public platform::CommandTarget, public IRuvaDocView {
+class CRuvaView : public platform::PaintWindow, public platform::CommandTarget, public IRuvaDocView, public IPaneHost {
  public:
   CRuvaView(platform::UiWindow* parent, CRuvaDoc* doc);
   ~CRuvaView() override;
@@ -46,6 +48,12 @@ class CRuvaView : public platform::PaintWindow, public platform::CommandTarget, 
   void CalibrateOrZero(bool zero);
   // The sensor column of the focused meter when it is bound and its range can be calibrated.
   TVarColumn* CalibrationColumn() const;
+
+  // What the panes ask of the view (their host from the initial update on).
+  void ShowDataOptions(ObjectId setOrColumnId) override;
+  void PostToGraphPanes(ObjectId columnId, int firstRow, int lastRow) override;
+  platform::CommandTarget* CommandTarget() override { return this; }
+  std::wstring DocumentTitle() override { return doc_->GetTitle(); }
 
   platform::LResult WindowProc(unsigned message, platform::WParam wParam, platform::LParam lParam) override;
 

@@ -28,7 +28,8 @@ std::string TestData(const std::string& relative);
 // The bytes of a file or of a compiled-in resource (":/quenvar/strings/en.txt"); empty when missing.
 std::string ReadResource(const std::string& path);
 
-// screenshots/ beside the test program, made when missing: where renderings go for a person to see.
+// screenshots/ beside the test binary (made if missing), where rendering tests leave their
+// pictures for a person to look at.
 std::string ScreenshotFolder();
 
 // A fresh empty folder below the run's temporary root, removed at exit.

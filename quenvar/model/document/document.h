@@ -116,6 +116,7 @@ class CRuvaDocModel : public CRuvaDocBase {
   TDocument Document;
 
   TPaneView* GetSelectedPaneView() override { return Document.GetSelectedPaneView(); }
+  const TCollectionOption& GetCollectionOption() override { return Document.CollectionOption; }
 
   // Stores the state and publishes BC_COLLECT_STATE from the document, first the old state and
   // count the new one.
