@@ -59,6 +59,15 @@ std::string HomeFolder() {
   return "/tmp";
 }
 
+std::string LoginName() {
+  if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_name && *pw->pw_name) return pw->pw_name;
+  for (const char* name : {"USER", "LOGNAME"}) {
+    std::string value = env(name);
+    if (!value.empty()) return value;
+  }
+  return std::string();
+}
+
 std::string UserDataFolder() {
   std::string base = env("XDG_DATA_HOME");
   if (base.empty()) base = HomeFolder() + "/.local/share";

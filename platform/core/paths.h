@@ -15,6 +15,8 @@ void SetProgramFolder(const std::string& folder);
 std::string ProgramFolder();
 
 std::string HomeFolder();
+// The name the user logged in with.
+std::string LoginName();
 // $XDG_DATA_HOME/<Program>: recvfiles, userfiles, serverfiles and other written data.
 std::string UserDataFolder();
 // $XDG_CONFIG_HOME/<Program>: the profile settings.

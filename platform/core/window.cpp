@@ -116,6 +116,18 @@ void MessageWindow::Adopt(MessageWindow* child) {
   child->owner_ = this;
 }
 
+void MessageWindow::SetParent(MessageWindow* parent) {
+  if (parent == parent_ || handle_ == 0) return;
+  for (MessageWindow* p = parent; p; p = p->parent_)
+    if (p == this) return;  // never under itself
+  if (parent_) {
+    auto& siblings = parent_->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  }
+  parent_ = parent;
+  if (parent_) parent_->children_.push_back(this);
+}
+
 void MessageWindow::OnDestroyed(std::function<void(Handle)> notice) {
   notices_.push_back(std::move(notice));
 }

@@ -26,6 +26,10 @@ class MessageWindow {
   // The parent deletes an adopted child when it is destroyed.
   void Adopt(MessageWindow* child);
 
+  // Moves the window under another parent (null: none); it is then destroyed with that one.
+  // Adoption stays with the window that adopted it.
+  virtual void SetParent(MessageWindow* parent);
+
   // Children first, then WM_DESTROY to this window while it is still whole, then the handle dies
   // and the destruction notices run. Safe to call twice; the destructor calls it.
   void DestroyWindow();

@@ -826,6 +826,7 @@ ScrollBarControl::ScrollBarControl(UiWindow* parent, int id, bool vertical) : Co
   SetKind(vertical ? ControlKind::VScroll : ControlKind::HScroll);
   auto* bar = new QScrollBar(vertical ? Qt::Vertical : Qt::Horizontal, parent ? parent->Widget() : nullptr);
   bar->setRange(0, 100);
+  bar->setPageStep(1);  // as a windows scroll bar with no page set: the smallest thumb
   AttachWidget(bar);
   QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [this, bar](int action) {
     if (action == QAbstractSlider::SliderMove || action == QAbstractSlider::SliderNoAction) return;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace platform {
 
@@ -288,17 +289,35 @@ void DC::Ellipse(const Rect& r) {
   painter_->restore();
 }
 
-void DC::Arc(const Rect& r, Point start, Point end) {
-  if (!painter_ || r.IsEmpty()) return;
+namespace {
+// Start angle and counter-clockwise span, in degrees, of the arc from `start` to `end` in `r`.
+std::pair<double, double> ArcAngles(const Rect& r, Point start, Point end) {
   const double cx = (r.left + r.right) / 2.0, cy = (r.top + r.bottom) / 2.0;
   const double a0 = std::atan2(cy - start.y, start.x - cx) * 180.0 / M_PI;
   const double a1 = std::atan2(cy - end.y, end.x - cx) * 180.0 / M_PI;
   double span = a1 - a0;
   if (span <= 0) span += 360.0;
+  return {a0, span};
+}
+}  // namespace
+
+void DC::Arc(const Rect& r, Point start, Point end) {
+  if (!painter_ || r.IsEmpty()) return;
+  const auto [a0, span] = ArcAngles(r, start, end);
   painter_->save();
   painter_->setRenderHint(QPainter::Antialiasing);
   painter_->drawArc(QRectF(r.left, r.top, r.Width(), r.Height()), static_cast<int>(a0 * 16),
                     static_cast<int>(span * 16));
+  painter_->restore();
+}
+
+void DC::Pie(const Rect& r, Point start, Point end) {
+  if (!painter_ || r.IsEmpty()) return;
+  const auto [a0, span] = ArcAngles(r, start, end);
+  painter_->save();
+  painter_->setRenderHint(QPainter::Antialiasing);
+  painter_->drawPie(QRectF(r.left + 0.5, r.top + 0.5, r.Width() - 1, r.Height() - 1),
+                    static_cast<int>(std::lround(a0 * 16)), static_cast<int>(std::lround(span * 16)));
   painter_->restore();
 }
 

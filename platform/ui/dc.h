@@ -115,6 +115,10 @@ class DC {
   DC& operator=(const DC&) = delete;
 
   QPainter* Painter() const { return painter_; }
+  // A context over a page for paper (or a picture that stands for one): drawing code that keeps
+  // cached layers for the screen draws straight into it instead.
+  void SetPrinting(bool on) { printing_ = on; }
+  bool IsPrinting() const { return printing_; }
   // Runs when the context ends (a window's client DC updates the window).
   void OnEnd(std::function<void()> done) { onEnd_ = std::move(done); }
 
@@ -137,6 +141,8 @@ class DC {
   void Ellipse(const Rect& r);
   // An arc of the ellipse in `r`, counter-clockwise from the direction of `start` to `end`.
   void Arc(const Rect& r, Point start, Point end);
+  // The same arc closed by two radii to the centre: filled with the brush, outlined with the pen.
+  void Pie(const Rect& r, Point start, Point end);
   void FillSolidRect(const Rect& r, ColorRef colour);
   void FillRect(const Rect& r, const Brush& brush);
   void FrameRect(const Rect& r, const Brush& brush);
@@ -180,6 +186,7 @@ class DC {
   unsigned textAlign_ = TA_LEFT | TA_TOP;
   Point cursor_;
   int saves_ = 0;
+  bool printing_ = false;
   std::function<void()> onEnd_;
 };
 

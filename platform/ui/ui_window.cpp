@@ -10,6 +10,7 @@
 #include <cwchar>
 
 #include "platform/core/text.h"
+#include "platform/ui/dc.h"
 
 namespace platform {
 
@@ -82,6 +83,20 @@ void UiWindow::DestroyWindowNow() {
 
 QWidget* UiWindow::Widget() const {
   return impl_->widget;
+}
+
+void UiWindow::SetParent(MessageWindow* parent) {
+  MessageWindow::SetParent(parent);
+  QWidget* w = Widget();
+  if (!w || GetParent() != parent) return;
+  auto* ui = dynamic_cast<UiWindow*>(parent);
+  QWidget* newParent = ui ? ui->Widget() : nullptr;
+  if (w->parentWidget() == newParent) return;
+  const bool shown = !w->isHidden();
+  const QRect place = w->geometry();
+  w->setParent(newParent);  // hides the widget
+  w->setGeometry(place);
+  w->setVisible(shown);
 }
 
 void UiWindow::AttachWidget(QWidget* widget) {
@@ -167,6 +182,17 @@ Point UiWindow::ScreenToClient(Point p) const {
   if (!w) return p;
   const QPoint q = w->mapFromGlobal(QPoint(p.x, p.y));
   return Point{q.x(), q.y()};
+}
+
+void UiWindow::PlaceInside(QWidget* host) {
+  if (QWidget* w = Widget()) {
+    w->setParent(host);
+    w->hide();
+  }
+}
+
+void UiWindow::SetFont(const FontDesc& font) {
+  if (QWidget* w = Widget()) w->setFont(MakeFont(font));
 }
 
 void UiWindow::SetFocus() {

@@ -14,12 +14,17 @@ class QWidget;
 
 namespace platform {
 
+struct FontDesc;
+
 class UiWindow : public MessageWindow {
  public:
   explicit UiWindow(MessageWindow* parent = nullptr);
   ~UiWindow() override;
 
   QWidget* Widget() const;
+  // Moves the window, and its widget, into another window; the widget keeps its visibility and
+  // place in the new parent's client area.
+  void SetParent(MessageWindow* parent) override;
   int GetDlgCtrlID() const { return id_; }
   void SetDlgCtrlID(int id) { id_ = id; }
 
@@ -39,6 +44,10 @@ class UiWindow : public MessageWindow {
   Point ScreenToClient(Point p) const;
   void SetFocus();
   bool HasFocus() const;
+  // Puts the window's widget inside another widget (a control that is no UiWindow, such as the
+  // chart), hidden until shown; its rectangle is then in that widget's client area.
+  void PlaceInside(QWidget* host);
+  void SetFont(const FontDesc& font);
   virtual void Invalidate();
 
   // WM_SETTEXT, WM_GETTEXT, WM_GETTEXTLENGTH, WM_ENABLE, WM_SHOWWINDOW, WM_SETFOCUS, WM_CLOSE.

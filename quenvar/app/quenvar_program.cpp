@@ -1,21 +1,28 @@
 #include "quenvar/app/quenvar_program.h"
 
-#include <QMainWindow>
-
-#include "platform/core/string_table.h"
+#include "quenvar/shell/main_frame.h"
+#include "quenvar/shell/ruva_app.h"
 
 namespace {
-constexpr unsigned IDS_APP_TITLE = 57344;
 
-std::unique_ptr<QWidget> CreateMainWindow() {
-  auto w = std::make_unique<QMainWindow>();
-  w->setWindowTitle(QString::fromStdWString(platform::LoadString(IDS_APP_TITLE)));
-  w->resize(1024, 720);
-  return w;
+// The running program: the application, whose exit work runs when the event loop has ended.
+class QuenvarInstance : public platform::ProgramInstance {
+ public:
+  ~QuenvarInstance() override { app.ExitInstance(); }
+  QWidget* MainWidget() const override { return app.GetMainFrame() ? app.GetMainFrame()->Widget() : nullptr; }
+
+  CRuvaApp app;
+};
+
+std::unique_ptr<platform::ProgramInstance> Start(const std::vector<std::string>& arguments) {
+  auto instance = std::make_unique<QuenvarInstance>();
+  if (!instance->app.InitInstance(arguments)) return nullptr;
+  return instance;
 }
+
 }  // namespace
 
 const platform::ProgramInfo& QuenvarProgram() {
-  static const platform::ProgramInfo program{"Quenvar", "quenvar", CreateMainWindow};
+  static const platform::ProgramInfo program{"Quenvar", "quenvar", nullptr, Start};
   return program;
 }

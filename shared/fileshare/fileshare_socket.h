@@ -12,8 +12,9 @@ bool SendText(void* socket, std::string_view text, int flags = 0);
 bool SendMsg(void* socket, const TMsg& msg, int flags = 0);
 
 // Blocking receive of one frame as text; false when the receive fails (the socket's time-out,
-// its closing, or a frame larger than `maxBytes`, which is then dropped).
-bool RecvString(void* socket, std::string& text, std::size_t maxBytes = 1 << 20);
+// its closing, or a frame larger than `maxBytes`, which is then dropped). The default admits the
+// largest course tree a client accepts from a server.
+bool RecvString(void* socket, std::string& text, std::size_t maxBytes = 64 << 20);
 
 // Sets the socket's linger period to 0 and closes it; a null socket is passed over.
 void CloseSocketNoLinger(void* socket);

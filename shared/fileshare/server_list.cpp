@@ -1,14 +1,12 @@
 #include "shared/fileshare/server_list.h"
 
-#include <sys/stat.h>
-
 #include "platform/core/text_file.h"
 #include "platform/core/xml_form.h"
 #include "shared/fileshare/fileshare_text.h"
 
 namespace {
 
-constexpr off_t kMaxListFileBytes = 16 << 20;
+constexpr std::size_t kMaxListFileBytes = 16 << 20;
 
 }  // namespace
 
@@ -45,12 +43,8 @@ bool TServer::FromXml(const pugi::xml_node& element) {
 
 bool LoadServerList(std::vector<TServer>& list, const std::wstring& path, bool append) {
   if (!append) list.clear();
-  const std::string file = WideToAnsi(path);
-  struct stat st {};
   std::string bytes;
-  if (::stat(file.c_str(), &st) != 0 || st.st_size > kMaxListFileBytes || !platform::ReadFile(file, bytes)) {
-    return false;
-  }
+  if (platform::ReadFileWithin(WideToAnsi(path), kMaxListFileBytes, bytes) != platform::FileRead::kRead) return false;
   if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
   pugi::xml_document doc;
   // A list is flat; its elements are at most two deep.

@@ -1,6 +1,7 @@
 // Each program starts from what it carries: its compiled-in resources hold every file of its
-// resources/<program>/ folder, and its start-up titles the main window from its own string table
-// in each of its languages and gives it its own icon.
+// resources/<program>/ folder and of the shared folders it takes (resources/language/), and its
+// start-up titles the main window from its own string table in each of its languages and gives it
+// its own icon.
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
@@ -13,6 +14,8 @@
 
 #include "dravik/dravik_program.h"
 #include "pellune/pellune_program.h"
+#include "platform/core/paths.h"
+#include "platform/core/profile.h"
 #include "platform/core/string_table.h"
 #include "platform/ui/application.h"
 #include "quenvar/app/quenvar_program.h"
@@ -28,30 +31,41 @@ struct ProgramCase {
   const platform::ProgramInfo& (*program)();
   std::vector<Language> languages;
   std::wstring title;
+  bool languageFromProfile;            // the program chooses its language from UI/Language itself
+  std::vector<QString> sharedFolders;  // resources/<folder>/ it carries as its own
 };
 
 std::vector<ProgramCase> Programs() {
   const std::vector<Language> all = {Language::English, Language::Vietnamese, Language::Chinese};
-  return {{QuenvarProgram, all, L"Quenvar"},
-          {PelluneProgram, all, L"Pellune"},
-          {DravikProgram, {Language::English, Language::Vietnamese}, L"Dravik"}};
+  return {{QuenvarProgram, {Language::English, Language::Vietnamese}, L"Quenvar", true, {}},
+          {PelluneProgram, all, L"Pellune", false, {"language"}},
+          {DravikProgram, {Language::English, Language::Vietnamese}, L"Dravik", true, {"language"}}};
+}
+
+bool EndsWith(const std::wstring& text, const std::wstring& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 TEST(ProgramStartupTest, EveryResourceFileIsCompiledIntoItsProgram) {
   for (const ProgramCase& c : Programs()) {
     const QString name = QString::fromStdString(c.program().resources);
-    const QString source = QString::fromStdString(testing_support::SourceDir()) + "/resources/" + name;
-    int files = 0;
-    for (QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
-      const QString path = it.next();
-      const QString relative = path.mid(source.size());
-      const QString compiled = ":/" + name + relative;
-      ASSERT_TRUE(QFile::exists(compiled)) << relative.toStdString();
-      EXPECT_EQ(testing_support::ReadResource(compiled.toStdString()), testing_support::ReadResource(path.toStdString()))
-          << relative.toStdString();
-      ++files;
+    std::vector<QString> folders = c.sharedFolders;
+    folders.insert(folders.begin(), name);
+    for (const QString& folder : folders) {
+      const QString source = QString::fromStdString(testing_support::SourceDir()) + "/resources/" + folder;
+      int files = 0;
+      for (QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString path = it.next();
+        const QString relative = path.mid(source.size());
+        const QString compiled = ":/" + name + relative;
+        ASSERT_TRUE(QFile::exists(compiled)) << relative.toStdString();
+        EXPECT_EQ(testing_support::ReadResource(compiled.toStdString()),
+                  testing_support::ReadResource(path.toStdString()))
+            << relative.toStdString();
+        ++files;
+      }
+      EXPECT_GT(files, 0) << folder.toStdString();
     }
-    EXPECT_GT(files, 0) << name.toStdString();
   }
 }
 
@@ -65,12 +79,20 @@ TEST(ProgramStartupTest, MainWindowIsTitledFromTheProgramsOwnTableInEachLanguage
                                                               platform::LanguageCode(language) + ".txt");
       EXPECT_EQ(platform::ParseStringTable(table)[kTitle], c.title);
 
-      platform::SetLanguage(language);
-      const std::unique_ptr<QWidget> window = platform::StartProgram(program);
-      ASSERT_NE(window, nullptr);
-      EXPECT_TRUE(window->isVisible());
-      EXPECT_EQ(window->windowTitle().toStdWString(), c.title);
-      EXPECT_TRUE(window->windowIcon().availableSizes().contains(QSize(32, 32)));
+      platform::SetProgramName(program.name);  // the profile the program will read
+      if (c.languageFromProfile)
+        platform::WriteProfileString(L"UI", L"Language", language == Language::English ? L"EN" : L"VIETNAMESE");
+      else
+        platform::SetLanguage(language);
+      std::unique_ptr<platform::ProgramInstance> instance = platform::StartProgram(program);
+      ASSERT_NE(instance, nullptr);
+      ASSERT_NE(instance->MainWidget(), nullptr);
+      EXPECT_TRUE(instance->MainWidget()->isVisible());
+      EXPECT_EQ(platform::CurrentLanguage(), language);
+      // A document program shows its document's title before its own.
+      EXPECT_TRUE(EndsWith(instance->MainWidget()->windowTitle().toStdWString(), c.title));
+      EXPECT_TRUE(instance->MainWidget()->windowIcon().availableSizes().contains(QSize(32, 32)));
+      platform::FinishProgram(std::move(instance), {});
     }
   }
   platform::SetLanguage(Language::English);

@@ -6,8 +6,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
 #include <atomic>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 
 #include "platform/core/window.h"
@@ -29,6 +33,20 @@ void PumpEvents() {
   platform::PumpPostedMessages();
 }
 
+bool WithFileSizeLimit(unsigned long limitBytes, const std::function<bool()>& write) {
+  struct rlimit saved {};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = limitBytes;
+  const bool limited = ::setrlimit(RLIMIT_FSIZE, &small) == 0;
+  const bool result = write();
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  if (!limited) ADD_FAILURE() << "the file-size limit could not be set";
+  return result;
+}
+
 std::string SourceDir() {
   const char* dir = std::getenv("QUENVAR_SOURCE_DIR");
   return dir ? dir : QUENVAR_SOURCE_DIR_FALLBACK;
@@ -42,6 +60,12 @@ std::string ReadResource(const std::string& path) {
   QFile f(QString::fromStdString(path));
   if (!f.open(QIODevice::ReadOnly)) return std::string();
   return f.readAll().toStdString();
+}
+
+std::string ScreenshotFolder() {
+  const QString folder = QCoreApplication::applicationDirPath() + "/screenshots";
+  QDir().mkpath(folder);
+  return folder.toStdString();
 }
 
 std::string MakeTempFolder(const std::string& hint) {

@@ -28,8 +28,16 @@ std::string TestData(const std::string& relative);
 // The bytes of a file or of a compiled-in resource (":/quenvar/strings/en.txt"); empty when missing.
 std::string ReadResource(const std::string& path);
 
+// screenshots/ beside the test binary (made if missing), where rendering tests leave their
+// pictures for a person to look at.
+std::string ScreenshotFolder();
+
 // A fresh empty folder below the run's temporary root, removed at exit.
 std::string MakeTempFolder(const std::string& hint = "t");
+
+// Runs `write` with files limited to `limitBytes`, so a write beyond fails as on a full disk
+// (EFBIG; the signal that would end the process is ignored meanwhile). Returns what `write` did.
+bool WithFileSizeLimit(unsigned long limitBytes, const std::function<bool()>& write);
 
 // Makes a locale the global one (C++ and C alike) for its lifetime, then restores the classic one.
 // Throws when the system does not have the locale.

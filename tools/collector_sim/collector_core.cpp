@@ -200,6 +200,7 @@ void CollectorCore::FeedModbus(std::vector<SimBytes>& out) {
     }
     ++modbusRequests_;
     const unsigned reg = (p[2] << 8) | p[3];
+    modbusLog_.push_back(reg);
     SimBytes r{0x01, 0x03};
     if (reg == 0x2600) {
       r.push_back(8);
@@ -218,7 +219,7 @@ void CollectorCore::FeedModbus(std::vector<SimBytes>& out) {
     if (faults_.badChecksums) crc ^= 0xFFFF;
     r.push_back(static_cast<std::uint8_t>(crc));
     r.push_back(static_cast<std::uint8_t>(crc >> 8));
-    if (!faults_.silent) out.push_back(std::move(r));
+    Emit(std::move(r), out);
     i += 8;
   }
   input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(i));

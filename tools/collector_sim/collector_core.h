@@ -79,6 +79,8 @@ class CollectorCore : public SimDeviceCore {
   std::uint32_t UpgradeLength() const { return upgradeLength_; }
   bool UpgradeEnded() const { return upgradeEnded_; }
   int ModbusRequests() const { return modbusRequests_; }
+  // The first register of every Modbus request, in order.
+  const std::vector<unsigned>& ModbusLog() const { return modbusLog_; }
 
   static std::uint16_t Crc(const std::uint8_t* data, std::size_t length);
 
@@ -113,5 +115,6 @@ class CollectorCore : public SimDeviceCore {
   std::uint32_t upgradeLength_ = 0;
   bool upgradeEnded_ = false;
   int modbusRequests_ = 0;
+  std::vector<unsigned> modbusLog_;
   std::uint32_t noiseSeed_ = 12345;
 };

@@ -157,7 +157,7 @@ TcpDevice::~TcpDevice() {
   if (listen_ >= 0) ::close(listen_);
 }
 
-bool TcpDevice::Start() {
+bool TcpDevice::Start(int port) {
   listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (listen_ < 0) return false;
   const int one = 1;
@@ -165,6 +165,7 @@ bool TcpDevice::Start() {
   sockaddr_in at{};
   at.sin_family = AF_INET;
   at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  at.sin_port = htons(static_cast<std::uint16_t>(port));
   socklen_t len = sizeof at;
   if (::bind(listen_, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || ::listen(listen_, 4) != 0 ||
       ::getsockname(listen_, reinterpret_cast<sockaddr*>(&at), &len) != 0)

@@ -90,8 +90,8 @@ class TcpDevice : public SimulatedDevice {
  public:
   explicit TcpDevice(SimDeviceCore& core) : SimulatedDevice(core) {}
   ~TcpDevice() override;
-  // Listens on 127.0.0.1 at an ephemeral port and starts.
-  bool Start();
+  // Listens on 127.0.0.1 at `port` (0: an ephemeral one) and starts.
+  bool Start(int port = 0);
   int Port() const { return port_; }
   int Connections() const { return connections_; }
   bool Connected() const { return conn_ >= 0; }

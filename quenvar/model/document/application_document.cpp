@@ -1,11 +1,14 @@
 #include "quenvar/model/document/application_document.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/string_table.h"
 #include "platform/core/timers.h"
 #include "quenvar/model/data/var_column.h"
 #include "quenvar/model/data/var_set.h"
+#include "quenvar/model/document/collection_option.h"
+#include "quenvar/model/formula/formula_column.h"
 #include "quenvar/model/page/pane_view.h"
 #include "quenvar/model/text/default_names.h"
 
@@ -15,6 +18,12 @@ namespace {
 
 constexpr unsigned kStringTooManyColumns = 221;
 constexpr unsigned kStringColumn = 217;
+constexpr unsigned kStringDataSet = 218;
+constexpr unsigned kStringNoSetWhileBusy = 219;
+constexpr unsigned kStringTooManySets = 220;
+constexpr unsigned kStringMonths = 326;
+constexpr unsigned kStringWeekdays = 327;
+constexpr unsigned kStringLiquids = 328;
 
 // A refusal must never read as success, even with a string table that lacks the text.
 std::wstring StringOr(unsigned id, const wchar_t* english) {
@@ -24,6 +33,49 @@ std::wstring StringOr(unsigned id, const wchar_t* english) {
 
 bool IsLightGate(const TVarColumn& column) {
   return column.ColumnVarMode == CVM_SENSOR && IsLightGateSensor(column.ColumnSensorHWID);
+}
+
+// Keeps a non-empty name that is free (true); otherwise numbers it on, an empty name from
+// `base`, until it is free (false).
+template <class Taken>
+bool NumberUntilFree(std::wstring& name, const std::wstring& base, Taken taken) {
+  if (!name.empty() && !taken(name)) return true;
+  if (name.empty()) name = base;
+  do {
+    name = NextNumberedName(name);
+  } while (taken(name));
+  return false;
+}
+
+// What a collection fills: the sensor columns, the time column and the "Time Diff" column.
+bool IsCollected(const TVarColumn& column) {
+  return column.ColumnVarMode == CVM_SENSOR || column.ColumnVarMode == CVM_TIME ||
+         (column.ColumnVarMode == CVM_GATE && column.FixedVarType == 1);
+}
+
+// A list of the interface language, read once: the language only changes with a restart.
+const std::vector<std::wstring>& ListFromString(unsigned id, std::vector<std::wstring>& list, bool& loaded) {
+  if (!loaded) {
+    loaded = true;
+    const std::wstring text = platform::LoadString(id);
+    if (!text.empty()) list = SplitStringW(text, L";", L"");
+  }
+  return list;
+}
+
+const std::vector<std::wstring>& GeneratedList(int kind) {
+  static std::vector<std::wstring> months, weekdays, liquids;
+  static bool monthsRead = false, weekdaysRead = false, liquidsRead = false;
+  if (kind == 2) return ListFromString(kStringMonths, months, monthsRead);
+  if (kind == 3) return ListFromString(kStringWeekdays, weekdays, weekdaysRead);
+  return ListFromString(kStringLiquids, liquids, liquidsRead);
+}
+
+// A row count worked out in floating point: nothing (0) when it is not a number or below one,
+// never more than the generator writes.
+int RowCount(double n) {
+  if (!(n >= 1)) return 0;
+  return static_cast<int>(std::min(n, static_cast<double>(kMaxGeneratedRows)));
 }
 
 }  // namespace
@@ -86,6 +138,11 @@ TVarSet* CRuvaDocBase::FindVarSetOfColumn(const TVarColumn* column) {
 ObjectId CRuvaDocBase::GetVarSetIdOfColumn(ObjectId columnId) {
   const TVarSet* set = FindVarSetOfColumn(FindVarColumn(columnId));
   return set ? set->ID : 0;
+}
+
+const TCollectionOption& CRuvaDocBase::GetCollectionOption() {
+  static const TCollectionOption defaults;
+  return defaults;
 }
 
 TVarColumn* CRuvaDocBase::FindTimeDiffColumn() {
@@ -154,12 +211,7 @@ bool CRuvaDocBase::UniqueColumnName(ObjectId setId, ObjectId exceptId, std::wstr
     return std::any_of(set->VarColumns.begin(), set->VarColumns.end(),
                        [&](const TVarColumn* c) { return c->ID != exceptId && c->VarObjectName == candidate; });
   };
-  if (!name.empty() && !taken(name)) return true;
-  if (name.empty()) name = StringOr(kStringColumn, L"Column");
-  do {
-    name = NextNumberedName(name);
-  } while (taken(name));
-  return false;
+  return NumberUntilFree(name, StringOr(kStringColumn, L"Column"), taken);
 }
 
 TVarColumn* CRuvaDocBase::MakeDefaultColumn(ObjectId id, const std::wstring& name) {
@@ -282,4 +334,116 @@ bool CRuvaDocBase::ApplyColumnOptions(const TVarColumn& edited) {
   SetModifiedFlag(true);
   PublishChange(column, code);
   return true;
+}
+
+bool CRuvaDocBase::UniqueVarSetName(std::wstring& name, ObjectId exceptId) {
+  auto taken = [&](const std::wstring& candidate) {
+    return std::any_of(VarSets().begin(), VarSets().end(),
+                       [&](const TVarSet* set) { return set->ID != exceptId && set->VarObjectName == candidate; });
+  };
+  return NumberUntilFree(name, StringOr(kStringDataSet, L"Data Set "), taken);
+}
+
+std::wstring CRuvaDocBase::CloneDefaultVarSet() {
+  if (CollectState != 0) return StringOr(kStringNoSetWhileBusy, L"Under current state, you can not add a Data Set.");
+  if (VarSets().size() >= static_cast<std::size_t>(kMaxVarSets))
+    return StringOr(kStringTooManySets, L"You can not add more Data Sets.");
+  TVarSet* source = DefaultVarSet();
+  if (!source) return std::wstring();
+
+  TVarSet* copy = NewVarSet(0, false);
+  const std::int64_t created = copy->VarSetCreationTime;
+  copy->Assign(*source, false);
+  copy->VarSetCreationTime = created;
+  std::wstring name;  // always numbered: the first copy is "Data Set 1"
+  UniqueVarSetName(name, copy->ID);
+  copy->VarObjectName = name;
+  copy->VarSetComments.clear();
+  VarSets().push_back(copy);
+  const ObjectWatch copyWatch(copy);
+
+  ClearCollectedData();
+  if (TVarSet* defaults = DefaultVarSet(); defaults && copyWatch.Alive()) {
+    const std::vector<TVarColumn*> columns = defaults->VarColumns;
+    for (TVarColumn* column : columns) {
+      auto* existing = column->ColumnVarMode == CVM_FORMULA ? dynamic_cast<TFormulaColumnSource*>(column->FormulaSource)
+                                                            : nullptr;
+      if (!existing) continue;
+      CloneFormulaToVarSet(copy, NewFormulaColumnSource(0, false), existing);
+    }
+  }
+  SetModifiedFlag(true);
+  if (copyWatch.Alive()) ForEachSurvivor(copy->VarColumns, [this](TVarColumn* column) { AnnounceColumn(column); });
+  if (TBroadcast* document = FindObject(kDocumentId)) PublishChange(document, BC_VARSETS);
+  return std::wstring();
+}
+
+void CRuvaDocBase::CloneCollectedData() {
+  const TVarSet* set = DefaultVarSet();
+  if (!set) return;
+  if (std::any_of(set->VarColumns.begin(), set->VarColumns.end(),
+                  [](const TVarColumn* c) { return c->GetCellCount() > 0; }))
+    CloneDefaultVarSet();
+}
+
+void CRuvaDocBase::ClearCollectedData() {
+  TVarSet* set = DefaultVarSet();
+  if (!set) return;
+  ForEachSurvivor(set->VarColumns, [](TVarColumn* column) {
+    if (IsCollected(*column)) column->SetCellCount(0, true);
+  });
+}
+
+bool CRuvaDocBase::HasCollectedData() {
+  const TVarSet* set = DefaultVarSet();
+  return set && std::any_of(set->VarColumns.begin(), set->VarColumns.end(), [](const TVarColumn* c) {
+           return c->ColumnVarMode == CVM_SENSOR && c->GetCellCount() > 0;
+         });
+}
+
+void CRuvaDocBase::GenerateColumnData(TVarColumn* column, int kind, double a, double b, double c) {
+  if (!column) return;
+  int n = 0;
+  std::vector<std::wstring> texts;
+  switch (kind) {
+    case 0:
+      if (c == 0) return;
+      n = RowCount(std::trunc((b - a) / c) + 1);
+      break;
+    case 1:
+      if (c == 0) return;
+      n = RowCount(std::trunc(c));
+      break;
+    case 2:
+    case 3: {
+      const std::vector<std::wstring>& list = GeneratedList(kind);
+      const double last = std::min(b, kind == 2 ? 12.0 : 7.0);
+      const double start = std::trunc(std::max(a, 1.0));  // a NaN start is taken as 1
+      n = RowCount(std::trunc(last) - start + 1);
+      for (int i = 0; i < n; ++i) {
+        const double entry = start - 1 + i;
+        texts.push_back(entry < last && entry < static_cast<double>(list.size()) ? list[static_cast<std::size_t>(entry)] : std::wstring());
+      }
+      break;
+    }
+    case 4:
+      texts = GeneratedList(kind);
+      n = static_cast<int>(texts.size());
+      break;
+    default:
+      return;
+  }
+  if (n < 1) return;
+  const bool resized = column->SetCellCount(n, false);
+  column->Texts.clear();
+  for (int i = 0; i < n; ++i) {
+    if (kind == 0)
+      column->SetValue(false, a + i * c, i);
+    else if (kind == 1)
+      column->SetValue(false, a, i);
+    else
+      column->SetCellText(texts[static_cast<std::size_t>(i)], false, i);
+  }
+  SetModifiedFlag(true);
+  PublishChange(column, BC_CELLS_CHANGED | (resized ? BC_CELLS_REMOVED : 0), 0, n);
 }

@@ -37,7 +37,10 @@ class CRuvaDocBase : public IDocumentServices {
   TVarSet* FindVarSetOfColumn(const TVarColumn* column) override;
   ObjectId GetVarSetIdOfColumn(ObjectId columnId) override;
   // The last column of the default data set with ColumnVarMode 2 and FixedVarType 1, or null.
-  TVarColumn* FindTimeDiffColumn();
+  TVarColumn* FindTimeDiffColumn() override;
+  // The experiment's collection options; the defaults here, the document's own in CRuvaDocModel.
+  const TCollectionOption& GetCollectionOption() override;
+  int GetRefreshRow() override { return RefreshRow; }
   // The default data set's first column is the time column.
   bool HasTimeColumn();
 
@@ -76,6 +79,27 @@ class CRuvaDocBase : public IDocumentServices {
   // Keeps a non-empty name no other column of the set bears (true); otherwise, an empty name
   // first becoming "Column", numbers it on until it is free (false).
   bool UniqueColumnName(ObjectId setId, ObjectId exceptId, std::wstring& name);
+  // The same over the names of the data sets, an empty name first becoming "Data Set ".
+  bool UniqueVarSetName(std::wstring& name, ObjectId exceptId);
+
+  // Keeps what the default data set holds in a new data set "Data Set 1", "Data Set 2", ...
+  // (its cells, formulas following the copy, comments empty, its own creation time), then
+  // empties the recorded columns of the default data set; publishes BC_COLUMN_ADDED to every
+  // page for each new column and BC_VARSETS from the document. Refused with string 219 while
+  // collecting or replaying and with string 220 beside 16 data sets.
+  std::wstring CloneDefaultVarSet();
+  // CloneDefaultVarSet when some column of the default data set holds a row.
+  void CloneCollectedData();
+  // Empties the sensor columns, the time column and the "Time Diff" column of the default data
+  // set, each publishing its removed rows.
+  void ClearCollectedData();
+  // Whether a sensor column of the default data set holds a row (what there is to clone or clear).
+  bool HasCollectedData();
+  // Fills a column with generated rows, publishing once: kind 0 the series a, a+c, ... up to b;
+  // 1 c rows of a; 2 the month names a to b; 3 the weekday names a to b; 4 the sample liquids.
+  // At most 25000 rows; nothing for a step of 0, counts that are not numbers or give no row, or
+  // another kind.
+  void GenerateColumnData(TVarColumn* column, int kind, double a, double b, double c);
 
  protected:
   // The experiment's data sets, the first the default data set (the document's VarSets).
@@ -96,3 +120,5 @@ class CRuvaDocBase : public IDocumentServices {
 extern CRuvaDocBase* g_pCurrentDoc;
 
 constexpr int kMaxColumnsPerVarSet = 16;
+constexpr int kMaxVarSets = 16;
+constexpr int kMaxGeneratedRows = 25000;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/core/rtf_filter.h"
+#include "platform/core/timers.h"
 #include "quenvar/model/data/var_set.h"
 #include "quenvar/model/document/experiment_file.h"
 #include "quenvar/model/formula/formula_column.h"
@@ -365,4 +366,66 @@ bool TDocument::OwnsExactlyTheRegistry() const {
 
 std::vector<TBroadcast*> CRuvaDocModel::PaneViews() {
   return std::vector<TBroadcast*>(Document.PaneViews.begin(), Document.PaneViews.end());
+}
+
+void CRuvaDocModel::SetCollectState(int state) {
+  const int old = CollectState;
+  CollectState = state;
+  PublishChange(&Document, BC_COLLECT_STATE, old, state);
+}
+
+void CRuvaDocModel::RefreshPanes(int row, int source, int reason) {
+  RefreshRow = row;
+  TBroadcastMsg msg;
+  msg.code = BC_SAMPLES;
+  msg.first = reason;
+  msg.count = source;
+  msg.sender = &Document;
+  msg.tick = platform::GetTickCount();
+  const auto refresh = [&msg](TPaneView* page) {
+    ForEachSurvivor(page->GraphPanes, [&msg](TGraphPane* pane) { pane->OnBroadcast(msg); });
+    ForEachSurvivor(page->DialPanes, [&msg](TDialPane* pane) { pane->OnBroadcast(msg); });
+    ForEachSurvivor(page->TablePanes, [&msg](TTablePane* pane) { pane->OnBroadcast(msg); });
+  };
+  if (reason == 1) {
+    ForEachSurvivor(Document.PaneViews, refresh);
+  } else if (TPaneView* page = Document.GetSelectedPaneView()) {
+    refresh(page);
+  }
+}
+
+void CRuvaDocModel::AddPage(bool copy, int tables, int meters, int graphs) {
+  if (Document.PaneViews.size() >= static_cast<std::size_t>(kMaxPaneViews)) return;
+  TPaneView* page = nullptr;
+  if (copy) {
+    const TPaneView* current = Document.GetSelectedPaneView();
+    if (!current) return;
+    page = current->Clone();
+  } else {
+    page = NewPaneView(0, true);
+    page->MaximizedFocus = false;
+    for (int i = 0; i < meters; ++i) page->InsertPane(OT_DIALPANE, false);
+    for (int i = 0; i < tables; ++i) page->InsertPane(OT_TABLEPANE, false);
+    for (int i = 0; i < graphs; ++i) page->InsertPane(OT_GRAPHPANE, false);
+    if (!page->GraphPanes.empty()) page->SetFocusPane(page->GraphPanes.front()->ID, false);
+    page->Arrange(kPageMinWidth, kPageMinHeight, false);
+  }
+  const int at = std::min(Document.SelectedViewIndex + 1, static_cast<int>(Document.PaneViews.size()));
+  Document.SelectedViewIndex = at;
+  Document.SelectedGuidance = false;
+  Document.PaneViews.insert(Document.PaneViews.begin() + at, page);
+  SetModifiedFlag(true);
+  PublishChange(&Document, BC_PAGES | BC_CURRENT_PAGE);
+}
+
+void CRuvaDocModel::DeletePage(int index) {
+  auto& pages = Document.PaneViews;
+  if (pages.size() < 2 || index < 0 || index >= static_cast<int>(pages.size())) return;
+  TPaneView* page = pages[static_cast<std::size_t>(index)];
+  pages.erase(pages.begin() + index);  // out of the list before it goes, so nothing meanwhile finds it
+  DestroyObject(page);
+  if (Document.SelectedViewIndex >= static_cast<int>(pages.size()))
+    Document.SelectedViewIndex = static_cast<int>(pages.size()) - 1;
+  SetModifiedFlag(true);
+  PublishChange(&Document, BC_PAGES | BC_CURRENT_PAGE);
 }

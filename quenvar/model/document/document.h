@@ -24,6 +24,8 @@ class xml_document;
 }
 
 constexpr int kMaxPaneViews = 6;
+// The source of a refresh the document itself asks for (no pane skips it).
+constexpr int kRefreshFromDocument = -1;
 // The copyright line a new experiment carries (and the About box shows).
 extern const wchar_t kCopyrightText[];
 
@@ -116,6 +118,25 @@ class CRuvaDocModel : public CRuvaDocBase {
   TDocument Document;
 
   TPaneView* GetSelectedPaneView() override { return Document.GetSelectedPaneView(); }
+  const TCollectionOption& GetCollectionOption() override { return Document.CollectionOption; }
+
+  // Stores the state and publishes BC_COLLECT_STATE from the document, first the old state and
+  // count the new one.
+  void SetCollectState(int state);
+  // Stores the row the panes read back, then hands BC_SAMPLES (first `reason`, count `source`)
+  // straight to the graph, meter and table panes of the current page, of every page when a
+  // collection starts. Reasons: 1 collection started, 2 stopped or replay reset, 3 samples
+  // added, 4 a graph box's examine step, 5 the table's current row. The source is the window
+  // handle of the pane that asked (which skips the notice), kRefreshFromDocument or 0 for none.
+  void RefreshPanes(int row, int source, int reason);
+
+  // A new page just after the current one, which it becomes: a copy of the current page, or one
+  // with the given numbers of meters, tables and graphs (focus on the first graph) laid out for
+  // 780 by 500. Publishes BC_PAGES | BC_CURRENT_PAGE. Nothing beside kMaxPaneViews pages.
+  void AddPage(bool copy, int tables, int meters, int graphs);
+  // Destroys a page when another remains; the current page moves back when it was the last.
+  // Publishes BC_PAGES | BC_CURRENT_PAGE.
+  void DeletePage(int index);
 
  protected:
   std::vector<TVarSet*>& VarSets() override { return Document.VarSets; }

@@ -1,10 +1,8 @@
 // UTF-8 conversion, the CR LF text writer and atomic replacement.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 
@@ -69,18 +67,14 @@ TEST(TextFile, AFailedReplaceLeavesTheOldFileWhole) {
   ASSERT_TRUE(WriteFileAtomic(path, "old contents"));
 
   // A real write failure: the file-size limit makes write() fail with EFBIG.
-  struct rlimit saved {};
-  getrlimit(RLIMIT_FSIZE, &saved);
-  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = saved;
-  small.rlim_cur = 4;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   TextFileWriter w(path);
-  const bool opened = w.Open();
-  const bool wrote = w.Write(std::string(1000, 'x'));
-  const bool closed = w.Close();
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, oldHandler);
+  bool opened = false, wrote = false, closed = false;
+  testing_support::WithFileSizeLimit(4, [&] {
+    opened = w.Open();
+    wrote = w.Write(std::string(1000, 'x'));
+    closed = w.Close();
+    return closed;
+  });
 
   EXPECT_TRUE(opened);
   EXPECT_FALSE(wrote);

@@ -2,8 +2,7 @@
 // length field, reading the guidance back by that length, atomic saving, and damaged files. What
 // the elements hold (the document, its pages and data sets) is tested in document_test.cpp.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <csignal>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -45,21 +44,6 @@ std::string ReadBytes(const std::string& path) {
   std::string bytes;
   EXPECT_TRUE(platform::ReadFile(path, bytes));
   return bytes;
-}
-
-// Runs `save` with writes limited to `limit` bytes, so a write beyond fails as on a full disk.
-template <class Save>
-bool WithFileSizeLimit(rlim_t limit, Save save) {
-  struct rlimit saved {};
-  getrlimit(RLIMIT_FSIZE, &saved);
-  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = saved;
-  small.rlim_cur = limit;
-  EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool result = save();
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, oldHandler);
-  return result;
 }
 
 }  // namespace
@@ -123,8 +107,8 @@ TEST(ExperimentFile, AFailedSaveLeavesTheOldFileWholeAndSaysSo) {
   const std::string guidance(5000, 'g');
 
   // The limit falls in the XML part, then in the guidance tail after the XML part was written.
-  for (const rlim_t limit : {rlim_t{10}, rlim_t{sizeof kXml + 100}}) {
-    EXPECT_FALSE(WithFileSizeLimit(limit, [&] { return Write(path, guidance); })) << limit;
+  for (const unsigned long limit : {10ul, static_cast<unsigned long>(sizeof kXml + 100)}) {
+    EXPECT_FALSE(testing_support::WithFileSizeLimit(limit, [&] { return Write(path, guidance); })) << limit;
     EXPECT_EQ(ReadBytes(path), "old contents");
   }
   EXPECT_FALSE(Write(folder + "/missing/doc.ruva", ""));

@@ -1,0 +1,159 @@
+#include "quenvar/shell/ruva_app.h"
+
+#include <QFileInfo>
+#include <QMainWindow>
+
+#include "platform/core/profile.h"
+#include "platform/core/string_table.h"
+#include "platform/ui/application.h"
+#include "platform/ui/display.h"
+#include "platform/ui/message_box.h"
+#include "quenvar/acquisition/sensor_table.h"
+#include "quenvar/model/log/logger.h"
+#include "quenvar/model/page/screen_metrics.h"
+#include "quenvar/model/text/default_names.h"
+#include "quenvar/panes/command_ids.h"
+#include "quenvar/shell/main_frame.h"
+#include "quenvar/shell/recent_files.h"
+#include "quenvar/shell/ruva_doc.h"
+#include "quenvar/shell/user_settings.h"
+#include "shared/language/ui_language.h"
+
+using namespace platform;
+
+CRuvaApp* theApp = nullptr;
+
+namespace {
+
+constexpr unsigned IDS_ASK_LANGUAGE_SWITCH = 681;
+constexpr unsigned IDS_BUSY_NO_OPEN = 8010;
+const wchar_t kLanguageChinese[] = L"CN";
+const wchar_t kLanguageEnglish[] = L"EN";
+const wchar_t kLanguageVietnamese[] = L"VIETNAMESE";
+
+std::wstring StoredLanguage(const std::wstring& fallback) {
+  return GetProfileString(L"UI", L"Language", fallback);
+}
+
+// A file named on the command line, made absolute so the document's path stays true.
+std::wstring FileArgument(const std::vector<std::string>& arguments) {
+  for (const std::string& a : arguments) {
+    if (a.empty() || a[0] == '-') continue;
+    return QFileInfo(QString::fromLocal8Bit(a.c_str())).absoluteFilePath().toStdWString();
+  }
+  return std::wstring();
+}
+
+}  // namespace
+
+CRuvaApp::CRuvaApp() {
+  theApp = this;
+  BindCommands();
+}
+
+CRuvaApp::~CRuvaApp() {
+  frame_.reset();  // the windows go before the document they show
+  document_.reset();
+  if (theApp == this) theApp = nullptr;
+}
+
+void CRuvaApp::BindCommands() {
+  OnCommand(ID_FILE_NEW, [this] { OnFileNew(); });
+  OnCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
+  OnCommandRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE1 + RecentFileList::kSize - 1, [this](unsigned id) {
+    const auto& files = RecentFileList::Instance().Files();
+    const std::size_t i = id - ID_FILE_MRU_FILE1;
+    if (i < files.size()) OpenDocumentFile(std::wstring(files[i]));
+  });
+  const struct {
+    unsigned id;
+    const wchar_t* value;
+  } languages[] = {{ID_LANGUAGE_CHINESE, kLanguageChinese},
+                   {ID_LANGUAGE_ENGLISH, kLanguageEnglish},
+                   {ID_LANGUAGE_VIETNAMESE, kLanguageVietnamese}};
+  for (const auto& l : languages) {
+    const std::wstring value = l.value;
+    OnCommand(l.id, [this, value] { OnLanguage(value); });
+    OnUpdateCommand(l.id, [value](CommandUI& ui) {
+      // Chinese is stored only to come back as Vietnamese: its check shows only while stored.
+      const bool stored = StoredLanguage(std::wstring()) == value;
+      if (stored || value != kLanguageChinese) ui.SetCheck(stored);
+    });
+  }
+}
+
+bool CRuvaApp::InitInstance(const std::vector<std::string>& arguments) {
+  m_bPadMode = TabletLayout() ? 1 : 0;
+  g_bPadMode = m_bPadMode != 0;
+  SelectUiLanguage();
+  LoadDefaultNames();
+  GetSensorSet();
+  logStarted_ = StartQuenvarLog();
+  UserSettings::Instance().Load();
+  RecentFileList::Instance().Load();
+
+  document_ = std::make_unique<CRuvaDoc>();
+  frame_ = std::make_unique<CMainFrame>(this, document_.get());
+  if (!frame_->Create()) return false;
+  // A file that cannot be opened leaves a new document, and the program goes on with it.
+  const std::wstring file = FileArgument(arguments);
+  if (file.empty())
+    document_->OnNewDocument();
+  else
+    document_->OnOpenDocument(file);
+
+  const bool maximized = GetProfileInt(L"MainFrame", L"ShowState", 0) == 2;
+  if (maximized)
+    frame_->ShowMaximized();
+  else
+    frame_->ShowWindow(SW_SHOW);
+  frame_->DragAcceptFiles(true);
+  return true;
+}
+
+int CRuvaApp::ExitInstance() {
+  frame_.reset();
+  // The restart runs once this exit work is done, so the new program reads what is saved here.
+  RequestRestart(m_bRestart != 0);
+  UserSettings::Instance().Save();
+  RecentFileList::Instance().Save();
+  if (logStarted_) StopQuenvarLog();
+  logStarted_ = false;
+  return 0;
+}
+
+void CRuvaApp::SelectUiLanguage() {
+  InitUiLanguage(LanguageSet::EnglishVietnamese);
+}
+
+void CRuvaApp::OnLanguage(const std::wstring& value) {
+  if (StoredLanguage(value) == value) return;
+  if (AfxMessageBox(IDS_ASK_LANGUAGE_SWITCH, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
+  WriteProfileString(L"UI", L"Language", value);
+  m_bRestart = 1;
+  if (frame_) PostMessage(frame_->GetSafeHwnd(), WM_CLOSE);
+}
+
+bool CRuvaApp::OpenDocumentFile(const std::wstring& path) {
+  if (!document_ || path.empty()) return false;
+  // Opening drops the experiment that a collection or a replay is filling or reading.
+  if (document_->CollectState != 0) {
+    AfxMessageBox(IDS_BUSY_NO_OPEN, MB_OK | MB_ICONEXCLAMATION);
+    return false;
+  }
+  if (!document_->SaveModified()) return false;
+  return document_->OnOpenDocument(path);
+}
+
+void CRuvaApp::OnFileNew() {
+  if (!document_ || document_->CollectState != 0 || !document_->SaveModified()) return;
+  document_->OnNewDocument();
+}
+
+void CRuvaApp::OnFileOpen() {
+  if (!document_ || document_->CollectState != 0) return;
+  FileDialog dialog(true, CRuvaDoc::kFileExtension, std::wstring(), OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
+                    CRuvaDoc::FileFilter(), frame_ ? frame_->GetSafeHwnd() : 0);
+  if (dialog.DoModal() != IDOK) return;
+  OpenDocumentFile(dialog.GetPathName());
+}

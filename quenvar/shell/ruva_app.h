@@ -1,0 +1,56 @@
+#pragma once
+// Quenvar's application: starts the program in its order (tablet flag, interface language,
+// default names, sensor table, logger, user settings, recent files, the document and the main
+// frame, the file of the command line), owns the language commands and New and Open, opens files
+// given from outside, and at exit saves what it keeps and asks for the restart a language change
+// wants. One exists while the program runs (theApp). GUI thread only.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/command.h"
+
+class CMainFrame;
+class CRuvaDoc;
+
+class CRuvaApp : public platform::CommandTarget {
+ public:
+  CRuvaApp();  // becomes theApp
+  ~CRuvaApp() override;
+
+  // The start; false when the program cannot run. `arguments` are the command line's, without
+  // the program: the first that is not an option names a file to open.
+  bool InitInstance(const std::vector<std::string>& arguments);
+  // The exit work, in the program's order; the restart itself follows once it is done.
+  int ExitInstance();
+
+  // UI/Language: a stored "CN" or nothing is rewritten as "VIETNAMESE"; the interface is then
+  // Vietnamese or English.
+  void SelectUiLanguage();
+  // A language command: after OK to string 681 the value is stored, a restart is asked for and
+  // the main window closes. The language already stored does nothing.
+  void OnLanguage(const std::wstring& value);
+
+  // Opens a file as the document, after asking to save the one open; refused while collecting
+  // or replaying. False when nothing was opened (a file that cannot be read leaves a new
+  // document).
+  bool OpenDocumentFile(const std::wstring& path);
+  void OnFileNew();
+  void OnFileOpen();
+
+  CRuvaDoc* GetDocument() const { return document_.get(); }
+  CMainFrame* GetMainFrame() const { return frame_.get(); }
+
+  int m_bPadMode = 0;  // the tablet layout: a screen above 96 dots per inch
+  int m_bRestart = 0;  // a language change asked to start again
+
+ private:
+  void BindCommands();
+
+  std::unique_ptr<CRuvaDoc> document_;
+  std::unique_ptr<CMainFrame> frame_;
+  bool logStarted_ = false;
+};
+
+// The application while it exists, else null.
+extern CRuvaApp* theApp;

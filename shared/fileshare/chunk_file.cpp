@@ -1,0 +1,303 @@
+#include "shared/fileshare/chunk_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <new>
+
+#include "platform/core/timers.h"
+#include "shared/fileshare/fileshare_msg.h"
+#include "shared/fileshare/fileshare_text.h"
+#include "shared/fileshare/store_folder.h"
+
+namespace {
+
+using FileMap = std::map<std::wstring, std::unique_ptr<TChunkFile>>;
+
+// Makes room for one more entry by closing the one used longest ago.
+void CloseLeastRecentlyUsed(FileMap& files, std::size_t limit) {
+  while (!files.empty() && files.size() >= limit) {
+    auto oldest = std::min_element(files.begin(), files.end(), [](const auto& a, const auto& b) {
+      return a.second->lastUseMs < b.second->lastUseMs;
+    });
+    oldest->second->Discard();
+    files.erase(oldest);
+  }
+}
+
+// A local file as it stands, when it is a regular file.
+platform::UniqueFd OpenLocalForReading(const std::wstring& path) {
+  platform::UniqueFd file(::open(WideToUtf8(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  struct stat st {};
+  if (!file || ::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  ::fcntl(file.Get(), F_SETFL, 0);
+  return file;
+}
+
+bool IsChunkShape(int index, int bsize) {
+  return index >= 0 && bsize >= 1 && bsize <= kChunkSize;
+}
+
+}  // namespace
+
+TBufferPool::~TBufferPool() = default;
+
+TBufferPool& TBufferPool::Instance() {
+  static TBufferPool pool;
+  return pool;
+}
+
+bool TBufferPool::Init(int count, int blockSize) {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (base_) return true;
+  if (count <= 0 || blockSize <= 0) return false;
+  base_.reset(new (std::nothrow) char[static_cast<std::size_t>(count) * static_cast<std::size_t>(blockSize)]);
+  if (!base_) return false;
+  count_ = count;
+  blockSize_ = blockSize;
+  inUse_.assign(static_cast<std::size_t>(count), 0);
+  hint_ = 0;
+  return true;
+}
+
+char* TBufferPool::Take() {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (!base_) return nullptr;
+  for (int step = 0; step < count_; ++step) {
+    const int i = (hint_ + step) % count_;
+    if (inUse_[static_cast<std::size_t>(i)] == 0) {
+      inUse_[static_cast<std::size_t>(i)] = 1;
+      hint_ = (i + 1) % count_;
+      return base_.get() + static_cast<std::size_t>(i) * static_cast<std::size_t>(blockSize_);
+    }
+  }
+  return nullptr;
+}
+
+bool TBufferPool::Give(char* block) {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (!base_ || block < base_.get()) return false;
+  const std::size_t offset = static_cast<std::size_t>(block - base_.get());
+  const std::size_t index = offset / static_cast<std::size_t>(blockSize_);
+  if (offset % static_cast<std::size_t>(blockSize_) != 0 || index >= static_cast<std::size_t>(count_)) return false;
+  inUse_[index] = 0;
+  hint_ = static_cast<int>(index);
+  return true;
+}
+
+int TBufferPool::BlockSize() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return blockSize_;
+}
+
+int TBufferPool::InUse() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return static_cast<int>(std::count(inUse_.begin(), inUse_.end(), 1));
+}
+
+bool TBufferPool::Free() {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (std::count(inUse_.begin(), inUse_.end(), 1) > 0) return false;
+  base_.reset();
+  inUse_.clear();
+  count_ = blockSize_ = hint_ = 0;
+  return true;
+}
+
+TChunkFile::~TChunkFile() {
+  if (readMode != 0) {
+    Close();
+  } else {
+    Discard();
+  }
+}
+
+bool TChunkFile::OpenRead(platform::UniqueFd file) {
+  struct stat st {};
+  if (!file || ::fstat(file.Get(), &st) != 0) return false;
+  file_ = ::fdopen(file.Get(), "rb");
+  if (file_ == nullptr) return false;
+  file.Release();
+  readMode = 1;
+  size = st.st_size;
+  block_ = pool_.Take();
+  if (block_ != nullptr) std::setvbuf(file_, block_, _IOFBF, static_cast<std::size_t>(pool_.BlockSize()));
+  return true;
+}
+
+bool TChunkFile::OpenWrite(platform::UniqueFd folder, const std::string& leaf) {
+  platform::UniqueFd file = CreateTempFile(folder.Get(), leaf, temp_);
+  if (!file) return false;
+  folder_ = std::move(folder);
+  leaf_ = leaf;
+  file_ = ::fdopen(file.Get(), "wb");
+  if (file_ == nullptr) {
+    ::unlinkat(folder_.Get(), temp_.c_str(), 0);
+    temp_.clear();
+    return false;
+  }
+  file.Release();
+  readMode = 0;
+  size = 0;
+  block_ = pool_.Take();
+  if (block_ != nullptr) std::setvbuf(file_, block_, _IOFBF, static_cast<std::size_t>(pool_.BlockSize()));
+  return true;
+}
+
+bool TChunkFile::Seek(std::int64_t pos) {
+  if (file_ == nullptr || pos < 0) return false;
+  return ::ftello(file_) == pos || ::fseeko(file_, pos, SEEK_SET) == 0;
+}
+
+std::size_t TChunkFile::Read(void* buffer, std::size_t n) {
+  return file_ == nullptr ? 0 : std::fread(buffer, 1, n, file_);
+}
+
+bool TChunkFile::Write(const void* data, std::size_t n) {
+  if (file_ == nullptr || failed_) return false;
+  if (n > 0 && std::fwrite(data, 1, n, file_) != n) failed_ = true;
+  if (!failed_) size += static_cast<std::int64_t>(n);
+  return !failed_;
+}
+
+bool TChunkFile::Failed() const {
+  return failed_ || (file_ != nullptr && std::ferror(file_) != 0);
+}
+
+void TChunkFile::CloseStream() {
+  if (file_ != nullptr) {
+    if (std::fclose(file_) != 0) failed_ = true;
+    file_ = nullptr;
+  }
+  if (block_ != nullptr) {
+    pool_.Give(block_);
+    block_ = nullptr;
+  }
+}
+
+bool TChunkFile::Close() {
+  if (readMode != 0) {
+    CloseStream();
+    size = 0;
+    return true;
+  }
+  if (file_ == nullptr) return false;
+  bool ok = !Failed() && std::fflush(file_) == 0 && ::fsync(::fileno(file_)) == 0;
+  CloseStream();
+  ok = ok && !failed_ && ::renameat(folder_.Get(), temp_.c_str(), folder_.Get(), leaf_.c_str()) == 0;
+  if (ok) {
+    temp_.clear();
+  } else {
+    Discard();
+  }
+  return ok;
+}
+
+void TChunkFile::Discard() {
+  CloseStream();
+  if (!temp_.empty()) {
+    ::unlinkat(folder_.Get(), temp_.c_str(), 0);
+    temp_.clear();
+  }
+}
+
+TChunkTable::~TChunkTable() {
+  CloseAll();
+}
+
+std::size_t TChunkTable::CloseIdle(std::uint64_t idleMs) {
+  const std::uint64_t now = platform::ClockMs();
+  std::size_t closed = 0;
+  for (FileMap* files : {&readFiles, &writeFiles}) {
+    for (auto it = files->begin(); it != files->end();) {
+      if (now - it->second->lastUseMs >= idleMs) {
+        it->second->Discard();
+        it = files->erase(it);
+        ++closed;
+      } else {
+        ++it;
+      }
+    }
+  }
+  return closed;
+}
+
+void TChunkTable::CloseAll() {
+  readFiles.clear();
+  writeFiles.clear();
+}
+
+bool ReadFileBlock(TChunkTable& table, TFileBlock& block, char* buffer) {
+  if (!IsChunkShape(block.index, block.bsize)) return false;
+  auto it = table.readFiles.find(block.filename);
+  if (it == table.readFiles.end()) {
+    platform::UniqueFd fd =
+        table.Store() != nullptr ? table.Store()->OpenForReading(block.filename) : OpenLocalForReading(block.filename);
+    auto file = std::make_unique<TChunkFile>(table.Pool());
+    if (!file->OpenRead(std::move(fd))) return false;
+    CloseLeastRecentlyUsed(table.readFiles, table.maxReadFiles);
+    it = table.readFiles.emplace(block.filename, std::move(file)).first;
+  }
+  TChunkFile& file = *it->second;
+  file.lastUseMs = platform::ClockMs();
+  if (block.index == 0) file.AddRef();
+  const std::int64_t offset = static_cast<std::int64_t>(block.index) * block.bsize;
+  std::int64_t count = std::min<std::int64_t>(block.bsize, file.size - offset);
+  if (count < 0) {
+    block.csize = static_cast<int>(std::max<std::int64_t>(count, INT_MIN));
+    return true;
+  }
+  if (!file.Seek(offset)) {
+    table.readFiles.erase(it);
+    return false;
+  }
+  if (count > 0) count = static_cast<std::int64_t>(file.Read(buffer, static_cast<std::size_t>(count)));
+  if (file.Failed()) {
+    table.readFiles.erase(it);
+    return false;
+  }
+  block.total = file.size;
+  block.csize = static_cast<int>(count);
+  if (count < block.bsize && file.Release()) table.readFiles.erase(it);
+  return true;
+}
+
+bool WriteFileBlock(TChunkTable& table, const TFileBlock& block, const char* data, const std::string& owner) {
+  auto it = table.writeFiles.find(block.filename);
+  // Another peer's upload of the name is left alone; this one is refused.
+  if (it != table.writeFiles.end() && it->second->owner != owner) return false;
+  auto abandon = [&] {
+    if (it != table.writeFiles.end()) table.writeFiles.erase(it);
+    return false;
+  };
+  if (!IsChunkShape(block.index, block.bsize) || block.csize < 0 || block.csize > block.bsize) return abandon();
+  if (it != table.writeFiles.end() && block.index == 0) {
+    table.writeFiles.erase(it);  // the same peer starts again
+    it = table.writeFiles.end();
+  }
+  if (it == table.writeFiles.end()) {
+    if (block.index != 0 || table.Store() == nullptr) return false;
+    std::string leaf;
+    platform::UniqueFd folder = table.Store()->OpenParent(block.filename, leaf, table.createFolders);
+    auto file = std::make_unique<TChunkFile>(table.Pool());
+    if (!folder || !file->OpenWrite(std::move(folder), leaf)) return false;
+    file->owner = owner;
+    CloseLeastRecentlyUsed(table.writeFiles, table.maxWriteFiles);
+    it = table.writeFiles.emplace(block.filename, std::move(file)).first;
+  }
+  TChunkFile& file = *it->second;
+  file.lastUseMs = platform::ClockMs();
+  const std::int64_t offset = static_cast<std::int64_t>(block.index) * block.bsize;
+  if (block.index != file.nextIndex || offset != file.size || file.size + block.csize > table.maxFileSize ||
+      !file.Write(data, static_cast<std::size_t>(block.csize))) {
+    return abandon();
+  }
+  ++file.nextIndex;
+  if (block.csize == block.bsize) return true;
+  const bool committed = file.Close();
+  table.writeFiles.erase(it);
+  return committed;
+}

@@ -1,0 +1,120 @@
+#pragma once
+// What the collector window tests share: a stand-in for the engine that records what a collector
+// tells it, a recorder in an input's channel slot, simulated collectors on pseudo-terminals under
+// port numbers of the test's own, and the test clock.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/core/timers.h"
+#include "platform/core/window.h"
+#include "platform/devices/serial_ports.h"
+#include "quenvar/acquisition/collector.h"
+#include "tests/support/test_support.h"
+#include "tools/collector_sim/simulated_collector.h"
+
+namespace collector_test {
+
+// The engine's window: counts the messages collectors and the discovery post, and the calls.
+struct EngineSpy : platform::MessageWindow, CollectorEngine {
+  int collectorChanges = 0;
+  int portChanges = 0;
+  int linkSelections = 0;
+  std::vector<std::pair<int, double>> firstSamples;
+  std::function<void()> onPortsChanged;
+  std::function<void()> onCollectorChanged;
+
+  platform::LResult WindowProc(unsigned m, platform::WParam w, platform::LParam l) override {
+    if (m == WM_COLLECTOR_CHANGED) {
+      ++collectorChanges;
+      if (onCollectorChanged) onCollectorChanged();
+      return 0;
+    }
+    if (m == WM_PORTS_CHANGED) {
+      ++portChanges;
+      if (onPortsChanged) onPortsChanged();
+      return 0;
+    }
+    return MessageWindow::WindowProc(m, w, l);
+  }
+  void OnFirstSample(int index, double time) override { firstSamples.emplace_back(index, time); }
+  void SelectCollectorLinks() override { ++linkSelections; }
+};
+
+// Stands in a channel slot and keeps every reading.
+struct InputRecorder : CollectorInput {
+  struct Sample {
+    std::uint16_t raw;
+    std::uint8_t variant;
+    double time;
+  };
+  struct Block {
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t kind;
+    double time;
+  };
+  std::vector<Sample> samples;
+  std::vector<std::pair<int, double>> events;
+  std::vector<Block> blocks;
+
+  void ConvertSample(std::uint16_t raw, std::uint8_t variant, double time) override {
+    samples.push_back({raw, variant, time});
+  }
+  void OnEvent(int type, double time) override { events.emplace_back(type, time); }
+  void DecodeBlock(std::uint16_t count, const std::uint8_t* bytes, std::uint8_t kind, double time) override {
+    blocks.push_back({std::vector<std::uint8_t>(bytes, bytes + count), kind, time});
+  }
+};
+
+// The frames with `id` that a simulated collector received from the host.
+template <class Device>
+std::vector<SimFrame> FramesFrom(Device& device, std::uint8_t id) {
+  return device.With([id](CollectorCore& core) {
+    std::vector<SimFrame> frames;
+    for (const SimFrame& f : core.Received())
+      if (f[2] == id) frames.push_back(f);
+    return frames;
+  });
+}
+
+template <class Device>
+std::size_t CountFrom(Device& device, std::uint8_t id) {
+  return FramesFrom(device, id).size();
+}
+
+struct TestClockScope {
+  TestClockScope() { platform::testclock::Enable(true); }
+  ~TestClockScope() { platform::testclock::Enable(false); }
+};
+
+class CollectorTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    for (int n : numbers_) platform::PortRegistry::Instance().Unregister(n);
+  }
+
+  // A simulated collector on a pseudo-terminal, registered under a port number of its own.
+  PtyCollector& AddPty(const SimCollectorConfig& config, int* number) {
+    devices_.push_back(std::make_unique<PtyCollector>(config));
+    PtyCollector& device = *devices_.back();
+    EXPECT_TRUE(device.Start());
+    static int next = 700;
+    *number = next++;
+    EXPECT_TRUE(platform::PortRegistry::Instance().Register(*number, device.SlavePath()));
+    numbers_.push_back(*number);
+    return device;
+  }
+
+  EngineSpy engine;
+
+ private:
+  std::vector<std::unique_ptr<PtyCollector>> devices_;
+  std::vector<int> numbers_;
+};
+
+}  // namespace collector_test

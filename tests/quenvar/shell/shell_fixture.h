@@ -1,0 +1,74 @@
+#pragma once
+// What the shell tests share: Quenvar's own texts in English, an empty dialog hook, a profile
+// without the keys the shell reads, and a collection engine that records what it was asked.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/dialog_hook.h"
+#include "platform/core/profile.h"
+#include "platform/core/string_table.h"
+#include "platform/ui/application.h"
+#include "quenvar/acquisition/collection_engine.h"
+#include "quenvar/model/data/column_palette.h"
+#include "quenvar/model/data/var_column.h"
+
+namespace shell_testing {
+
+class FakeEngine : public ICollectionEngine {
+ public:
+  FakeEngine() { SetCollectionEngine(this); }
+  ~FakeEngine() { SetCollectionEngine(nullptr); }
+  void RebuildSensorColumns() override { calls.push_back("rebuild"); }
+  void BindSensorColumns() override { calls.push_back("bind all"); }
+  void UnbindSensorColumns() override { calls.push_back("unbind all"); }
+  void BindColumn(TVarColumn* column) override { calls.push_back("bind " + std::to_string(column->ID)); }
+  void UnbindColumn(TVarColumn* column) override { calls.push_back("unbind " + std::to_string(column->ID)); }
+  std::wstring ListUnusedSensors() override { return unused; }
+  void ArmSampling() override { calls.push_back("arm"); }
+  void StopSampling() override { calls.push_back("stop"); }
+  void KeepSample() override { calls.push_back("keep"); }
+  bool ZeroChannel(int channel) override {
+    calls.push_back("zero " + std::to_string(channel));
+    return zeroes;
+  }
+  std::vector<std::string> Take() { return std::exchange(calls, {}); }
+
+  std::vector<std::string> calls;
+  std::wstring unused;
+  bool zeroes = true;
+};
+
+class ShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::UseProgramResources("quenvar");
+    platform::SetLanguage(platform::Language::English);
+    platform::dialoghook::Reset();
+    for (const auto& [section, key] : std::vector<std::pair<const wchar_t*, const wchar_t*>>{
+             {L"UI", L"Language"},
+             {L"User", L"UserType"},
+             {L"User", L"UserName"},
+             {L"MainFrame", L"ShowState"},
+             {L"MainFrame", L"NormalPosition"},
+             {L"UI", L"ConnectDlgAutoShow"}})
+      platform::DeleteProfileKey(section, key);
+    ResetColumnPools();
+  }
+  void TearDown() override {
+    platform::dialoghook::Reset();
+    platform::SetProcessLauncher(nullptr);
+    platform::RequestRestart(false);
+  }
+  // The texts of the message boxes shown since the last call.
+  std::vector<std::wstring> Messages() {
+    std::vector<std::wstring> texts;
+    for (const platform::ShownDialog& shown : platform::dialoghook::Shown())
+      if (shown.kind == "message") texts.push_back(shown.text);
+    platform::dialoghook::Reset();
+    return texts;
+  }
+};
+
+}  // namespace shell_testing
