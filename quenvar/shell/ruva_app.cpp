@@ -1,8 +1,13 @@
 #include "quenvar/shell/ruva_app.h"
 
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCursor>
 #include <QFileInfo>
 #include <QMainWindow>
 
+#include "platform/controls/chart_control.h"
+#include "platform/controls/spreadsheet.h"
 #include "platform/core/profile.h"
 #include "platform/core/string_table.h"
 #include "platform/ui/application.h"
@@ -11,11 +16,14 @@
 #include "quenvar/acquisition/sensor_table.h"
 #include "quenvar/model/log/logger.h"
 #include "quenvar/model/page/screen_metrics.h"
+#include "quenvar/model/page/shared_fonts.h"
 #include "quenvar/model/text/default_names.h"
+#include "quenvar/model_ui/shared_font.h"
 #include "quenvar/panes/command_ids.h"
 #include "quenvar/shell/main_frame.h"
 #include "quenvar/shell/recent_files.h"
 #include "quenvar/shell/ruva_doc.h"
+#include "quenvar/shell/ruva_view.h"
 #include "quenvar/shell/user_settings.h"
 #include "shared/language/ui_language.h"
 
@@ -26,6 +34,7 @@ CRuvaApp* theApp = nullptr;
 namespace {
 
 constexpr unsigned IDS_ASK_LANGUAGE_SWITCH = 681;
+constexpr int IDC_CHART_VALUE_EDITOR = 1230;  // the chart overlay's value editor
 constexpr unsigned IDS_BUSY_NO_OPEN = 8010;
 const wchar_t kLanguageChinese[] = L"CN";
 const wchar_t kLanguageEnglish[] = L"EN";
@@ -87,6 +96,7 @@ bool CRuvaApp::InitInstance(const std::vector<std::string>& arguments) {
   g_bPadMode = m_bPadMode != 0;
   SelectUiLanguage();
   LoadDefaultNames();
+  SetIconTitleFontSource(IconTitleFontDescription);
   GetSensorSet();
   logStarted_ = StartQuenvarLog();
   UserSettings::Instance().Load();
@@ -101,6 +111,7 @@ bool CRuvaApp::InitInstance(const std::vector<std::string>& arguments) {
     document_->OnNewDocument();
   else
     document_->OnOpenDocument(file);
+  frame_->GetView()->OnInitialUpdate();
 
   const bool maximized = GetProfileInt(L"MainFrame", L"ShowState", 0) == 2;
   if (maximized)
@@ -108,7 +119,33 @@ bool CRuvaApp::InitInstance(const std::vector<std::string>& arguments) {
   else
     frame_->ShowWindow(SW_SHOW);
   frame_->DragAcceptFiles(true);
+  if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, frame_->MainWindow(), [this] { OnIdle(); });
   return true;
+}
+
+void CRuvaApp::OnIdle() {
+  const QPoint at = QCursor::pos();
+  if (at.x() == idleX_ && at.y() == idleY_) return;
+  idleX_ = at.x();
+  idleY_ = at.y();
+  QWidget* under = QApplication::widgetAt(at);
+  if (!under || !frame_ || under->window() != frame_->MainWindow()) return;
+  for (QWidget* w = under; w; w = w->parentWidget()) {
+    if (auto* chart = dynamic_cast<ChartControl*>(w)) {
+      for (MessageWindow* child : chart->Children()) {
+        auto* editor = dynamic_cast<UiWindow*>(child);
+        if (editor && editor->GetDlgCtrlID() == IDC_CHART_VALUE_EDITOR && editor->IsWindowVisible()) return;
+      }
+      auto* pane = dynamic_cast<UiWindow*>(chart->GetParent());
+      if (pane && !pane->HasFocus()) pane->SetFocus();
+      return;
+    }
+    if (auto* sheet = dynamic_cast<SpreadsheetControl*>(w)) {
+      if (!sheet->GetEditMode() && !sheet->hasFocus()) sheet->setFocus();
+      return;
+    }
+  }
 }
 
 int CRuvaApp::ExitInstance() {
