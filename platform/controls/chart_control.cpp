@@ -485,6 +485,14 @@ void ChartControl::InvalidateRect(const Rect& r) {
   if (!r.IsEmpty()) update(QRect(r.left, r.top, r.Width(), r.Height()));
 }
 
+void ChartControl::MoveWindow(const Rect& r) {
+  setGeometry(r.left, r.top, r.Width(), r.Height());
+}
+
+void ChartControl::ShowWindow(bool show) {
+  setVisible(show);
+}
+
 void ChartControl::SetCursorKind(CursorKind kind) {
   cursorKind_ = kind;
   setCursor(ToQCursor(kind));

@@ -49,7 +49,8 @@ int NextBoxOffset(const TGraphPane& pane) {
 std::wstring IntegralBoxText(const TVarColumn& y, const TVarColumn* x, double area) {
   std::wstring text = platform::LoadString(IDS_INTEGRAL_FOR) + y.GetQualifiedName() + L"\n" +
                       platform::LoadString(IDS_INTEGRAL) + In(&y, area) + L" ";
-  if (x && !x->ColumnUnits.empty() && !y.ColumnUnits.empty()) text += L"(" + y.ColumnUnits + L"*" + x->ColumnUnits + L")";
+  if (x && !x->ColumnUnits.empty() && !y.ColumnUnits.empty())
+    text += L"(" + y.ColumnUnits + L"*" + x->ColumnUnits + L")";
   return text;
 }
 

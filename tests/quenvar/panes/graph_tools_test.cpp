@@ -36,7 +36,8 @@ class ToolTextTest : public model_test::ModelTest {
 TEST_F(ToolTextTest, IntegralAndStatisticsBoxesSayWhatTheToolsFound) {
   // The curve from the values 1 and -1 at x 0 and 1: two triangles of 0.25.
   const CurvePoints crossing{{0, 1}, {1, -1}};
-  EXPECT_EQ(IntegralBoxText(*height, time, AbsoluteArea(crossing)), L"Integral for: Run 1:Height\nIntegral: 0.50 (m*s)");
+  EXPECT_EQ(IntegralBoxText(*height, time, AbsoluteArea(crossing)),
+            L"Integral for: Run 1:Height\nIntegral: 0.50 (m*s)");
   EXPECT_EQ(IntegralBoxText(*count, time, 2), L"Integral for: Run 1:Count\nIntegral: 2 ");
 
   const std::vector<double> x = {1, 2, 3}, y = {5, 3, 7};
@@ -105,9 +106,10 @@ TEST(GraphTools, APictureIsNamedForItsDocumentAndAxesAndWrittenByItsExtension) {
     const wchar_t* path;
     ImageFormat format;
   } const cases[] = {
-      {L"/tmp/g.png", ImageFormat::Png},   {L"/tmp/g.JPEG", ImageFormat::Jpeg}, {L"/tmp/g.jpg", ImageFormat::Jpeg},
-      {L"/tmp/g.bmp", ImageFormat::Bmp},   {L"/tmp/g.gif", ImageFormat::Bmp},   {L"/tmp/a.png/g", ImageFormat::Bmp},
+      {L"/tmp/g.png", ImageFormat::Png}, {L"/tmp/g.JPEG", ImageFormat::Jpeg}, {L"/tmp/g.jpg", ImageFormat::Jpeg},
+      {L"/tmp/g.bmp", ImageFormat::Bmp}, {L"/tmp/g.gif", ImageFormat::Bmp},   {L"/tmp/a.png/g", ImageFormat::Bmp},
       {L"/tmp/.png", ImageFormat::Bmp},
   };
-  for (const Case& c : cases) EXPECT_EQ(PictureFormatFor(c.path), c.format) << std::string(c.path, c.path + wcslen(c.path));
+  for (const Case& c : cases)
+    EXPECT_EQ(PictureFormatFor(c.path), c.format) << std::string(c.path, c.path + wcslen(c.path));
 }
