@@ -603,18 +603,24 @@ void CGraphPane::Autoscale() {
   OnAxesChanged(true, true);
 }
 
+CurvePoints CGraphPane::ChartPoints(int curve) const {
+  const ChartLayer& layer = *chart_->Layer(1);
+  CurvePoints points;
+  const int n = layer.NumPoints(curve + 1);
+  for (int p = 1; p <= n; ++p) {
+    points.x.push_back(layer.X(curve + 1, p));
+    points.y.push_back(layer.Y(curve + 1, p));
+  }
+  return points;
+}
+
 bool CGraphPane::GetCurvePoints(std::vector<double>& xs, int curve, std::vector<double>& ys) {
   const ChartLayer& layer = *chart_->Layer(1);
   if (curve < 0 || curve >= layer.NumCurves() || layer.NumPoints(curve + 1) == 0) return false;
-  const int n = layer.NumPoints(curve + 1);
-  std::vector<double> px(static_cast<size_t>(n)), py(static_cast<size_t>(n));
-  for (int p = 1; p <= n; ++p) {
-    px[static_cast<size_t>(p - 1)] = layer.X(curve + 1, p);
-    py[static_cast<size_t>(p - 1)] = layer.Y(curve + 1, p);
-  }
+  const CurvePoints all = ChartPoints(curve);
   double lo, hi;
   overlay_.GetXRange(&lo, &hi);
-  CurvePoints points = PointsInRange(px.data(), py.data(), n, lo, hi);
+  CurvePoints points = PointsInRange(all.x.data(), all.y.data(), static_cast<int>(all.x.size()), lo, hi);
   xs = std::move(points.x);
   ys = std::move(points.y);
   return xs.size() >= 2;
@@ -653,14 +659,9 @@ void CGraphPane::OnStatistics() {
   bool made = false;
   for (int c = 1; c <= layer.NumCurves(); ++c) {
     const TVarColumn* y = YColumn(c - 1);
-    const int n = layer.NumPoints(c);
-    std::vector<double> px(static_cast<size_t>(n)), py(static_cast<size_t>(n));
-    for (int p = 1; p <= n; ++p) {
-      px[static_cast<size_t>(p - 1)] = layer.X(c, p);
-      py[static_cast<size_t>(p - 1)] = layer.Y(c, p);
-    }
+    const CurvePoints all = ChartPoints(c - 1);
     CurveStatistics s;
-    if (!y || !StatisticsInRange(px.data(), py.data(), n, lo, hi, &s)) continue;
+    if (!y || !StatisticsInRange(all.x.data(), all.y.data(), static_cast<int>(all.x.size()), lo, hi, &s)) continue;
     TGraphBox box = ResultBox(GB_STATISTICS, StatisticsBoxText(*y, XColumn(), s), NextBoxOffset(copy_));
     box.CurveMinX = s.firstX;
     box.CurveY1 = s.firstY;

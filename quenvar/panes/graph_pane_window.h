@@ -17,6 +17,7 @@
 #include <QImage>
 
 #include "platform/controls/chart_control.h"
+#include "quenvar/model/numerics/curve_measures.h"
 #include "quenvar/model/page/graph_pane.h"
 #include "quenvar/panes/chart_overlay.h"
 #include "quenvar/panes/graph_box_view.h"
@@ -106,6 +107,8 @@ class CGraphPane : public CPaneBase, public GraphBoxHost {
   TGraphPane* Model() const;
   const TVarColumn* XColumn() const;
   const TVarColumn* YColumn(int index) const;
+  // Every point of curve `curve` (0-based) as the chart holds it.
+  CurvePoints ChartPoints(int curve) const;
   // The box views follow the copy's boxes.
   void AttachViews();
   void LayoutViews();
