@@ -17,3 +17,18 @@ platform::FontDesc ToFontDesc(const FontDescription& font) {
 platform::FontDesc SharedFont(int index) {
   return ToFontDesc(GetSharedFonts().Fonts.at(static_cast<size_t>(index)));
 }
+
+FontDescription IconTitleFontDescription() {
+  const platform::FontDesc system = platform::SystemFont(platform::SystemFontKind::IconTitle);
+  FontDescription font;
+  font.Height = system.height;
+  font.Width = system.width;
+  font.Weight = system.weight;
+  font.Italic = system.italic;
+  font.Underline = system.underline;
+  font.StrikeOut = system.strikeOut;
+  font.CharSet = system.charSet;
+  font.PitchAndFamily = system.pitchAndFamily;
+  font.FaceName = system.faceName;
+  return font;
+}

@@ -21,6 +21,23 @@ class IRuvaDocView {
   ~IRuvaDocView() = default;
 };
 
+// A window's place among the listening windows of an object (the experiment), given up when the
+// window stops listening or goes.
+class ListeningWindow {
+ public:
+  ListeningWindow() = default;
+  ListeningWindow(const ListeningWindow&) = delete;
+  ListeningWindow& operator=(const ListeningWindow&) = delete;
+  ~ListeningWindow() { Stop(); }
+  void Listen(platform::Handle window, TBroadcast* object);
+  void Stop();
+  bool Listening() const { return object_ != nullptr; }
+
+ private:
+  platform::Handle window_ = 0;
+  TBroadcast* object_ = nullptr;
+};
+
 class CRuvaDoc : public CRuvaDocModel, public platform::CommandTarget {
  public:
   CRuvaDoc();

@@ -47,6 +47,12 @@ bool WithFileSizeLimit(unsigned long limitBytes, const std::function<bool()>& wr
   return result;
 }
 
+std::string ScreenshotFolder() {
+  const QString folder = QCoreApplication::applicationDirPath() + "/screenshots";
+  QDir().mkpath(folder);
+  return folder.toStdString();
+}
+
 std::string SourceDir() {
   const char* dir = std::getenv("QUENVAR_SOURCE_DIR");
   return dir ? dir : QUENVAR_SOURCE_DIR_FALLBACK;
@@ -60,12 +66,6 @@ std::string ReadResource(const std::string& path) {
   QFile f(QString::fromStdString(path));
   if (!f.open(QIODevice::ReadOnly)) return std::string();
   return f.readAll().toStdString();
-}
-
-std::string ScreenshotFolder() {
-  const QString folder = QCoreApplication::applicationDirPath() + "/screenshots";
-  QDir().mkpath(folder);
-  return folder.toStdString();
 }
 
 std::string MakeTempFolder(const std::string& hint) {

@@ -66,8 +66,8 @@ class TVarColumn : public TBroadcast, public IFormulaOutput {
   ~TVarColumn() override;
 
   // The "VarColumn" element; see var_column_xml.cpp.
-  bool ReadXml(const TiXmlElement* element) override;
-  std::unique_ptr<TiXmlElement> WriteXml() const override;
+  bool ReadXml(pugi::xml_node element) override;
+  void WriteXml(platform::XmlWriter& out) const override;
   // The time column follows the collection options on BC_OPTIONS; every other message goes on
   // to the column's windows.
   bool OnBroadcast(const TBroadcastMsg& msg) override;

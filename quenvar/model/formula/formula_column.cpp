@@ -1,10 +1,8 @@
 #include "quenvar/model/formula/formula_column.h"
 
 #include <muParserError.h>
-#include <tinyxml.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/core/string_table.h"
 #include "quenvar/model/data/var_set.h"
@@ -280,35 +278,33 @@ bool TFormulaColumnSource::OnBroadcast(const TBroadcastMsg& msg) {
   return false;
 }
 
-bool TFormulaColumnSource::ReadXml(const TiXmlElement* element) {
+bool TFormulaColumnSource::ReadXml(pugi::xml_node element) {
   if (!element) return true;
   std::wstring equation;
   ObjectId output = 0;
-  for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
-    const char* name = child->Value();
-    const char* text = child->GetText();
-    if (std::strcmp(name, "Broadcast") == 0) {
+  ForEachChildElement(element, [&](const pugi::xml_node& child) {
+    if (IsElement(child, "Broadcast")) {
       TBroadcast::ReadXml(child);
-    } else if (std::strcmp(name, "FormulaEquation") == 0) {
-      equation = text ? Utf8ToWide(text) : std::wstring();
-    } else if (std::strcmp(name, "FormulaOutColumnID") == 0) {
-      output = text ? StrToInt(text) : 0;
+    } else if (IsElement(child, "FormulaEquation")) {
+      equation = Utf8ToWide(ElementText(child));
+    } else if (IsElement(child, "FormulaOutColumnID")) {
+      output = StrToInt(ElementText(child));
     }
-  }
-  // Written with the blank the parser appends, which parsing the file drops but an element
-  // handed over in memory keeps: the parser appends it again.
+  });
+  // Written with the blank the parser appends, which reading drops unless it was encoded: the
+  // parser appends it again.
   if (!equation.empty() && equation.back() == L' ') equation.pop_back();
   SetFormula(output, equation, true);
   return true;
 }
 
-std::unique_ptr<TiXmlElement> TFormulaColumnSource::WriteXml() const {
-  auto element = std::make_unique<TiXmlElement>("FormulaColumnSource");
-  element->SetAttribute("ID", IntToStr(ID).c_str());
-  element->LinkEndChild(TBroadcast::WriteXml().release());
-  AppendTextElement(*element, "FormulaEquation", StoredFormula());
-  AppendTextElement(*element, "FormulaOutColumnID", IntToStr(outputId_));
-  return element;
+void TFormulaColumnSource::WriteXml(platform::XmlWriter& out) const {
+  out.StartElement("FormulaColumnSource");
+  out.Attribute("ID", IntToStr(ID));
+  TBroadcast::WriteXml(out);
+  AppendTextElement(out, "FormulaEquation", StoredFormula());
+  AppendTextElement(out, "FormulaOutColumnID", IntToStr(outputId_));
+  out.EndElement();
 }
 
 void BindColumnVariables(FormulaParser& parser, ObjectId outputId) {

@@ -29,8 +29,8 @@ class TFormulaColumnSource : public TBroadcast, public IFormulaRows, private Der
   // The "FormulaColumnSource" element: the base element, the stored equation as the parser
   // holds it (with its trailing blank) and the output column's id. Reading sets the formula as
   // loaded and always succeeds; a formula that does not parse gives no values.
-  bool ReadXml(const TiXmlElement* element) override;
-  std::unique_ptr<TiXmlElement> WriteXml() const override;
+  bool ReadXml(pugi::xml_node element) override;
+  void WriteXml(platform::XmlWriter& out) const override;
   // From a subscribed input: BC_DELETED erases the output column (and with it this source);
   // BC_CELLS_REMOVED or BC_CELLS_CHANGED are published again from the output column.
   bool OnBroadcast(const TBroadcastMsg& msg) override;

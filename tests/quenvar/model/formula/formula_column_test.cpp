@@ -4,8 +4,6 @@
 // added functions are left to formula_parser_test.cpp and formula_functions_test.cpp.
 #include <gtest/gtest.h>
 
-#include <tinyxml.h>
-
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -241,11 +239,7 @@ TEST_F(FormulaColumns, AFormulaReadingAColumnAndADerivativeOfItKeepsTheColumnsOw
 
 TEST_F(FormulaColumns, TheFileElementKeepsTheStoredFormulaWithItsBlank) {
   TVarColumn* c = AddFormula(defaultSet, L"C", L"\"A\"*2");
-  const std::unique_ptr<TiXmlElement> element = SourceOf(c)->WriteXml();
-  TiXmlPrinter printer;
-  printer.SetStreamPrinting();
-  element->Accept(&printer);
-  const std::string xml = printer.Str();
+  const std::string xml = model_test::Print(*SourceOf(c));
   EXPECT_NE(std::string::npos, xml.find("<FormulaEquation>_4_*2 </FormulaEquation>")) << xml;
   EXPECT_NE(std::string::npos, xml.find("<FormulaOutColumnID>" + std::to_string(c->ID) + "</FormulaOutColumnID>"));
   EXPECT_NE(std::string::npos, xml.find("<IDT>4</IDT>"));
@@ -256,23 +250,14 @@ TEST_F(FormulaColumns, TheFileElementKeepsTheStoredFormulaWithItsBlank) {
   doc.EraseVarColumn(cId);
   TVarColumn* again = Column(defaultSet, cId, L"C", {});
   again->ColumnVarMode = CVM_FORMULA;
-  TiXmlDocument parsed;
-  parsed.Parse(xml.c_str());
+  pugi::xml_document parsed;
+  model_test::Parse(parsed, xml.c_str());
   TFormulaColumnSource* source = NewFormulaColumnSource(sourceId, false);
-  EXPECT_TRUE(source->ReadXml(parsed.RootElement()));
+  EXPECT_TRUE(source->ReadXml(parsed.document_element()));
   EXPECT_EQ(source, again->FormulaSource);
-  EXPECT_EQ("_4_*2 ", source->StoredFormula()) << "TinyXML drops the blank and the parser adds it again";
+  EXPECT_EQ("_4_*2 ", source->StoredFormula()) << "reading drops the blank and the parser adds it again";
   EXPECT_EQ((std::vector<double>{2, 4, 6, 8}), Rows(again));
   EXPECT_EQ(L"\"A\"*2", source->GetDisplayFormula());
-
-  // Handed over in memory, the element keeps its blank.
-  doc.EraseVarColumn(cId);
-  TVarColumn* copy = Column(defaultSet, cId, L"C", {});
-  copy->ColumnVarMode = CVM_FORMULA;
-  TFormulaColumnSource* fromMemory = NewFormulaColumnSource(sourceId, false);
-  EXPECT_NO_THROW(EXPECT_TRUE(fromMemory->ReadXml(element.get())));
-  EXPECT_EQ("_4_*2 ", fromMemory->StoredFormula());
-  EXPECT_EQ((std::vector<double>{2, 4, 6, 8}), Rows(copy));
 }
 
 TEST_F(FormulaColumns, DamagedFileElementsGiveColumnsWithoutValues) {
@@ -289,10 +274,10 @@ TEST_F(FormulaColumns, DamagedFileElementsGiveColumnsWithoutValues) {
   };
   for (const char* xml : elements) {
     SCOPED_TRACE(xml);
-    TiXmlDocument parsed;
-    parsed.Parse(xml);
+    pugi::xml_document parsed;
+    model_test::Parse(parsed, xml);
     TFormulaColumnSource* source = NewFormulaColumnSource(0, false);
-    EXPECT_TRUE(source->ReadXml(parsed.RootElement()));
+    EXPECT_TRUE(source->ReadXml(parsed.document_element()));
     for (int row = 0; row < 3; ++row) EXPECT_EQ(kNoValue, source->EvaluateAt(row));
     (void)source->GetDisplayFormula();
     DestroyObject(source);
@@ -312,9 +297,9 @@ TEST_F(FormulaColumns, ADamagedBaseElementCannotHideAColumnFromTheFormulasThatRe
     TVarColumn* damaged = Column(defaultSet, 0, L"X", {1, 2, 3});
     const ObjectId id = damaged->ID;
     const int type = damaged->Type;
-    TiXmlDocument parsed;
-    parsed.Parse(xml);
-    damaged->TBroadcast::ReadXml(parsed.RootElement());
+    pugi::xml_document parsed;
+    model_test::Parse(parsed, xml);
+    damaged->TBroadcast::ReadXml(parsed.document_element());
     EXPECT_EQ(damaged->ID, id);
     EXPECT_EQ(damaged->Type, type);
     EXPECT_EQ(FindObject(id), damaged);
