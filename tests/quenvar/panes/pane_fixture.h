@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QImage>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
