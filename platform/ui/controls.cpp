@@ -6,11 +6,14 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -170,6 +173,13 @@ void ButtonControl::SetWindowText(const std::wstring& text) {
     g->setTitle(Q(text));
   else
     Control::SetWindowText(text);
+}
+
+void ButtonControl::SetImage(const QImage& image) {
+  QAbstractButton* b = Button();
+  if (!b) return;
+  b->setIcon(image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
+  b->setIconSize(image.isNull() ? QSize() : image.deviceIndependentSize().toSize());
 }
 
 QAbstractButton* ButtonControl::Button() const {
