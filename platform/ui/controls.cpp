@@ -99,7 +99,8 @@ std::wstring StaticControl::GetWindowText() const {
   return Label() ? Label()->text().toStdWString() : std::wstring();
 }
 void StaticControl::SetWindowText(const std::wstring& text) {
-  if (Label()) Label()->setText(Q(text));
+  // A windows line end is one line break on the label.
+  if (Label()) Label()->setText(Q(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 void StaticControl::SetAlignment(bool center, bool right) {
   if (!Label()) return;

@@ -17,6 +17,7 @@
 #include "quenvar/panes/pane_base.h"
 #include "quenvar/shell/guidance_view.h"
 #include "quenvar/shell/page_bar.h"
+#include "quenvar/shell/splash_about.h"
 
 using namespace platform;
 
@@ -263,6 +264,7 @@ LResult CRuvaView::WindowProc(unsigned message, WParam wParam, LParam lParam) {
     case WM_TIMER:
       if (wParam == kStartTimer) {
         KillTimer(GetSafeHwnd(), kStartTimer);
+        CloseSplash();
         driverCheck_ = std::make_unique<CheckCollectorDriverThread>();
         driverCheck_->Start(GetSafeHwnd());
       }
