@@ -485,6 +485,14 @@ void ChartControl::InvalidateRect(const Rect& r) {
   if (!r.IsEmpty()) update(QRect(r.left, r.top, r.Width(), r.Height()));
 }
 
+void ChartControl::MoveWindow(const Rect& r) {
+  setGeometry(r.left, r.top, r.Width(), r.Height());
+}
+
+void ChartControl::ShowWindow(bool show) {
+  setVisible(show);
+}
+
 void ChartControl::SetCursorKind(CursorKind kind) {
   cursorKind_ = kind;
   setCursor(ToQCursor(kind));
@@ -603,7 +611,10 @@ void ChartControl::paintEvent(QPaintEvent* e) {
   const QRegion missing = QRegion(appended) - e->region();
   if (!missing.isEmpty()) update(missing);
   QPainter painter(this);
-  painter.drawImage(QPointF(0, 0), picture_);
+  // Only what this paint covers: a pull repaints a few columns, not the whole picture.
+  const qreal ratio = picture_.devicePixelRatio();
+  for (const QRect& r : e->region())
+    painter.drawImage(r, picture_, QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio));
   ChartNotify n;
   n.code = kChartAfterPaint;
   n.painter = &painter;

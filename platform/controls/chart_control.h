@@ -315,6 +315,10 @@ class ChartControl : public QWidget, public MessageWindow {
   int FullPaints() const { return fullPaints_; }
   int AppendPaints() const { return appendPaints_; }
 
+  // Position and size in the parent widget; shows or hides the control.
+  void MoveWindow(const Rect& r);
+  void ShowWindow(bool show);
+
   void SetCursorKind(CursorKind kind);
   CursorKind GetCursorKind() const { return cursorKind_; }
   Point ScreenToClient(Point screen) const;

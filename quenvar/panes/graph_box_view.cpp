@@ -367,9 +367,27 @@ void GraphBoxView::ExamineAt(int row) {
 
 // ---- the view list ----------------------------------------------------------------------------
 
+struct GraphBoxViews::Retired {
+  int busy = 0;
+  std::vector<std::unique_ptr<GraphBoxView>> views;
+};
+
+GraphBoxViews::GraphBoxViews() : retired_(std::make_shared<Retired>()) {}
+
+GraphBoxViews::~GraphBoxViews() {
+  while (!views_.empty()) {
+    Retire(std::move(views_.back()));
+    views_.pop_back();
+  }
+}
+
 GraphBoxView* GraphBoxViews::Append() {
   views_.push_back(std::make_unique<GraphBoxView>());
   return views_.back().get();
+}
+
+void GraphBoxViews::Retire(std::unique_ptr<GraphBoxView> view) {
+  if (retired_->busy > 0) retired_->views.push_back(std::move(view));
 }
 
 void GraphBoxViews::Remove(int i) {
@@ -377,7 +395,7 @@ void GraphBoxViews::Remove(int i) {
   auto view = std::move(views_[static_cast<size_t>(i)]);
   views_.erase(views_.begin() + i);
   for (int k = 0; k < Size(); ++k) views_[static_cast<size_t>(k)]->SetIndex(k);
-  if (busy_ > 0) retired_.push_back(std::move(view));
+  Retire(std::move(view));
 }
 
 void GraphBoxViews::Resize(int n) {
@@ -385,12 +403,12 @@ void GraphBoxViews::Resize(int n) {
   while (Size() < n) Append();
 }
 
-GraphBoxViews::Busy::Busy(GraphBoxViews& views) : views_(views) {
-  ++views_.busy_;
+GraphBoxViews::Busy::Busy(GraphBoxViews& views) : retired_(views.retired_) {
+  ++retired_->busy;
 }
 
 GraphBoxViews::Busy::~Busy() {
-  if (--views_.busy_ == 0) views_.retired_.clear();
+  if (--retired_->busy == 0) retired_->views.clear();
 }
 
 void RebuildAnalysisCurves(platform::ChartControl& chart, const TGraphPane& pane, GraphBoxViews& views) {

@@ -106,10 +106,18 @@ class GraphBoxView {
 };
 
 // The views of a window's boxes. A view removed while one of the views is handling the mouse
-// (a click on a close button, a double click that closes a box under the one being visited)
-// lives on until that handling is over, so no view method returns into a freed object.
+// (a click on a close button, a double click that closes a box under the one being visited) lives
+// on until that handling is over, so no view method returns into a freed object; so do all views
+// when their window goes in the middle of it.
 class GraphBoxViews {
+  struct Retired;
+
  public:
+  GraphBoxViews();
+  ~GraphBoxViews();
+  GraphBoxViews(const GraphBoxViews&) = delete;
+  GraphBoxViews& operator=(const GraphBoxViews&) = delete;
+
   int Size() const { return static_cast<int>(views_.size()); }
   GraphBoxView* At(int i) const { return views_[static_cast<size_t>(i)].get(); }
   GraphBoxView* Append();
@@ -127,13 +135,13 @@ class GraphBoxViews {
     Busy& operator=(const Busy&) = delete;
 
    private:
-    GraphBoxViews& views_;
+    std::shared_ptr<Retired> retired_;
   };
 
  private:
+  void Retire(std::unique_ptr<GraphBoxView> view);
   std::vector<std::unique_ptr<GraphBoxView>> views_;
-  std::vector<std::unique_ptr<GraphBoxView>> retired_;
-  int busy_ = 0;
+  std::shared_ptr<Retired> retired_;  // outlives the list while a Busy holds it
 };
 
 // Rebuilds the analysis layer from the boxes: for the interactive chart types every view writes

@@ -24,6 +24,7 @@
 #include "quenvar/shell/recent_files.h"
 #include "quenvar/shell/ruva_doc.h"
 #include "quenvar/shell/ruva_view.h"
+#include "quenvar/shell/splash_about.h"
 #include "quenvar/shell/user_settings.h"
 #include "shared/language/ui_language.h"
 
@@ -36,12 +37,9 @@ namespace {
 constexpr unsigned IDS_ASK_LANGUAGE_SWITCH = 681;
 constexpr int IDC_CHART_VALUE_EDITOR = 1230;  // the chart overlay's value editor
 constexpr unsigned IDS_BUSY_NO_OPEN = 8010;
-const wchar_t kLanguageChinese[] = L"CN";
-const wchar_t kLanguageEnglish[] = L"EN";
-const wchar_t kLanguageVietnamese[] = L"VIETNAMESE";
 
 std::wstring StoredLanguage(const std::wstring& fallback) {
-  return GetProfileString(L"UI", L"Language", fallback);
+  return GetProfileString(kLanguageSection, kLanguageKey, fallback);
 }
 
 // A file named on the command line, made absolute so the document's path stays true.
@@ -61,6 +59,7 @@ CRuvaApp::CRuvaApp() {
 }
 
 CRuvaApp::~CRuvaApp() {
+  QObject::disconnect(idle_);
   frame_.reset();  // the windows go before the document they show
   document_.reset();
   if (theApp == this) theApp = nullptr;
@@ -76,17 +75,18 @@ void CRuvaApp::BindCommands() {
   });
   const struct {
     unsigned id;
-    const wchar_t* value;
-  } languages[] = {{ID_LANGUAGE_CHINESE, kLanguageChinese},
-                   {ID_LANGUAGE_ENGLISH, kLanguageEnglish},
-                   {ID_LANGUAGE_VIETNAMESE, kLanguageVietnamese}};
+    Language language;
+  } languages[] = {{ID_LANGUAGE_CHINESE, Language::Chinese},
+                   {ID_LANGUAGE_ENGLISH, Language::English},
+                   {ID_LANGUAGE_VIETNAMESE, Language::Vietnamese}};
   for (const auto& l : languages) {
-    const std::wstring value = l.value;
+    const std::wstring value = LanguageSettingOf(l.language);
+    const bool chinese = l.language == Language::Chinese;
     OnCommand(l.id, [this, value] { OnLanguage(value); });
-    OnUpdateCommand(l.id, [value](CommandUI& ui) {
+    OnUpdateCommand(l.id, [value, chinese](CommandUI& ui) {
       // Chinese is stored only to come back as Vietnamese: its check shows only while stored.
       const bool stored = StoredLanguage(std::wstring()) == value;
-      if (stored || value != kLanguageChinese) ui.SetCheck(stored);
+      if (stored || !chinese) ui.SetCheck(stored);
     });
   }
 }
@@ -95,6 +95,7 @@ bool CRuvaApp::InitInstance(const std::vector<std::string>& arguments) {
   m_bPadMode = TabletLayout() ? 1 : 0;
   g_bPadMode = m_bPadMode != 0;
   SelectUiLanguage();
+  ShowSplash();
   LoadDefaultNames();
   SetIconTitleFontSource(IconTitleFontDescription);
   GetSensorSet();
@@ -120,7 +121,7 @@ bool CRuvaApp::InitInstance(const std::vector<std::string>& arguments) {
     frame_->ShowWindow(SW_SHOW);
   frame_->DragAcceptFiles(true);
   if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
-    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, frame_->MainWindow(), [this] { OnIdle(); });
+    idle_ = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] { OnIdle(); });
   return true;
 }
 
@@ -149,6 +150,8 @@ void CRuvaApp::OnIdle() {
 }
 
 int CRuvaApp::ExitInstance() {
+  QObject::disconnect(idle_);
+  CloseSplash();
   frame_.reset();
   // The restart runs once this exit work is done, so the new program reads what is saved here.
   RequestRestart(m_bRestart != 0);
@@ -166,7 +169,7 @@ void CRuvaApp::SelectUiLanguage() {
 void CRuvaApp::OnLanguage(const std::wstring& value) {
   if (StoredLanguage(value) == value) return;
   if (AfxMessageBox(IDS_ASK_LANGUAGE_SWITCH, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
-  WriteProfileString(L"UI", L"Language", value);
+  WriteProfileString(kLanguageSection, kLanguageKey, value);
   m_bRestart = 1;
   if (frame_) PostMessage(frame_->GetSafeHwnd(), WM_CLOSE);
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <QMetaObject>
+
 #include "platform/ui/command.h"
 
 class CMainFrame;
@@ -55,6 +57,7 @@ class CRuvaApp : public platform::CommandTarget {
   std::unique_ptr<CMainFrame> frame_;
   bool logStarted_ = false;
   int idleX_ = -1, idleY_ = -1;  // where the mouse was at the last idle pass
+  QMetaObject::Connection idle_;
 };
 
 // The application while it exists, else null.

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/controls/chart_control.h"
-#include "platform/core/paths.h"
 #include "platform/ui/dc.h"
 #include "platform/ui/paint_window.h"
 #include "quenvar/model/object/object_registry.h"
@@ -29,7 +28,6 @@ struct Posted {
 class ChartHost : public platform::PaintWindow, public GraphBoxHost {
  public:
   ChartHost() : PaintWindow(nullptr) {
-    platform::SetProgramFolder(testing_support::SourceDir());
     Widget()->resize(800, 510);
     chart = new platform::ChartControl(Widget(), this, 200);
     EXPECT_TRUE(chart->LoadTemplate(platform::ChartControl::TemplatePath("graph.oc2")));
