@@ -1,8 +1,10 @@
 #include "platform/ui/application.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QProcess>
 #include <QStringList>
+#include <QUrl>
 #include <QWidget>
 
 #include "platform/core/paths.h"
@@ -17,6 +19,7 @@ namespace {
 
 bool g_restart = false;
 ProcessLauncher g_launcher;
+DesktopOpener g_opener;
 
 // A program that is its main window.
 class WindowInstance : public ProgramInstance {
@@ -117,6 +120,16 @@ bool StartDetachedProcess(const std::string& program, const std::vector<std::str
   QStringList list;
   for (const std::string& a : arguments) list << QString::fromStdString(a);
   return QProcess::startDetached(QString::fromStdString(program), list);
+}
+
+void SetDesktopOpener(DesktopOpener opener) {
+  g_opener = std::move(opener);
+}
+
+bool OpenWithDesktop(const std::string& pathOrUrl) {
+  if (g_opener) return g_opener(pathOrUrl);
+  const QString text = QString::fromStdString(pathOrUrl);
+  return QDesktopServices::openUrl(text.startsWith(QLatin1Char('/')) ? QUrl::fromLocalFile(text) : QUrl(text));
 }
 
 bool StartProgramAgain(const std::vector<std::string>& arguments) {

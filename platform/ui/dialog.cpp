@@ -100,8 +100,8 @@ void Dialog::BindNotify(int id, int code, std::function<LResult(const NotifyHead
 }
 
 Control* Dialog::GetDlgItem(int id) const {
-  for (const auto& c : controls_)
-    if (c->GetDlgCtrlID() == id && !c->IsDestroyed()) return c.get();
+  for (const auto& c : controls_)  // an entry is null while the controls go
+    if (c && c->GetDlgCtrlID() == id && !c->IsDestroyed()) return c.get();
   return nullptr;
 }
 

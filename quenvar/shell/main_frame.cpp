@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMenu>
@@ -13,10 +14,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/core/paths.h"
 #include "platform/core/profile.h"
 #include "platform/core/string_table.h"
 #include "platform/core/text.h"
 #include "platform/core/timers.h"
+#include "platform/ui/application.h"
 #include "platform/ui/display.h"
 #include "platform/ui/image.h"
 #include "platform/ui/message_box.h"
@@ -30,6 +33,7 @@
 #include "quenvar/shell/ruva_app.h"
 #include "quenvar/shell/ruva_doc.h"
 #include "quenvar/shell/ruva_view.h"
+#include "quenvar/shell/splash_about.h"
 
 using namespace platform;
 
@@ -40,6 +44,7 @@ constexpr unsigned IDS_APP_TITLE = 57344;
 constexpr unsigned IDS_STANDARD_TOOLBAR = 230;
 constexpr unsigned IDS_CANNOT_START = 231;
 constexpr unsigned IDS_SPECIAL_EXPERIMENT = 232;
+constexpr unsigned IDS_NO_HELP = 8082;
 
 constexpr TimerId kListenTimer = 1;    // 100 ms once: listen to the experiment
 constexpr TimerId kConnectTimer = 3;   // 500 ms once: the connection dialog
@@ -96,6 +101,17 @@ constexpr unsigned kToolBar[] = {ID_FILE_NEW,      ID_FILE_OPEN,   ID_ONLINE_FIL
 // The buttons that show their caption beside the icon.
 constexpr unsigned kCaptioned[] = {ID_START_COLLECTION, ID_RECORD_DATA, ID_CALIBRATE,  ID_ZERO,
                                    ID_OPTIONS,          ID_AUTO_DETECT_SENSORS, ID_CURVE_FIT, ID_ONLINE_FILES};
+
+// The first page of the help in the interface's language (English when that language has none);
+// empty when there is no help at all.
+std::string HelpPage() {
+  const std::string help = JoinPath(JoinPath(ProgramFolder(), "Utils"), "help");
+  for (const char* language : {LanguageCode(CurrentLanguage()), "en"}) {
+    const std::string page = JoinPath(JoinPath(help, language), "index.html");
+    if (QFileInfo::exists(QString::fromStdString(page))) return page;
+  }
+  return std::string();
+}
 
 // Takes a command out of a menu resource, wherever it stands.
 void RemoveItem(std::vector<MenuItem>& items, unsigned id) {
@@ -237,6 +253,11 @@ void CMainFrame::BindCommands() {
     ui.SetCheck(doc_->m_bAutoDetect);
   });
   OnCommand(ID_APP_EXIT, [this] { PostMessage(GetSafeHwnd(), WM_CLOSE); });
+  OnCommand(ID_APP_ABOUT, [this] { CSystemAboutXDlg(this).DoModal(); });
+  OnCommand(ID_HELP_CONTENTS, [] {
+    const std::string page = HelpPage();
+    if (page.empty() || !OpenWithDesktop(page)) AfxMessageBox(IDS_NO_HELP, MB_OK | MB_ICONEXCLAMATION);
+  });
 }
 
 void CMainFrame::OnStartCollection() {

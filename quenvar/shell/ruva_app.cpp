@@ -24,6 +24,7 @@
 #include "quenvar/shell/recent_files.h"
 #include "quenvar/shell/ruva_doc.h"
 #include "quenvar/shell/ruva_view.h"
+#include "quenvar/shell/splash_about.h"
 #include "quenvar/shell/user_settings.h"
 #include "shared/language/ui_language.h"
 
@@ -94,6 +95,7 @@ bool CRuvaApp::InitInstance(const std::vector<std::string>& arguments) {
   m_bPadMode = TabletLayout() ? 1 : 0;
   g_bPadMode = m_bPadMode != 0;
   SelectUiLanguage();
+  ShowSplash();
   LoadDefaultNames();
   SetIconTitleFontSource(IconTitleFontDescription);
   GetSensorSet();
@@ -149,6 +151,7 @@ void CRuvaApp::OnIdle() {
 
 int CRuvaApp::ExitInstance() {
   QObject::disconnect(idle_);
+  CloseSplash();
   frame_.reset();
   // The restart runs once this exit work is done, so the new program reads what is saved here.
   RequestRestart(m_bRestart != 0);

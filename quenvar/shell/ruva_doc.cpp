@@ -48,11 +48,12 @@ void ListeningWindow::Listen(Handle window, TBroadcast* object) {
   Stop();
   window_ = window;
   object_ = object;
+  watch_ = ObjectWatch(object);
   TBroadcast::AddWindow(window_, object_);
 }
 
 void ListeningWindow::Stop() {
-  if (object_) TBroadcast::RemoveWindow(window_, object_);
+  if (object_ && watch_.Alive()) TBroadcast::RemoveWindow(window_, object_);
   object_ = nullptr;
 }
 

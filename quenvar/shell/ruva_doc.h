@@ -21,8 +21,8 @@ class IRuvaDocView {
   ~IRuvaDocView() = default;
 };
 
-// A window's place among the listening windows of an object (the experiment), given up when the
-// window stops listening or goes.
+// A window's place among the listening windows of an object (the experiment, a data set), given
+// up when the window stops listening or goes; an object destroyed meanwhile is not touched.
 class ListeningWindow {
  public:
   ListeningWindow() = default;
@@ -36,6 +36,7 @@ class ListeningWindow {
  private:
   platform::Handle window_ = 0;
   TBroadcast* object_ = nullptr;
+  ObjectWatch watch_{nullptr};
 };
 
 class CRuvaDoc : public CRuvaDocModel, public platform::CommandTarget {

@@ -16,6 +16,8 @@
 #include "quenvar/panes/page_window.h"
 #include "quenvar/panes/pane_base.h"
 #include "quenvar/shell/guidance_view.h"
+#include "quenvar/shell/page_bar.h"
+#include "quenvar/shell/splash_about.h"
 
 using namespace platform;
 
@@ -110,6 +112,16 @@ void CRuvaView::BindCommands() {
     doc_->Document.SelectedGuidance = true;
     PublishChange(&doc_->Document, BC_CURRENT_PAGE);
   });
+  OnCommand(ID_ADD_PAGE, [this] {
+    if (pageBar_) pageBar_->OnAddPage();
+  });
+  OnUpdateCommand(ID_ADD_PAGE, [this](CommandUI& ui) {
+    ui.Enable(pageBar_ && static_cast<int>(doc_->Document.PaneViews.size()) < kMaxPaneViews);
+  });
+  OnCommand(ID_DELETE_PAGE, [this] {
+    if (pageBar_) pageBar_->OnDeletePage();
+  });
+  OnUpdateCommand(ID_DELETE_PAGE, [this](CommandUI& ui) { ui.Enable(pageBar_ && !doc_->Document.SelectedGuidance); });
   OnUpdateCommand(ID_SHOW_GUIDE_PAGE, [this](CommandUI& ui) { ui.SetCheck(doc_->Document.SelectedGuidance); });
   OnCommandRange(ID_SHOW_PAGE1, ID_SHOW_PAGE1 + kMaxPaneViews - 1,
                  [this](unsigned id) { ShowPage(static_cast<int>(id - ID_SHOW_PAGE1)); });
@@ -158,6 +170,10 @@ void CRuvaView::ShowPage(int index) {
 void CRuvaView::OnInitialUpdate() {
   if (!listening_.Listening()) listening_.Listen(GetSafeHwnd(), &doc_->Document);
   SetPaneHost(this);
+  if (!pageBar_) {
+    pageBar_ = std::make_unique<CViewToolWnd>(this, doc_);
+    if (!pageBar_->Create(GetClientRect().Height())) pageBar_.reset();
+  }
   if (!guidance_) {
     guidance_ = std::make_unique<CGuidanceView>(this);
     guidance_->ShowWindow(SW_HIDE);
@@ -194,9 +210,13 @@ CPaneView* CRuvaView::GetCurrentPageWindow() const {
 }
 
 void CRuvaView::Layout() {
-  // The page bar, the sensor status bar and the replay bar take their places here once they
-  // exist; the rest is the page's.
-  const Rect area = GetClientRect();
+  // The bars take their places; the rest is the page's.
+  Rect area = GetClientRect();
+  if (pageBar_) {
+    pageBar_->MoveWindow(Rect{area.left, area.top, area.left + pageBar_->BarWidth(), area.bottom});
+    pageBar_->ShowWindow(SW_SHOW);
+    area.left += pageBar_->BarWidth();
+  }
   const bool guidance = doc_->Document.SelectedGuidance;
   CPaneView* page = GetCurrentPageWindow();
   if (page && !guidance) {
@@ -244,6 +264,7 @@ LResult CRuvaView::WindowProc(unsigned message, WParam wParam, LParam lParam) {
     case WM_TIMER:
       if (wParam == kStartTimer) {
         KillTimer(GetSafeHwnd(), kStartTimer);
+        CloseSplash();
         driverCheck_ = std::make_unique<CheckCollectorDriverThread>();
         driverCheck_->Start(GetSafeHwnd());
       }
@@ -278,6 +299,7 @@ void CRuvaView::OnDestroy() {
   if (PaneHost() == this) SetPaneHost(nullptr);
   pages_.clear();
   guidance_.reset();
+  pageBar_.reset();
   driverCheck_.reset();
 }
 

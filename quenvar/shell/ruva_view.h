@@ -2,7 +2,7 @@
 // The main view: the frame's client area. It holds one page window (CPaneView) per page of the
 // experiment, in page order, and shows the current page's window, or the guidance page, in the
 // area the bars leave (the page bar on the left, the sensor status bar at the bottom, the replay
-// bar above it, each once it exists). It follows the document: BC_PAGES rebuilds the page
+// bar above it). It follows the document: BC_PAGES rebuilds the page
 // windows, BC_CURRENT_PAGE switches the page shown. It handles the page commands (show a page,
 // insert a pane, arrange, delete the focused pane, calibrate and zero) and routes each pane
 // command to the active pane of its kind on the current page. Half a second after its start it
@@ -18,6 +18,7 @@
 
 class CGuidanceView;
 class CheckCollectorDriverThread;
+class CViewToolWnd;
 class CPaneBase;
 class CPaneView;
 class TVarColumn;
@@ -42,6 +43,7 @@ class CRuvaView : public platform::PaintWindow, public platform::CommandTarget, 
   const std::vector<std::unique_ptr<CPaneView>>& PageWindows() const { return pages_; }
   int ShownIndex() const { return shown_; }
   CGuidanceView* GuidanceView() const { return guidance_.get(); }
+  CViewToolWnd* PageBar() const { return pageBar_.get(); }
 
   // Zero (`zero`) or calibrate the sensor column of the focused meter: a column that can be
   // zeroed is zeroed on its channel, anything else goes to the calibration dialog.
@@ -72,6 +74,7 @@ class CRuvaView : public platform::PaintWindow, public platform::CommandTarget, 
   std::vector<std::unique_ptr<CPaneView>> pages_;
   int shown_ = -1;
   std::unique_ptr<CGuidanceView> guidance_;
+  std::unique_ptr<CViewToolWnd> pageBar_;
   std::unique_ptr<CheckCollectorDriverThread> driverCheck_;
   ListeningWindow listening_;  // of the experiment
 };

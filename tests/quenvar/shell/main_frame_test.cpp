@@ -42,31 +42,7 @@ using namespace platform;
 
 namespace {
 
-class MainFrameTest : public shell_testing::ShellTest {
- protected:
-  void SetUp() override {
-    ShellTest::SetUp();
-    WriteProfileInt(L"UI", L"ConnectDlgAutoShow", 0);
-    WriteProfileString(L"UI", L"Language", L"EN");
-  }
-  void TearDown() override {
-    if (instance) FinishProgram(std::move(instance), {});
-    ResetTabletLayout();
-    ShellTest::TearDown();
-  }
-  void Start() {
-    instance = StartProgram(QuenvarProgram());
-    ASSERT_NE(instance, nullptr);
-    frame = theApp->GetMainFrame();
-    doc = theApp->GetDocument();
-    view = frame->GetView();
-  }
-
-  std::unique_ptr<ProgramInstance> instance;
-  CMainFrame* frame = nullptr;
-  CRuvaDoc* doc = nullptr;
-  CRuvaView* view = nullptr;
-};
+using MainFrameTest = shell_testing::ProgramTest;
 
 // The program never chooses Chinese by itself; its texts are looked at all the same.
 class ChineseApp : public CRuvaApp {
