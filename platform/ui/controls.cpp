@@ -29,6 +29,7 @@
 #include <functional>
 
 #include "platform/ui/display.h"
+#include "platform/ui/ip_address_control.h"
 #include "platform/ui/numeric_edit.h"
 
 namespace platform {
@@ -1457,6 +1458,8 @@ std::unique_ptr<Control> CreateControl(UiWindow* parent, const ControlTemplate& 
       return std::make_unique<TabControl>(parent, t.id);
     case ControlKind::Frame:
       return std::make_unique<FrameControl>(parent, t.id, t.Has("border"));
+    case ControlKind::IpAddress:
+      return std::make_unique<IpAddressControl>(parent, t.id);
   }
   return nullptr;
 }
