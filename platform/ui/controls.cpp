@@ -6,11 +6,14 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -96,7 +99,8 @@ std::wstring StaticControl::GetWindowText() const {
   return Label() ? Label()->text().toStdWString() : std::wstring();
 }
 void StaticControl::SetWindowText(const std::wstring& text) {
-  if (Label()) Label()->setText(Q(text));
+  // A windows line end is one line break on the label.
+  if (Label()) Label()->setText(Q(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 void StaticControl::SetAlignment(bool center, bool right) {
   if (!Label()) return;
@@ -170,6 +174,13 @@ void ButtonControl::SetWindowText(const std::wstring& text) {
     g->setTitle(Q(text));
   else
     Control::SetWindowText(text);
+}
+
+void ButtonControl::SetImage(const QImage& image) {
+  QAbstractButton* b = Button();
+  if (!b) return;
+  b->setIcon(image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
+  b->setIconSize(image.isNull() ? QSize() : image.deviceIndependentSize().toSize());
 }
 
 QAbstractButton* ButtonControl::Button() const {
@@ -826,6 +837,7 @@ ScrollBarControl::ScrollBarControl(UiWindow* parent, int id, bool vertical) : Co
   SetKind(vertical ? ControlKind::VScroll : ControlKind::HScroll);
   auto* bar = new QScrollBar(vertical ? Qt::Vertical : Qt::Horizontal, parent ? parent->Widget() : nullptr);
   bar->setRange(0, 100);
+  bar->setPageStep(1);  // as a windows scroll bar with no page set: the smallest thumb
   AttachWidget(bar);
   QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [this, bar](int action) {
     if (action == QAbstractSlider::SliderMove || action == QAbstractSlider::SliderNoAction) return;

@@ -29,6 +29,12 @@ class ICollectionEngine {
   // so its current reading reads 0; false (nothing changed) when the channel is not active or
   // the result would not be a number (no reading yet, a gain of 0).
   virtual bool ZeroChannel(int channel) = 0;
+  // Where channel `channel` reads from: its collector's model name ("Trannet", "Sorvel", ...) and
+  // its input on that collector, from 0. False when there is no such channel.
+  virtual bool ChannelInput(int channel, std::wstring* collectorName, int* input) {
+    (void)channel, (void)collectorName, (void)input;
+    return false;
+  }
 
  protected:
   ICollectionEngine() = default;

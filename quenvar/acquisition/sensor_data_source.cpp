@@ -485,6 +485,14 @@ bool CSensorDataSource::ZeroChannel(int index) {
   return true;
 }
 
+bool CSensorDataSource::ChannelInput(int index, std::wstring* collectorName, int* input) {
+  const SensorChannel* channel = GetChannel(index);
+  if (!channel || !channel->Collector) return false;
+  *collectorName = channel->Collector->CollectorKindName();
+  *input = channel->Input;
+  return true;
+}
+
 void CSensorDataSource::PullSamples(bool holdBack) {
   CCollectionDoc* doc = CurrentCollectionDoc();
   const std::vector<SensorChannel*> bound = BoundChannels();

@@ -120,6 +120,7 @@ class CSensorDataSource : public ICollectionEngine, public CollectorEngine {
   void ApplySampleRate() override;
   void KeepSample() override;
   bool ZeroChannel(int channel) override;
+  bool ChannelInput(int channel, std::wstring* collectorName, int* input) override;
   // One pull of the rows all bound channels hold, by record mode. `holdBack` false takes also the
   // rows event triggering holds back for late events (the final pull of a collection).
   void PullSamples(bool holdBack = true);

@@ -1,5 +1,7 @@
 #include "quenvar/panes/pane_host.h"
 
+#include "platform/ui/menu.h"
+
 namespace {
 IPaneHost* g_host = nullptr;
 }
@@ -10,4 +12,10 @@ void SetPaneHost(IPaneHost* host) {
 
 IPaneHost* PaneHost() {
   return g_host;
+}
+
+void TrackPaneMenu(int menuId, platform::Point screen) {
+  const auto menu = platform::LoadMenuResource(menuId);
+  if (!g_host || !menu || menu->empty()) return;
+  platform::TrackPopupMenu(menu->front().children, platform::TPM_RIGHTBUTTON, screen, g_host->CommandTarget());
 }

@@ -3,6 +3,7 @@
 // start-up and tests fill a fake; without one the requests do nothing.
 #include <string>
 
+#include "platform/ui/geometry.h"
 #include "quenvar/model/object/broadcast.h"
 
 namespace platform {
@@ -16,9 +17,6 @@ class IPaneHost {
   // Passes a table's row range to the graphs of the current page whose X column it is (every
   // graph with an X column for column 0); -1, -1 clears their selection.
   virtual void PostToGraphPanes(ObjectId columnId, int firstRow, int lastRow) = 0;
-  // Shows `row` on the other panes of the current page (the table's current row while
-  // collecting); `source` is the asking window, which skips the notice.
-  virtual void RefreshPanes(int row, platform::Handle source, int reason) = 0;
   // Where the commands of the panes' context menus go: the main view.
   virtual platform::CommandTarget* CommandTarget() = 0;
   // The document's title, which names exported files.
@@ -30,3 +28,7 @@ class IPaneHost {
 
 void SetPaneHost(IPaneHost* host);
 IPaneHost* PaneHost();  // null while none is set
+
+// A pane's context menu: the first pop-up of menu resource `menuId` at a screen point, its
+// commands going to the host's command target (nothing without a host).
+void TrackPaneMenu(int menuId, platform::Point screen);

@@ -14,6 +14,7 @@
 #include "quenvar/model/page/pane_view.h"
 #include "quenvar/model/page/screen_metrics.h"
 #include "quenvar/model/page/shared_fonts.h"
+#include "quenvar/panes/cell_text.h"
 #include "quenvar/panes/pane_host.h"
 #include "quenvar/panes/pane_messages.h"
 #include "quenvar/panes/table_dialogs.h"
@@ -27,13 +28,6 @@ using platform::WParam;
 
 namespace {
 
-// What a cell shows of a data row: a text row without the line break the column keeps after it.
-std::wstring SheetText(const TVarColumn& column, int row) {
-  std::wstring text = column.GetCellText(row);
-  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r')) text.pop_back();
-  return text;
-}
-
 std::wstring Trimmed(const std::wstring& text) {
   std::size_t begin = 0, end = text.size();
   while (begin < end && std::iswspace(text[begin])) ++begin;
@@ -46,6 +40,8 @@ CRuvaDocModel* Document() {
 }
 
 constexpr int kCellChanges = BC_CELLS_CHANGED | BC_CELLS_REMOVED;
+constexpr int kRefreshTableRow = 5;
+constexpr int kTableMenu = 142;  // the reason of a table's current row in BC_SAMPLES
 constexpr int kAllColumnChanges = 0xFF;
 
 }  // namespace
@@ -238,7 +234,7 @@ void CTableSpread::FillRows(int firstRow, int lastRow) {
   for (int r = std::max(firstRow, 1); r <= lastRow; ++r) {
     if (GetRowUserFlag(r)) continue;
     for (std::size_t i = 0; i < columns.size(); ++i)
-      SetText(static_cast<int>(i) + 1, r, columns[i] ? SheetText(*columns[i], r - 1) : std::wstring());
+      SetText(static_cast<int>(i) + 1, r, columns[i] ? CellTextOnOneLine(*columns[i], r - 1) : std::wstring());
     SetRowUserFlag(r, true);
   }
 }
@@ -365,10 +361,11 @@ void CTableSpread::OnTimer(platform::TimerId id) {
   platform::KillTimer(GetSafeHwnd(), id);
   switch (id) {
     case kCurrentRowTimer: {
+      // While collecting by hand the other panes show the row the user moved to.
       int col = 0, row = 0;
-      IPaneHost* host = PaneHost();
-      if (host && g_pCurrentDoc && g_pCurrentDoc->CollectState == 1 && IsTableEditable() && GetActiveCell(&col, &row))
-        host->RefreshPanes(row - 1, GetSafeHwnd(), 5);
+      CRuvaDocModel* doc = Document();
+      if (doc && doc->CollectState == 1 && IsTableEditable() && GetActiveCell(&col, &row))
+        doc->RefreshPanes(row - 1, static_cast<int>(GetSafeHwnd()), kRefreshTableRow);
       break;
     }
     case kEditTimer:
@@ -408,6 +405,9 @@ LResult CTableSpread::WindowProc(unsigned message, WParam wParam, LParam lParam)
         if (TPaneView* page = doc->GetSelectedPaneView()) page->SetFocusPane(pane_.ID, true);
       }
       break;
+    case platform::WM_CONTEXTMENU:
+      TrackPaneMenu(kTableMenu, platform::Point{platform::GetXLParam(lParam), platform::GetYLParam(lParam)});
+      return 0;
     case platform::WM_SHEET_CLICK:
       OnSheetClick(static_cast<int>(wParam), static_cast<int>(lParam));
       break;

@@ -151,7 +151,13 @@ TEST_F(CollectionEngineTest, WithoutAutoDetectALiveSensorWithoutAColumnRefusesTh
   // The user adds the sensor: the column binds to the live channel, and the start goes ahead.
   ObjectId id = 0;
   ASSERT_EQ(doc->AddSensorVar(3, id, -1), L"");
-  EXPECT_GE(FindVarColumn(id)->ColumnSensorChannelNumber, 0);
+  const int channel = FindVarColumn(id)->ColumnSensorChannelNumber;
+  std::wstring name;
+  int input = -1;
+  ASSERT_TRUE(engine->ChannelInput(channel, &name, &input));
+  EXPECT_EQ(name, L"Trannet");
+  EXPECT_EQ(input, 0);
+  EXPECT_FALSE(engine->ChannelInput(kEngineChannels, &name, &input));
   EXPECT_EQ(engine->ListUnusedSensors(), L"");
   Collect();
   doc->StopCollection();

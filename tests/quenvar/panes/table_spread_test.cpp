@@ -16,10 +16,13 @@
 
 #include "platform/core/text_file.h"
 #include "platform/core/timers.h"
+#include "platform/ui/command.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/paint_window.h"
+#include "quenvar/model/page/dial_pane.h"
 #include "quenvar/model/page/pane_view.h"
 #include "quenvar/model/page/table_pane.h"
+#include "quenvar/panes/command_ids.h"
 #include "quenvar/panes/pane_host.h"
 #include "quenvar/panes/pane_messages.h"
 #include "quenvar/panes/table_dialogs.h"
@@ -38,12 +41,19 @@ class FakeHost : public IPaneHost {
  public:
   std::vector<ObjectId> options;
   std::vector<std::tuple<ObjectId, int, int>> ranges;
-  std::vector<std::tuple<int, Handle, int>> refreshes;
   std::wstring title = L"Pendulum";
+  // The main view: takes every command and records it.
+  class View : public platform::CommandTarget {
+   public:
+    std::vector<unsigned> ran;
+    bool OnCmdMsg(unsigned id, CommandUI* update) override {
+      if (!update) ran.push_back(id);
+      return true;
+    }
+  } view;
   void ShowDataOptions(ObjectId id) override { options.push_back(id); }
   void PostToGraphPanes(ObjectId column, int first, int last) override { ranges.emplace_back(column, first, last); }
-  void RefreshPanes(int row, Handle source, int reason) override { refreshes.emplace_back(row, source, reason); }
-  platform::CommandTarget* CommandTarget() override { return nullptr; }
+  platform::CommandTarget* CommandTarget() override { return &view; }
   std::wstring DocumentTitle() override { return title; }
 };
 
@@ -170,14 +180,18 @@ TEST_F(TableSpreadTest, OnlyTheRowsInViewAreWrittenWhereverTheTableScrolls) {
 }
 
 TEST_F(TableSpreadTest, ALiveCollectionGrowsTheRowsAndFollowsTheRecordedRow) {
-  Fill(x, 500);
-  Fill(y, 500);
+  // Four columns of 25000 rows, as a long collection leaves them.
+  std::vector<TVarColumn*> columns{x, y, AddColumn(DefaultSet(), L"A"), AddColumn(DefaultSet(), L"B")};
+  for (TVarColumn* column : columns) {
+    Fill(column, 25000);
+    table->AddColumn(column->ID, false);
+  }
   Load();
   g_pCurrentDoc->CollectState = 1;
   for (int pull = 0; pull < 3; ++pull) {
     const int filledBefore = FilledRows();
     const int first = static_cast<int>(x->Values.size());
-    for (TVarColumn* column : {x, y}) {
+    for (TVarColumn* column : columns) {
       for (int k = 0; k < 10; ++k) column->Values.push_back(first + k);
       PublishChange(column, BC_CELLS_CHANGED | BC_CELLS_REMOVED, first, 10);
     }
@@ -188,8 +202,8 @@ TEST_F(TableSpreadTest, ALiveCollectionGrowsTheRowsAndFollowsTheRecordedRow) {
     EXPECT_EQ(sheet->GetMaxRows(), row);
     int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
     ASSERT_TRUE(sheet->GetSelectBlock(&c1, &r1, &c2, &r2));
-    EXPECT_EQ(std::vector<int>({c1, r1, c2, r2}), std::vector<int>({1, row, 2, row}));
-    EXPECT_EQ(sheet->GetText(2, row), std::to_wstring(row - 1));
+    EXPECT_EQ(std::vector<int>({c1, r1, c2, r2}), std::vector<int>({1, row, 4, row}));
+    EXPECT_EQ(sheet->GetText(4, row), std::to_wstring(row - 1));
     // The first pull brings the end into view; later ones write little more than their rows.
     EXPECT_LE(FilledRows() - filledBefore, pull == 0 ? 126 : 20);
   }
@@ -308,6 +322,15 @@ TEST_F(TableSpreadTest, HeaderClicksOpenTheirDialogs) {
   EXPECT_TRUE(opened);
 }
 
+TEST_F(TableSpreadTest, TheContextMenuSendsItsCommandsToTheMainView) {
+  Load();
+  dialoghook::Answer(ID_SORT_DESCENDING);  // in the menu's Sort Data Set pop-up
+  Send(WM_CONTEXTMENU, 0, MakeLParam(100, 100));
+  dialoghook::Answer(ID_CALIBRATE);  // not a table command: nothing runs
+  Send(WM_CONTEXTMENU, 0, MakeLParam(100, 100));
+  EXPECT_EQ(host.view.ran, std::vector<unsigned>{ID_SORT_DESCENDING});
+}
+
 TEST_F(TableSpreadTest, RowRangesGoToTheGraphsAndComeBackWithoutEcho) {
   Fill(x, 8);
   Fill(y, 20);
@@ -334,21 +357,30 @@ TEST_F(TableSpreadTest, RowRangesGoToTheGraphsAndComeBackWithoutEcho) {
 TEST_F(TableSpreadTest, TheCurrentRowIsShownOnTheOtherPanesWhileCollectingByHand) {
   Fill(x, 50);
   Load();
+  SpyWindow meter;
+  TBroadcast::AddWindow(meter.GetSafeHwnd(), doc->Document.GetSelectedPaneView()->DialPanes.at(0));
+  const auto samples = [&meter] {
+    std::vector<Received> seen;
+    for (const Received& r : meter.Take())
+      if (r.code == BC_SAMPLES) seen.push_back(r);
+    return seen;
+  };
   g_pCurrentDoc->CollectState = 1;
   doc->Document.CollectionOption.RecordMode = RM_MANUAL;
   SetActiveCell(1, 7);
   Send(WM_SHEET_KEYDOWN, 0, VK_DOWN);
   testclock::Advance(59);
-  EXPECT_TRUE(host.refreshes.empty());
+  EXPECT_TRUE(samples().empty());
   testclock::Advance(1);
-  ASSERT_EQ(host.refreshes.size(), 1u);
-  EXPECT_EQ(std::get<0>(host.refreshes[0]), 6);
-  EXPECT_EQ(std::get<1>(host.refreshes[0]), sheet->GetSafeHwnd());
-  EXPECT_EQ(std::get<2>(host.refreshes[0]), 5);
+  EXPECT_EQ(samples(), (std::vector<Received>{{BC_SAMPLES, 5, static_cast<int>(sheet->GetSafeHwnd()), kDocumentId}}));
+  EXPECT_EQ(g_pCurrentDoc->RefreshRow, 6);
+  // The sheet does not follow its own notice.
+  int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+  EXPECT_FALSE(sheet->GetSelectBlock(&c1, &r1, &c2, &r2));
   doc->Document.CollectionOption.RecordMode = RM_TIME;
   Send(WM_SHEET_KEYDOWN, 0, VK_DOWN);
   testclock::Advance(60);
-  EXPECT_EQ(host.refreshes.size(), 1u);
+  EXPECT_TRUE(samples().empty());
   g_pCurrentDoc->CollectState = 0;
 }
 
