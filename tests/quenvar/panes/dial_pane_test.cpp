@@ -32,11 +32,9 @@ class FakeEngine : public ICollectionEngine {
   void UnbindSensorColumns() override {}
   void BindColumn(TVarColumn*) override {}
   void UnbindColumn(TVarColumn*) override {}
-  void RebindColumn(TVarColumn*) override {}
   std::wstring ListUnusedSensors() override { return {}; }
   void ArmSampling() override {}
   void StopSampling() override {}
-  void ApplySampleRate() override {}
   void KeepSample() override {}
   bool ZeroChannel(int) override { return false; }
   bool ChannelInput(int channel, std::wstring* collector, int* input) override {
