@@ -109,6 +109,9 @@ void CPaneView::BuildPanes(TPaneView* page, bool full) {
     if (grids_[g]) grids_[g]->AttachPanes(page->PlaceGrids[g], this);
   for (const auto& grid : grids_)
     if (grid) grid->ApplyCellSizes();
+  // Grids are made visible: a window made inside a page on show would otherwise stay hidden.
+  for (const auto& grid : grids_)
+    if (grid) grid->ShowWindow(SW_SHOW);
 
   for (int kind : kKinds)
     for (const auto& window : Windows(kind))

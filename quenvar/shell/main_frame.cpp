@@ -32,6 +32,7 @@
 #include "quenvar/shell/recent_files.h"
 #include "quenvar/shell/ruva_app.h"
 #include "quenvar/shell/ruva_doc.h"
+#include "quenvar/shell/ruva_option_dlg.h"
 #include "quenvar/shell/ruva_view.h"
 #include "quenvar/shell/splash_about.h"
 
@@ -252,6 +253,8 @@ void CMainFrame::BindCommands() {
     ui.Enable(doc_->CollectState == 0);
     ui.SetCheck(doc_->m_bAutoDetect);
   });
+  for (unsigned id : {ID_OPTIONS, ID_SET_UP_SENSORS, ID_DATA_COLLECTION, ID_DATA_BROWSER})
+    OnCommand(id, [this, id] { CRuvaOptionXDlg::RunForCommand(id, this); });
   OnCommand(ID_APP_EXIT, [this] { PostMessage(GetSafeHwnd(), WM_CLOSE); });
   OnCommand(ID_APP_ABOUT, [this] { CSystemAboutXDlg(this).DoModal(); });
   OnCommand(ID_HELP_CONTENTS, [] {

@@ -19,6 +19,7 @@
 #include "quenvar/shell/guidance_view.h"
 #include "quenvar/shell/page_bar.h"
 #include "quenvar/shell/playback_bar.h"
+#include "quenvar/shell/ruva_option_dlg.h"
 #include "quenvar/shell/splash_about.h"
 
 using namespace platform;
@@ -265,8 +266,8 @@ void CRuvaView::CloseReplayBar() {
   Layout();
 }
 
-void CRuvaView::ShowDataOptions(ObjectId) {
-  // The options dialog on its data page comes with the options dialog.
+void CRuvaView::ShowDataOptions(ObjectId setOrColumnId) {
+  CRuvaOptionXDlg::RunOnDataBrowser(setOrColumnId, this);
 }
 
 void CRuvaView::PostToGraphPanes(ObjectId columnId, int firstRow, int lastRow) {

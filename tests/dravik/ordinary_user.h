@@ -1,6 +1,5 @@
 #pragma once
-// Runs a piece of a test as an ordinary user would, on a device file only its owner may open:
-// root opens anything, so a root test looks as "nobody" for the moment.
+// Runs a piece of a test as an ordinary user would, on a device file only its owner may open.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -9,19 +8,12 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/ordinary_user.h"
+
 template <class F>
 auto AsOrdinaryUser(const std::string& device, F f) {
   { std::ofstream(device) << ""; }
-  EXPECT_EQ(::chmod(device.c_str(), 0600), 0);
-  const bool root = ::geteuid() == 0;
-  if (root) {
-    EXPECT_EQ(::setresuid(65534, 65534, 0), 0);
-  } else {
-    EXPECT_EQ(::chmod(device.c_str(), 0), 0);
-  }
-  const auto result = f();
-  if (root) {
-    EXPECT_EQ(::setresuid(0, 0, 0), 0);
-  }
-  return result;
+  // Root's piece runs as "nobody", whom 0600 keeps out; the owner needs no bits at all.
+  EXPECT_EQ(::chmod(device.c_str(), ::geteuid() == 0 ? 0600 : 0), 0);
+  return AsOrdinaryUser(f);
 }

@@ -87,14 +87,19 @@ bool TDocument::ReadXml(pugi::xml_node) {
 void TDocument::WriteXml(platform::XmlWriter&) const {}
 
 void TDocument::DestroyContents() {
-  // Each list is emptied before its objects go, so nothing destroyed meanwhile finds them.
+  // Each list is emptied before its objects go, so nothing destroyed meanwhile finds them (and
+  // a formula source going with its column has no list to leave, which would cost the length
+  // of the list for each).
+  const std::vector<TFormulaColumnSource*> sources = std::exchange(DataSources, {});
+  const std::vector<ObjectWatch> watches(sources.begin(), sources.end());
   const std::vector<TPaneView*> pages = std::exchange(PaneViews, {});
   ForEachSurvivor(pages, [](TPaneView* page) { DestroyObject(page); });
   const std::vector<TVarSet*> sets = std::exchange(VarSets, {});
   ForEachSurvivor(sets, [](TVarSet* set) { DestroyObject(set); });
   // A formula source left now had no output column (a damaged file): nothing else owns it.
-  const std::vector<TFormulaColumnSource*> orphans = std::exchange(DataSources, {});
-  ForEachSurvivor(orphans, [](TFormulaColumnSource* source) { DestroyObject(source); });
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    if (watches[i].Alive()) DestroyObject(sources[i]);
+  }
   DataSources.clear();
 }
 
@@ -198,9 +203,7 @@ void TDocument::UnlockLayout() {
 }
 
 void TDocument::AddDataSource(TBroadcast* source) {
-  auto* formula = dynamic_cast<TFormulaColumnSource*>(source);
-  if (formula && std::find(DataSources.begin(), DataSources.end(), formula) == DataSources.end())
-    DataSources.push_back(formula);
+  if (auto* formula = dynamic_cast<TFormulaColumnSource*>(source)) DataSources.push_back(formula);
 }
 
 void TDocument::RemoveDataSource(TBroadcast* source) {

@@ -202,20 +202,23 @@ bool TGraphPane::GetDataRange(double& xMin, double& xMax, double& yMin, double& 
   xMin = xMax = yMin = yMax = kNoValue;
   const TVarColumn* x = PlotXColumnID ? FindVarColumn(PlotXColumnID) : nullptr;
   if (PlotYColumnIDs.empty() || !x || x->GetCellCount() == 0) return false;
-  std::vector<const TVarColumn*> ys;
+  // Each column recomputed once, not once per row.
+  std::vector<std::vector<double>> ys;
   int rows = 0;
   for (const ObjectId id : PlotYColumnIDs) {
     if (const TVarColumn* y = FindVarColumn(id)) {
-      ys.push_back(y);
-      rows = std::max(rows, y->GetCellCount());
+      ys.push_back(y->GetValues());
+      rows = std::max(rows, static_cast<int>(ys.back().size()));
     }
   }
+  std::vector<double> xs(static_cast<std::size_t>(rows));
+  x->GetValues(0, rows, xs.data());
   bool found = false;
   for (int r = 0; r < rows; ++r) {
-    const double xv = x->GetValue(r);
+    const double xv = xs[static_cast<std::size_t>(r)];
     if (xv == kNoValue) continue;
-    for (const TVarColumn* y : ys) {
-      const double yv = y->GetValue(r);
+    for (const std::vector<double>& y : ys) {
+      const double yv = static_cast<std::size_t>(r) < y.size() ? y[static_cast<std::size_t>(r)] : kNoValue;
       if (yv == kNoValue) continue;
       if (!found) {
         xMin = xMax = xv;

@@ -30,22 +30,11 @@ using model_test::Spy;
 
 namespace {
 
-class PageWindowTest : public pane_test::PaneTest {
+class PageWindowTest : public pane_test::PageTest {
  protected:
   void SetUp() override {
-    PaneTest::SetUp();
-    host = std::make_unique<PaintWindow>(nullptr);
-    host->Widget()->resize(806, 618);
-    page = std::make_unique<CPaneView>(host.get());
-    page->MoveWindow(Rect{0, 0, 806, 618});
-    host->Widget()->show();
-    page->BuildPanes(Page(), true);
-    testing_support::PumpEvents();
-  }
-  void TearDown() override {
-    page.reset();
-    host.reset();
-    PaneTest::TearDown();
+    PageTest::SetUp();
+    BuildPage(false);
   }
   TPaneView* Page() { return doc->Document.PaneViews.front(); }
   // Where a window lies in the page window's client area.
@@ -57,9 +46,6 @@ class PageWindowTest : public pane_test::PaneTest {
     QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::LeftButton, buttons, Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &event);
   }
-
-  std::unique_ptr<PaintWindow> host;
-  std::unique_ptr<CPaneView> page;
 };
 
 TEST_F(PageWindowTest, EachPaneHasAWindowInItsGridCell) {

@@ -180,14 +180,18 @@ TEST_F(TableSpreadTest, OnlyTheRowsInViewAreWrittenWhereverTheTableScrolls) {
 }
 
 TEST_F(TableSpreadTest, ALiveCollectionGrowsTheRowsAndFollowsTheRecordedRow) {
-  Fill(x, 500);
-  Fill(y, 500);
+  // Four columns of 25000 rows, as a long collection leaves them.
+  std::vector<TVarColumn*> columns{x, y, AddColumn(DefaultSet(), L"A"), AddColumn(DefaultSet(), L"B")};
+  for (TVarColumn* column : columns) {
+    Fill(column, 25000);
+    table->AddColumn(column->ID, false);
+  }
   Load();
   g_pCurrentDoc->CollectState = 1;
   for (int pull = 0; pull < 3; ++pull) {
     const int filledBefore = FilledRows();
     const int first = static_cast<int>(x->Values.size());
-    for (TVarColumn* column : {x, y}) {
+    for (TVarColumn* column : columns) {
       for (int k = 0; k < 10; ++k) column->Values.push_back(first + k);
       PublishChange(column, BC_CELLS_CHANGED | BC_CELLS_REMOVED, first, 10);
     }
@@ -198,8 +202,8 @@ TEST_F(TableSpreadTest, ALiveCollectionGrowsTheRowsAndFollowsTheRecordedRow) {
     EXPECT_EQ(sheet->GetMaxRows(), row);
     int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
     ASSERT_TRUE(sheet->GetSelectBlock(&c1, &r1, &c2, &r2));
-    EXPECT_EQ(std::vector<int>({c1, r1, c2, r2}), std::vector<int>({1, row, 2, row}));
-    EXPECT_EQ(sheet->GetText(2, row), std::to_wstring(row - 1));
+    EXPECT_EQ(std::vector<int>({c1, r1, c2, r2}), std::vector<int>({1, row, 4, row}));
+    EXPECT_EQ(sheet->GetText(4, row), std::to_wstring(row - 1));
     // The first pull brings the end into view; later ones write little more than their rows.
     EXPECT_LE(FilledRows() - filledBefore, pull == 0 ? 126 : 20);
   }

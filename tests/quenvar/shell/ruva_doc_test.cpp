@@ -24,6 +24,7 @@
 #include "quenvar/shell/ruva_doc.h"
 #include "tests/quenvar/model/object/object_fixture.h"
 #include "tests/quenvar/shell/shell_fixture.h"
+#include "tests/support/ordinary_user.h"
 #include "tests/support/test_support.h"
 
 using model_test::Received;
@@ -185,7 +186,6 @@ TEST_F(RuvaDocTest, AFailedSaveKeepsTheOldFileAndTheModifiedFlagWithItsOwnMessag
 }
 
 TEST_F(RuvaDocTest, AFolderThatCannotBeWrittenKeepsTheOldFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not hold back the superuser";
   const std::string locked = testing_support::MakeTempFolder("locked");
   const std::wstring path = platform::FromUtf8(locked + "/run.ruva");
   Fill(3);
@@ -194,7 +194,7 @@ TEST_F(RuvaDocTest, AFolderThatCannotBeWrittenKeepsTheOldFile) {
   Fill(5);
   Messages();
   chmod(locked.c_str(), 0555);
-  EXPECT_FALSE(doc.DoFileSave());
+  EXPECT_FALSE(AsOrdinaryUser([&] { return doc.DoFileSave(); }));
   chmod(locked.c_str(), 0755);
   EXPECT_EQ(Messages(), (std::vector<std::wstring>{L"Failed to save document."}));
   EXPECT_EQ(Bytes(locked + "/run.ruva"), old);

@@ -104,6 +104,42 @@ TEST_F(FormulaColumns, RowsFollowTheInputs) {
   EXPECT_EQ(kNoValue, overflow->GetValue(0)) << "an infinite result has no value";
 }
 
+TEST_F(FormulaColumns, ManyRowsAtOnceGiveWhatEachRowGivesAlone) {
+  // Read whole, a long column is evaluated in one call of the parser; read row by row, one
+  // evaluation a row. Missing inputs, NaN, overflow, a chain and a derivative all agree.
+  a->Values.clear();
+  b->Values.clear();
+  for (int row = 0; row < 5000; ++row) {
+    a->Values.push_back(row % 7 == 0 ? kNoValue : row * 0.5 - 100);
+    b->Values.push_back(row % 11 == 0 ? kNoValue : row * 1.5);
+  }
+  b->Values.resize(4500);
+  const std::vector<TVarColumn*> columns = {
+      AddFormula(defaultSet, L"C", L"SQRT(\"A\")+EXP(\"B\")/2"),
+      AddFormula(defaultSet, L"D", L"\"C\"*2+\"A\""),
+      AddFormula(defaultSet, L"E", L"DF(\"D\",\"B\")"),
+      AddFormula(defaultSet, L"F", L"IF(\"A\">0,1,\"B\")"),
+  };
+  for (const TVarColumn* column : columns) {
+    SCOPED_TRACE(column->VarObjectName);
+    const std::vector<double> whole = column->GetValues();
+    ASSERT_EQ(whole.size(), static_cast<std::size_t>(column->GetCellCount()));
+    for (std::size_t row = 0; row < whole.size(); ++row) {
+      const double alone = column->GetValue(static_cast<int>(row));
+      EXPECT_TRUE(alone == whole[row] || (std::isnan(alone) && std::isnan(whole[row]))) << row;
+    }
+    std::vector<double> middle(300);
+    column->GetValues(450, 300, middle.data());
+    for (std::size_t i = 0; i < middle.size(); ++i) {
+      const double alone = column->GetValue(static_cast<int>(450 + i));
+      EXPECT_TRUE(alone == middle[i] || (std::isnan(alone) && std::isnan(middle[i]))) << 450 + i;
+    }
+  }
+  EXPECT_EQ(columns[0]->GetCellCount(), 5000) << "the first input counts the rows";
+  EXPECT_EQ(columns[0]->GetValue(4750), kNoValue) << "beyond the second input";
+  EXPECT_EQ(columns[0]->GetValue(700), kNoValue) << "EXP overflows";
+}
+
 TEST_F(FormulaColumns, CheckRefusesWhatCannotBeComputedWithTheRightMessage) {
   TVarColumn* c = AddFormula(defaultSet, L"C", L"\"A\"+1");
   AddFormula(defaultSet, L"D", L"\"C\"*2");
