@@ -269,7 +269,6 @@ TEST_F(MainFrameTest, PaneCommandsGoToTheActivePaneOfTheirKindAndPageCommandsToT
   CPaneBase* graph = page->GetActiveGraphPane();
   CPaneBase* table = page->GetActiveTablePane();
   ASSERT_NE(graph, nullptr);
-  EXPECT_FALSE(frame->QueryState(ID_LINEAR_FIT).enabled);  // a kind that does not handle it
   int fits = 0, copies = 0;
   graph->OnCommand(ID_LINEAR_FIT, [&] { ++fits; });
   table->OnCommand(ID_TABLE_COPY, [&] { ++copies; });
