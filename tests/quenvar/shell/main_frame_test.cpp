@@ -19,10 +19,10 @@
 #include "platform/ui/application.h"
 #include "platform/ui/display.h"
 #include "platform/ui/image.h"
-#include "quenvar/app/quenvar_program.h"
 #include "quenvar/acquisition/collector.h"
 #include "quenvar/acquisition/collector_discovery.h"
 #include "quenvar/acquisition/sensor_table.h"
+#include "quenvar/app/quenvar_program.h"
 #include "quenvar/model/data/var_set.h"
 #include "quenvar/model/page/dial_pane.h"
 #include "quenvar/model/page/pane_view.h"
@@ -79,7 +79,6 @@ TEST_F(MainFrameTest, TheMainWindowRendersInEveryLanguageAndInTheTabletLayout) {
   }
   SetLanguage(Language::English);
 }
-
 
 TEST_F(MainFrameTest, CollectionCommandsFollowTheCollectionStateAndTheData) {
   Start();

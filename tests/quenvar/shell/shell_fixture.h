@@ -82,6 +82,20 @@ class ShellTest : public ::testing::Test {
   }
 };
 
+// The languages and layouts every window is rendered in.
+struct RenderCase {
+  platform::Language language;
+  bool tablet;
+  const char* name;  // the picture's suffix
+};
+inline const std::vector<RenderCase>& RenderCases() {
+  static const std::vector<RenderCase> cases = {{platform::Language::English, false, "en"},
+                                                {platform::Language::Vietnamese, false, "vi"},
+                                                {platform::Language::Chinese, false, "zh"},
+                                                {platform::Language::Vietnamese, true, "vi_tablet"}};
+  return cases;
+}
+
 // The program started (Start) with its frame, document and view at hand; it ends with the test.
 class ProgramTest : public ShellTest {
  protected:
