@@ -1,21 +1,18 @@
 #include "dravik/dravik_program.h"
 
-#include <QDialog>
-
-#include "platform/core/string_table.h"
+#include "dravik/dravik_dlg.h"
+#include "shared/language/ui_language.h"
 
 namespace {
-constexpr unsigned IDS_APP_TITLE = 57344;
 
-std::unique_ptr<QWidget> CreateMainWindow() {
-  auto w = std::make_unique<QDialog>();
-  w->setWindowTitle(QString::fromStdWString(platform::LoadString(IDS_APP_TITLE)));
-  w->resize(480, 360);
-  return w;
+std::unique_ptr<platform::ProgramInstance> Start(const std::vector<std::string>& arguments) {
+  InitUiLanguage(LanguageSet::EnglishVietnamese);
+  return platform::StartDialogProgram(std::make_unique<CDravikDlg>(SupplyPortArguments(arguments)));
 }
+
 }  // namespace
 
 const platform::ProgramInfo& DravikProgram() {
-  static const platform::ProgramInfo program{"Dravik", "dravik", CreateMainWindow};
+  static const platform::ProgramInfo program{"Dravik", "dravik", nullptr, Start};
   return program;
 }

@@ -2,7 +2,9 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -236,7 +238,11 @@ void ChartLayer::SetNumPoints(int curve, int n) {
     c.x.resize(size, kChartNoValue);
     c.y.resize(size, kChartNoValue);
   }
-  Changed();
+  // New points are gaps until written; fewer points than the picture shows need a new picture.
+  if (index_ == 1 && n >= DrawnPoints(curve))
+    owner_->Appended();
+  else
+    Changed();
 }
 
 bool ChartLayer::ValidPoint(int curve, int point) const {
@@ -254,17 +260,41 @@ double ChartLayer::Y(int curve, int point) const {
   return curves_[static_cast<size_t>(curve - 1)].y[static_cast<size_t>(point - 1)];
 }
 
+namespace {
+// Stores a point's value; true when that changes what is drawn.
+bool Store(double& slot, double v) {
+  const bool same = slot == v || (Gap(slot) && Gap(v));
+  slot = v;
+  return !same;
+}
+}  // namespace
+
 void ChartLayer::SetX(int curve, int point, double x) {
   if (!ValidPoint(curve, point)) return;
   auto& c = curves_[dataMode_ == 1 ? 0 : static_cast<size_t>(curve - 1)];
-  c.x[static_cast<size_t>(point - 1)] = x;
-  Changed();
+  if (Store(c.x[static_cast<size_t>(point - 1)], x)) PointChanged(curve, point);
 }
 
 void ChartLayer::SetY(int curve, int point, double y) {
   if (!ValidPoint(curve, point)) return;
-  curves_[static_cast<size_t>(curve - 1)].y[static_cast<size_t>(point - 1)] = y;
-  Changed();
+  if (Store(curves_[static_cast<size_t>(curve - 1)].y[static_cast<size_t>(point - 1)], y)) PointChanged(curve, point);
+}
+
+void ChartLayer::PointChanged(int curve, int point) {
+  if (index_ == 1 && point > DrawnPoints(curve))
+    owner_->Appended();
+  else
+    Changed();
+}
+
+int ChartLayer::DrawnPoints(int curve) const {
+  const size_t i = dataMode_ == 1 ? 0 : static_cast<size_t>(curve - 1);
+  return (curve >= 1 && i < drawn_.size()) ? drawn_[i] : 0;
+}
+
+void ChartLayer::MarkDrawn() {
+  drawn_.resize(curves_.size());
+  for (size_t c = 0; c < curves_.size(); ++c) drawn_[c] = NumPoints(static_cast<int>(c) + 1);
 }
 
 int ChartLayer::CurveFlag(int curve) const {
@@ -420,13 +450,89 @@ void ChartControl::Changed() {
   RequestRepaint();
 }
 
-void ChartControl::RequestRepaint() {
-  if (!dirty_ || hold_ || repaintPending_) return;
+void ChartControl::Appended() {
+  appended_ = true;
+  RequestRepaint();
+}
+
+bool ChartControl::Updating() const {
+  if (hold_) return true;
   for (auto& l : layers_)
-    if (l->updating_) return;
+    if (l->updating_) return true;
+  return false;
+}
+
+void ChartControl::RequestRepaint() {
+  if (!(dirty_ || appended_) || repaintPending_ || Updating()) return;
   // One update per burst of writes: a loop of 25000 point writes costs no more than one.
   repaintPending_ = true;
+  if (dirty_ || !pictureValid_) {
+    update();
+    return;
+  }
+  const QRect r = AppendedBounds();
+  if (r.isEmpty())
+    repaintPending_ = false;  // nothing visible: the next paint adds the points to the picture
+  else
+    update(r);
+}
+
+void ChartControl::Invalidate() {
   update();
+}
+
+void ChartControl::InvalidateRect(const Rect& r) {
+  if (!r.IsEmpty()) update(QRect(r.left, r.top, r.Width(), r.Height()));
+}
+
+void ChartControl::MoveWindow(const Rect& r) {
+  setGeometry(r.left, r.top, r.Width(), r.Height());
+}
+
+void ChartControl::ShowWindow(bool show) {
+  setVisible(show);
+}
+
+void ChartControl::SetCursorKind(CursorKind kind) {
+  cursorKind_ = kind;
+  setCursor(ToQCursor(kind));
+}
+
+Point ChartControl::ScreenToClient(Point screen) const {
+  const QPoint p = mapFromGlobal(QPoint(screen.x, screen.y));
+  return Point{p.x(), p.y()};
+}
+
+QRect ChartControl::AppendedBounds() const {
+  const Frame f = ComputeFrame(width(), height());
+  if (!f.Valid()) return {};
+  const ChartLayer& layer = *layers_[0];
+  double left = 1e18, top = 1e18, right = -1e18, bottom = -1e18;
+  int pad = 0;
+  for (int c = 1; c <= layer.NumCurves(); ++c) {
+    const int n = layer.NumPoints(c);
+    bool any = false;
+    for (int p = std::max(1, layer.DrawnPoints(c)); p <= n; ++p) {
+      const double x = layer.X(c, p), y = layer.Y(c, p);
+      if (Gap(x) || Gap(y)) continue;
+      const double px = std::clamp(f.left + (x - f.xmin) / (f.xmax - f.xmin) * (f.right - f.left), -1e6, 1e6);
+      const double py = std::clamp(f.bottom - (y - f.ymin) / (f.ymax - f.ymin) * (f.bottom - f.top), -1e6, 1e6);
+      left = std::min(left, px);
+      right = std::max(right, px);
+      top = std::min(top, py);
+      bottom = std::max(bottom, py);
+      any = true;
+    }
+    if (any) {
+      const ChartCurve look = layer.StyleOf(c);
+      pad = std::max({pad, look.LineWidth(), look.MarkerSize() + 4});
+    }
+  }
+  if (left > right) return {};
+  const QRectF bounds =
+      QRectF(QPointF(left, top), QPointF(right, bottom)).adjusted(-pad - 2, -pad - 2, pad + 2, pad + 2);
+  const QRectF data(QPointF(f.left - 2, f.top - 2), QPointF(f.right + 2, f.bottom + 2));
+  return bounds.intersected(data).toAlignedRect();
 }
 
 std::pair<double, double> ChartControl::AxisShownRange(const ChartAxis* axis) const {
@@ -470,11 +576,45 @@ void ChartControl::Render(QPainter& painter, int width, int height) {
   ChartPainter(*this, painter, width, height).Paint();
 }
 
-void ChartControl::paintEvent(QPaintEvent*) {
-  repaintPending_ = false;
-  dirty_ = false;
-  QPainter painter(this);
+void ChartControl::RefreshPicture() {
+  const qreal ratio = devicePixelRatioF();
+  const QSize size(qRound(width() * ratio), qRound(height() * ratio));
+  const bool fits = pictureValid_ && picture_.size() == size;
+  // While the host holds the chart its data may be half written: show the last picture.
+  if (fits && (Updating() || !(dirty_ || appended_))) return;
+  if (fits && !dirty_ && layers_[0]->PlotType() == 1) {
+    QPainter painter(&picture_);
+    ChartPainter(*this, painter, width(), height()).PaintAppended();
+    layers_[0]->MarkDrawn();
+    appended_ = false;
+    ++appendPaints_;
+    return;
+  }
+  if (picture_.size() != size) {
+    picture_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    picture_.setDevicePixelRatio(ratio);
+  }
+  QPainter painter(&picture_);
   Render(painter, width(), height());
+  for (auto& l : layers_) l->MarkDrawn();
+  dirty_ = appended_ = false;
+  pictureValid_ = true;
+  ++fullPaints_;
+}
+
+void ChartControl::paintEvent(QPaintEvent* e) {
+  repaintPending_ = false;
+  const bool fresh = dirty_ || !pictureValid_;
+  const QRect appended = (appended_ && !fresh && !Updating()) ? AppendedBounds() : QRect();
+  RefreshPicture();
+  // Points appended after the update was asked for may lie outside what this paint covers.
+  const QRegion missing = QRegion(appended) - e->region();
+  if (!missing.isEmpty()) update(missing);
+  QPainter painter(this);
+  // Only what this paint covers: a pull repaints a few columns, not the whole picture.
+  const qreal ratio = picture_.devicePixelRatio();
+  for (const QRect& r : e->region())
+    painter.drawImage(r, picture_, QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio));
   ChartNotify n;
   n.code = kChartAfterPaint;
   n.painter = &painter;

@@ -12,7 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include <QImage>
+
 #include "platform/core/window.h"
+#include "platform/ui/cursor.h"
 #include "platform/ui/geometry.h"
 
 class QPainter;
@@ -260,12 +263,18 @@ class ChartLayer {
   explicit ChartLayer(ChartControl* owner, int index) : owner_(owner), index_(index) {}
   bool ValidPoint(int curve, int point) const;
   void Changed();
+  // A written point: beyond what the cached picture shows of the data layer it is an append,
+  // which the next paint draws on top of that picture; anywhere else the picture is redrawn.
+  void PointChanged(int curve, int point);
+  int DrawnPoints(int curve) const;
+  void MarkDrawn();
   ChartControl* owner_;
   int index_;
   int plotType_ = 1;
   int dataMode_ = 1;
   bool updating_ = false;
   std::vector<Data> curves_;
+  std::vector<int> drawn_;  // points per curve in the cached picture (mode 1: one count)
   std::vector<std::unique_ptr<ChartCurve>> styles_;
   ChartCurve defaultStyle_;
 };
@@ -292,9 +301,27 @@ class ChartControl : public QWidget, public MessageWindow {
   // 1 (data curves) and 2 (analysis curves); null for anything else.
   ChartLayer* Layer(int index);
 
-  // While set, changes do not repaint; clearing repaints once if anything changed.
+  // While set, changes do not repaint; clearing repaints once if anything changed. Points
+  // appended to layer 1's line curves repaint only where they are: a live recording costs what
+  // it adds, not what it shows.
   bool Hold() const { return hold_; }
   void SetHold(bool on);
+
+  // Repaints what the host draws over the chart (in the after-paint notice) without drawing the
+  // chart again: the whole control, or a rectangle of it.
+  void Invalidate();
+  void InvalidateRect(const Rect& r);
+  // How many times the chart itself was drawn (whole, or appended points only) by paints.
+  int FullPaints() const { return fullPaints_; }
+  int AppendPaints() const { return appendPaints_; }
+
+  // Position and size in the parent widget; shows or hides the control.
+  void MoveWindow(const Rect& r);
+  void ShowWindow(bool show);
+
+  void SetCursorKind(CursorKind kind);
+  CursorKind GetCursorKind() const { return cursorKind_; }
+  Point ScreenToClient(Point screen) const;
 
   ColorRef Background() const { return background_; }
   void SetBackground(ColorRef c);
@@ -340,7 +367,13 @@ class ChartControl : public QWidget, public MessageWindow {
   friend class ChartPainter;
 
   void Changed();
+  void Appended();
   void RequestRepaint();
+  bool Updating() const;
+  // The cached picture of the chart, drawn anew or with the appended points added.
+  void RefreshPicture();
+  // Where the points appended since the picture was drawn lie (empty when none are visible).
+  QRect AppendedBounds() const;
   Frame ComputeFrame(int width, int height) const;
   std::pair<double, double> AxisShownRange(const ChartAxis* axis) const;
   void Notify(ChartNotify& n);
@@ -356,8 +389,14 @@ class ChartControl : public QWidget, public MessageWindow {
   int textCharsets_[2] = {0, 0};
   bool builtInInteraction_ = true;
   bool hold_ = false;
-  bool dirty_ = false;
+  bool dirty_ = false;     // the picture must be drawn anew
+  bool appended_ = false;  // points were appended to layer 1 since the picture was drawn
   bool repaintPending_ = false;
+  QImage picture_;  // the chart without the host's overlay
+  bool pictureValid_ = false;
+  int fullPaints_ = 0;
+  int appendPaints_ = 0;
+  CursorKind cursorKind_ = CursorKind::Arrow;
 
   // Look from the template.
   struct Look {

@@ -289,6 +289,21 @@ void ChartPainter::Paint() {
   p_.restore();
 }
 
+void ChartPainter::PaintAppended() {
+  if (!f_.Valid() || data_.width() <= 0 || data_.height() <= 0) return;
+  const ChartLayer& layer = *chart_.layers_[0];
+  p_.save();
+  p_.setRenderHint(QPainter::Antialiasing, false);
+  p_.setClipRect(data_.adjusted(-0.5, -0.5, 1, 1));
+  for (int c = 1; c <= layer.NumCurves(); ++c) {
+    const Series s = SeriesOf(layer, c);
+    const int from = std::max(0, layer.DrawnPoints(c) - 1);
+    if (s.count - from < 1) continue;
+    DrawSeries(Series{s.x + from, s.y + from, s.count - from}, layer.StyleOf(c));
+  }
+  p_.restore();
+}
+
 void ChartPainter::DrawGridAndAxes() {
   if (!f_.Valid()) {
     p_.setPen(QPen(ToQColor(chart_.look_.frame), 1));

@@ -18,6 +18,9 @@ class ChartPainter {
  public:
   ChartPainter(ChartControl& chart, QPainter& painter, int width, int height);
   void Paint();
+  // Draws the points of layer 1 that the picture under the painter lacks, joined to the last
+  // point it shows.
+  void PaintAppended();
 
   struct Tick {
     double value;

@@ -48,9 +48,9 @@ int DecimalExponent(double ax, int digits) {
   return exponent;
 }
 
-// Exponents get at least three digits: e+06 -> e+006.
-void WidenExponent(std::string& text) {
-  const auto e = text.find('e');
+// Exponents of the number from `start` on get at least three digits: e+06 -> e+006.
+void WidenExponent(std::string& text, std::size_t start) {
+  const auto e = text.find('e', start);
   if (e == std::string::npos || e + 2 > text.size()) return;
   const size_t digits = text.size() - (e + 2);
   if (digits < 3) text.insert(e + 2, 3 - digits, '0');
@@ -143,10 +143,86 @@ std::wstring Convert(const Conversion& c, const TextArg* arg) {
   return text;
 }
 
+// The general form with 1 to 9 significant digits, found by scaling the number with one exact
+// power of ten: one rounding, so the scaled value is off by far less than the margin below. A
+// value whose scaled form lies within the margin of a tie, or whose scaling needs a power of ten
+// a double does not hold exactly, is left to the exact way (false).
+bool AppendGeneralQuickly(double x, int precision, std::string& out) {
+  if (precision < 1 || precision > 9 || !std::isfinite(x) || x == 0) return false;
+  const double ax = std::fabs(x);
+  int binaryExponent = 0;
+  std::frexp(ax, &binaryExponent);
+  // floor(log10(ax)) is this or one more.
+  int exponent = static_cast<int>(std::floor((binaryExponent - 1) * 0.30102999566398120));
+  const double top = kPow10[precision];
+  double scaled = 0;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const int shift = precision - 1 - exponent;
+    if (shift > 22 || shift < -22) return false;
+    scaled = shift >= 0 ? ax * kPow10[shift] : ax / kPow10[-shift];
+    if (scaled < top - 0.5) break;
+    ++exponent;
+  }
+  const double floor = std::floor(scaled);
+  const double fraction = scaled - floor;
+  if (std::fabs(fraction - 0.5) < top * 1e-15) return false;
+  auto digits = static_cast<std::uint64_t>(fraction > 0.5 ? floor + 1 : floor);
+  if (digits >= static_cast<std::uint64_t>(top)) {
+    digits /= 10;
+    ++exponent;
+  }
+  if (digits < static_cast<std::uint64_t>(top / 10)) return false;  // the estimate was off: rare
+
+  char digitText[12];
+  for (int i = precision - 1; i >= 0; --i, digits /= 10) digitText[i] = static_cast<char>('0' + digits % 10);
+  int kept = precision;
+  while (kept > 1 && digitText[kept - 1] == '0') --kept;  // %g drops trailing zeros
+  char text[32];
+  char* p = text;
+  if (x < 0) *p++ = '-';
+  const auto copy = [&p, &digitText](int from, int to) {
+    for (int i = from; i < to; ++i) *p++ = digitText[i];
+  };
+  if (exponent < -4 || exponent >= precision) {
+    *p++ = digitText[0];
+    if (kept > 1) {
+      *p++ = '.';
+      copy(1, kept);
+    }
+    *p++ = 'e';
+    *p++ = exponent < 0 ? '-' : '+';
+    const int e = std::abs(exponent);
+    *p++ = static_cast<char>('0' + e / 100);
+    *p++ = static_cast<char>('0' + e / 10 % 10);
+    *p++ = static_cast<char>('0' + e % 10);
+  } else if (exponent >= 0) {
+    copy(0, std::min(kept, exponent + 1));
+    for (int i = kept; i < exponent + 1; ++i) *p++ = '0';
+    if (kept > exponent + 1) {
+      *p++ = '.';
+      copy(exponent + 1, kept);
+    }
+  } else {
+    *p++ = '0';
+    *p++ = '.';
+    for (int i = 0; i < -exponent - 1; ++i) *p++ = '0';
+    copy(0, kept);
+  }
+  out.append(text, p);
+  return true;
+}
+
 }  // namespace
 
 std::string FormatNumber(double x, NumberNotation notation, int precision) {
+  std::string text;
+  AppendNumber(x, notation, precision, text);
+  return text;
+}
+
+void AppendNumber(double x, NumberNotation notation, int precision, std::string& out) {
   precision = std::clamp(precision, 0, 400);
+  if (notation == NumberNotation::General && AppendGeneralQuickly(x, precision, out)) return;
   if (std::isfinite(x) && x != 0) {
     const double ax = std::fabs(x);
     int unit = 0;
@@ -161,11 +237,12 @@ std::string FormatNumber(double x, NumberNotation notation, int precision) {
   const auto format = notation == NumberNotation::Fixed        ? std::chars_format::fixed
                       : notation == NumberNotation::Scientific ? std::chars_format::scientific
                                                                : std::chars_format::general;
-  std::string text(static_cast<size_t>(precision) + 330, '\0');
-  const auto result = std::to_chars(text.data(), text.data() + text.size(), x, format, precision);
-  text.resize(static_cast<size_t>(result.ptr - text.data()));
-  WidenExponent(text);
-  return text;
+  // The longest text: a sign, 309 digits before the point, the point and the decimals asked for.
+  char buffer[400 + 330];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, x, format, precision);
+  const std::size_t start = out.size();
+  out.append(buffer, result.ptr);
+  WidenExponent(out, start);
 }
 
 std::wstring FormatText(const std::wstring& pattern, std::initializer_list<TextArg> args) {

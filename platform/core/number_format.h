@@ -16,6 +16,8 @@ enum class NumberNotation { Fixed, Scientific, General };
 // The number as printf's %.<precision>f, %.<precision>e or %.<precision>g would write it in the
 // classic locale, with the rounding and exponents above. Precision is held to 0..400.
 std::string FormatNumber(double x, NumberNotation notation, int precision);
+// The same appended to `out`.
+void AppendNumber(double x, NumberNotation notation, int precision, std::string& out);
 
 // Fills a printf-style pattern (a string-table text such as "Power %.3fW") with `args` in order.
 // Understood: %d and %i, %u, %s, %f and %lf with an optional precision (%.3f), %e and %g alike,

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <system_error>
@@ -12,6 +13,9 @@ namespace {
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
+
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 size_t SkipSpace(std::string_view text) {
   size_t i = 0;
@@ -39,7 +43,33 @@ ScannedInteger ScanInteger(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// The form numbers are written in, an optional minus, digits and a point, when it is the whole
+// text (up to `end`, or to a NUL without one): its value in one pass, or false.
+bool ScanPlainDecimal(const char* p, const char* end, double& value) {
+  const auto more = [&p, end] { return end ? p < end : *p != '\0'; };
+  const bool negative = more() && *p == '-';
+  if (negative) ++p;
+  std::uint64_t mantissa = 0;
+  int digits = 0;
+  int decimals = 0;
+  for (; more() && IsDigit(*p) && digits < 19; ++p, ++digits)
+    mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+  if (more() && *p == '.') {
+    for (++p; more() && IsDigit(*p) && digits < 19; ++p, ++digits, ++decimals)
+      mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+  }
+  if (more() || digits == 0 || mantissa >= (std::uint64_t{1} << 53) || decimals > 22) return false;
+  const double exact = static_cast<double>(mantissa) / kPowersOfTen[decimals];
+  value = negative ? -exact : exact;
+  return true;
+}
+
+}  // namespace
+
 ScanStatus ScanDouble(std::string_view text, double& value) {
+  if (ScanPlainDecimal(text.data(), text.data() + text.size(), value)) return ScanStatus::Ok;
   size_t i = SkipSpace(text);
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
@@ -49,7 +79,26 @@ ScanStatus ScanDouble(std::string_view text, double& value) {
   long long leadExponent = 0;
   bool significant = false;
   size_t digits = 0;
+  // The digits as an integer while they fit, and the power of ten that scales it: for the usual
+  // numbers that is the whole value, and one exact operation gives it.
+  std::uint64_t mantissa = 0;
+  int mantissaDigits = 0;
+  long long scale = 0;
+  const auto take = [&](char c, bool fraction) {
+    if (mantissa == 0 && c == '0') {
+      if (fraction) --scale;
+      return;
+    }
+    if (mantissaDigits < 19) {
+      mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
+      ++mantissaDigits;
+      if (fraction) --scale;
+    } else {
+      mantissaDigits = 20;  // too many to be exact this way
+    }
+  };
   for (; i < text.size() && IsDigit(text[i]); ++i, ++digits) {
+    take(text[i], false);
     if (significant) {
       if (leadExponent < 100000) ++leadExponent;
     } else if (text[i] != '0') {
@@ -59,6 +108,7 @@ ScanStatus ScanDouble(std::string_view text, double& value) {
   if (i < text.size() && text[i] == '.') {
     ++i;
     for (; i < text.size() && IsDigit(text[i]); ++i, ++digits) {
+      take(text[i], true);
       if (!significant) {
         if (text[i] != '0') {
           significant = true;
@@ -78,8 +128,17 @@ ScanStatus ScanDouble(std::string_view text, double& value) {
         if (exponent < 1000000) exponent = exponent * 10 + (text[j] - '0');
       }
       leadExponent += expNegative ? -exponent : exponent;
+      scale += expNegative ? -exponent : exponent;
       i = j;
     }
+  }
+  // An integer below 2^53 and a power of ten a double holds exactly: the one rounding of the
+  // product or quotient is the correctly rounded value, as the full conversion gives it.
+  if (mantissaDigits <= 19 && mantissa < (std::uint64_t{1} << 53) && scale >= -22 && scale <= 22) {
+    const auto m = static_cast<double>(mantissa);
+    const double exact = scale >= 0 ? m * kPowersOfTen[scale] : m / kPowersOfTen[-scale];
+    value = negative ? -exact : exact;
+    return ScanStatus::Ok;
   }
   double parsed = 0;
   const char* first = text.data() + start;
@@ -92,6 +151,11 @@ ScanStatus ScanDouble(std::string_view text, double& value) {
   if (result.ec != std::errc()) return ScanStatus::NoNumber;
   value = negative ? -parsed : parsed;
   return ScanStatus::Ok;
+}
+
+ScanStatus ScanDouble(const char* text, double& value) {
+  if (ScanPlainDecimal(text, nullptr, value)) return ScanStatus::Ok;
+  return ScanDouble(std::string_view(text), value);
 }
 
 }  // namespace platform

@@ -23,6 +23,8 @@ enum class ScanStatus { NoNumber, Ok, Overflow, Underflow };
 // is the number for Ok, a signed infinity for Overflow and a signed zero for Underflow (a
 // magnitude below the smallest subnormal); it is left alone for NoNumber.
 ScanStatus ScanDouble(std::string_view text, double& value);
+// The same for a NUL-terminated text; the usual plain decimal is read without measuring it first.
+ScanStatus ScanDouble(const char* text, double& value);
 
 // The white space a classic-locale stream skips: blank, tab, LF, VT, FF, CR.
 constexpr bool IsAsciiSpace(std::uint32_t c) {

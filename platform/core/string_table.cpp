@@ -1,6 +1,7 @@
 #include "platform/core/string_table.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QString>
 
 #include <cctype>
@@ -58,6 +59,17 @@ void SetLanguage(Language language) {
 Language CurrentLanguage() {
   std::lock_guard<std::mutex> lock(tables().mutex);
   return tables().current;
+}
+
+Language SystemLanguage() {
+  switch (QLocale::system().language()) {
+    case QLocale::Chinese:
+      return Language::Chinese;
+    case QLocale::Vietnamese:
+      return Language::Vietnamese;
+    default:
+      return Language::English;
+  }
 }
 
 std::map<unsigned, std::wstring> ParseStringTable(const std::string& utf8, std::string* errors) {

@@ -18,6 +18,8 @@ const char* LanguageCode(Language language);
 
 void SetLanguage(Language language);
 Language CurrentLanguage();
+// The language of the user's locale: Chinese for zh, Vietnamese for vi, English for anything else.
+Language SystemLanguage();
 
 // Parses one table; lines that are not entries are reported in `errors` (line numbers), if given.
 std::map<unsigned, std::wstring> ParseStringTable(const std::string& utf8, std::string* errors = nullptr);

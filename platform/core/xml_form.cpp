@@ -88,6 +88,15 @@ std::string DecodeValue(std::string_view raw, bool condense) {
   return out;
 }
 
+// Whether a text read as it stands differs from its raw form: it holds a reference or white
+// space (pugixml keeps none that is only white space).
+bool NeedsDecoding(const char* text) {
+  for (const char* p = text; *p; ++p) {
+    if (*p == '&' || IsXmlSpace(static_cast<unsigned char>(*p))) return true;
+  }
+  return false;
+}
+
 bool IsBlank(std::string_view text) {
   for (const char c : text) {
     if (!IsXmlSpace(static_cast<unsigned char>(c))) return false;
@@ -95,26 +104,33 @@ bool IsBlank(std::string_view text) {
   return true;
 }
 
-// Decodes every value below the document and checks the limits, walking without recursion.
-bool DecodeTree(pugi::xml_document& doc, const XmlReadLimits& limits) {
+// Decodes every value below the document and checks the limits, walking without recursion. A
+// text that holds no '&' (`references` false) has no attribute to decode, and with no node limit
+// the attributes need no visit at all.
+bool DecodeTree(pugi::xml_document& doc, const XmlReadLimits& limits, bool references) {
+  const bool visitAttributes = references || limits.maxNodes != SIZE_MAX;
   std::vector<pugi::xml_node> blanks;  // TinyXML keeps no text that is only white space
   std::size_t nodes = 0;
   int depth = 1;  // elements directly in the document are at depth 1
   pugi::xml_node node = doc.first_child();
   while (node) {
     if (++nodes > limits.maxNodes) return false;
-    if (node.type() == pugi::node_element) {
+    const pugi::xml_node_type type = node.type();
+    if (type == pugi::node_element) {
       if (depth > limits.maxDepth) return false;
-      for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
-        if (++nodes > limits.maxNodes) return false;
-        if (std::strchr(a.value(), '&') != nullptr) a.set_value(DecodeValue(a.value(), false).c_str());
+      if (visitAttributes) {
+        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+          if (++nodes > limits.maxNodes) return false;
+          if (references && std::strchr(a.value(), '&') != nullptr) a.set_value(DecodeValue(a.value(), false).c_str());
+        }
       }
-      if (node.first_child()) {
-        node = node.first_child();
+      const pugi::xml_node child = node.first_child();
+      if (child) {
+        node = child;
         ++depth;
         continue;
       }
-    } else if (node.type() == pugi::node_pcdata) {
+    } else if (type == pugi::node_pcdata && NeedsDecoding(node.value())) {
       const std::string decoded = DecodeValue(node.value(), true);
       if (IsBlank(decoded)) {
         blanks.push_back(node);
@@ -122,93 +138,131 @@ bool DecodeTree(pugi::xml_document& doc, const XmlReadLimits& limits) {
         node.set_value(decoded.c_str());
       }
     }
-    while (!node.next_sibling()) {
+    pugi::xml_node next = node.next_sibling();
+    while (!next) {
       node = node.parent();
       --depth;
       if (node == doc) {
         for (pugi::xml_node blank : blanks) blank.parent().remove_child(blank);
         return true;
       }
+      next = node.next_sibling();
     }
-    node = node.next_sibling();
+    node = next;
   }
   return true;
 }
 
-void Indent(int depth, std::string& out) {
-  out.append(static_cast<std::size_t>(depth) * 4, ' ');
-}
+// Gathered text is handed to the sink in chunks of about this size.
+constexpr std::size_t kWriterChunk = 256 * 1024;
 
-void OpenTag(const pugi::xml_node& element, std::string& out) {
-  out += '<';
-  out += element.name();
-  for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
-    out += ' ';
-    EscapeXml(a.name(), out);
-    // TinyXML quotes a value holding a double quote with single quotes.
-    const char quote = std::strchr(a.value(), '"') == nullptr ? '"' : '\'';
-    out += '=';
-    out += quote;
-    EscapeXml(a.value(), out);
-    out += quote;
-  }
-}
-
-// Everything but an element's children and closing tag.
-void PrintLeaf(const pugi::xml_node& node, int depth, std::string& out) {
+// A node that is not an element, as the writer writes it.
+void WriteLeaf(const pugi::xml_node& node, XmlWriter& out) {
   switch (node.type()) {
     case pugi::node_pcdata:
-      Indent(depth, out);
-      EscapeXml(node.value(), out);
-      out += '\n';
+      out.Text(node.value());
       break;
     case pugi::node_cdata:
-      Indent(depth, out);
-      out += "<![CDATA[";
-      out += node.value();
-      out += "]]>\n";
+      out.CData(node.value());
       break;
     case pugi::node_comment:
-      Indent(depth, out);
-      out += "<!--";
-      out += node.value();
-      out += "-->\n";
+      out.Comment(node.value());
       break;
-    case pugi::node_declaration:
-      Indent(depth, out);
-      out += "<?xml ";
-      for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
-        out += a.name();
-        out += "=\"";
-        EscapeXml(a.value(), out);
-        out += "\" ";
-      }
-      out += "?>\n";
+    case pugi::node_declaration: {
+      std::vector<std::pair<std::string_view, std::string_view>> attributes;
+      for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+        attributes.emplace_back(a.name(), a.value());
+      out.Declaration(attributes);
       break;
+    }
     default:
       break;
   }
 }
 
-}  // namespace
+// Writes `top` and what it holds, walking without recursion.
+void WriteTree(const pugi::xml_node& top, XmlWriter& out) {
+  pugi::xml_node node = top;
+  for (;;) {
+    bool descend = false;
+    if (node.type() != pugi::node_element) {
+      WriteLeaf(node, out);
+    } else {
+      out.StartElement(node.name());
+      for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+        out.Attribute(a.name(), a.value());
+      const pugi::xml_node first = node.first_child();
+      if (!first) {
+        out.EndElement();
+      } else if (first.type() == pugi::node_pcdata && !first.next_sibling()) {
+        out.EndElementWithText(first.value());
+      } else {
+        descend = true;
+      }
+    }
+    if (descend) {
+      node = node.first_child();
+      continue;
+    }
+    // End every element whose last child this was, up to the node we started from.
+    while (node != top && !node.next_sibling()) {
+      node = node.parent();
+      out.EndElement();
+    }
+    if (node == top) return;
+    node = node.next_sibling();
+  }
+}
 
-bool ParseXml(pugi::xml_document& doc, std::string_view text, const XmlReadLimits& limits) {
-  doc.reset();
-  const std::size_t end = text.find('\0');
-  if (end != std::string_view::npos) text = text.substr(0, end);
-  // No escapes and no line-end changes: values are decoded afterwards as TinyXML decodes them.
-  const unsigned flags = pugi::parse_cdata | pugi::parse_declaration;
-  const pugi::xml_parse_result result = doc.load_buffer(text.data(), text.size(), flags, pugi::encoding_utf8);
-  if (!result || !doc.document_element() || !DecodeTree(doc, limits)) {
+// No escapes and no line-end changes: values are decoded afterwards as TinyXML decodes them.
+constexpr unsigned kParseFlags = pugi::parse_cdata | pugi::parse_declaration;
+
+bool Decoded(pugi::xml_document& doc, const pugi::xml_parse_result& result, const XmlReadLimits& limits,
+             bool references) {
+  if (!result || !doc.document_element() || !DecodeTree(doc, limits, references)) {
     doc.reset();
     return false;
   }
   return true;
 }
 
+}  // namespace
+
+bool ParseXml(pugi::xml_document& doc, std::string_view text, const XmlReadLimits& limits) {
+  doc.reset();
+  text = text.substr(0, text.find('\0'));
+  const bool references = text.find('&') != std::string_view::npos;
+  return Decoded(doc, doc.load_buffer(text.data(), text.size(), kParseFlags, pugi::encoding_utf8), limits, references);
+}
+
+bool ParseXmlInPlace(pugi::xml_document& doc, char* text, std::size_t size, const XmlReadLimits& limits) {
+  doc.reset();
+  if (const void* nul = std::memchr(text, '\0', size))
+    size = static_cast<std::size_t>(static_cast<const char*>(nul) - text);
+  const bool references = std::memchr(text, '&', size) != nullptr;
+  return Decoded(doc, doc.load_buffer_inplace(text, size, kParseFlags, pugi::encoding_utf8), limits, references);
+}
+
+pugi::xml_node FirstChildElement(const pugi::xml_node& node) {
+  pugi::xml_node child = node.first_child();
+  while (child && child.type() != pugi::node_element) child = child.next_sibling();
+  return child;
+}
+
+pugi::xml_node NextSiblingElement(const pugi::xml_node& node) {
+  pugi::xml_node sibling = node.next_sibling();
+  while (sibling && sibling.type() != pugi::node_element) sibling = sibling.next_sibling();
+  return sibling;
+}
+
 void EscapeXml(std::string_view text, std::string& out) {
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
+  static const char kHex[] = "0123456789ABCDEF";
+  std::size_t run = 0;  // the start of the bytes not yet copied, which need no escape
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 32 && c != '&' && c != '<' && c != '>' && c != '"' && c != '\'') continue;
+    out.append(text.data() + run, i - run);
+    run = i + 1;
     switch (c) {
       case '&':
         out += "&amp;";
@@ -226,65 +280,139 @@ void EscapeXml(std::string_view text, std::string& out) {
         out += "&apos;";
         break;
       default:
-        if (c < 32) {
-          static const char kHex[] = "0123456789ABCDEF";
-          out += "&#x";
-          out += kHex[c >> 4];
-          out += kHex[c & 15];
-          out += ';';
-        } else {
-          out += ch;
-        }
+        out += "&#x";
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+        out += ';';
     }
   }
+  out.append(text.data() + run, text.size() - run);
+}
+
+XmlWriter::XmlWriter(std::string_view lineBreak, Sink sink) : lineBreak_(lineBreak), sink_(std::move(sink)) {}
+
+void XmlWriter::Indent() {
+  buffer_.append(open_.size() * 4, ' ');
+}
+
+void XmlWriter::LineBreak() {
+  buffer_ += lineBreak_;
+  if (sink_ && buffer_.size() >= kWriterChunk) Flush();
+}
+
+void XmlWriter::BeginChild() {
+  if (!startTagOpen_) return;
+  buffer_ += '>';
+  LineBreak();
+  startTagOpen_ = false;
+}
+
+void XmlWriter::Declaration(const std::vector<std::pair<std::string_view, std::string_view>>& attributes) {
+  BeginChild();
+  Indent();
+  buffer_ += "<?xml ";
+  for (const auto& [name, value] : attributes) {
+    buffer_ += name;
+    buffer_ += "=\"";
+    EscapeXml(value, buffer_);
+    buffer_ += "\" ";
+  }
+  buffer_ += "?>";
+  LineBreak();
+}
+
+void XmlWriter::StartElement(std::string_view name) {
+  BeginChild();
+  Indent();
+  buffer_ += '<';
+  buffer_ += name;
+  open_.emplace_back(name);
+  startTagOpen_ = true;
+}
+
+void XmlWriter::Attribute(std::string_view name, std::string_view value) {
+  buffer_ += ' ';
+  EscapeXml(name, buffer_);
+  // TinyXML quotes a value holding a double quote with single quotes.
+  const char quote = value.find('"') == std::string_view::npos ? '"' : '\'';
+  buffer_ += '=';
+  buffer_ += quote;
+  EscapeXml(value, buffer_);
+  buffer_ += quote;
+}
+
+void XmlWriter::EndElement() {
+  if (open_.empty()) return;
+  if (startTagOpen_) {
+    buffer_ += " />";
+    startTagOpen_ = false;
+    open_.pop_back();
+  } else {
+    const std::string name = std::move(open_.back());
+    open_.pop_back();
+    Indent();
+    buffer_ += "</";
+    buffer_ += name;
+    buffer_ += '>';
+  }
+  LineBreak();
+}
+
+void XmlWriter::EndElementWithText(std::string_view text) {
+  if (open_.empty()) return;
+  buffer_ += '>';
+  EscapeXml(text, buffer_);
+  buffer_ += "</";
+  buffer_ += open_.back();
+  buffer_ += '>';
+  open_.pop_back();
+  startTagOpen_ = false;
+  LineBreak();
+}
+
+void XmlWriter::TextElement(std::string_view name, std::string_view text) {
+  StartElement(name);
+  EndElementWithText(text);
+}
+
+void XmlWriter::Text(std::string_view text) {
+  BeginChild();
+  Indent();
+  EscapeXml(text, buffer_);
+  LineBreak();
+}
+
+void XmlWriter::CData(std::string_view text) {
+  RawLine("<![CDATA[", text, "]]>");
+}
+
+void XmlWriter::Comment(std::string_view text) {
+  RawLine("<!--", text, "-->");
+}
+
+void XmlWriter::RawLine(const char* open, std::string_view text, const char* close) {
+  BeginChild();
+  Indent();
+  buffer_ += open;
+  buffer_ += text;
+  buffer_ += close;
+  LineBreak();
+}
+
+void XmlWriter::Flush() {
+  if (!sink_ || buffer_.empty()) return;
+  sink_(buffer_);
+  buffer_.clear();
 }
 
 void PrintXml(const pugi::xml_node& top, std::string& out) {
+  XmlWriter writer;
   if (top.type() == pugi::node_document) {
-    for (pugi::xml_node child = top.first_child(); child; child = child.next_sibling()) PrintXml(child, out);
-    return;
+    for (pugi::xml_node child = top.first_child(); child; child = child.next_sibling()) WriteTree(child, writer);
+  } else {
+    WriteTree(top, writer);
   }
-  // Walks without recursion; `depth` is the indentation of `node`.
-  int depth = 0;
-  pugi::xml_node node = top;
-  for (;;) {
-    bool descend = false;
-    if (node.type() != pugi::node_element) {
-      PrintLeaf(node, depth, out);
-    } else {
-      Indent(depth, out);
-      OpenTag(node, out);
-      const pugi::xml_node first = node.first_child();
-      if (!first) {
-        out += " />\n";
-      } else if (first.type() == pugi::node_pcdata && !first.next_sibling()) {
-        out += '>';
-        EscapeXml(first.value(), out);
-        out += "</";
-        out += node.name();
-        out += ">\n";
-      } else {
-        out += ">\n";
-        descend = true;
-      }
-    }
-    if (descend) {
-      node = node.first_child();
-      ++depth;
-      continue;
-    }
-    // Close every element whose last child this was, up to the node we started from.
-    while (node != top && !node.next_sibling()) {
-      node = node.parent();
-      --depth;
-      Indent(depth, out);
-      out += "</";
-      out += node.name();
-      out += ">\n";
-    }
-    if (node == top) return;
-    node = node.next_sibling();
-  }
+  out += writer.Written();
 }
 
 std::string PrintXml(const pugi::xml_node& node) {

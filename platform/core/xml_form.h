@@ -9,8 +9,11 @@
 // pugixml parses without recursion, so deep input costs memory, never the stack; the limits
 // bound what a caller walks afterwards.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -24,6 +27,60 @@ struct XmlReadLimits {
 // Parses UTF-8 text, up to its first NUL, into `doc`. False when the text is not XML, holds no
 // element, or goes past the limits (`doc` is then empty).
 bool ParseXml(pugi::xml_document& doc, std::string_view text, const XmlReadLimits& limits = {});
+// The same without a copy of the text: `doc` reads it where it lies and changes it, so it must
+// outlive `doc`.
+bool ParseXmlInPlace(pugi::xml_document& doc, char* text, std::size_t size, const XmlReadLimits& limits = {});
+
+// The first child that is an element, and the next sibling that is one; texts, CDATA sections and
+// declarations between are passed over. Empty nodes when there is none.
+pugi::xml_node FirstChildElement(const pugi::xml_node& node);
+pugi::xml_node NextSiblingElement(const pugi::xml_node& node);
+
+// Writes XML in that printed form as it goes, without a tree, so a document of any size costs
+// only the chunk gathered so far. A start tag stays open until its first child or its end shows
+// which form it takes. Names are written as they are given; values and texts are escaped.
+class XmlWriter {
+ public:
+  using Sink = std::function<void(std::string_view)>;
+  // Every line ends in `lineBreak`. With a sink, what is written goes to it whenever a chunk has
+  // gathered and at Flush; without one it gathers in Written().
+  explicit XmlWriter(std::string_view lineBreak = "\n", Sink sink = nullptr);
+
+  // <?xml name="value" ... ?>
+  void Declaration(const std::vector<std::pair<std::string_view, std::string_view>>& attributes);
+  void StartElement(std::string_view name);
+  // An attribute of the element just started.
+  void Attribute(std::string_view name, std::string_view value);
+  // Ends the innermost open element: " />" when nothing was written in it.
+  void EndElement();
+  // Ends the element just started, whose only child is `text`, on one line: <name>text</name>,
+  // also for an empty text.
+  void EndElementWithText(std::string_view text);
+  // <name>text</name>.
+  void TextElement(std::string_view name, std::string_view text);
+  // A text, a CDATA section or a comment among other children, each on a line of its own.
+  void Text(std::string_view text);
+  void CData(std::string_view text);
+  void Comment(std::string_view text);
+
+  void Flush();
+  const std::string& Written() const { return buffer_; }
+  // Elements started and not yet ended.
+  std::size_t Depth() const { return open_.size(); }
+
+ private:
+  void BeginChild();
+  void Indent();
+  void LineBreak();
+  // A line of its own: `open`, the text unescaped, `close`.
+  void RawLine(const char* open, std::string_view text, const char* close);
+
+  std::string buffer_;
+  std::string lineBreak_;
+  Sink sink_;
+  std::vector<std::string> open_;
+  bool startTagOpen_ = false;
+};
 
 // Appends `node` as TinyXML's printer prints it (a document: each of its children in turn).
 void PrintXml(const pugi::xml_node& node, std::string& out);

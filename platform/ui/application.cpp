@@ -1,12 +1,15 @@
 #include "platform/ui/application.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QProcess>
 #include <QStringList>
+#include <QUrl>
 #include <QWidget>
 
 #include "platform/core/paths.h"
 #include "platform/core/string_table.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/image.h"
 #include "platform/ui/menu.h"
@@ -16,6 +19,7 @@ namespace {
 
 bool g_restart = false;
 ProcessLauncher g_launcher;
+DesktopOpener g_opener;
 
 // A program that is its main window.
 class WindowInstance : public ProgramInstance {
@@ -25,6 +29,15 @@ class WindowInstance : public ProgramInstance {
 
  private:
   std::unique_ptr<QWidget> window_;
+};
+
+class DialogInstance : public ProgramInstance {
+ public:
+  explicit DialogInstance(std::unique_ptr<Dialog> dialog) : dialog_(std::move(dialog)) {}
+  QWidget* MainWidget() const override { return dialog_->Widget(); }
+
+ private:
+  std::unique_ptr<Dialog> dialog_;
 };
 
 // Built, the read-only resources (Utils/) lie beside the program; installed, the program is in
@@ -66,6 +79,13 @@ std::unique_ptr<ProgramInstance> StartProgram(const ProgramInfo& info, const std
   return instance;
 }
 
+std::unique_ptr<ProgramInstance> StartDialogProgram(std::unique_ptr<Dialog> dialog) {
+  if (!dialog) return nullptr;
+  dialog->OnEnd([](int) { QCoreApplication::quit(); });
+  if (!dialog->Create()) return nullptr;
+  return std::make_unique<DialogInstance>(std::move(dialog));
+}
+
 int RunProgram(int& argc, char** argv, const ProgramInfo& info) {
   QApplication app(argc, argv);
   std::vector<std::string> arguments;
@@ -100,6 +120,16 @@ bool StartDetachedProcess(const std::string& program, const std::vector<std::str
   QStringList list;
   for (const std::string& a : arguments) list << QString::fromStdString(a);
   return QProcess::startDetached(QString::fromStdString(program), list);
+}
+
+void SetDesktopOpener(DesktopOpener opener) {
+  g_opener = std::move(opener);
+}
+
+bool OpenWithDesktop(const std::string& pathOrUrl) {
+  if (g_opener) return g_opener(pathOrUrl);
+  const QString text = QString::fromStdString(pathOrUrl);
+  return QDesktopServices::openUrl(text.startsWith(QLatin1Char('/')) ? QUrl::fromLocalFile(text) : QUrl(text));
 }
 
 bool StartProgramAgain(const std::vector<std::string>& arguments) {

@@ -11,6 +11,8 @@ class QWidget;
 
 namespace platform {
 
+class Dialog;
+
 // What a program's start-up leaves running until its event loop ends. Its destructor is the
 // program's own exit work (settings saved, logger stopped), done while the application exists.
 class ProgramInstance {
@@ -37,8 +39,12 @@ int UseProgramResources(const std::string& resources);
 // Everything before the event loop, in a running QApplication: the program's name, resources,
 // folder, style and icon (its picture "icon"), then its instance with the main window shown.
 // Null when it did not start.
-std::unique_ptr<ProgramInstance> StartProgram(const ProgramInfo& info,
-                                              const std::vector<std::string>& arguments = {});
+std::unique_ptr<ProgramInstance> StartProgram(const ProgramInfo& info, const std::vector<std::string>& arguments = {});
+
+// The instance of a dialog program (Pellune, Dravik): its main dialog, made modeless; the event
+// loop ends when the dialog ends, and the dialog goes with the instance's exit work. Null when
+// the dialog cannot be made.
+std::unique_ptr<ProgramInstance> StartDialogProgram(std::unique_ptr<Dialog> dialog);
 
 // Makes the application, starts the program and runs the event loop; its result is the exit code.
 int RunProgram(int& argc, char** argv, const ProgramInfo& info);
@@ -57,5 +63,12 @@ void SetProcessLauncher(ProcessLauncher launcher);
 bool StartDetachedProcess(const std::string& program, const std::vector<std::string>& arguments);
 // This program's executable with the arguments it was started with.
 bool StartProgramAgain(const std::vector<std::string>& arguments);
+
+// Opens a local file (an absolute path) or a web address with the desktop's own handler, as a
+// help page opens in the browser; never through a shell. Tests replace the opener to see what
+// would open; null restores the real one. False when nothing could open it.
+using DesktopOpener = std::function<bool(const std::string& pathOrUrl)>;
+void SetDesktopOpener(DesktopOpener opener);
+bool OpenWithDesktop(const std::string& pathOrUrl);
 
 }  // namespace platform

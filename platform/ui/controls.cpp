@@ -6,11 +6,14 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -20,6 +23,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 #include <cwchar>
@@ -96,7 +100,8 @@ std::wstring StaticControl::GetWindowText() const {
   return Label() ? Label()->text().toStdWString() : std::wstring();
 }
 void StaticControl::SetWindowText(const std::wstring& text) {
-  if (Label()) Label()->setText(Q(text));
+  // A windows line end is one line break on the label.
+  if (Label()) Label()->setText(Q(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 void StaticControl::SetAlignment(bool center, bool right) {
   if (!Label()) return;
@@ -170,6 +175,13 @@ void ButtonControl::SetWindowText(const std::wstring& text) {
     g->setTitle(Q(text));
   else
     Control::SetWindowText(text);
+}
+
+void ButtonControl::SetImage(const QImage& image) {
+  QAbstractButton* b = Button();
+  if (!b) return;
+  b->setIcon(image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
+  b->setIconSize(image.isNull() ? QSize() : image.deviceIndependentSize().toSize());
 }
 
 QAbstractButton* ButtonControl::Button() const {
@@ -826,6 +838,7 @@ ScrollBarControl::ScrollBarControl(UiWindow* parent, int id, bool vertical) : Co
   SetKind(vertical ? ControlKind::VScroll : ControlKind::HScroll);
   auto* bar = new QScrollBar(vertical ? Qt::Vertical : Qt::Horizontal, parent ? parent->Widget() : nullptr);
   bar->setRange(0, 100);
+  bar->setPageStep(1);  // as a windows scroll bar with no page set: the smallest thumb
   AttachWidget(bar);
   QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [this, bar](int action) {
     if (action == QAbstractSlider::SliderMove || action == QAbstractSlider::SliderNoAction) return;
@@ -1063,9 +1076,8 @@ TreeItem TreeControl::IdOf(const QTreeWidgetItem* item) const {
 QTreeWidgetItem* TreeControl::ItemOf(TreeItem id) const {
   QTreeWidget* t = Tree();
   if (!t || id == 0 || id == TVI_ROOT) return nullptr;
-  const auto found = t->findItems(QString(), Qt::MatchContains | Qt::MatchRecursive);
-  for (QTreeWidgetItem* i : found)
-    if (IdOf(i) == id) return i;
+  for (QTreeWidgetItemIterator it(t); *it; ++it)
+    if (IdOf(*it) == id) return *it;
   return nullptr;
 }
 
@@ -1208,7 +1220,10 @@ bool TreeControl::GetCheck(TreeItem id) const {
 
 int TreeControl::GetCount() const {
   QTreeWidget* t = Tree();
-  return t ? static_cast<int>(t->findItems(QString(), Qt::MatchContains | Qt::MatchRecursive).size()) : 0;
+  int count = 0;
+  if (t)
+    for (QTreeWidgetItemIterator it(t); *it; ++it) ++count;
+  return count;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 
 class QAbstractButton;
 class QComboBox;
+class QImage;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -83,6 +84,8 @@ class ButtonControl : public Control {
   void SetCheck(int state);
   void Click();  // as a person's click: checks, notifies
   void SetDefault(bool on);
+  // A picture shown on the button at its own size (a bitmap button); a null image removes it.
+  void SetImage(const QImage& image);
   void SetGroupStart(bool on) { groupStart_ = on; }
   bool IsGroupStart() const { return groupStart_; }
   QAbstractButton* Button() const;

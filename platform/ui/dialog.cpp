@@ -5,8 +5,10 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QPalette>
 #include <QPointer>
+#include <QPushButton>
 
 #include "platform/ui/dc.h"
 #include "platform/ui/display.h"
@@ -26,8 +28,22 @@ class DialogWidget : public QDialog {
     e->ignore();
     SendMessage(dialog_->GetSafeHwnd(), WM_CLOSE);
   }
+  // Enter presses the default button; a dialog window without one hears IDOK all the same.
+  void keyPressEvent(QKeyEvent* e) override {
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (enter && isWindow() && !HasDefaultButton()) {
+      SendMessage(dialog_->GetSafeHwnd(), WM_COMMAND, MakeWParam(IDOK, BN_CLICKED), 0);
+      return;
+    }
+    QDialog::keyPressEvent(e);
+  }
 
  private:
+  bool HasDefaultButton() const {
+    for (const QPushButton* b : findChildren<QPushButton*>())
+      if (b->isDefault() && b->isVisible()) return true;
+    return false;
+  }
   Dialog* dialog_;
 };
 
@@ -36,6 +52,7 @@ class DialogWidget : public QDialog {
 Dialog::Dialog(int templateId, MessageWindow* parent) : UiWindow(parent), templateId_(templateId) {}
 
 Dialog::~Dialog() {
+  closing_ = true;
   controls_.clear();
   DestroyWindowNow();
 }
@@ -52,6 +69,24 @@ Rect Dialog::MapDialogRect(int x, int y, int width, int height) const {
   return Rect{mx(x), my(y), mx(x + width), my(y + height)};
 }
 
+void Dialog::NextDlgCtrl() {
+  QWidget* w = Widget();
+  if (!w) return;
+  QWidget* from = QApplication::focusWidget();
+  if (!from || !w->isAncestorOf(from)) from = w;
+  for (QWidget* next = from->nextInFocusChain(); next && next != from; next = next->nextInFocusChain()) {
+    if (next != w && w->isAncestorOf(next) && next->isVisibleTo(w) && next->isEnabled() &&
+        (next->focusPolicy() & Qt::TabFocus)) {
+      next->setFocus(Qt::TabFocusReason);
+      return;
+    }
+  }
+}
+
+void Dialog::SetClientSize(int width, int height) {
+  if (QWidget* w = Widget()) w->setFixedSize(width, height);
+}
+
 void Dialog::UseControl(int id, ControlMaker make) {
   makers_[id] = std::move(make);
 }
@@ -65,8 +100,8 @@ void Dialog::BindNotify(int id, int code, std::function<LResult(const NotifyHead
 }
 
 Control* Dialog::GetDlgItem(int id) const {
-  for (const auto& c : controls_)
-    if (c->GetDlgCtrlID() == id && !c->IsDestroyed()) return c.get();
+  for (const auto& c : controls_)  // an entry is null while the controls go
+    if (c && c->GetDlgCtrlID() == id && !c->IsDestroyed()) return c.get();
   return nullptr;
 }
 
@@ -162,6 +197,7 @@ int Dialog::DoModal() {
   }
   modal_ = false;
   const int result = result_;
+  closing_ = true;
   controls_.clear();
   DestroyWindowNow();
   return result;
@@ -192,6 +228,7 @@ void Dialog::EndDialog(int result) {
     w->done(result);
   else
     w->hide();
+  if (onEnd_) onEnd_(result);
 }
 
 bool Dialog::OnCommand(int id, unsigned code) {
@@ -215,7 +252,7 @@ LResult Dialog::OnNotify(const NotifyHeader&, bool* handled) {
 LResult Dialog::WindowProc(unsigned message, WParam wParam, LParam lParam) {
   switch (message) {
     case WM_COMMAND: {
-      if (creating_) return 0;
+      if (creating_ || closing_) return 0;
       const int id = static_cast<int>(LoWord(wParam));
       const unsigned code = HiWord(wParam);
       if (OnCommand(id, code)) return 0;
@@ -227,7 +264,7 @@ LResult Dialog::WindowProc(unsigned message, WParam wParam, LParam lParam) {
       return 0;
     }
     case WM_NOTIFY: {
-      if (!lParam || creating_) return 0;
+      if (!lParam || creating_ || closing_) return 0;
       const auto& header = *reinterpret_cast<const NotifyHeader*>(lParam);
       bool handled = false;
       const LResult r = OnNotify(header, &handled);

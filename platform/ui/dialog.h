@@ -4,7 +4,7 @@
 // A dialog class derives from Dialog, names its template id, and works with its controls by id.
 // Controls notify the dialog through WM_COMMAND and WM_NOTIFY; the dialog answers them in its
 // overrides (OnCommand, OnNotify) or in handlers bound to (id, code). Enter presses the default
-// button, Escape and the close box call OnCancel.
+// button (or, without one, reaches OnOK), Escape and the close box call OnCancel.
 #include <functional>
 #include <map>
 #include <memory>
@@ -37,6 +37,8 @@ class Dialog : public UiWindow {
   // An embedded child dialog placed over `place` (pixels, in `parent`'s client area).
   bool CreateChild(UiWindow* parent, const Rect& place);
   void EndDialog(int result);
+  // Told the result when the dialog ends (EndDialog): a dialog program's event loop ends with it.
+  void OnEnd(std::function<void(int result)> notice) { onEnd_ = std::move(notice); }
   bool IsModal() const { return modal_; }
   int Result() const { return result_; }
 
@@ -57,6 +59,11 @@ class Dialog : public UiWindow {
   // The background of the dialog and of its labels, check boxes and radio buttons, as the
   // windows code sets it with WM_CTLCOLOR (white option pages).
   void SetBackgroundColor(ColorRef colour);
+
+  // Moves the focus to the next control in tab order, as Tab does.
+  void NextDlgCtrl();
+  // The dialog's size in pixels; it stays fixed for a person.
+  void SetClientSize(int width, int height);
 
   // Dialog units to pixels in this dialog's font.
   Rect MapDialogRect(int x, int y, int width, int height) const;
@@ -92,10 +99,12 @@ class Dialog : public UiWindow {
   int baseX_ = 6, baseY_ = 13;
   bool built_ = false;
   bool creating_ = false;  // controls being made: their set-up is no notification
+  bool closing_ = false;   // controls going: what their widgets do on the way is none either
   bool modal_ = false;
   bool ended_ = false;
   int result_ = IDCANCEL;
   std::optional<ColorRef> background_;
+  std::function<void(int)> onEnd_;
 };
 
 }  // namespace platform

@@ -20,6 +20,11 @@ int LogicalDpiY() {
   return 96;
 }
 
+int ScreenWidth() {
+  if (auto* screen = QGuiApplication::primaryScreen()) return screen->geometry().width();
+  return 1024;
+}
+
 bool IsHighDpiScreen() {
   return LogicalDpiY() > 96;
 }

@@ -7,6 +7,8 @@ namespace platform {
 
 int LogicalDpiY();
 bool IsHighDpiScreen();  // LogicalDpiY() > 96
+// Width of the primary screen in logical pixels (1024 without a screen).
+int ScreenWidth();
 
 // The layout the dialogs use; it follows the screen unless a program sets it at start-up.
 bool TabletLayout();

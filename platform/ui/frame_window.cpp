@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QScreen>
 #include <QToolBar>
 #include <QUrl>
@@ -23,33 +24,28 @@ class FrameWindow::MainWidget : public QMainWindow {
     // The tool bars follow their commands whenever the program has nothing else to do.
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
       connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-        if (!owner_->IsDestroyed()) owner_->UpdateControlBars();
+        if (owner_) owner_->UpdateControlBars();
       });
   }
+  // The window is gone; the widget may still see events until Qt deletes it.
+  void Forget() { owner_ = nullptr; }
 
  protected:
   void closeEvent(QCloseEvent* e) override {
     e->ignore();  // the window's WM_CLOSE decides, and destroys it when it agrees
-    WidgetDispatch scope;
-    SendMessage(owner_->GetSafeHwnd(), WM_CLOSE);
+    Send(WM_CLOSE, 0, 0);
   }
   void resizeEvent(QResizeEvent* e) override {
     QMainWindow::resizeEvent(e);
-    WidgetDispatch scope;
-    const unsigned type = isMaximized() ? SIZE_MAXIMIZED : isMinimized() ? SIZE_MINIMIZED : SIZE_RESTORED;
-    SendMessage(owner_->GetSafeHwnd(), WM_SIZE, type, MakeLParam(width(), height()));
+    SendSize();
   }
   void moveEvent(QMoveEvent* e) override {
     QMainWindow::moveEvent(e);
-    WidgetDispatch scope;
-    SendMessage(owner_->GetSafeHwnd(), WM_MOVE, 0, MakeLParam(x(), y()));
+    Send(WM_MOVE, 0, MakeLParam(x(), y()));
   }
   void changeEvent(QEvent* e) override {
     QMainWindow::changeEvent(e);
-    if (e->type() != QEvent::WindowStateChange) return;
-    WidgetDispatch scope;
-    const unsigned type = isMaximized() ? SIZE_MAXIMIZED : isMinimized() ? SIZE_MINIMIZED : SIZE_RESTORED;
-    SendMessage(owner_->GetSafeHwnd(), WM_SIZE, type, MakeLParam(width(), height()));
+    if (e->type() == QEvent::WindowStateChange) SendSize();
   }
   void dragEnterEvent(QDragEnterEvent* e) override {
     if (!Files(e->mimeData()).empty()) e->acceptProposedAction();
@@ -59,13 +55,22 @@ class FrameWindow::MainWidget : public QMainWindow {
   }
   void dropEvent(QDropEvent* e) override {
     const std::vector<std::wstring> files = Files(e->mimeData());
-    if (files.empty()) return;
+    if (files.empty() || !owner_) return;
     e->acceptProposedAction();
     WidgetDispatch scope;
     owner_->OnDropFiles(files);
   }
 
  private:
+  void Send(unsigned message, WParam wParam, LParam lParam) {
+    if (!owner_) return;
+    WidgetDispatch scope;
+    SendMessage(owner_->GetSafeHwnd(), message, wParam, lParam);
+  }
+  void SendSize() {
+    const unsigned type = isMaximized() ? SIZE_MAXIMIZED : isMinimized() ? SIZE_MINIMIZED : SIZE_RESTORED;
+    Send(WM_SIZE, type, MakeLParam(width(), height()));
+  }
   static std::vector<std::wstring> Files(const QMimeData* data) {
     std::vector<std::wstring> files;
     if (!data || !data->hasUrls()) return files;
@@ -78,7 +83,11 @@ class FrameWindow::MainWidget : public QMainWindow {
 };
 
 FrameWindow::FrameWindow() : UiWindow(nullptr) {
-  AttachWidget(new MainWidget(this));
+  auto* widget = new MainWidget(this);
+  AttachWidget(widget);
+  OnDestroyed([widget = QPointer<MainWidget>(widget)](Handle) {
+    if (widget) widget->Forget();
+  });
 }
 
 FrameWindow::~FrameWindow() = default;
@@ -111,7 +120,7 @@ QToolBar* FrameWindow::AddToolBar(const std::wstring& title, const std::vector<T
 QAction* FrameWindow::ToolAction(unsigned id) const {
   for (QToolBar* bar : toolBars_)
     for (QAction* a : bar->actions())
-      if (a->property("commandId").isValid() && a->property("commandId").toUInt() == id) return a;
+      if (CommandIdOf(a) == id) return a;
   return nullptr;
 }
 
@@ -131,9 +140,10 @@ void FrameWindow::SetCentralWindow(UiWindow* window) {
   QMainWindow* w = MainWindow();
   if (!w || !window || !window->Widget()) return;
   if (w->centralWidget() == window->Widget()) return;
-  if (QWidget* old = w->takeCentralWidget()) old->setParent(nullptr);
+  if (QWidget* old = w->takeCentralWidget()) old->hide();  // still a child of the frame
   window->SetParent(this);
   w->setCentralWidget(window->Widget());
+  window->Widget()->show();
 }
 
 Rect FrameWindow::GetNormalRect() const {

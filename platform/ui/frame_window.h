@@ -49,7 +49,7 @@ class FrameWindow : public UiWindow, public CommandTarget {
   void DragAcceptFiles(bool accept);
 
   // Runs the tool bars' command states now (the idle update does it by itself).
-  void UpdateControlBars();
+  virtual void UpdateControlBars();
 
   LResult WindowProc(unsigned message, WParam wParam, LParam lParam) override;
 

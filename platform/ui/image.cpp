@@ -21,17 +21,16 @@ QImage LoadImageFile(const std::string& path) {
 }
 
 bool SaveImageFile(const QImage& image, const std::string& path) {
-  if (image.isNull()) return false;
   const QString suffix = QFileInfo(QString::fromStdString(path)).suffix().toLower();
-  QByteArray format;
-  if (suffix == "png")
-    format = "PNG";
-  else if (suffix == "bmp")
-    format = "BMP";
-  else if (suffix == "jpg" || suffix == "jpeg")
-    format = "JPEG";
-  else
-    return false;
+  if (suffix == "png") return SaveImageFile(image, path, ImageFormat::Png);
+  if (suffix == "bmp") return SaveImageFile(image, path, ImageFormat::Bmp);
+  if (suffix == "jpg" || suffix == "jpeg") return SaveImageFile(image, path, ImageFormat::Jpeg);
+  return false;
+}
+
+bool SaveImageFile(const QImage& image, const std::string& path, ImageFormat kind) {
+  if (image.isNull()) return false;
+  const QByteArray format = kind == ImageFormat::Png ? "PNG" : kind == ImageFormat::Bmp ? "BMP" : "JPEG";
   QSaveFile file(QString::fromStdString(path));
   if (!file.open(QIODevice::WriteOnly)) return false;
   QImageWriter writer(&file, format);

@@ -17,6 +17,9 @@ QImage LoadImageFile(const std::string& path);
 // Writes by the extension, without regard to case: .png, .bmp, .jpg or .jpeg. False for any other
 // extension or a failed write (the old file is left whole).
 bool SaveImageFile(const QImage& image, const std::string& path);
+// Writes in the given format whatever the path's extension.
+enum class ImageFormat { Png, Bmp, Jpeg };
+bool SaveImageFile(const QImage& image, const std::string& path, ImageFormat format);
 
 // The folder of the program's pictures; UseProgramResources makes it ":/<program>/images".
 void SetImageFolder(const std::string& folder);

@@ -165,6 +165,11 @@ void BuildMenuBar(QMenuBar* bar, const std::vector<MenuItem>& items, CommandTarg
   }
 }
 
+unsigned CommandIdOf(const QAction* action) {
+  const QVariant v = action ? action->property(kCommandProperty) : QVariant();
+  return v.isValid() ? v.toUInt() : 0;
+}
+
 void UpdateCommandUI(QWidget* widget, CommandTarget* target) {
   if (!widget) return;
   for (QAction* a : widget->findChildren<QAction*>()) Refresh(a, target);

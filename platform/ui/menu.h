@@ -15,6 +15,7 @@
 #include "platform/ui/command.h"
 #include "platform/ui/geometry.h"
 
+class QAction;
 class QMenu;
 class QMenuBar;
 class QToolBar;
@@ -51,6 +52,8 @@ std::optional<std::vector<MenuItem>> LoadMenuResource(int id, std::string* error
 // each pop-up asks `target` for its items' state before it opens.
 void BuildMenuBar(QMenuBar* bar, const std::vector<MenuItem>& items, CommandTarget* target);
 void BuildMenu(QMenu* menu, const std::vector<MenuItem>& items, CommandTarget* target);
+// The command a menu or tool bar action runs; 0 for a pop-up, a separator or another action.
+unsigned CommandIdOf(const QAction* action);
 // Brings every command action below `widget` (menus, tool bars) up to date from `target`.
 void UpdateCommandUI(QWidget* widget, CommandTarget* target);
 

@@ -10,6 +10,7 @@
 #include <cwchar>
 
 #include "platform/core/text.h"
+#include "platform/ui/dc.h"
 
 namespace platform {
 
@@ -181,6 +182,17 @@ Point UiWindow::ScreenToClient(Point p) const {
   if (!w) return p;
   const QPoint q = w->mapFromGlobal(QPoint(p.x, p.y));
   return Point{q.x(), q.y()};
+}
+
+void UiWindow::PlaceInside(QWidget* host) {
+  if (QWidget* w = Widget()) {
+    w->setParent(host);
+    w->hide();
+  }
+}
+
+void UiWindow::SetFont(const FontDesc& font) {
+  if (QWidget* w = Widget()) w->setFont(MakeFont(font));
 }
 
 void UiWindow::SetFocus() {

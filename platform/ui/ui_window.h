@@ -14,6 +14,8 @@ class QWidget;
 
 namespace platform {
 
+struct FontDesc;
+
 class UiWindow : public MessageWindow {
  public:
   explicit UiWindow(MessageWindow* parent = nullptr);
@@ -42,6 +44,10 @@ class UiWindow : public MessageWindow {
   Point ScreenToClient(Point p) const;
   void SetFocus();
   bool HasFocus() const;
+  // Puts the window's widget inside another widget (a control that is no UiWindow, such as the
+  // chart), hidden until shown; its rectangle is then in that widget's client area.
+  void PlaceInside(QWidget* host);
+  void SetFont(const FontDesc& font);
   virtual void Invalidate();
 
   // WM_SETTEXT, WM_GETTEXT, WM_GETTEXTLENGTH, WM_ENABLE, WM_SHOWWINDOW, WM_SETFOCUS, WM_CLOSE.

@@ -22,10 +22,14 @@ NumberReader g_reader = &DefaultReader;
 }  // namespace
 
 Size StringExtent(const FontDesc& font, unsigned stringId) {
+  return StringExtent(font, LoadString(stringId));
+}
+
+Size StringExtent(const FontDesc& font, const std::wstring& text) {
   DC dc;
   dc.SelectFont(font);
   Rect r{0, 0, 1024, 768};
-  dc.DrawText(LoadString(stringId), &r, DT_CALCRECT);
+  dc.DrawText(text, &r, DT_CALCRECT);
   return Size{r.Width(), r.Height()};
 }
 

@@ -14,6 +14,7 @@ namespace platform {
 // The size of string `stringId` (current language) in `font`, measured as the text drawing's
 // calculate-only mode does from a 1024 x 768 rectangle: line breaks count, no word wrap.
 Size StringExtent(const FontDesc& font, unsigned stringId);
+Size StringExtent(const FontDesc& font, const std::wstring& text);
 
 // Fits `text` into `rect`: measures it at 16 pixels, then scales it to take the rectangle's whole
 // width or whole height, whichever is tighter. Returns the new (negative) font height in `font`

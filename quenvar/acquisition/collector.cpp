@@ -105,7 +105,8 @@ void CCollector::ClosePortNow() {
 }
 
 void CCollector::OpenCollector(int port, int portKind) {
-  const bool unchanged = (port == comPort_ && port_.IsOpen()) || (port == -1 && comPort_ == -1);
+  // A window taken off the network forgets the device it reached there.
+  const bool unchanged = serial_ && ((port == comPort_ && port_.IsOpen()) || (port == -1 && comPort_ == -1));
   serial_ = true;
   netAddress_ = 0;
   netPort_ = 0;
@@ -147,8 +148,12 @@ void CCollector::OpenCollector(int port, int portKind) {
 void CCollector::OpenNetworkLink(std::uint32_t address, int tcpPort) {
   platform::KillAllTimers(GetSafeHwnd());
   ClosePortNow();
+  DropSensors();
+  ResetDeviceState();
   comPort_ = -1;
   portKind_ = kPortFrames;
+  streaming_ = false;
+  optionsDirty_ = false;
   serial_ = false;
   netAddress_ = address;
   netPort_ = tcpPort;
@@ -202,8 +207,11 @@ void CCollector::SetSampling(double rate, const std::array<int, kCollectorInputs
   }
   if (!serial_ || changed) {
     optionsDirty_ = true;
-    firstSample_ = portKind_ == kPortModbus;
+    firstSample_ = false;
   }
+  // The unit has no options to acknowledge: its next reading is the first data of a collection
+  // armed at any rate.
+  if (portKind_ == kPortModbus) firstSample_ = true;
 }
 
 namespace {

@@ -58,6 +58,8 @@ DialGeometry ComputeDialGeometry(const Rect& area, double minimum, double maximu
 }
 
 double DialNeedleAngle(double value, double minimum, double maximum, double halfAngle) {
+  // No reading: the needle rests at the start of the scale, as a meter without power does.
+  if (value == kNoValue) return -halfAngle;
   // A scale without width has no radians per unit: the Part's reading of such a dial is that
   // values up to the minimum sit at the left end and the rest at the right.
   if (!(maximum != minimum)) return value <= minimum ? -halfAngle : halfAngle;

@@ -32,7 +32,8 @@ struct DialGeometry {
 DialGeometry ComputeDialGeometry(const platform::Rect& area, double minimum, double maximum);
 
 // The needle's angle in radians from the vertical, clockwise, held to the scale. A scale without
-// width puts values at or below its minimum at the left end and the others at the right end.
+// width puts values at or below its minimum at the left end and the others at the right end; no
+// value (1e308) rests at the left end.
 double DialNeedleAngle(double value, double minimum, double maximum, double halfAngle);
 
 struct DialNeedle {

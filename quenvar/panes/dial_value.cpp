@@ -41,7 +41,7 @@ void CDialValue::Draw(DC& dc, const Rect& rect) {
   }
   if (rect.IsEmpty()) return;
   if (dirty_) Layout();
-  SetValue(dc, value_, alarm_);
+  Show(dc);
 }
 
 void CDialValue::Layout() {
@@ -89,9 +89,15 @@ void CDialValue::Layout() {
 }
 
 void CDialValue::SetValue(DC& dc, const std::wstring& text, bool alarm) {
+  if (text == value_ && alarm == alarm_) return;
   value_ = text;
   alarm_ = alarm;
+  Show(dc);
+}
+
+void CDialValue::Show(DC& dc) {
   if (layer_.isNull() || valueRect_.IsEmpty()) return;
+  ++valueDraws_;
   QImage shown = layer_.copy();
   {
     DC buffer(&shown);

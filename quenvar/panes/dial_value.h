@@ -23,7 +23,8 @@ class CDialValue {
 
   // Lays out when needed, then shows the current value.
   void Draw(platform::DC& dc, const platform::Rect& rect);
-  // Keeps the text and the alarm and shows them when the layout exists.
+  // Keeps the text and the alarm and shows them when the layout exists; the same text and alarm
+  // again draw nothing.
   void SetValue(platform::DC& dc, const std::wstring& text, bool alarm);
 
   const std::wstring& Title() const { return title_; }
@@ -33,13 +34,15 @@ class CDialValue {
   const std::wstring& ValueText() const { return value_; }
   bool Alarm() const { return alarm_; }
   const platform::Rect& ValueRect() const { return valueRect_; }
-  int Layouts() const { return layouts_; }  // how often the cached layer was drawn
+  int Layouts() const { return layouts_; }        // how often the cached layer was drawn
+  int ValueDraws() const { return valueDraws_; }  // how often a value was drawn over it
 
   platform::ColorRef BackColor = 0xFFFFFF;
   platform::ColorRef TextColor = 0;
 
  private:
   void Layout();
+  void Show(platform::DC& dc);
 
   std::wstring title_;
   std::wstring name_;
@@ -57,4 +60,5 @@ class CDialValue {
   platform::Rect valueRect_;
   QImage layer_;  // background, title, name and units over drawRect_
   int layouts_ = 0;
+  int valueDraws_ = 0;
 };

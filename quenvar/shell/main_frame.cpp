@@ -1,52 +1,373 @@
 #include "quenvar/shell/main_frame.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QToolBar>
+#include <QToolButton>
 
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/core/paths.h"
+#include "platform/core/profile.h"
 #include "platform/core/string_table.h"
+#include "platform/core/text.h"
+#include "platform/core/timers.h"
+#include "platform/ui/application.h"
+#include "platform/ui/display.h"
+#include "platform/ui/image.h"
+#include "platform/ui/message_box.h"
+#include "quenvar/acquisition/collection_engine.h"
+#include "quenvar/acquisition/sensor_data_source.h"
+#include "quenvar/model/data/var_set.h"
+#include "quenvar/model/page/shared_fonts.h"
+#include "quenvar/model_ui/shared_font.h"
+#include "quenvar/panes/command_ids.h"
+#include "quenvar/shell/fixed_view.h"
+#include "quenvar/shell/recent_files.h"
 #include "quenvar/shell/ruva_app.h"
 #include "quenvar/shell/ruva_doc.h"
+#include "quenvar/shell/ruva_option_dlg.h"
+#include "quenvar/shell/ruva_view.h"
+#include "quenvar/shell/splash_about.h"
 
 using namespace platform;
 
 namespace {
+
+constexpr unsigned IDR_MAINFRAME = 128;
 constexpr unsigned IDS_APP_TITLE = 57344;
+constexpr unsigned IDS_STANDARD_TOOLBAR = 230;
+constexpr unsigned IDS_CANNOT_START = 231;
+constexpr unsigned IDS_SPECIAL_EXPERIMENT = 232;
+constexpr unsigned IDS_NO_HELP = 8082;
+
+constexpr TimerId kListenTimer = 1;    // 100 ms once: listen to the experiment
+constexpr TimerId kConnectTimer = 3;   // 500 ms once: the connection dialog
+constexpr int kMinWidth = 1016;
+constexpr int kMinHeight = 620;
+constexpr int kSpecialMode = 3;
+
+const wchar_t kSection[] = L"MainFrame";
+
+// The program's pictures of its commands, in "commands/".
+const std::map<unsigned, const char*>& CommandPictures() {
+  static const std::map<unsigned, const char*> pictures = {
+      {ID_FILE_NEW, "new"},
+      {ID_FILE_OPEN, "open"},
+      {ID_FILE_SAVE, "save"},
+      {ID_AUTO_DETECT_SENSORS, "auto_detect"},
+      {ID_OPTIONS, "options"},
+      {ID_ZERO, "zero"},
+      {ID_CALIBRATE, "calibrate"},
+      {ID_START_COLLECTION, "start_collection"},
+      {ID_STOP_COLLECTION, "stop_collection"},
+      {ID_RECORD_DATA, "record_data"},
+      {ID_INSERT_GRAPH, "insert_graph"},
+      {ID_INSERT_METER, "insert_meter"},
+      {ID_INSERT_TABLE, "insert_table"},
+      {ID_AUTOSCALE, "autoscale"},
+      {ID_LINEAR_FIT, "linear_fit"},
+      {ID_CURVE_FIT, "curve_fit"},
+      {ID_ONLINE_FILES, "online_files"},
+      {ID_ADD_CALLOUT, "add_callout"},
+      {ID_ADD_PAGE, "add_page"},
+      {ID_AUTO_ARRANGE, "auto_arrange"},
+      {ID_DELETE_PAGE, "delete_page"},
+      {ID_EXAMINE, "examine"},
+      {ID_EXPORT_PICTURE, "export_picture"},
+      {ID_INTEGRAL, "integral"},
+      {ID_REPLAY, "replay"},
+      {ID_SHOW_GUIDE_PAGE, "show_guide"},
+      {ID_GRAPH_STATISTICS, "statistics"},
+      {ID_TANGENT, "tangent"},
+      {ID_ZOOM_IN, "zoom_in"},
+      {ID_ZOOM_OUT, "zoom_out"},
+  };
+  return pictures;
+}
+
+// The standard tool bar; 0 is a separator.
+constexpr unsigned kToolBar[] = {ID_FILE_NEW,      ID_FILE_OPEN,   ID_ONLINE_FILES,     ID_FILE_SAVE,
+                                 0,                ID_AUTO_DETECT_SENSORS, ID_OPTIONS,  0,
+                                 ID_INSERT_GRAPH,  ID_INSERT_METER, ID_INSERT_TABLE,    0,
+                                 ID_ZERO,          ID_CALIBRATE,   0,                   ID_START_COLLECTION,
+                                 ID_RECORD_DATA,   0,              ID_AUTOSCALE,        ID_LINEAR_FIT,
+                                 ID_CURVE_FIT};
+// The buttons that show their caption beside the icon.
+constexpr unsigned kCaptioned[] = {ID_START_COLLECTION, ID_RECORD_DATA, ID_CALIBRATE,  ID_ZERO,
+                                   ID_OPTIONS,          ID_AUTO_DETECT_SENSORS, ID_CURVE_FIT, ID_ONLINE_FILES};
+
+// The first page of the help in the interface's language (English when that language has none);
+// empty when there is no help at all.
+std::string HelpPage() {
+  const std::string help = JoinPath(JoinPath(ProgramFolder(), "Utils"), "help");
+  for (const char* language : {LanguageCode(CurrentLanguage()), "en"}) {
+    const std::string page = JoinPath(JoinPath(help, language), "index.html");
+    if (QFileInfo::exists(QString::fromStdString(page))) return page;
+  }
+  return std::string();
+}
+
+// Takes a command out of a menu resource, wherever it stands.
+void RemoveItem(std::vector<MenuItem>& items, unsigned id) {
+  items.erase(std::remove_if(items.begin(), items.end(), [id](const MenuItem& m) { return m.id == id; }),
+              items.end());
+  for (MenuItem& m : items) RemoveItem(m.children, id);
+}
+
 }  // namespace
 
-CMainFrame::CMainFrame(CRuvaApp* app, CRuvaDoc* doc) : app_(app), doc_(doc) {}
+CMainFrame::CMainFrame(CRuvaApp* app, CRuvaDoc* doc) : app_(app), doc_(doc) {
+  BindCommands();
+}
 
 CMainFrame::~CMainFrame() {
   if (doc_) doc_->TitleChanged = nullptr;
+  DestroyWindow();  // the view and the host go while the frame is whole
 }
 
 bool CMainFrame::Create() {
-  if (!MainWindow()) return false;
-  MainWindow()->resize(1016, 620);
+  QMainWindow* window = MainWindow();
+  if (!window) return false;
+  SetMinTrackSize(Size{kMinWidth, kMinHeight});
+  PlaceFromProfile();
+  CreateBars();
+  view_ = std::make_unique<CRuvaView>(this, doc_);
+  SetCentralWindow(view_.get());
+  CSensorDataSource::GetInstance().Create(this);
+  SetTimer(GetSafeHwnd(), kListenTimer, 100);
+  if (GetProfileInt(L"UI", L"ConnectDlgAutoShow", 1) != 0) SetTimer(GetSafeHwnd(), kConnectTimer, 500);
   doc_->TitleChanged = [this] { OnUpdateFrameTitle(); };
   OnUpdateFrameTitle();
   return true;
 }
 
-void CMainFrame::OnUpdateFrameTitle() {
-  const std::wstring program = LoadString(IDS_APP_TITLE);
-  SetWindowText(doc_->GetTitle().empty() ? program : doc_->GetTitle() + L" - " + program);
+void CMainFrame::PlaceFromProfile() {
+  const std::string stored = ToUtf8(GetProfileString(kSection, L"NormalPosition", L"0,0,800,570"));
+  int left = 0, top = 0, right = 0, bottom = 0;
+  if (std::sscanf(stored.c_str(), "%d,%d,%d,%d", &left, &top, &right, &bottom) != 4) return;
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  // Only a place that shows more than 100 by 100 pixels of the window on the screen is taken.
+  const QRect place = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+  const QRect shown = place.intersected(QRect(QPoint(0, 0), screen->geometry().size()));
+  if (shown.width() > 100 && shown.height() > 100) SetNormalRect(Rect{left, top, right, bottom});
+}
+
+void CMainFrame::CreateBars() {
+  for (const auto& [id, name] : CommandPictures()) icons_[id] = LoadIconResource(std::string("commands/") + name);
+
+  std::vector<MenuItem> menu = LoadMenuResource(IDR_MAINFRAME).value_or(std::vector<MenuItem>{});
+  // Chinese is offered in the tablet layout only, where it is stored to come back as Vietnamese.
+  if (!TabletLayout()) RemoveItem(menu, ID_LANGUAGE_CHINESE);
+  SetMenu(menu);
+  // The bars speak in one of the program's shared fonts.
+  const QFont font = MakeFont(ToFontDesc(GetSharedFonts().Fonts[0]));
+  QMenuBar* bar = MainWindow()->menuBar();
+  bar->setFont(font);
+  for (QAction* action : bar->findChildren<QAction*>()) {
+    const auto icon = icons_.find(CommandIdOf(action));
+    if (icon != icons_.end()) action->setIcon(icon->second);
+    if (CommandIdOf(action) == ID_APP_EXIT) {
+      auto* file = qobject_cast<QMenu*>(action->parent());
+      if (file) QObject::connect(file, &QMenu::aboutToShow, file, [this, file, action] { ShowRecentFiles(file, action); });
+    }
+  }
+
+  std::vector<ToolButton> buttons;
+  for (unsigned id : kToolBar) {
+    const auto icon = icons_.find(id);
+    buttons.push_back(ToolButton{id, icon != icons_.end() ? &icon->second : nullptr, id});
+  }
+  QToolBar* tools = AddToolBar(LoadString(IDS_STANDARD_TOOLBAR), buttons);
+  tools->setIconSize(QSize(24, 24));
+  tools->setFont(font);
+  toolBar_ = tools;
+  FitToolBar();
+}
+
+void CMainFrame::FitToolBar() {
+  if (!toolBar_) return;
+  // Captions beside their icons, first for the collection, as far as the window is wide enough;
+  // the others show icons only (their captions stay in the tips), so no button goes out of sight.
+  std::vector<QToolButton*> buttons;
+  for (unsigned id : kCaptioned)
+    if (auto* button = qobject_cast<QToolButton*>(toolBar_->widgetForAction(ToolAction(id)))) {
+      button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+      buttons.push_back(button);
+    }
+  for (QToolButton* button : buttons) {
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    if (toolBar_->sizeHint().width() > MainWindow()->width()) {
+      button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+      return;
+    }
+  }
+}
+
+void CMainFrame::ShowRecentFiles(QMenu* menu, QAction* exit) {
+  for (QAction* action : menu->actions())
+    if (action->property("recentFile").isValid()) delete action;
+  const std::vector<std::wstring>& files = RecentFileList::Instance().Files();
+  if (files.empty()) return;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    auto* action = new QAction(QString::number(i + 1) + QStringLiteral(" ") + QString::fromStdWString(files[i]), menu);
+    action->setProperty("recentFile", true);
+    const unsigned id = ID_FILE_MRU_FILE1 + static_cast<unsigned>(i);
+    QObject::connect(action, &QAction::triggered, action, [this, id] { Execute(id); });
+    menu->insertAction(exit, action);
+  }
+  auto* separator = new QAction(menu);
+  separator->setSeparator(true);
+  separator->setProperty("recentFile", true);
+  menu->insertAction(exit, separator);
+}
+
+void CMainFrame::BindCommands() {
+  OnCommand(ID_START_COLLECTION, [this] { OnStartCollection(); });
+  OnCommand(ID_STOP_COLLECTION, [this] { OnStartCollection(); });
+  for (unsigned id : {ID_START_COLLECTION, ID_STOP_COLLECTION})
+    OnUpdateCommand(id, [this](CommandUI& ui) { ui.Enable(doc_->CollectState != 2 && doc_->HasTimeColumn()); });
+  OnCommand(ID_RECORD_DATA, [] {
+    if (ICollectionEngine* engine = CollectionEngine()) engine->KeepSample();
+  });
+  OnUpdateCommand(ID_RECORD_DATA, [this](CommandUI& ui) {
+    ui.Enable(doc_->CollectState == 1 && doc_->Document.CollectionOption.RecordMode == 1);
+  });
+  OnCommand(ID_CLONE_COLLECTED_DATA, [this] { doc_->CloneCollectedData(); });
+  OnCommand(ID_CLEAR_COLLECTED_DATA, [this] { doc_->ClearCollectedData(); });
+  for (unsigned id : {ID_CLONE_COLLECTED_DATA, ID_CLEAR_COLLECTED_DATA})
+    OnUpdateCommand(id, [this](CommandUI& ui) { ui.Enable(doc_->CollectState == 0 && doc_->HasCollectedData()); });
+  OnCommand(ID_AUTO_DETECT_SENSORS, [this] {
+    if (!doc_->m_bAutoDetect)
+      if (ICollectionEngine* engine = CollectionEngine()) engine->RebuildSensorColumns();
+    doc_->m_bAutoDetect = !doc_->m_bAutoDetect;
+  });
+  OnUpdateCommand(ID_AUTO_DETECT_SENSORS, [this](CommandUI& ui) {
+    ui.Enable(doc_->CollectState == 0);
+    ui.SetCheck(doc_->m_bAutoDetect);
+  });
+  for (unsigned id : {ID_OPTIONS, ID_SET_UP_SENSORS, ID_DATA_COLLECTION, ID_DATA_BROWSER})
+    OnCommand(id, [this, id] { CRuvaOptionXDlg::RunForCommand(id, this); });
+  OnCommand(ID_APP_EXIT, [this] { PostMessage(GetSafeHwnd(), WM_CLOSE); });
+  OnCommand(ID_APP_ABOUT, [this] { CSystemAboutXDlg(this).DoModal(); });
+  OnCommand(ID_HELP_CONTENTS, [] {
+    const std::string page = HelpPage();
+    if (page.empty() || !OpenWithDesktop(page)) AfxMessageBox(IDS_NO_HELP, MB_OK | MB_ICONEXCLAMATION);
+  });
+}
+
+void CMainFrame::OnStartCollection() {
+  if (doc_->CollectState == 0) {
+    const std::wstring refused = doc_->StartCollection();
+    if (!refused.empty()) AfxMessageBox(LoadString(IDS_CANNOT_START) + refused, MB_OK | MB_ICONEXCLAMATION);
+  } else if (doc_->CollectState == 1) {
+    doc_->StopCollection();
+  }
+}
+
+void CMainFrame::UpdateControlBars() {
+  FrameWindow::UpdateControlBars();
+  QAction* collect = ToolAction(ID_START_COLLECTION);
+  if (!collect) return;
+  const unsigned shown = doc_->CollectState == 1 ? ID_STOP_COLLECTION : ID_START_COLLECTION;
+  if (collect->property("shownCommand").toUInt() == shown) return;
+  collect->setProperty("shownCommand", shown);
+  collect->setText(QString::fromStdWString(LoadString(shown)));
+  collect->setToolTip(collect->text());
+  const auto icon = icons_.find(shown);
+  if (icon != icons_.end()) collect->setIcon(icon->second);
+}
+
+std::vector<CommandTarget*> CMainFrame::RouteBefore() const {
+  return {view_.get()};
 }
 
 std::vector<CommandTarget*> CMainFrame::RouteAfter() const {
   return {doc_, app_};
 }
 
+std::wstring CMainFrame::SpecialTitle() const {
+  std::wstring name;
+  if (const TVarSet* set = doc_->DefaultVarSet())
+    for (const TVarColumn* column : set->VarColumns)
+      if (column->ColumnVarMode == CVM_SENSOR && column->ColumnSensorHWID != 0) {
+        name = column->VarObjectName;
+        break;
+      }
+  return name + LoadString(IDS_SPECIAL_EXPERIMENT) + L" - " + LoadString(IDS_APP_TITLE);
+}
+
+void CMainFrame::OnUpdateFrameTitle() {
+  if (host_) {
+    SetWindowText(SpecialTitle());
+    return;
+  }
+  const std::wstring program = LoadString(IDS_APP_TITLE);
+  SetWindowText(doc_->GetTitle().empty() ? program : doc_->GetTitle() + L" - " + program);
+}
+
+void CMainFrame::SwitchMode() {
+  if (doc_->Document.CollectionOption.RecordMode != kSpecialMode) {
+    if (!host_) return;
+    SetCentralWindow(view_.get());
+    host_.reset();
+    ShowControlBars(true);
+    OnUpdateFrameTitle();
+    return;
+  }
+  ShowControlBars(false);
+  int sensor = 0;
+  if (const TVarSet* set = doc_->DefaultVarSet())
+    for (const TVarColumn* column : set->VarColumns)
+      if (column->ColumnVarMode == CVM_SENSOR && column->ColumnSensorHWID != 0) {
+        sensor = column->ColumnSensorHWID;
+        break;
+      }
+  if (!host_) {
+    host_ = std::make_unique<CFixedView>(this);
+    SetCentralWindow(host_.get());
+  }
+  host_->CreateExperimentDialog(sensor, SpecialTitle());
+  OnUpdateFrameTitle();
+}
+
 LResult CMainFrame::WindowProc(unsigned message, WParam wParam, LParam lParam) {
   switch (message) {
+    case WM_TIMER:
+      if (wParam == kListenTimer) {
+        KillTimer(GetSafeHwnd(), kListenTimer);
+        listening_.Listen(GetSafeHwnd(), &doc_->Document);
+        SwitchMode();  // a document opened at the start may already ask for its experiment
+      } else if (wParam == kConnectTimer) {
+        KillTimer(GetSafeHwnd(), kConnectTimer);
+        Execute(ID_CONNECT_COLLECTOR);
+      }
+      return 0;
+    case WM_BROADCAST:
+      if (reinterpret_cast<const TBroadcastMsg*>(wParam)->code & BC_OPTIONS) SwitchMode();
+      return 0;
+    case WM_SIZE:
+      lastSizeType_ = static_cast<int>(wParam);
+      FitToolBar();
+      break;
     case WM_CLOSE:
       OnClose();
       return 0;
     case WM_DESTROY:
-      QCoreApplication::quit();
-      return 0;
+      OnDestroy();
+      break;
     default:
-      return FrameWindow::WindowProc(message, wParam, lParam);
+      break;
   }
+  return FrameWindow::WindowProc(message, wParam, lParam);
 }
 
 void CMainFrame::OnClose() {
@@ -54,7 +375,20 @@ void CMainFrame::OnClose() {
     app_->m_bRestart = 0;  // the program stays: a language change waits for the next close
     return;
   }
+  const Rect normal = GetNormalRect();
+  WriteProfileInt(kSection, L"ShowState", lastSizeType_);
+  WriteProfileString(kSection, L"NormalPosition",
+                     std::to_wstring(normal.left) + L"," + std::to_wstring(normal.top) + L"," +
+                         std::to_wstring(normal.right) + L"," + std::to_wstring(normal.bottom));
   DestroyWindow();
+}
+
+void CMainFrame::OnDestroy() {
+  // Its window went with the frame's children; the engine lets go of it here.
+  CSensorDataSource::GetInstance().Destroy();
+  listening_.Stop();
+  host_.reset();
+  QCoreApplication::quit();
 }
 
 void CMainFrame::OnDropFiles(const std::vector<std::wstring>& paths) {

@@ -1,33 +1,69 @@
 #pragma once
-// Quenvar's main window: its caption follows the document's title, a close first asks to save
-// the document, and a file dropped on it is opened. GUI thread only.
+// Quenvar's main window: the menu bar (menu 128) and the standard tool bar with the program's
+// icons, the main view in the client area, the placement kept between runs (MainFrame /
+// ShowState and NormalPosition; a stored place off the screen is ignored), the collection
+// commands, and the switch into special-experiment mode while the document's RecordMode is 3
+// (bars and view hidden, the host shown) and back. Its caption follows the document's title; a
+// close first asks to save the document; a file dropped on it is opened. Commands go to the view
+// (and through it to the active pane), then to the document and the application. GUI thread only.
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/ui/frame_window.h"
+#include <QIcon>
 
+#include "platform/ui/frame_window.h"
+#include "quenvar/shell/ruva_doc.h"
+
+class QToolBar;
+
+class CFixedView;
 class CRuvaApp;
-class CRuvaDoc;
+class CRuvaView;
 
 class CMainFrame : public platform::FrameWindow {
  public:
   CMainFrame(CRuvaApp* app, CRuvaDoc* doc);
   ~CMainFrame() override;
 
-  // Builds the window; false when it cannot be made.
+  // Builds the window: placement, bars, view and timers; false when it cannot be made.
   bool Create();
-  // "<document title> - Quenvar".
+  // "<document title> - Quenvar", or the special experiment's title in that mode.
   void OnUpdateFrameTitle();
+
+  CRuvaView* GetView() const { return view_.get(); }
+  CFixedView* GetHost() const { return host_.get(); }
+
+  // The tool bars follow their commands; the collection button shows Stop while collecting.
+  void UpdateControlBars() override;
 
   platform::LResult WindowProc(unsigned message, platform::WParam wParam, platform::LParam lParam) override;
 
  protected:
   void OnDropFiles(const std::vector<std::wstring>& paths) override;
+  std::vector<platform::CommandTarget*> RouteBefore() const override;
   std::vector<platform::CommandTarget*> RouteAfter() const override;
 
  private:
+  void PlaceFromProfile();
+  void CreateBars();
+  void FitToolBar();
+  void ShowRecentFiles(QMenu* menu, QAction* before);
+  void BindCommands();
+  void OnStartCollection();
+  // Follows the document's RecordMode: special-experiment mode while it is 3.
+  void SwitchMode();
+  std::wstring SpecialTitle() const;
   void OnClose();
+  void OnDestroy();
 
   CRuvaApp* app_;
   CRuvaDoc* doc_;
+  std::unique_ptr<CRuvaView> view_;
+  std::unique_ptr<CFixedView> host_;
+  std::map<unsigned, QIcon> icons_;
+  QToolBar* toolBar_ = nullptr;
+  int lastSizeType_ = 0;
+  ListeningWindow listening_;  // of the experiment
 };

@@ -1,8 +1,13 @@
 #include "quenvar/shell/ruva_app.h"
 
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCursor>
 #include <QFileInfo>
 #include <QMainWindow>
 
+#include "platform/controls/chart_control.h"
+#include "platform/controls/spreadsheet.h"
 #include "platform/core/profile.h"
 #include "platform/core/string_table.h"
 #include "platform/ui/application.h"
@@ -11,12 +16,17 @@
 #include "quenvar/acquisition/sensor_table.h"
 #include "quenvar/model/log/logger.h"
 #include "quenvar/model/page/screen_metrics.h"
+#include "quenvar/model/page/shared_fonts.h"
 #include "quenvar/model/text/default_names.h"
+#include "quenvar/model_ui/shared_font.h"
 #include "quenvar/panes/command_ids.h"
 #include "quenvar/shell/main_frame.h"
 #include "quenvar/shell/recent_files.h"
 #include "quenvar/shell/ruva_doc.h"
+#include "quenvar/shell/ruva_view.h"
+#include "quenvar/shell/splash_about.h"
 #include "quenvar/shell/user_settings.h"
+#include "shared/language/ui_language.h"
 
 using namespace platform;
 
@@ -25,13 +35,11 @@ CRuvaApp* theApp = nullptr;
 namespace {
 
 constexpr unsigned IDS_ASK_LANGUAGE_SWITCH = 681;
+constexpr int IDC_CHART_VALUE_EDITOR = 1230;  // the chart overlay's value editor
 constexpr unsigned IDS_BUSY_NO_OPEN = 8010;
-const wchar_t kLanguageChinese[] = L"CN";
-const wchar_t kLanguageEnglish[] = L"EN";
-const wchar_t kLanguageVietnamese[] = L"VIETNAMESE";
 
 std::wstring StoredLanguage(const std::wstring& fallback) {
-  return GetProfileString(L"UI", L"Language", fallback);
+  return GetProfileString(kLanguageSection, kLanguageKey, fallback);
 }
 
 // A file named on the command line, made absolute so the document's path stays true.
@@ -51,6 +59,7 @@ CRuvaApp::CRuvaApp() {
 }
 
 CRuvaApp::~CRuvaApp() {
+  QObject::disconnect(idle_);
   frame_.reset();  // the windows go before the document they show
   document_.reset();
   if (theApp == this) theApp = nullptr;
@@ -66,17 +75,18 @@ void CRuvaApp::BindCommands() {
   });
   const struct {
     unsigned id;
-    const wchar_t* value;
-  } languages[] = {{ID_LANGUAGE_CHINESE, kLanguageChinese},
-                   {ID_LANGUAGE_ENGLISH, kLanguageEnglish},
-                   {ID_LANGUAGE_VIETNAMESE, kLanguageVietnamese}};
+    Language language;
+  } languages[] = {{ID_LANGUAGE_CHINESE, Language::Chinese},
+                   {ID_LANGUAGE_ENGLISH, Language::English},
+                   {ID_LANGUAGE_VIETNAMESE, Language::Vietnamese}};
   for (const auto& l : languages) {
-    const std::wstring value = l.value;
+    const std::wstring value = LanguageSettingOf(l.language);
+    const bool chinese = l.language == Language::Chinese;
     OnCommand(l.id, [this, value] { OnLanguage(value); });
-    OnUpdateCommand(l.id, [value](CommandUI& ui) {
+    OnUpdateCommand(l.id, [value, chinese](CommandUI& ui) {
       // Chinese is stored only to come back as Vietnamese: its check shows only while stored.
       const bool stored = StoredLanguage(std::wstring()) == value;
-      if (stored || value != kLanguageChinese) ui.SetCheck(stored);
+      if (stored || !chinese) ui.SetCheck(stored);
     });
   }
 }
@@ -85,7 +95,9 @@ bool CRuvaApp::InitInstance(const std::vector<std::string>& arguments) {
   m_bPadMode = TabletLayout() ? 1 : 0;
   g_bPadMode = m_bPadMode != 0;
   SelectUiLanguage();
+  ShowSplash();
   LoadDefaultNames();
+  SetIconTitleFontSource(IconTitleFontDescription);
   GetSensorSet();
   logStarted_ = StartQuenvarLog();
   UserSettings::Instance().Load();
@@ -100,6 +112,7 @@ bool CRuvaApp::InitInstance(const std::vector<std::string>& arguments) {
     document_->OnNewDocument();
   else
     document_->OnOpenDocument(file);
+  frame_->GetView()->OnInitialUpdate();
 
   const bool maximized = GetProfileInt(L"MainFrame", L"ShowState", 0) == 2;
   if (maximized)
@@ -107,10 +120,38 @@ bool CRuvaApp::InitInstance(const std::vector<std::string>& arguments) {
   else
     frame_->ShowWindow(SW_SHOW);
   frame_->DragAcceptFiles(true);
+  if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+    idle_ = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] { OnIdle(); });
   return true;
 }
 
+void CRuvaApp::OnIdle() {
+  const QPoint at = QCursor::pos();
+  if (at.x() == idleX_ && at.y() == idleY_) return;
+  idleX_ = at.x();
+  idleY_ = at.y();
+  QWidget* under = QApplication::widgetAt(at);
+  if (!under || !frame_ || under->window() != frame_->MainWindow()) return;
+  for (QWidget* w = under; w; w = w->parentWidget()) {
+    if (auto* chart = dynamic_cast<ChartControl*>(w)) {
+      for (MessageWindow* child : chart->Children()) {
+        auto* editor = dynamic_cast<UiWindow*>(child);
+        if (editor && editor->GetDlgCtrlID() == IDC_CHART_VALUE_EDITOR && editor->IsWindowVisible()) return;
+      }
+      auto* pane = dynamic_cast<UiWindow*>(chart->GetParent());
+      if (pane && !pane->HasFocus()) pane->SetFocus();
+      return;
+    }
+    if (auto* sheet = dynamic_cast<SpreadsheetControl*>(w)) {
+      if (!sheet->GetEditMode() && !sheet->hasFocus()) sheet->setFocus();
+      return;
+    }
+  }
+}
+
 int CRuvaApp::ExitInstance() {
+  QObject::disconnect(idle_);
+  CloseSplash();
   frame_.reset();
   // The restart runs once this exit work is done, so the new program reads what is saved here.
   RequestRestart(m_bRestart != 0);
@@ -122,18 +163,13 @@ int CRuvaApp::ExitInstance() {
 }
 
 void CRuvaApp::SelectUiLanguage() {
-  std::wstring value = StoredLanguage(std::wstring());
-  if (value == kLanguageChinese || value.empty()) {
-    value = kLanguageVietnamese;
-    WriteProfileString(L"UI", L"Language", value);
-  }
-  SetLanguage(value == kLanguageVietnamese ? Language::Vietnamese : Language::English);
+  InitUiLanguage(LanguageSet::EnglishVietnamese);
 }
 
 void CRuvaApp::OnLanguage(const std::wstring& value) {
   if (StoredLanguage(value) == value) return;
   if (AfxMessageBox(IDS_ASK_LANGUAGE_SWITCH, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
-  WriteProfileString(L"UI", L"Language", value);
+  WriteProfileString(kLanguageSection, kLanguageKey, value);
   m_bRestart = 1;
   if (frame_) PostMessage(frame_->GetSafeHwnd(), WM_CLOSE);
 }

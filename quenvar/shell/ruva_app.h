@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <QMetaObject>
+
 #include "platform/ui/command.h"
 
 class CMainFrame;
@@ -25,8 +27,8 @@ class CRuvaApp : public platform::CommandTarget {
   int ExitInstance();
 
   // UI/Language: a stored "CN" or nothing is rewritten as "VIETNAMESE"; the interface is then
-  // Vietnamese or English.
-  void SelectUiLanguage();
+  // Vietnamese or English. (Virtual so that a test can look at the Chinese texts.)
+  virtual void SelectUiLanguage();
   // A language command: after OK to string 681 the value is stored, a restart is asked for and
   // the main window closes. The language already stored does nothing.
   void OnLanguage(const std::wstring& value);
@@ -37,6 +39,10 @@ class CRuvaApp : public platform::CommandTarget {
   bool OpenDocumentFile(const std::wstring& path);
   void OnFileNew();
   void OnFileOpen();
+
+  // While the program is idle: the graph or table under the mouse takes the keyboard focus (a
+  // graph unless its value editor is open, a table unless a cell is being edited).
+  void OnIdle();
 
   CRuvaDoc* GetDocument() const { return document_.get(); }
   CMainFrame* GetMainFrame() const { return frame_.get(); }
@@ -50,6 +56,8 @@ class CRuvaApp : public platform::CommandTarget {
   std::unique_ptr<CRuvaDoc> document_;
   std::unique_ptr<CMainFrame> frame_;
   bool logStarted_ = false;
+  int idleX_ = -1, idleY_ = -1;  // where the mouse was at the last idle pass
+  QMetaObject::Connection idle_;
 };
 
 // The application while it exists, else null.

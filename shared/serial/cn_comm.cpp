@@ -247,6 +247,11 @@ bool CnComm::ClosePort(unsigned waitMs) {
     std::lock_guard<std::mutex> lock(writeMutex_);
     DropPendingLocked();
   }
+  {
+    // What the threads had not sent was meant for this device, never for the next one opened.
+    std::lock_guard<std::mutex> lock(transmit_.Lock());
+    droppedBytes_ += static_cast<std::int64_t>(transmit_.Read(nullptr, SIZE_MAX));
+  }
   ::tcflush(fd_, TCIOFLUSH);
   ::ioctl(fd_, TIOCNXCL);
   ::flock(fd_, LOCK_UN);

@@ -139,7 +139,7 @@ class CnComm {
   std::int64_t TotalRead() const { return totalRead_; }
   std::int64_t TotalWritten() const { return totalWritten_; }
   // Overlapped writes not yet on the port, and the bytes dropped because the port did not take
-  // them within the write time-out, went away, or was closed first.
+  // them within the write time-out, went away, or was closed first (the transmit buffer too).
   std::size_t PendingWriteSize() const;
   std::int64_t DroppedWriteBytes() const { return droppedBytes_; }
   // True once the device has gone away (read error or hang-up) while open.

@@ -2,13 +2,12 @@
 // cached dial; the voltage and current meters are rendered to PNG for a person to look at.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QWidget>
 
 #include <cmath>
 
 #include "dravik/meter_control.h"
+#include "tests/support/test_support.h"
 
 using namespace platform;
 
@@ -144,8 +143,7 @@ TEST(MeterControl, AValueRepaintsOverTheCachedDialAndAResizeRebuildsIt) {
 }
 
 TEST(MeterControl, TheTwoMetersOfDravikRenderForALook) {
-  const QString folder = QCoreApplication::applicationDirPath() + "/screenshots";
-  QDir().mkpath(folder);
+  const std::string folder = testing_support::ScreenshotFolder();
   struct Case {
     MeterSettings settings;
     double value;
@@ -160,7 +158,7 @@ TEST(MeterControl, TheTwoMetersOfDravikRenderForALook) {
     meter.Widget()->show();
     meter.SetValue(c.value);
     const QImage picture = meter.Picture();
-    EXPECT_TRUE(picture.save(folder + "/" + c.name));
+    EXPECT_TRUE(picture.save(QString::fromStdString(folder + "/" + c.name)));
     // The needle's red is drawn, and the dial's blue ring.
     bool red = false, blue = false;
     for (int y = 0; y < picture.height(); ++y)

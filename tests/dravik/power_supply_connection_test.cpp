@@ -5,10 +5,6 @@
 // power_supply_protocol_test.cpp's.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +13,7 @@
 #include "dravik/ramp_stepper.h"
 #include "platform/core/string_table.h"
 #include "platform/core/timers.h"
+#include "tests/dravik/ordinary_user.h"
 #include "tests/support/test_support.h"
 #include "tools/supply_sim/simulated_supply.h"
 
@@ -291,20 +288,11 @@ TEST_F(SupplyConnectionTest, ARampSendsItsStepsAsFramesUnderTheTestClock) {
 
 TEST_F(SupplyConnectionTest, ACandidateThisUserMayNotOpenIsNamed) {
   const std::string path = testing_support::MakeTempFolder("denied") + "/ttyACM9";
-  { std::ofstream(path) << ""; }
-  ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
-  // Root may open anything: look as an ordinary user for the moment.
-  const bool root = ::geteuid() == 0;
-  if (root) {
-    ASSERT_EQ(::setresuid(65534, 65534, 0), 0);
-  } else {
-    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
-  }
   connection.SetExtraPorts({path});
-  connection.Rescan();
-  if (root) {
-    ASSERT_EQ(::setresuid(0, 0, 0), 0);
-  }
+  AsOrdinaryUser(path, [&] {
+    connection.Rescan();
+    return 0;
+  });
   EXPECT_FALSE(connection.IsOpen());
   EXPECT_EQ(connection.DeniedPorts(), std::vector<std::string>{path});
 }

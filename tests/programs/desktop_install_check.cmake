@@ -69,6 +69,8 @@ if(EXISTS "${PREFIX}/share/mime/packages/quenvar-experiment.xml")
 endif()
 need_file("share/icons/hicolor/scalable/mimetypes/application-x-quenvar-experiment.svg")
 need_file("share/quenvar/Utils/graph.oc2")
+need_file("share/quenvar/Utils/help/en/index.html")
+need_file("share/quenvar/Utils/help/style.css")
 
 # Where the desktop's own checkers are present, they judge the files too.
 find_program(DESKTOP_VALIDATE desktop-file-validate)

@@ -1,6 +1,7 @@
 // Each program starts from what it carries: its compiled-in resources hold every file of its
-// resources/<program>/ folder, and its start-up titles the main window from its own string table
-// in each of its languages and gives it its own icon.
+// resources/<program>/ folder and of the shared folders it takes (resources/language/), and its
+// start-up titles the main window from its own string table in each of its languages and gives it
+// its own icon.
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
@@ -13,6 +14,7 @@
 
 #include "dravik/dravik_program.h"
 #include "pellune/pellune_program.h"
+#include "platform/core/paths.h"
 #include "platform/core/profile.h"
 #include "platform/core/string_table.h"
 #include "platform/ui/application.h"
@@ -29,14 +31,15 @@ struct ProgramCase {
   const platform::ProgramInfo& (*program)();
   std::vector<Language> languages;
   std::wstring title;
-  bool languageFromProfile;  // the program chooses its language from UI/Language itself
+  bool languageFromProfile;            // the program chooses its language from UI/Language itself
+  std::vector<QString> sharedFolders;  // resources/<folder>/ it carries as its own
 };
 
 std::vector<ProgramCase> Programs() {
   const std::vector<Language> all = {Language::English, Language::Vietnamese, Language::Chinese};
-  return {{QuenvarProgram, {Language::English, Language::Vietnamese}, L"Quenvar", true},
-          {PelluneProgram, all, L"Pellune", false},
-          {DravikProgram, {Language::English, Language::Vietnamese}, L"Dravik", false}};
+  return {{QuenvarProgram, {Language::English, Language::Vietnamese}, L"Quenvar", true, {}},
+          {PelluneProgram, all, L"Pellune", false, {"language"}},
+          {DravikProgram, {Language::English, Language::Vietnamese}, L"Dravik", true, {"language"}}};
 }
 
 bool EndsWith(const std::wstring& text, const std::wstring& end) {
@@ -46,18 +49,23 @@ bool EndsWith(const std::wstring& text, const std::wstring& end) {
 TEST(ProgramStartupTest, EveryResourceFileIsCompiledIntoItsProgram) {
   for (const ProgramCase& c : Programs()) {
     const QString name = QString::fromStdString(c.program().resources);
-    const QString source = QString::fromStdString(testing_support::SourceDir()) + "/resources/" + name;
-    int files = 0;
-    for (QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
-      const QString path = it.next();
-      const QString relative = path.mid(source.size());
-      const QString compiled = ":/" + name + relative;
-      ASSERT_TRUE(QFile::exists(compiled)) << relative.toStdString();
-      EXPECT_EQ(testing_support::ReadResource(compiled.toStdString()), testing_support::ReadResource(path.toStdString()))
-          << relative.toStdString();
-      ++files;
+    std::vector<QString> folders = c.sharedFolders;
+    folders.insert(folders.begin(), name);
+    for (const QString& folder : folders) {
+      const QString source = QString::fromStdString(testing_support::SourceDir()) + "/resources/" + folder;
+      int files = 0;
+      for (QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString path = it.next();
+        const QString relative = path.mid(source.size());
+        const QString compiled = ":/" + name + relative;
+        ASSERT_TRUE(QFile::exists(compiled)) << relative.toStdString();
+        EXPECT_EQ(testing_support::ReadResource(compiled.toStdString()),
+                  testing_support::ReadResource(path.toStdString()))
+            << relative.toStdString();
+        ++files;
+      }
+      EXPECT_GT(files, 0) << folder.toStdString();
     }
-    EXPECT_GT(files, 0) << name.toStdString();
   }
 }
 
@@ -71,6 +79,7 @@ TEST(ProgramStartupTest, MainWindowIsTitledFromTheProgramsOwnTableInEachLanguage
                                                               platform::LanguageCode(language) + ".txt");
       EXPECT_EQ(platform::ParseStringTable(table)[kTitle], c.title);
 
+      platform::SetProgramName(program.name);  // the profile the program will read
       if (c.languageFromProfile)
         platform::WriteProfileString(L"UI", L"Language", language == Language::English ? L"EN" : L"VIETNAMESE");
       else

@@ -1,5 +1,6 @@
 // One main for every test binary: the offscreen platform, a private HOME and XDG folders, the C
-// locale, and the dialog hook on, so no test can touch the user's settings or wait for a person.
+// locale, the dialog hook on, so no test can touch the user's settings or wait for a person, and
+// the source tree as the program folder, whose Utils/ holds the templates.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -19,6 +20,8 @@ using TestApplication = QCoreApplication;
 #endif
 
 #include "platform/core/dialog_hook.h"
+#include "platform/core/paths.h"
+#include "tests/support/test_support.h"
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -38,5 +41,7 @@ int main(int argc, char** argv) {
   TestApplication app(argc, argv);
   std::setlocale(LC_ALL, "C");
   platform::dialoghook::Enable(true);
+  // The read-only resources (Utils/) a built program finds beside it.
+  platform::SetProgramFolder(testing_support::SourceDir());
   return RUN_ALL_TESTS();
 }

@@ -47,6 +47,12 @@ bool WithFileSizeLimit(unsigned long limitBytes, const std::function<bool()>& wr
   return result;
 }
 
+std::string ScreenshotFolder() {
+  const QString folder = QCoreApplication::applicationDirPath() + "/screenshots";
+  QDir().mkpath(folder);
+  return folder.toStdString();
+}
+
 std::string SourceDir() {
   const char* dir = std::getenv("QUENVAR_SOURCE_DIR");
   return dir ? dir : QUENVAR_SOURCE_DIR_FALLBACK;

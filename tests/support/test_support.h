@@ -28,6 +28,10 @@ std::string TestData(const std::string& relative);
 // The bytes of a file or of a compiled-in resource (":/quenvar/strings/en.txt"); empty when missing.
 std::string ReadResource(const std::string& path);
 
+// screenshots/ beside the test binary (made if missing), where rendering tests leave their
+// pictures for a person to look at.
+std::string ScreenshotFolder();
+
 // A fresh empty folder below the run's temporary root, removed at exit.
 std::string MakeTempFolder(const std::string& hint = "t");
 

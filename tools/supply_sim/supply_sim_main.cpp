@@ -1,5 +1,6 @@
 // The power-supply simulator as a program: a supply on a pseudo-terminal for a person to try
-// Dravik with. It prints the terminal's path and, while it runs, what Dravik sets.
+// Dravik with ("dravik --port <the path it prints>"). It prints the terminal's path and, while it
+// runs, what Dravik sets.
 //
 //   supply_sim [--ohms R] [--silent]
 #include <csignal>
@@ -54,7 +55,8 @@ int main(int argc, char** argv) {
   }
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
-  std::printf("Power-supply simulator on %s (load %g ohms)\n", supply.SlavePath().c_str(), ohms);
+  std::printf("Power-supply simulator on %s (load %g ohms): start Dravik with --port %s\n", supply.SlavePath().c_str(),
+              ohms, supply.SlavePath().c_str());
   std::fflush(stdout);
 
   int shownVoltage = -1, shownCurrent = -1;

@@ -85,6 +85,64 @@ void WritePull(benchmark::State& state) {
 }
 BENCHMARK(WritePull);
 
+// A shown chart of twelve curves near the row cap: a whole redraw against a collection pull of
+// ten rows per curve, both through the widget's repaint (the copy to the screen included).
+struct ShownChart {
+  QWidget top;
+  platform::ChartControl chart{&top, nullptr, 200};
+  ShownChart() {
+    top.resize(1200, 800);
+    chart.setGeometry(0, 0, 1200, 800);
+    Fill(chart, 12, 1);
+    chart.Axis("x")->SetRange(0, (kPoints + 2000) / 100.0);
+    top.show();
+    chart.show();
+    QApplication::processEvents();
+    chart.repaint();
+  }
+  void Pull(int from) {
+    platform::ChartLayer& layer = *chart.Layer(1);
+    chart.SetHold(true);
+    layer.SetNumPoints(1, from + 10);
+    for (int p = from + 1; p <= from + 10; ++p) {
+      const double t = p / 100.0;
+      layer.SetX(1, p, t);
+      for (int c = 1; c <= 12; ++c) layer.SetY(c, p, c - 6 + std::sin(t * (0.5 + c * 0.1)) * 0.8);
+    }
+    chart.SetHold(false);  // asks to repaint where the new points are
+    QApplication::processEvents();
+  }
+};
+
+void FullRedraw(benchmark::State& state) {
+  ShownChart shown;
+  for (auto _ : state) {
+    shown.chart.SetBackground(0xFFFFFF);  // a change: the chart draws anew
+    QApplication::processEvents();
+  }
+  state.counters["drawn"] = shown.chart.FullPaints();
+}
+BENCHMARK(FullRedraw)->Unit(benchmark::kMillisecond);
+
+void AppendedPull(benchmark::State& state) {
+  ShownChart shown;
+  int points = kPoints;
+  for (auto _ : state) {
+    if (points + 10 > kPoints + 2000) {
+      state.PauseTiming();
+      shown.chart.Layer(1)->SetNumPoints(1, kPoints);
+      shown.chart.repaint();
+      points = kPoints;
+      state.ResumeTiming();
+    }
+    shown.Pull(points);
+    points += 10;
+  }
+  state.counters["appended"] = shown.chart.AppendPaints();
+  state.counters["drawn"] = shown.chart.FullPaints();
+}
+BENCHMARK(AppendedPull)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

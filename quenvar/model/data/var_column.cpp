@@ -60,16 +60,40 @@ void TVarColumn::PublishRows(int code, int first, int count) {
 
 // Reading.
 
+int TVarColumn::LimitedRowCount(int rows) const {
+  return ReplayLimit >= 0 && rows > ReplayLimit ? ReplayLimit + 1 : rows;
+}
+
 int TVarColumn::GetCellCount() const {
-  const int stored = InFormulaMode() && FormulaSource ? FormulaSource->GetRowCount() : static_cast<int>(Values.size());
-  if (ReplayLimit >= 0 && stored > ReplayLimit) return ReplayLimit + 1;
-  return stored;
+  return LimitedRowCount(InFormulaMode() && FormulaSource ? FormulaSource->GetRowCount()
+                                                          : static_cast<int>(Values.size()));
 }
 
 double TVarColumn::GetValue(int row) const {
   if (row < 0 || row >= GetCellCount()) return kNoValue;
   if (FormulaSource) return FormulaSource->EvaluateAt(row);
   return static_cast<std::size_t>(row) < Values.size() ? Values[static_cast<std::size_t>(row)] : kNoValue;
+}
+
+void TVarColumn::GetValues(int first, int count, double* out) const {
+  if (count <= 0) return;
+  std::fill(out, out + count, kNoValue);
+  const long long from = std::max<long long>(first, 0);
+  const long long to = std::min<long long>(static_cast<long long>(first) + count, GetCellCount());
+  if (from >= to) return;
+  double* at = out + (from - first);
+  if (FormulaSource) {
+    FormulaSource->EvaluateRows(static_cast<int>(from), static_cast<int>(to - from), at);
+  } else {
+    const auto end = static_cast<std::size_t>(std::min<long long>(to, static_cast<long long>(Values.size())));
+    std::copy(Values.begin() + from, Values.begin() + static_cast<long>(end), at);
+  }
+}
+
+std::vector<double> TVarColumn::GetValues() const {
+  std::vector<double> values(static_cast<std::size_t>(std::max(GetCellCount(), 0)));
+  GetValues(0, static_cast<int>(values.size()), values.data());
+  return values;
 }
 
 std::wstring TVarColumn::GetCellText(int row) const {
@@ -101,11 +125,16 @@ std::wstring TVarColumn::GetCurrentValueText() const {
 }
 
 double TVarColumn::GetFirstValidValue() const {
-  const int n = GetCellCount();
-  for (int row = 0; row < n; ++row) {
-    const double value = GetValue(row);
-    if (value != kNoValue) return value;
+  if (!FormulaSource) {
+    const int n = GetCellCount();
+    for (int row = 0; row < n; ++row) {
+      const double value = Values[static_cast<std::size_t>(row)];
+      if (value != kNoValue) return value;
+    }
+    return kNoValue;
   }
+  for (const double value : GetValues())
+    if (value != kNoValue) return value;
   return kNoValue;
 }
 
@@ -115,14 +144,20 @@ bool TVarColumn::GetStatistics(ColumnStatistics& result, int first, int& last) c
   if (last >= n) last = n - 1;
   if (first < 0) first = 0;
   if (last < first) return false;
-  // The stored rows of a data column are read directly; a formula column is evaluated.
-  const bool stored = !(FormulaSource && InFormulaMode());
+  // The stored rows of a data column are read directly; a formula column is recomputed once.
+  const double* values = Values.data() + first;
+  std::vector<double> computed;
+  if (FormulaSource && InFormulaMode()) {
+    computed.resize(static_cast<std::size_t>(last - first + 1));
+    GetValues(first, last - first + 1, computed.data());
+    values = computed.data();
+  }
   int counted = 0;
   double sum = 0;
   double minimum = 0;
   double maximum = 0;
   for (int row = first; row <= last; ++row) {
-    const double value = stored ? Values[static_cast<std::size_t>(row)] : GetValue(row);
+    const double value = values[row - first];
     if (value == kNoValue) continue;
     if (counted == 0 || value < minimum) minimum = value;
     if (counted == 0 || value > maximum) maximum = value;

@@ -34,6 +34,10 @@ class IFormulaRows {
  public:
   virtual int GetRowCount() = 0;
   virtual double EvaluateAt(int row) = 0;
+  // Rows first .. first + count - 1 into `out`; a source evaluates them in one go where it can.
+  virtual void EvaluateRows(int first, int count, double* out) {
+    for (int i = 0; i < count; ++i) out[i] = EvaluateAt(first + i);
+  }
   // The column is letting go of its source: the source forgets its output column.
   virtual void ForgetOutputColumn() = 0;
 
@@ -66,8 +70,8 @@ class TVarColumn : public TBroadcast, public IFormulaOutput {
   ~TVarColumn() override;
 
   // The "VarColumn" element; see var_column_xml.cpp.
-  bool ReadXml(const TiXmlElement* element) override;
-  std::unique_ptr<TiXmlElement> WriteXml() const override;
+  bool ReadXml(pugi::xml_node element) override;
+  void WriteXml(platform::XmlWriter& out) const override;
   // The time column follows the collection options on BC_OPTIONS; every other message goes on
   // to the column's windows.
   bool OnBroadcast(const TBroadcastMsg& msg) override;
@@ -86,8 +90,15 @@ class TVarColumn : public TBroadcast, public IFormulaOutput {
   // Rows readers see: the formula's rows for a formula column, else the stored ones; at most
   // ReplayLimit + 1 while a replay limits them.
   int GetCellCount() const;
+  // Of `rows` stored or computed, the ones readers see: at most ReplayLimit + 1 while a replay
+  // limits them.
+  int LimitedRowCount(int rows) const;
   // 1e308 outside 0 .. GetCellCount() - 1.
   double GetValue(int row) const;
+  // GetValue of rows first .. first + count - 1 into `out`, in one pass: a formula column is
+  // recomputed once for the range rather than row by row. Readers of many rows use it.
+  void GetValues(int first, int count, double* out) const;
+  std::vector<double> GetValues() const;
   // The value in the column's decimal places; a text row gives its text and a line break.
   std::wstring GetCellText(int row) const;
   // "Time (s)" with `blank`, "Time\n(s)" without; the bare name without units.

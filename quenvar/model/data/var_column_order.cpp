@@ -103,12 +103,9 @@ void TVarColumn::ApplyOrder(const std::vector<int>& permutation) {
 
 void TVarColumn::SortVarSet(TVarSet* set, bool ascending) {
   if (!set) return;
-  const int n = GetCellCount();
-  std::vector<double> keys(static_cast<std::size_t>(std::max(n, 0)));
-  for (int row = 0; row < n; ++row) {
-    const double value = GetValue(row);
-    keys[static_cast<std::size_t>(row)] = std::isnan(value) ? kNoValue : value;
-  }
+  std::vector<double> keys = GetValues();
+  for (double& key : keys)
+    if (std::isnan(key)) key = kNoValue;
   std::vector<int> permutation;
   if (!SelectionOrder(std::move(keys), ascending).Sort(permutation)) return;
   // A receiver may remove columns from the set while the rows move.

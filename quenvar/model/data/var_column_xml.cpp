@@ -2,9 +2,9 @@
 // writer's order is binding for both; a damaged element (a child missing, a row count that is
 // negative or beyond the rows present) stops the reader or is cut to what is there, never read
 // past.
-#include <tinyxml.h>
 
-#include <cstring>
+#include <algorithm>
+#include <cstdint>
 
 #include "platform/core/number_scan.h"
 #include "quenvar/model/data/var_column.h"
@@ -16,86 +16,103 @@ namespace {
 // Walks the child elements in order.
 class ChildCursor {
  public:
-  explicit ChildCursor(const TiXmlElement* parent) : next_(parent ? parent->FirstChildElement() : nullptr) {}
-  // The next child, or null when the element ends early.
-  const TiXmlElement* Take() {
-    const TiXmlElement* child = next_;
-    if (next_) next_ = next_->NextSiblingElement();
+  explicit ChildCursor(const pugi::xml_node& parent) : next_(platform::FirstChildElement(parent)) {}
+  // The next child, or an empty node when the element ends early.
+  pugi::xml_node Take() {
+    const pugi::xml_node child = next_;
+    if (next_) next_ = platform::NextSiblingElement(next_);
     return child;
   }
-  const TiXmlElement* Peek() const { return next_; }
-  bool PeekIs(const char* name) const { return next_ && std::strcmp(next_->Value(), name) == 0; }
+  bool PeekIs(const char* name) const { return next_ && IsElement(next_, name); }
 
  private:
-  const TiXmlElement* next_;
+  pugi::xml_node next_;
 };
 
-// The rows to read of the `present` ones a file holds, by its row count: a count that cannot be
-// read, is negative or exceeds them (a damaged file) reads them all.
-std::size_t RowsToRead(const std::string& count, std::size_t present) {
+// The most rows to read, by a file's row count: a count that cannot be read or is negative (a
+// damaged file) reads every row there is, as does one beyond them.
+std::uint64_t RowsToRead(const std::string& count) {
   const platform::ScannedInteger n = platform::ScanInteger(count);
-  if (!n.found || n.negative || n.overflow || n.magnitude >= present) return present;
-  return static_cast<std::size_t>(n.magnitude);
+  if (!n.found || n.negative || n.overflow) return UINT64_MAX;
+  return n.magnitude;
+}
+
+// Whether a name is "v", without a call: the rows are most of a file.
+bool IsV(const char* name) {
+  return name[0] == 'v' && name[1] == '\0';
+}
+
+// The row elements, "v", in order; other elements among them are passed over.
+pugi::xml_node NextRow(pugi::xml_node node) {
+  while (node && !(node.type() == pugi::node_element && IsV(node.name()))) node = node.next_sibling();
+  return node;
+}
+
+// A row's text, its "v" attribute: the first one, unless the file is damaged; "" when missing.
+const char* RowText(const pugi::xml_node& row) {
+  const pugi::xml_attribute first = row.first_attribute();
+  return first && IsV(first.name()) ? first.value() : row.attribute("v").value();
 }
 
 }  // namespace
 
-std::unique_ptr<TiXmlElement> TVarColumn::WriteXml() const {
+void TVarColumn::WriteXml(platform::XmlWriter& out) const {
   LiveValue = kNoValue;
-  auto element = std::make_unique<TiXmlElement>("VarColumn");
-  element->SetAttribute("ID", static_cast<int>(ID));  // signed decimal
-  element->LinkEndChild(TBroadcast::WriteXml().release());
-  AppendTextElement(*element, "VarObjectName", WideToUtf8(VarObjectName));
-  AppendTextElement(*element, "VarObjectColor", IntToStr(VarObjectColor));
-  AppendTextElement(*element, "VarObjectPrecisionDecimal", IntToText(VarObjectPrecisionDecimal));
-  AppendTextElement(*element, "ColumnUnits", WideToUtf8(ColumnUnits));
-  AppendFlagElement(*element, "ColumnProtected", ColumnProtected);
-  AppendTextElement(*element, "ColumnUserEditable", IntToText(ColumnUserEditable));
-  AppendTextElement(*element, "ColumnGraphPointStyle", IntToText(ColumnGraphPointStyle));
-  AppendTextElement(*element, "ColumnGraphPointSize", IntToText(ColumnGraphPointSize));
-  AppendTextElement(*element, "ColumnVarMode", IntToText(ColumnVarMode));
-  AppendTextElement(*element, "ColumnSensorHWID", IntToText(ColumnSensorHWID));
-  AppendTextElement(*element, "ColumnSensorScale", IntToText(ColumnSensorScale));
-  AppendTextElement(*element, "ColumnSensorScaleParam", IntToText(ColumnSensorScaleParam));
-  AppendTextElement(*element, "ColumnSensorChannelNumber", IntToText(ColumnSensorChannelNumber));
+  out.StartElement("VarColumn");
+  out.Attribute("ID", IntToText(static_cast<int>(ID)));  // signed decimal
+  TBroadcast::WriteXml(out);
+  AppendTextElement(out, "VarObjectName", WideToUtf8(VarObjectName));
+  AppendTextElement(out, "VarObjectColor", IntToStr(VarObjectColor));
+  AppendTextElement(out, "VarObjectPrecisionDecimal", IntToText(VarObjectPrecisionDecimal));
+  AppendTextElement(out, "ColumnUnits", WideToUtf8(ColumnUnits));
+  AppendFlagElement(out, "ColumnProtected", ColumnProtected);
+  AppendTextElement(out, "ColumnUserEditable", IntToText(ColumnUserEditable));
+  AppendTextElement(out, "ColumnGraphPointStyle", IntToText(ColumnGraphPointStyle));
+  AppendTextElement(out, "ColumnGraphPointSize", IntToText(ColumnGraphPointSize));
+  AppendTextElement(out, "ColumnVarMode", IntToText(ColumnVarMode));
+  AppendTextElement(out, "ColumnSensorHWID", IntToText(ColumnSensorHWID));
+  AppendTextElement(out, "ColumnSensorScale", IntToText(ColumnSensorScale));
+  AppendTextElement(out, "ColumnSensorScaleParam", IntToText(ColumnSensorScaleParam));
+  AppendTextElement(out, "ColumnSensorChannelNumber", IntToText(ColumnSensorChannelNumber));
   if (ColumnVarMode == CVM_FORMULA) {
     // Always present for a formula column (0 without a source), so the positions after it hold.
     const auto* source = dynamic_cast<const TBroadcast*>(FormulaSource);
-    AppendTextElement(*element, "FormulaSourceID", IntToStr(source ? source->ID : 0));
+    AppendTextElement(out, "FormulaSourceID", IntToStr(source ? source->ID : 0));
   }
-  AppendTextElement(*element, "ColumnMin", DoubleToStr(ColumnMin));
-  AppendTextElement(*element, "columnMax", DoubleToStr(columnMax));
-  AppendTextElement(*element, "FixedVarType", IntToText(FixedVarType));
-  AppendTextElement(*element, "NumOfColumnCells", IntToText(static_cast<int>(Values.size())));
-  auto* cells = new TiXmlElement("ColumnCells");
+  AppendTextElement(out, "ColumnMin", DoubleToStr(ColumnMin));
+  AppendTextElement(out, "columnMax", DoubleToStr(columnMax));
+  AppendTextElement(out, "FixedVarType", IntToText(FixedVarType));
+  AppendTextElement(out, "NumOfColumnCells", IntToText(static_cast<int>(Values.size())));
+  out.StartElement("ColumnCells");
+  std::string text;
   for (std::size_t row = 0; row < Values.size(); ++row) {
     const double value = Values[row];
-    std::string text;
+    text.clear();
     if (value != kNoValue) {
-      text = DoubleToStr(value);
+      AppendDoubleText(value, text);
     } else if (ColumnVarMode == CVM_DATA && row < Texts.size()) {
       text = WideToUtf8(Texts[row]);
     }
-    auto* v = new TiXmlElement("v");
-    v->SetAttribute("v", text.c_str());
-    cells->LinkEndChild(v);
+    out.StartElement("v");
+    out.Attribute("v", text);
+    out.EndElement();
   }
-  element->LinkEndChild(cells);
-  return element;
+  out.EndElement();
+  out.EndElement();
 }
 
-bool TVarColumn::ReadXml(const TiXmlElement* element) {
+bool TVarColumn::ReadXml(pugi::xml_node element) {
   ChildCursor at(element);
   LiveValue = kNoValue;
   ColumnSensorChannelNumber = -1;  // a loaded column is bound to no channel
-  const TiXmlElement* child = at.Take();
+  const pugi::xml_node child = at.Take();
   if (!child) return false;
   TBroadcast::ReadXml(child);
 
   auto text = [&at](std::string& out) {
-    const TiXmlElement* e = at.Take();
+    const pugi::xml_node e = at.Take();
     out = ElementText(e);
-    return e != nullptr;
+    return static_cast<bool>(e);
   };
   std::string t;
   bool whole = text(t);
@@ -109,7 +126,7 @@ bool TVarColumn::ReadXml(const TiXmlElement* element) {
   for (int* field : integers)
     if (whole && (whole = text(t))) *field = TextToInt(t);
   RecountPoolEntries();
-  if (whole) whole = at.Take() != nullptr;               // the channel number
+  if (whole) whole = static_cast<bool>(at.Take());       // the channel number
   if (whole && at.PeekIs("FormulaSourceID")) at.Take();  // the source links itself when it is read
   if (whole && (whole = text(t))) ColumnMin = StrToDouble(t);
   if (whole && (whole = text(t))) columnMax = StrToDouble(t);
@@ -119,27 +136,23 @@ bool TVarColumn::ReadXml(const TiXmlElement* element) {
     FixedVarType = TextToInt(t);
   }
   if (whole && (whole = text(t))) {
-    const TiXmlElement* cells = at.Take();
-    std::vector<const char*> rows;
-    for (const TiXmlElement* v = cells ? cells->FirstChildElement("v") : nullptr; v; v = v->NextSiblingElement("v")) {
-      rows.push_back(v->Attribute("v"));
-    }
-    const std::size_t n = RowsToRead(t, rows.size());
-    Values.assign(n, kNoValue);
+    const pugi::xml_node cells = at.Take();
+    const std::uint64_t limit = RowsToRead(t);
+    Values.clear();
+    Values.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(limit, 1 << 16)));
     Texts.clear();
-    for (std::size_t row = 0; row < n; ++row) {
-      const std::string cell = rows[row] ? rows[row] : "";
-      if (ColumnVarMode != CVM_DATA) {
-        Values[row] = StrToDouble(cell);
-      } else if (!cell.empty()) {
-        Values[row] = StrToDouble(cell);
-        if (Values[row] == kNoValue) {
-          Texts.resize(row + 1);
-          Texts[row] = Utf8ToWide(cell);
-        }
+    for (pugi::xml_node v = NextRow(cells.first_child()); v && Values.size() < limit; v = NextRow(v.next_sibling())) {
+      const char* cell = RowText(v);
+      double value = kNoValue;
+      if (ColumnVarMode != CVM_DATA || *cell) value = StrToDouble(cell);
+      if (value == kNoValue && ColumnVarMode == CVM_DATA && *cell) {
+        Texts.resize(Values.size() + 1);
+        Texts.back() = Utf8ToWide(cell);
       }
+      Values.push_back(value);
     }
-    whole = cells != nullptr;
+    Values.shrink_to_fit();
+    whole = static_cast<bool>(cells);
   }
   return whole;
 }

@@ -1,8 +1,5 @@
 #include "quenvar/model/data/var_set.h"
 
-#include <tinyxml.h>
-
-#include <cstring>
 #include <ctime>
 #include <limits>
 
@@ -69,38 +66,36 @@ bool TVarSet::Differs(const TVarSet& other) const {
          VarSetCreationTime != other.VarSetCreationTime;
 }
 
-bool TVarSet::ReadXml(const TiXmlElement* element) {
+bool TVarSet::ReadXml(pugi::xml_node element) {
   if (!element) return true;
   bool whole = true;
-  for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
-    const char* name = child->Value();
-    if (std::strcmp(name, "VarColumn") == 0) {
-      const char* id = child->Attribute("ID");
-      TVarColumn* column = NewVarColumn(StrToInt(id ? id : ""), false);
+  ForEachChildElement(element, [&](const pugi::xml_node& child) {
+    if (IsElement(child, "VarColumn")) {
+      TVarColumn* column = NewVarColumn(StrToInt(child.attribute("ID").value()), false);
       VarColumns.push_back(column);
       whole = column->ReadXml(child) && whole;
-    } else if (std::strcmp(name, "Broadcast") == 0) {
+    } else if (IsElement(child, "Broadcast")) {
       TBroadcast::ReadXml(child);
-    } else if (std::strcmp(name, "VarSetName") == 0) {
+    } else if (IsElement(child, "VarSetName")) {
       VarObjectName = Utf8ToWide(ElementText(child));
-    } else if (std::strcmp(name, "VarSetComments") == 0) {
+    } else if (IsElement(child, "VarSetComments")) {
       VarSetComments = Utf8ToWide(ElementText(child));
-    } else if (std::strcmp(name, "VarSetCreationTime") == 0) {
+    } else if (IsElement(child, "VarSetCreationTime")) {
       VarSetCreationTime = TextToTime(ElementText(child));
     }
-  }
+  });
   return whole;
 }
 
-std::unique_ptr<TiXmlElement> TVarSet::WriteXml() const {
-  auto element = std::make_unique<TiXmlElement>("VarSet");
-  element->SetAttribute("ID", static_cast<int>(ID));  // signed decimal
-  element->LinkEndChild(TBroadcast::WriteXml().release());
-  AppendTextElement(*element, "VarSetName", WideToUtf8(VarObjectName));
-  AppendTextElement(*element, "VarSetComments", WideToUtf8(VarSetComments));
-  AppendTextElement(*element, "VarSetCreationTime", std::to_string(VarSetCreationTime));
-  for (const TVarColumn* column : VarColumns) element->LinkEndChild(column->WriteXml().release());
-  return element;
+void TVarSet::WriteXml(platform::XmlWriter& out) const {
+  out.StartElement("VarSet");
+  out.Attribute("ID", IntToText(static_cast<int>(ID)));  // signed decimal
+  TBroadcast::WriteXml(out);
+  AppendTextElement(out, "VarSetName", WideToUtf8(VarObjectName));
+  AppendTextElement(out, "VarSetComments", WideToUtf8(VarSetComments));
+  AppendTextElement(out, "VarSetCreationTime", std::to_string(VarSetCreationTime));
+  for (const TVarColumn* column : VarColumns) column->WriteXml(out);
+  out.EndElement();
 }
 
 TVarSet* NewVarSet(ObjectId id, bool autoCreated) {

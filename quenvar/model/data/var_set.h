@@ -21,8 +21,8 @@ class TVarSet : public TBroadcast {
   // The "VarSet" element: children by name in any order; each "VarColumn" becomes a new
   // registered column under the element's id, appended to the list (which is not emptied
   // first). False when a column element was damaged; what could be read is kept.
-  bool ReadXml(const TiXmlElement* element) override;
-  std::unique_ptr<TiXmlElement> WriteXml() const override;
+  bool ReadXml(pugi::xml_node element) override;
+  void WriteXml(platform::XmlWriter& out) const override;
 
   using TBroadcast::Assign;
   using TBroadcast::Differs;

@@ -7,6 +7,7 @@
 #include "platform/core/timers.h"
 #include "quenvar/model/data/var_column.h"
 #include "quenvar/model/data/var_set.h"
+#include "quenvar/model/document/collection_option.h"
 #include "quenvar/model/formula/formula_column.h"
 #include "quenvar/model/page/pane_view.h"
 #include "quenvar/model/text/default_names.h"
@@ -137,6 +138,11 @@ TVarSet* CRuvaDocBase::FindVarSetOfColumn(const TVarColumn* column) {
 ObjectId CRuvaDocBase::GetVarSetIdOfColumn(ObjectId columnId) {
   const TVarSet* set = FindVarSetOfColumn(FindVarColumn(columnId));
   return set ? set->ID : 0;
+}
+
+const TCollectionOption& CRuvaDocBase::GetCollectionOption() {
+  static const TCollectionOption defaults;
+  return defaults;
 }
 
 TVarColumn* CRuvaDocBase::FindTimeDiffColumn() {

@@ -37,7 +37,10 @@ class CRuvaDocBase : public IDocumentServices {
   TVarSet* FindVarSetOfColumn(const TVarColumn* column) override;
   ObjectId GetVarSetIdOfColumn(ObjectId columnId) override;
   // The last column of the default data set with ColumnVarMode 2 and FixedVarType 1, or null.
-  TVarColumn* FindTimeDiffColumn();
+  TVarColumn* FindTimeDiffColumn() override;
+  // The experiment's collection options; the defaults here, the document's own in CRuvaDocModel.
+  const TCollectionOption& GetCollectionOption() override;
+  int GetRefreshRow() override { return RefreshRow; }
   // The default data set's first column is the time column.
   bool HasTimeColumn();
 
@@ -115,6 +118,10 @@ class CRuvaDocBase : public IDocumentServices {
 
 // The application document, from its construction to its destruction.
 extern CRuvaDocBase* g_pCurrentDoc;
+// Nothing is being collected or replayed (also while there is no document).
+inline bool DocumentIdle() {
+  return !g_pCurrentDoc || g_pCurrentDoc->CollectState == 0;
+}
 
 constexpr int kMaxColumnsPerVarSet = 16;
 constexpr int kMaxVarSets = 16;

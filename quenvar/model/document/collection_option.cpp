@@ -1,7 +1,5 @@
 #include "quenvar/model/document/collection_option.h"
 
-#include <tinyxml.h>
-
 #include <cmath>
 
 #include "quenvar/model/object/xml_text.h"
@@ -43,15 +41,15 @@ const ElementField<Option> kFields[] = {
 
 }  // namespace
 
-std::unique_ptr<TiXmlElement> TCollectionOption::WriteXml() const {
-  auto element = std::make_unique<TiXmlElement>("CollectionOption");
-  AppendFieldElements(*element, *this, kFields);
-  return element;
+void TCollectionOption::WriteXml(platform::XmlWriter& out) const {
+  out.StartElement("CollectionOption");
+  AppendFieldElements(out, *this, kFields);
+  out.EndElement();
 }
 
-bool TCollectionOption::ReadXml(const TiXmlElement* element) {
+bool TCollectionOption::ReadXml(pugi::xml_node element) {
   if (!element) return true;
-  for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement())
+  for (pugi::xml_node child = platform::FirstChildElement(element); child; child = platform::NextSiblingElement(child))
     ReadFieldElement(*this, child, kFields);
   return true;
 }

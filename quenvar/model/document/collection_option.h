@@ -4,7 +4,12 @@
 // value; the document holds one and saves it as the "CollectionOption" element.
 #include <memory>
 
-class TiXmlElement;
+namespace pugi {
+class xml_node;
+}
+namespace platform {
+class XmlWriter;
+}
 
 // RecordMode values.
 enum : int {
@@ -19,8 +24,8 @@ class TCollectionOption {
  public:
   // Reads the children by name in any order; a missing or unusable child keeps its field.
   // Always true.
-  virtual bool ReadXml(const TiXmlElement* element);
-  virtual std::unique_ptr<TiXmlElement> WriteXml() const;
+  virtual bool ReadXml(pugi::xml_node element);
+  virtual void WriteXml(platform::XmlWriter& out) const;
 
   // Every field equal, the doubles compared exactly (so NaN never equals, 0 equals -0).
   bool Equals(const TCollectionOption& other) const;

@@ -1,7 +1,5 @@
 #include "quenvar/model/document/document.h"
 
-#include <tinyxml.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -31,39 +29,38 @@ namespace {
 // Ids are written as signed decimals, so a file never holds a larger one.
 constexpr ObjectId kMaxObjectId = INT_MAX;
 
-bool Is(const TiXmlElement* element, const char* name) {
-  return std::strcmp(element->Value(), name) == 0;
+bool Is(const pugi::xml_node& element, const char* name) {
+  return IsElement(element, name);
 }
 
-ObjectId IdAttribute(const TiXmlElement* element) {
-  const char* id = element->Attribute("ID");
-  return id ? StrToInt(id) : 0;
+ObjectId IdAttribute(const pugi::xml_node& element) {
+  return StrToInt(element.attribute("ID").value());
 }
 
 // The ids the file gives the objects it makes (pages with their panes and grids, data sets with
 // their columns, formula sources). False when one is given twice, is the document's own, or is
 // beyond what a file holds; `highest` is the largest.
-bool CheckFileIds(const TiXmlDocument& xml, ObjectId& highest) {
+bool CheckFileIds(const pugi::xml_document& xml, ObjectId& highest) {
   std::set<ObjectId> seen;
   highest = 0;
   bool sound = true;
-  const auto note = [&](const TiXmlElement* element) {
+  const auto note = [&](const pugi::xml_node& element) {
     const ObjectId id = IdAttribute(element);
     if (id == 0) return;  // the factory gives a new one
     if (id == kDocumentId || id > kMaxObjectId || !seen.insert(id).second) sound = false;
     highest = std::max(highest, id);
   };
-  for (const TiXmlElement* top = xml.FirstChildElement(); top && sound; top = top->NextSiblingElement()) {
+  for (pugi::xml_node top = platform::FirstChildElement(xml); top && sound; top = platform::NextSiblingElement(top)) {
     if (Is(top, "PaneView") || Is(top, "VarSet")) {
       note(top);
-      for (const TiXmlElement* child = top->FirstChildElement(); child; child = child->NextSiblingElement()) {
+      for (pugi::xml_node child = platform::FirstChildElement(top); child;
+           child = platform::NextSiblingElement(child)) {
         if (Is(child, "ViewGraph") || Is(child, "ViewDial") || Is(child, "ViewTable") || Is(child, "PlaceGrid") ||
             Is(child, "VarColumn"))
           note(child);
       }
     } else if (Is(top, "DataSources")) {
-      for (const TiXmlElement* child = top->FirstChildElement(); child; child = child->NextSiblingElement())
-        note(child);
+      ForEachChildElement(top, note);
     }
   }
   return sound;
@@ -83,23 +80,26 @@ TDocument::~TDocument() {
   DestroyContents();
 }
 
-bool TDocument::ReadXml(const TiXmlElement*) {
+bool TDocument::ReadXml(pugi::xml_node) {
   return false;
 }
 
-std::unique_ptr<TiXmlElement> TDocument::WriteXml() const {
-  return nullptr;
-}
+void TDocument::WriteXml(platform::XmlWriter&) const {}
 
 void TDocument::DestroyContents() {
-  // Each list is emptied before its objects go, so nothing destroyed meanwhile finds them.
+  // Each list is emptied before its objects go, so nothing destroyed meanwhile finds them (and
+  // a formula source going with its column has no list to leave, which would cost the length
+  // of the list for each).
+  const std::vector<TFormulaColumnSource*> sources = std::exchange(DataSources, {});
+  const std::vector<ObjectWatch> watches(sources.begin(), sources.end());
   const std::vector<TPaneView*> pages = std::exchange(PaneViews, {});
   ForEachSurvivor(pages, [](TPaneView* page) { DestroyObject(page); });
   const std::vector<TVarSet*> sets = std::exchange(VarSets, {});
   ForEachSurvivor(sets, [](TVarSet* set) { DestroyObject(set); });
   // A formula source left now had no output column (a damaged file): nothing else owns it.
-  const std::vector<TFormulaColumnSource*> orphans = std::exchange(DataSources, {});
-  ForEachSurvivor(orphans, [](TFormulaColumnSource* source) { DestroyObject(source); });
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    if (watches[i].Alive()) DestroyObject(sources[i]);
+  }
   DataSources.clear();
 }
 
@@ -203,9 +203,7 @@ void TDocument::UnlockLayout() {
 }
 
 void TDocument::AddDataSource(TBroadcast* source) {
-  auto* formula = dynamic_cast<TFormulaColumnSource*>(source);
-  if (formula && std::find(DataSources.begin(), DataSources.end(), formula) == DataSources.end())
-    DataSources.push_back(formula);
+  if (auto* formula = dynamic_cast<TFormulaColumnSource*>(source)) DataSources.push_back(formula);
 }
 
 void TDocument::RemoveDataSource(TBroadcast* source) {
@@ -214,54 +212,57 @@ void TDocument::RemoveDataSource(TBroadcast* source) {
 
 // The file.
 
-void TDocument::BuildExperimentXml(TiXmlDocument& xml) const {
-  xml.LinkEndChild(new TiXmlDeclaration("1.0", Encoding, ""));
-  AppendTextElement(xml, "Version", Version);
+void TDocument::WriteExperimentXml(platform::XmlWriter& out) const {
+  std::vector<std::pair<std::string_view, std::string_view>> declaration{{"version", "1.0"}};
+  if (!Encoding.empty()) declaration.emplace_back("encoding", Encoding);
+  out.Declaration(declaration);
+  AppendTextElement(out, "Version", Version);
   // sic: "DataTime" and "Boder" below are the names files carry; do not correct them.
-  AppendTextElement(xml, "ApplicationBuildDataTime", WideToUtf8(ApplicationBuildDataTime));
-  AppendTextElement(xml, "Copyright", WideToUtf8(Copyright));
-  AppendTextElement(xml, "CreatorOS", IntToText(CreatorOS));
-  AppendTextElement(xml, "NumDerivativePoints", IntToText(NumDerivativePoints));
-  AppendTextElement(xml, "NumSmoothingPoints", IntToText(NumSmoothingPoints));
-  AppendTextElement(xml, "ViewBounds", RectFToStr(ViewBounds));
-  AppendTextElement(xml, "ScreenResolution", RectToStr(ScreenResolution));
-  AppendTextElement(xml, "ClrViewBackground", IntToStr(ClrViewBackground));
-  AppendTextElement(xml, "ClrPaneNormalBoder", IntToStr(ClrPaneNormalBoder));
-  AppendTextElement(xml, "ClrPaneFocusBox", IntToStr(ClrPaneFocusBox));
-  AppendTextElement(xml, "SelectedViewIndex", IntToText(SelectedViewIndex));
-  AppendFlagElement(xml, "SelectedGuidance", SelectedGuidance);
-  AppendTextElement(xml, "NextID", IntToText(static_cast<int>(NextID)));
-  for (const TPaneView* page : PaneViews) xml.LinkEndChild(page->WriteXml().release());
-  for (const TVarSet* set : VarSets) xml.LinkEndChild(set->WriteXml().release());
+  AppendTextElement(out, "ApplicationBuildDataTime", WideToUtf8(ApplicationBuildDataTime));
+  AppendTextElement(out, "Copyright", WideToUtf8(Copyright));
+  AppendTextElement(out, "CreatorOS", IntToText(CreatorOS));
+  AppendTextElement(out, "NumDerivativePoints", IntToText(NumDerivativePoints));
+  AppendTextElement(out, "NumSmoothingPoints", IntToText(NumSmoothingPoints));
+  AppendTextElement(out, "ViewBounds", RectFToStr(ViewBounds));
+  AppendTextElement(out, "ScreenResolution", RectToStr(ScreenResolution));
+  AppendTextElement(out, "ClrViewBackground", IntToStr(ClrViewBackground));
+  AppendTextElement(out, "ClrPaneNormalBoder", IntToStr(ClrPaneNormalBoder));
+  AppendTextElement(out, "ClrPaneFocusBox", IntToStr(ClrPaneFocusBox));
+  AppendTextElement(out, "SelectedViewIndex", IntToText(SelectedViewIndex));
+  AppendFlagElement(out, "SelectedGuidance", SelectedGuidance);
+  AppendTextElement(out, "NextID", IntToText(static_cast<int>(NextID)));
+  for (const TPaneView* page : PaneViews) page->WriteXml(out);
+  for (const TVarSet* set : VarSets) set->WriteXml(out);
   if (!DataSources.empty()) {
-    auto* sources = new TiXmlElement("DataSources");
-    for (const TFormulaColumnSource* source : DataSources) sources->LinkEndChild(source->WriteXml().release());
-    xml.LinkEndChild(sources);
+    out.StartElement("DataSources");
+    for (const TFormulaColumnSource* source : DataSources) source->WriteXml(out);
+    out.EndElement();
   }
-  xml.LinkEndChild(CollectionOption.WriteXml().release());
+  CollectionOption.WriteXml(out);
 }
 
 bool TDocument::SaveExperiment(const std::wstring& path) const {
-  TiXmlDocument xml;
-  BuildExperimentXml(xml);
-  return WriteExperimentFile(WideToAnsi(path), xml, GuidanceText);
+  return WriteExperimentFile(
+      WideToAnsi(path), [this](platform::XmlWriter& out) { WriteExperimentXml(out); }, GuidanceText);
 }
 
 bool TDocument::LoadExperiment(const std::wstring& path) {
   Clear();
-  TiXmlDocument xml;
+  std::string bytes;  // the parsed document points into them
+  pugi::xml_document xml;
   std::string guidance;
   LoadRefusal why = LoadRefusal::None;
-  if (!ReadExperimentFile(WideToAnsi(path), xml, guidance, &why)) return RefuseLoad(why);
+  if (!ReadExperimentFile(WideToAnsi(path), bytes, xml, guidance, &why)) return RefuseLoad(why);
   return LoadFrom(xml, std::move(guidance));
 }
 
 bool TDocument::LoadExperimentBytes(const std::string& bytes) {
   Clear();
-  TiXmlDocument xml;
+  std::string parsed = bytes;  // the parsed document points into them
+  pugi::xml_document xml;
   std::string guidance;
   LoadRefusal why = LoadRefusal::None;
-  if (!ParseExperimentFile(bytes, xml, guidance, &why)) return RefuseLoad(why);
+  if (!ParseExperimentFile(parsed, xml, guidance, &why)) return RefuseLoad(why);
   return LoadFrom(xml, std::move(guidance));
 }
 
@@ -271,16 +272,16 @@ bool TDocument::RefuseLoad(LoadRefusal why) {
   return false;
 }
 
-bool TDocument::LoadFrom(const TiXmlDocument& xml, std::string guidance) {
+bool TDocument::LoadFrom(const pugi::xml_document& xml, std::string guidance) {
   ObjectId highest = 0;
   if (!CheckFileIds(xml, highest)) return RefuseLoad(LoadRefusal::BadObjectIds);
   // Objects the file leaves without an id, and grids laid out anew, must not take an id that a
   // later element names.
   NextID = std::max(kFirstFreeId, highest + 1);
   ObjectId fileNextId = 0;
-  std::vector<const TiXmlElement*> sources;
+  std::vector<pugi::xml_node> sources;
 
-  for (const TiXmlElement* e = xml.FirstChildElement(); e; e = e->NextSiblingElement()) {
+  for (pugi::xml_node e = platform::FirstChildElement(xml); e; e = platform::NextSiblingElement(e)) {
     const std::string text = ElementText(e);
     if (Is(e, "PaneView")) {
       TPaneView* page = NewPaneView(IdAttribute(e), false);
@@ -292,8 +293,7 @@ bool TDocument::LoadFrom(const TiXmlDocument& xml, std::string guidance) {
       set->ReadXml(e);
     } else if (Is(e, "DataSources")) {
       // Read once every data set is there: a formula binds the columns of all of them.
-      for (const TiXmlElement* child = e->FirstChildElement(); child; child = child->NextSiblingElement())
-        sources.push_back(child);
+      ForEachChildElement(e, [&sources](const pugi::xml_node& child) { sources.push_back(child); });
     } else if (Is(e, "CollectionOption")) {
       CollectionOption.ReadXml(e);
     } else if (Is(e, "Version")) {
@@ -326,7 +326,7 @@ bool TDocument::LoadFrom(const TiXmlDocument& xml, std::string guidance) {
       fileNextId = StrToInt(text);
     }
   }
-  for (const TiXmlElement* child : sources) NewFormulaColumnSource(IdAttribute(child), false)->ReadXml(child);
+  for (const pugi::xml_node& child : sources) NewFormulaColumnSource(IdAttribute(child), false)->ReadXml(child);
 
   if (PaneViews.empty()) return RefuseLoad(LoadRefusal::NoPage);
   if (VarSets.empty()) return RefuseLoad(LoadRefusal::NoDataSet);
@@ -385,15 +385,19 @@ void CRuvaDocModel::RefreshPanes(int row, int source, int reason) {
   msg.count = source;
   msg.sender = &Document;
   msg.tick = platform::GetTickCount();
-  const auto refresh = [&msg](TPaneView* page) {
+  TellPanes(msg, reason == 1);
+}
+
+void CRuvaDocModel::TellPanes(const TBroadcastMsg& msg, bool everyPage) {
+  const auto tell = [&msg](TPaneView* page) {
     ForEachSurvivor(page->GraphPanes, [&msg](TGraphPane* pane) { pane->OnBroadcast(msg); });
     ForEachSurvivor(page->DialPanes, [&msg](TDialPane* pane) { pane->OnBroadcast(msg); });
     ForEachSurvivor(page->TablePanes, [&msg](TTablePane* pane) { pane->OnBroadcast(msg); });
   };
-  if (reason == 1) {
-    ForEachSurvivor(Document.PaneViews, refresh);
+  if (everyPage) {
+    ForEachSurvivor(Document.PaneViews, tell);
   } else if (TPaneView* page = Document.GetSelectedPaneView()) {
-    refresh(page);
+    tell(page);
   }
 }
 

@@ -19,7 +19,9 @@
 #include "quenvar/model/page/rect_text.h"
 
 class TFormulaColumnSource;
-class TiXmlDocument;
+namespace pugi {
+class xml_document;
+}
 
 constexpr int kMaxPaneViews = 6;
 // The source of a refresh the document itself asks for (no pane skips it).
@@ -33,8 +35,8 @@ class TDocument : public TBroadcast, public IDataSourceOwner, public ICollection
   ~TDocument() override;
 
   // The file is read and written whole by LoadExperiment and SaveExperiment.
-  bool ReadXml(const TiXmlElement* element) override;       // false
-  std::unique_ptr<TiXmlElement> WriteXml() const override;  // no element
+  bool ReadXml(pugi::xml_node element) override;           // false
+  void WriteXml(platform::XmlWriter& out) const override;  // no element
 
   // Destroys the pages and data sets (and with them the panes, grids, columns and formula
   // sources), empties the registry but for the document, sets NextID to 100 and the texts,
@@ -59,7 +61,7 @@ class TDocument : public TBroadcast, public IDataSourceOwner, public ICollection
   // the guidance holds "<" or ">".
   bool SaveExperiment(const std::wstring& path) const;
   // The XML part of the file, as SaveExperiment writes it.
-  void BuildExperimentXml(TiXmlDocument& xml) const;
+  void WriteExperimentXml(platform::XmlWriter& out) const;
 
   // The page at SelectedViewIndex; null when there is none.
   TPaneView* GetSelectedPaneView() const;
@@ -101,7 +103,7 @@ class TDocument : public TBroadcast, public IDataSourceOwner, public ICollection
 
  private:
   void DestroyContents();
-  bool LoadFrom(const TiXmlDocument& xml, std::string guidance);
+  bool LoadFrom(const pugi::xml_document& xml, std::string guidance);
   bool RefuseLoad(LoadRefusal why);
   // Every object the document owns is registered under its own id, and nothing else is.
   bool OwnsExactlyTheRegistry() const;
@@ -116,6 +118,7 @@ class CRuvaDocModel : public CRuvaDocBase {
   TDocument Document;
 
   TPaneView* GetSelectedPaneView() override { return Document.GetSelectedPaneView(); }
+  const TCollectionOption& GetCollectionOption() override { return Document.CollectionOption; }
 
   // Stores the state and publishes BC_COLLECT_STATE from the document, first the old state and
   // count the new one.
@@ -126,6 +129,9 @@ class CRuvaDocModel : public CRuvaDocBase {
   // added, 4 a graph box's examine step, 5 the table's current row. The source is the window
   // handle of the pane that asked (which skips the notice), kRefreshFromDocument or 0 for none.
   void RefreshPanes(int row, int source, int reason);
+  // Hands a message straight to the graph, meter and table panes of the current page, or of every
+  // page.
+  void TellPanes(const TBroadcastMsg& msg, bool everyPage);
 
   // A new page just after the current one, which it becomes: a copy of the current page, or one
   // with the given numbers of meters, tables and graphs (focus on the first graph) laid out for

@@ -1,12 +1,9 @@
 #include "quenvar/model/document/experiment_file.h"
 
-#include <tinyxml.h>
-
+#include <cstdint>
 #include <cstdio>
-#include <cstring>
 
 #include "platform/core/text_file.h"
-#include "platform/core/xml_guard.h"
 #include "quenvar/model/text/text_conversion.h"
 
 namespace {
@@ -25,12 +22,6 @@ std::string_view UpToNul(std::string_view text) {
 
 }  // namespace
 
-std::string PrintExperimentXml(const TiXmlDocument& xml) {
-  TiXmlPrinter printer;  // prints as TiXmlDocument::Print does: four blanks per level, LF after each line
-  xml.Accept(&printer);
-  return platform::ToCrLf(printer.Str());
-}
-
 std::string GuidanceTail(std::string_view guidance) {
   const std::string stored = platform::ToTextStreamBytes(UpToNul(guidance));
   std::string tail = "\r\n";
@@ -40,14 +31,19 @@ std::string GuidanceTail(std::string_view guidance) {
   return tail;
 }
 
-bool WriteExperimentFile(const std::string& path, const TiXmlDocument& xml, std::string_view guidance) {
+bool WriteExperimentFile(const std::string& path, const std::function<void(platform::XmlWriter&)>& writeXml,
+                         std::string_view guidance) {
   const std::string_view text = UpToNul(guidance);
   if (text.find_first_of("<>") != std::string_view::npos) return false;
   if (text.size() > kMaxExperimentFileSize) return false;
-  const std::string body = PrintExperimentXml(xml);
-  const std::string tail = GuidanceTail(text);
   platform::AtomicFile file(path);
-  return file.Open() && file.Write(body.data(), body.size()) && file.Write(tail.data(), tail.size()) && file.Commit();
+  if (!file.Open()) return false;
+  platform::XmlWriter xml =
+      ExperimentXmlWriter([&file](std::string_view chunk) { file.Write(chunk.data(), chunk.size()); });
+  writeXml(xml);
+  xml.Flush();
+  const std::string tail = GuidanceTail(text);
+  return file.Write(tail.data(), tail.size()) && file.Commit();
 }
 
 namespace {
@@ -76,25 +72,16 @@ bool FindTail(std::string_view bytes, std::size_t& xmlEnd, std::string_view& sto
   return true;
 }
 
-bool ParseXml(std::string_view text, TiXmlDocument& xml) {
-  // TinyXML recurses once per open element: refuse what would nest deeper than any file we write.
-  if (platform::XmlNestingDepth(text) < 0) return false;
-  std::string padded;
-  padded.reserve(text.size() + platform::kXmlParsePadding);
-  padded.assign(text);
-  padded.append(platform::kXmlParsePadding, '\0');
-  xml.Parse(padded.c_str(), nullptr, TIXML_ENCODING_UTF8);
-  return !xml.Error() && xml.FirstChildElement();
-}
+// pugixml parses without recursion; the depth is the README's promise, the size the file limit.
+constexpr platform::XmlReadLimits kLimits{kMaxExperimentXmlDepth, SIZE_MAX};
 
 }  // namespace
 
-bool ParseExperimentFile(const std::string& bytes, TiXmlDocument& xml, std::string& guidance, LoadRefusal* refusal) {
-  xml.Clear();
-  xml.ClearError();
+bool ParseExperimentFile(std::string& bytes, pugi::xml_document& xml, std::string& guidance, LoadRefusal* refusal) {
+  xml.reset();
   guidance.clear();
   const auto refuse = [&](LoadRefusal why) {
-    xml.Clear();
+    xml.reset();
     if (refusal) *refusal = why;
     return false;
   };
@@ -105,17 +92,22 @@ bool ParseExperimentFile(const std::string& bytes, TiXmlDocument& xml, std::stri
   std::size_t xmlEnd = 0;
   std::string_view stored;
   if (FindTail(bytes, xmlEnd, stored)) {
-    if (!ParseXml(std::string_view(bytes).substr(0, xmlEnd), xml)) return refuse(LoadRefusal::NotXml);
     guidance = platform::FromTextStreamBytes(stored);
+    if (!platform::ParseXmlInPlace(xml, bytes.data(), xmlEnd, kLimits)) {
+      guidance.clear();
+      return refuse(LoadRefusal::NotXml);
+    }
     return true;
   }
 
   // Otherwise the file is read as the format describes it: the whole of it as XML, the guidance
   // by the last GuidanceLength element, counted back from the end.
-  if (!ParseXml(bytes, xml)) return refuse(LoadRefusal::NotXml);
+  if (!platform::ParseXml(xml, bytes, kLimits)) return refuse(LoadRefusal::NotXml);
   int count = 0;
-  for (const TiXmlElement* e = xml.FirstChildElement("GuidanceLength"); e; e = e->NextSiblingElement("GuidanceLength"))
-    count = TextToInt(e->GetText() ? e->GetText() : "");
+  for (pugi::xml_node e = xml.child("GuidanceLength"); e; e = e.next_sibling("GuidanceLength")) {
+    const char* text = platform::ElementText(e);
+    count = TextToInt(text ? text : "");
+  }
   if (count > 0) {
     const std::size_t fixed = LengthField(count).size();
     const auto n = static_cast<std::size_t>(count);
@@ -126,14 +118,14 @@ bool ParseExperimentFile(const std::string& bytes, TiXmlDocument& xml, std::stri
   return true;
 }
 
-bool ReadExperimentFile(const std::string& path, TiXmlDocument& xml, std::string& guidance, LoadRefusal* refusal) {
-  xml.Clear();
+bool ReadExperimentFile(const std::string& path, std::string& bytes, pugi::xml_document& xml, std::string& guidance,
+                        LoadRefusal* refusal) {
+  xml.reset();
   guidance.clear();
   const auto refuse = [&](LoadRefusal why) {
     if (refusal) *refusal = why;
     return false;
   };
-  std::string bytes;
   switch (platform::ReadFileWithin(path, kMaxExperimentFileSize, bytes)) {
     case platform::FileRead::kRead:
       break;

@@ -1,10 +1,12 @@
 #include "quenvar/model/formula/formula_column.h"
 
 #include <muParserError.h>
-#include <tinyxml.h>
 
 #include <algorithm>
-#include <cstring>
+#include <climits>
+#include <set>
+#include <unordered_map>
+#include <utility>
 
 #include "platform/core/string_table.h"
 #include "quenvar/model/data/var_set.h"
@@ -66,6 +68,21 @@ std::vector<ObjectId> FormulaInputsOf(ObjectId id) {
   return source ? source->InputColumnIds() : std::vector<ObjectId>{};
 }
 
+// A parser for the stored formula `text` with the formula functions and the columns the text
+// names (but `outputId`) bound to `variables`, one each.
+std::unique_ptr<FormulaParser> BoundParser(const std::string& text, ObjectId outputId,
+                                           std::unique_ptr<double[]>& variables) {
+  auto parser = std::make_unique<FormulaParser>();
+  const std::vector<TVarColumn*> columns = ColumnsNamedIn(text, outputId);
+  variables = std::make_unique<double[]>(columns.size());
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    variables[i] = kNoValue;
+    parser->DefineVar(ColumnVariableName(columns[i]->ID), &variables[i]);
+  }
+  AddFormulaFunctions(*parser);
+  return parser;
+}
+
 class Guard {
  public:
   explicit Guard(bool& flag) : flag_(flag) { flag_ = true; }
@@ -78,6 +95,291 @@ class Guard {
 };
 
 }  // namespace
+
+// Fewer rows than this are evaluated one by one rather than handed to the parser at once: binding
+// its arrays compiles the formula again, which costs about what a few thousand rows gain.
+constexpr std::size_t kRowsAtOnce = 4096;
+
+// How a recompute reads one input column: its stored rows, the rows of a formula computed before
+// it in the same recompute, or, for a source of another kind, row by row.
+struct TFormulaColumnSource::InputRows {
+  const TVarColumn* column = nullptr;
+  int rows = 0;                      // as its GetCellCount gives them
+  const double* stored = nullptr;    // a stored column's values
+  const double* computed = nullptr;  // a formula column's values, from row computedFirst on
+  int computedFirst = 0;
+
+  double At(int row) const {
+    if (row < 0 || row >= rows) return kNoValue;
+    if (stored) return stored[row];
+    if (computed) return computed[row - computedFirst];
+    return column->GetValue(row);
+  }
+  // Where the values from `row` up to `rows` lie, for reading them without checks; null for a
+  // source of another kind or a row it does not hold.
+  const double* From(int row) const {
+    if (row < 0 || row >= rows) return nullptr;
+    if (stored) return stored + row;
+    if (computed) return computed + (row - computedFirst);
+    return nullptr;
+  }
+};
+
+// One recompute of a formula column over a range of rows (formula_column.h): every formula it
+// reads through, found by a walk without recursion and put after the formulas it reads, is
+// evaluated once over the rows its readers need (one more on each side for a derivative), with
+// its inputs resolved and its rows counted once. A formula's values are let go as soon as the
+// last one that reads them is done, so a chain holds two columns of values at a time.
+class FormulaRecompute {
+ public:
+  explicit FormulaRecompute(TFormulaColumnSource& root) { Collect(root); }
+
+  void Run(int first, int count, double* out) {
+    nodes_[0].first = first;
+    nodes_[0].last = first + count - 1;
+    CountRows();
+    SpreadNeeds();
+    for (const int n : order_) {
+      Node& node = At(n);
+      if (node.first > node.last) continue;
+      double* values = out;
+      if (n != 0) {
+        node.values.assign(static_cast<std::size_t>(node.last - node.first + 1), kNoValue);
+        values = node.values.data();
+      }
+      Evaluate(node, values);
+      for (const int input : node.inputNodes) {
+        if (input >= 0 && --At(input).readersLeft == 0) std::vector<double>().swap(At(input).values);
+      }
+    }
+  }
+
+ private:
+  using InputRows = TFormulaColumnSource::InputRows;
+
+  struct Node {
+    TFormulaColumnSource* source = nullptr;
+    const TVarColumn* column = nullptr;  // the column it computes (none for a root without one)
+    std::vector<const TVarColumn*> inputs;
+    std::vector<int> inputNodes;  // per input, the node computing it, or -1
+    bool valid = false;           // the inputs resolved: else every row has no value
+    bool circular = false;
+    int rows = 0;   // its column's GetCellCount
+    int first = 0;  // the rows its readers need
+    int last = -1;
+    std::vector<double> values;  // from row `first` on
+    int readersLeft = 0;
+  };
+
+  // The formula of `column` when it is one of ours.
+  static TFormulaColumnSource* SourceOf(const TVarColumn* column) {
+    return column ? dynamic_cast<TFormulaColumnSource*>(column->FormulaSource) : nullptr;
+  }
+
+  int Add(TFormulaColumnSource* source, const TVarColumn* column) {
+    Node node;
+    node.source = source;
+    node.column = column;
+    node.valid = source->ResolveInputs(node.inputs);
+    node.inputNodes.assign(node.inputs.size(), -1);
+    index_[source] = static_cast<int>(nodes_.size());
+    nodes_.push_back(std::move(node));
+    return static_cast<int>(nodes_.size()) - 1;
+  }
+
+  // Depth first without recursion; `order_` lists each node after the nodes it reads. A formula
+  // met again while its own inputs are still being walked closes a circle: every formula on it
+  // is marked and gives no values.
+  void Collect(TFormulaColumnSource& root) {
+    Add(&root, root.OutputColumn());
+    std::vector<std::pair<int, std::size_t>> walk{{0, 0}};  // a node and its next input
+    std::vector<bool> open{true};
+    while (!walk.empty()) {
+      const int n = walk.back().first;
+      const std::size_t i = walk.back().second;
+      if (!At(n).valid || i == At(n).inputs.size()) {
+        open[static_cast<std::size_t>(n)] = false;
+        order_.push_back(n);
+        walk.pop_back();
+        continue;
+      }
+      ++walk.back().second;
+      const TVarColumn* input = At(n).inputs[i];
+      TFormulaColumnSource* source = SourceOf(input);
+      if (!source) continue;
+      const auto found = index_.find(source);
+      int m = 0;
+      if (found == index_.end()) {
+        m = Add(source, input);
+        open.push_back(true);
+        walk.emplace_back(m, 0);
+      } else {
+        m = found->second;
+        if (open[static_cast<std::size_t>(m)]) {
+          for (auto step = walk.rbegin(); step != walk.rend(); ++step) {
+            At(step->first).circular = true;
+            if (step->first == m) break;
+          }
+        }
+      }
+      At(n).inputNodes[i] = m;
+      ++At(m).readersLeft;
+    }
+  }
+
+  Node& At(int n) { return nodes_[static_cast<std::size_t>(n)]; }
+  const Node& At(int n) const { return nodes_[static_cast<std::size_t>(n)]; }
+
+  int InputRowsOf(const Node& node, std::size_t i) const {
+    const int m = node.inputNodes[i];
+    return m >= 0 ? At(m).rows : node.inputs[i]->GetCellCount();
+  }
+
+  // Each formula's rows from those of its first input, counted before it.
+  void CountRows() {
+    for (const int n : order_) {
+      Node& node = At(n);
+      int sourceRows = 0;
+      if (node.circular) {
+        sourceRows = 0;
+      } else if (!node.valid) {
+        sourceRows = node.source->GetRowCount();
+      } else {
+        sourceRows = node.inputs.empty() ? 1 : InputRowsOf(node, 0);
+      }
+      if (node.column) {
+        const bool computed = node.column->ColumnVarMode == CVM_FORMULA;
+        node.rows = node.column->LimitedRowCount(computed ? sourceRows : static_cast<int>(node.column->Values.size()));
+      }
+    }
+  }
+
+  // The rows each formula's readers need, from the root down: the same rows, and for a derivative
+  // the neighbours on either side.
+  void SpreadNeeds() {
+    for (auto n = order_.rbegin(); n != order_.rend(); ++n) {
+      const Node& node = At(*n);
+      if (node.first > node.last || node.circular || !node.valid) continue;
+      const int margin = node.source->derivativeMode_ != 0 ? 1 : 0;
+      for (const int m : node.inputNodes) {
+        if (m < 0) continue;
+        Node& input = At(m);
+        const int first = std::max(node.first - margin, 0);
+        const int last = std::min(node.last + margin, input.rows - 1);
+        if (first > last) continue;
+        if (input.first > input.last) {
+          input.first = first;
+          input.last = last;
+        } else {
+          input.first = std::min(input.first, first);
+          input.last = std::max(input.last, last);
+        }
+      }
+    }
+  }
+
+  void Evaluate(const Node& node, double* out) {
+    const std::size_t count = static_cast<std::size_t>(node.last - node.first + 1);
+    if (node.circular || !node.valid) {
+      std::fill(out, out + count, kNoValue);
+      return;
+    }
+    rows_.resize(node.inputs.size());
+    for (std::size_t i = 0; i < node.inputs.size(); ++i) {
+      InputRows& rows = rows_[i];
+      rows = InputRows();
+      rows.column = node.inputs[i];
+      rows.rows = InputRowsOf(node, i);
+      const int m = node.inputNodes[i];
+      if (m >= 0) {
+        rows.computed = At(m).values.data();
+        rows.computedFirst = At(m).first;
+      } else if (!rows.column->FormulaSource) {
+        rows.stored = rows.column->Values.data();
+      }
+    }
+    TFormulaColumnSource& source = *node.source;
+    const std::vector<double*>& variables = source.inputVariables_;
+    if (source.derivativeMode_ == 0) {
+      // The rows every input holds are read straight from their values; the rest through At.
+      const std::size_t n = rows_.size();
+      int direct = node.last + 1;
+      from_.resize(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        from_[i] = rows_[i].From(node.first);
+        direct = from_[i] ? std::min(direct, rows_[i].rows) : node.first;
+      }
+      const auto count = static_cast<std::size_t>(std::max(direct - node.first, 0));
+      // Many rows go to the parser in one call; a few are not worth binding its arrays.
+      const bool atOnce = count >= kRowsAtOnce && source.EvaluateAtOnce(from_.data(), static_cast<int>(count), out);
+      if (!atOnce && n == 1) {
+        EvaluateDirect<1>(source, count, out);
+      } else if (!atOnce && n == 2) {
+        EvaluateDirect<2>(source, count, out);
+      } else if (!atOnce) {
+        EvaluateDirect<0>(source, count, out);
+      }
+      for (int row = node.first + static_cast<int>(count); row <= node.last; ++row) {
+        std::size_t i = 0;
+        for (; i < n; ++i) {
+          const double input = rows_[i].At(row);
+          if (input == kNoValue) break;
+          *variables[i] = input;
+        }
+        out[row - node.first] = i == n ? source.EvaluateOnce() : kNoValue;
+      }
+      return;
+    }
+    // The inputs' values stand for their roles, first and second, which DF reads.
+    if (variables.size() >= 2) {
+      *variables[0] = 1.0;
+      *variables[1] = 2.0;
+    }
+    source.reading_ = rows_.data();
+    for (int row = node.first; row <= node.last; ++row) {
+      const DerivativeScope scope(source, row);
+      out[row - node.first] = source.EvaluateOnce();
+    }
+    source.reading_ = nullptr;
+  }
+
+  // The first `count` rows from from_, whose inputs have them all: the loop most of a recompute
+  // runs, kept to the reads and the evaluation. N inputs, or as many as from_ holds for 0.
+  template <std::size_t N>
+  void EvaluateDirect(TFormulaColumnSource& source, std::size_t count, double* out) {
+    const std::size_t n = N ? N : from_.size();
+    const double* const* from = from_.data();
+    double* const* variables = source.inputVariables_.data();
+    FormulaParser& parser = *source.parser_;
+    std::size_t k = 0;
+    while (k < count) {
+      try {
+        for (; k < count; ++k) {
+          std::size_t i = 0;
+          for (; i < n; ++i) {
+            const double input = from[i][k];
+            if (input == kNoValue) break;
+            *variables[i] = input;
+          }
+          double value = kNoValue;
+          if (i == n) {
+            value = parser.Eval();
+            if (value >= kNoValue || value <= -kNoValue) value = kNoValue;
+          }
+          out[k] = value;
+        }
+      } catch (const mu::ParserError&) {
+        out[k++] = kNoValue;
+      }
+    }
+  }
+
+  std::vector<Node> nodes_;  // the root first
+  std::unordered_map<const TFormulaColumnSource*, int> index_;
+  std::vector<int> order_;
+  std::vector<InputRows> rows_;
+  std::vector<const double*> from_;
+};
 
 TFormulaColumnSource* NewFormulaColumnSource(ObjectId id, bool autoCreated) {
   return NewObject<TFormulaColumnSource>(id, OT_FORMULA_SOURCE, autoCreated);
@@ -118,11 +420,7 @@ void TFormulaColumnSource::SubscribeToInputs() {
 }
 
 std::wstring TFormulaColumnSource::SetFormula(ObjectId outputId, const std::wstring& text, bool loading) {
-  if (!parser_) parser_ = std::make_unique<FormulaParser>();
   if (text.empty()) return platform::LoadString(kTypeAnExpressionText);
-  BindColumnVariables(*parser_, outputId);
-  AddFormulaFunctions(*parser_);
-
   TVarColumn* output = FindColumn(outputId);
   if (!output) return platform::LoadString(kCannotParseText);  // only a damaged file names no column
   outputId_ = outputId;
@@ -131,38 +429,40 @@ std::wstring TFormulaColumnSource::SetFormula(ObjectId outputId, const std::wstr
   std::wstring wide = text;
   if (!loading) ToStoredFormula(output, wide);
   const std::string narrow = WideToAnsi(wide);
-  if (narrow == parser_->GetExpr()) return std::wstring();
+  if (parser_ && narrow == parser_->GetExpr()) return std::wstring();
 
-  const std::string previous = parser_->GetExpr();
+  std::unique_ptr<double[]> variables;
+  std::unique_ptr<FormulaParser> parser = BoundParser(narrow, outputId, variables);
   if (!loading) UnsubscribeFromAll(ID);
   try {
-    parser_->SetExpr(narrow);
-    parser_->Eval();
+    parser->SetExpr(narrow);
+    parser->Eval();
   } catch (const mu::ParserError&) {
     // Keep the formula that worked, and keep hearing from its columns: a source deaf to them
-    // would not learn that one of them was deleted.
-    if (!previous.empty()) {
-      try {
-        parser_->SetExpr(previous.substr(0, previous.size() - 1));  // without the blank it appended
-      } catch (const mu::ParserError&) {
-      }
+    // would not learn that one of them was deleted. A first formula that fails stays as written,
+    // without values, so saving keeps it.
+    if (!parsed_) {
+      parser_ = std::move(parser);
+      variables_ = std::move(variables);
     }
     if (!loading) SubscribeToInputs();
     return platform::LoadString(kCannotParseText);
   }
+  parser_ = std::move(parser);
+  variables_ = std::move(variables);
+  parsed_ = true;
 
-  if (derivativeMode_ != 0) {
-    for (TVarColumn* column : InputColumns()) column->ParserValue = kNoValue;
-  }
   inputs_.clear();
   inputWatches_.clear();
+  inputVariables_.clear();
   readsUnfollowed_ = false;
   for (const auto& used : parser_->GetUsedVar()) {
     ObjectId id = 0;
     TVarColumn* column = ParseColumnVariable(used.first, &id) ? FindColumn(id) : nullptr;
-    if (column && used.second == &column->ParserValue) {
+    if (column && used.first == ColumnVariableName(id)) {
       inputs_.push_back(id);
       inputWatches_.emplace_back(column);
+      inputVariables_.push_back(used.second);
     } else {
       readsUnfollowed_ = true;
     }
@@ -187,9 +487,6 @@ std::wstring TFormulaColumnSource::GetDisplayFormula() {
   if (!parser_) return std::wstring();
   std::wstring text = AnsiToWide(parser_->GetExpr());
   Trim(text);
-  if (derivativeMode_ != 0) {
-    for (TVarColumn* column : InputColumns()) column->ParserValue = kNoValue;
-  }
   const TVarColumn* output = OutputColumn();
   const TVarSet* ownSet = output ? VarSetOfColumn(output) : nullptr;
   try {
@@ -206,44 +503,70 @@ std::wstring TFormulaColumnSource::GetDisplayFormula() {
 }
 
 int TFormulaColumnSource::GetRowCount() {
-  if (!parser_) return 0;
-  if (inputs_.empty()) return 1;
-  if (counting_) return 0;
-  const Guard guard(counting_);
-  const TVarColumn* first = FindColumn(inputs_.front());
-  return first ? first->GetCellCount() : 0;
+  // Along the chain of first inputs, in a loop: a chain of any length costs no stack, and a
+  // circle read from a file has no rows.
+  int limit = INT_MAX;
+  int rows = 0;
+  int visited = 0;
+  for (TFormulaColumnSource* source = this;;) {
+    if (!source->parsed_ || source->counting_) break;
+    if (source->inputs_.empty()) {
+      rows = 1;
+      break;
+    }
+    source->counting_ = true;
+    ++visited;
+    const TVarColumn* first = FindColumn(source->inputs_.front());
+    if (!first) break;
+    auto* next =
+        first->ColumnVarMode == CVM_FORMULA ? dynamic_cast<TFormulaColumnSource*>(first->FormulaSource) : nullptr;
+    if (!next) {
+      rows = first->GetCellCount();
+      break;
+    }
+    limit = first->LimitedRowCount(limit);
+    source = next;
+  }
+  for (TFormulaColumnSource* source = this; visited-- > 0;) {
+    source->counting_ = false;
+    if (visited > 0) source = static_cast<TFormulaColumnSource*>(FindColumn(source->inputs_.front())->FormulaSource);
+  }
+  return std::min(rows, limit);
 }
 
 double TFormulaColumnSource::EvaluateAt(int row) {
-  if (!parser_ || evaluating_ || readsUnfollowed_) return kNoValue;
+  double value = kNoValue;
+  EvaluateRows(row, 1, &value);
+  return value;
+}
+
+void TFormulaColumnSource::EvaluateRows(int first, int count, double* out) {
+  if (count <= 0) return;
+  if (evaluating_) {
+    std::fill(out, out + count, kNoValue);
+    return;
+  }
   const Guard guard(evaluating_);
+  FormulaRecompute(*this).Run(first, count, out);
+}
+
+bool TFormulaColumnSource::ResolveInputs(std::vector<const TVarColumn*>& columns) const {
+  columns.clear();
+  if (!parsed_ || readsUnfollowed_) return false;
   for (const ObjectWatch& watch : inputWatches_)
-    if (!watch.Alive()) return kNoValue;  // an input is gone, whoever took its id since
-  const std::vector<TVarColumn*> inputs = InputColumns();
-  if (inputs.size() != inputs_.size()) return kNoValue;
+    if (!watch.Alive()) return false;  // an input is gone, whoever took its id since
+  for (const ObjectId id : inputs_) {
+    const TVarColumn* column = FindColumn(id);
+    if (!column) return false;
+    columns.push_back(column);
+  }
+  return true;
+}
+
+double TFormulaColumnSource::EvaluateOnce() {
   double result = kNoValue;
   try {
-    if (derivativeMode_ == 0) {
-      // Read every input before setting any parser value: reading a formula input evaluates it,
-      // and a derivative in it sets the parser values of the columns it reads to roles or to
-      // neighbouring rows.
-      std::vector<double> values;
-      values.reserve(inputs.size());
-      for (TVarColumn* column : inputs) {
-        values.push_back(column->GetValue(row));
-        if (values.back() == kNoValue) return kNoValue;
-      }
-      for (std::size_t i = 0; i < inputs.size(); ++i) inputs[i]->ParserValue = values[i];
-      result = parser_->Eval();
-    } else {
-      // The inputs' values stand for their roles, first and second, which DF reads.
-      if (inputs.size() >= 2) {
-        inputs[0]->ParserValue = 1.0;
-        inputs[1]->ParserValue = 2.0;
-      }
-      const DerivativeScope scope(*this, row);
-      result = parser_->Eval();
-    }
+    result = parser_->Eval();
   } catch (const mu::ParserError&) {
     return kNoValue;
   }
@@ -251,10 +574,39 @@ double TFormulaColumnSource::EvaluateAt(int row) {
   return result;
 }
 
+bool TFormulaColumnSource::EvaluateAtOnce(const double* const* inputs, int count, double* out) {
+  const std::string formula = parser_->GetExpr();
+  try {
+    if (!rowsParser_) {
+      rowsParser_ = std::make_unique<FormulaParser>();
+      AddFormulaFunctions(*rowsParser_);
+    }
+    // The arrays move between recomputes, so the variables are bound anew each time; the
+    // parser only reads them.
+    for (std::size_t i = 0; i < inputs_.size(); ++i)
+      rowsParser_->DefineVar(ColumnVariableName(inputs_[i]), const_cast<double*>(inputs[i]));
+    if (rowsParser_->GetExpr() != formula) rowsParser_->SetExpr(formula.substr(0, formula.size() - 1));
+    rowsParser_->EvalRows(out, count);
+  } catch (const mu::ParserError&) {
+    rowsParser_.reset();
+    return false;
+  }
+  // A row with a missing input has no value, whatever the parser made of the marker.
+  for (std::size_t i = 0; i < inputs_.size(); ++i) {
+    const double* input = inputs[i];
+    for (int k = 0; k < count; ++k) out[k] = input[k] == kNoValue ? kNoValue : out[k];
+  }
+  for (int k = 0; k < count; ++k) out[k] = out[k] >= kNoValue || out[k] <= -kNoValue ? kNoValue : out[k];
+  return true;
+}
+
 double TFormulaColumnSource::SlopeAt(bool firstIsY, int row) const {
-  const std::vector<TVarColumn*> inputs = InputColumns();
-  if (inputs.size() < 2) return kNoValue;
-  return firstIsY ? ColumnSlopeAt(inputs[1], inputs[0], row) : ColumnSlopeAt(inputs[0], inputs[1], row);
+  if (!reading_ || inputs_.size() < 2) return kNoValue;
+  const InputRows& a = reading_[0];
+  const InputRows& b = reading_[1];
+  const InputRows& x = firstIsY ? b : a;
+  const InputRows& y = firstIsY ? a : b;
+  return SlopeThroughNeighbours([&x](int r) { return x.At(r); }, [&y](int r) { return y.At(r); }, row);
 }
 
 bool TFormulaColumnSource::OnBroadcast(const TBroadcastMsg& msg) {
@@ -280,44 +632,50 @@ bool TFormulaColumnSource::OnBroadcast(const TBroadcastMsg& msg) {
   return false;
 }
 
-bool TFormulaColumnSource::ReadXml(const TiXmlElement* element) {
+bool TFormulaColumnSource::ReadXml(pugi::xml_node element) {
   if (!element) return true;
   std::wstring equation;
   ObjectId output = 0;
-  for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
-    const char* name = child->Value();
-    const char* text = child->GetText();
-    if (std::strcmp(name, "Broadcast") == 0) {
+  ForEachChildElement(element, [&](const pugi::xml_node& child) {
+    if (IsElement(child, "Broadcast")) {
       TBroadcast::ReadXml(child);
-    } else if (std::strcmp(name, "FormulaEquation") == 0) {
-      equation = text ? Utf8ToWide(text) : std::wstring();
-    } else if (std::strcmp(name, "FormulaOutColumnID") == 0) {
-      output = text ? StrToInt(text) : 0;
+    } else if (IsElement(child, "FormulaEquation")) {
+      equation = Utf8ToWide(ElementText(child));
+    } else if (IsElement(child, "FormulaOutColumnID")) {
+      output = StrToInt(ElementText(child));
     }
-  }
-  // Written with the blank the parser appends, which parsing the file drops but an element
-  // handed over in memory keeps: the parser appends it again.
+  });
+  // Written with the blank the parser appends, which reading drops unless it was encoded: the
+  // parser appends it again.
   if (!equation.empty() && equation.back() == L' ') equation.pop_back();
   SetFormula(output, equation, true);
   return true;
 }
 
-std::unique_ptr<TiXmlElement> TFormulaColumnSource::WriteXml() const {
-  auto element = std::make_unique<TiXmlElement>("FormulaColumnSource");
-  element->SetAttribute("ID", IntToStr(ID).c_str());
-  element->LinkEndChild(TBroadcast::WriteXml().release());
-  AppendTextElement(*element, "FormulaEquation", StoredFormula());
-  AppendTextElement(*element, "FormulaOutColumnID", IntToStr(outputId_));
-  return element;
+void TFormulaColumnSource::WriteXml(platform::XmlWriter& out) const {
+  out.StartElement("FormulaColumnSource");
+  out.Attribute("ID", IntToStr(ID));
+  TBroadcast::WriteXml(out);
+  AppendTextElement(out, "FormulaEquation", StoredFormula());
+  AppendTextElement(out, "FormulaOutColumnID", IntToStr(outputId_));
+  out.EndElement();
 }
 
-void BindColumnVariables(FormulaParser& parser, ObjectId outputId) {
-  parser.ClearVar();
-  for (TVarSet* set : DocumentVarSets()) {
-    for (TVarColumn* column : set->VarColumns) {
-      if (column->ID != outputId) parser.DefineVar(ColumnVariableName(column->ID), &column->ParserValue);
-    }
+std::vector<TVarColumn*> ColumnsNamedIn(const std::string& text, ObjectId outputId) {
+  std::set<ObjectId> ids;
+  for (std::size_t at = text.find('_'); at != std::string::npos; at = text.find('_', at + 1)) {
+    std::size_t end = at + 1;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    if (end == at + 1 || end >= text.size() || text[end] != '_') continue;
+    ObjectId id = 0;
+    const std::string name = text.substr(at, end + 1 - at);
+    if (ParseColumnVariable(name, &id) && name == ColumnVariableName(id) && id != outputId) ids.insert(id);
   }
+  std::vector<TVarColumn*> columns;
+  for (const ObjectId id : ids) {
+    if (TVarColumn* column = FindColumn(id)) columns.push_back(column);
+  }
+  return columns;
 }
 
 int ToStoredFormula(const TVarColumn* column, std::wstring& text) {
@@ -335,16 +693,15 @@ int ToStoredFormula(const TVarColumn* column, std::wstring& text) {
 
 std::wstring CheckFormula(ObjectId outputId, const std::wstring& text) {
   if (text.empty()) return platform::LoadString(kTypeAnExpressionText);
-  FormulaParser scratch;
-  BindColumnVariables(scratch, outputId);
-  AddFormulaFunctions(scratch);
   std::wstring wide = text;
   const TVarColumn* output = FindColumn(outputId);
   const int replaced = output ? ToStoredFormula(output, wide) : 0;
   const std::string stored = WideToAnsi(wide);
+  std::unique_ptr<double[]> variables;
+  const std::unique_ptr<FormulaParser> scratch = BoundParser(stored, outputId, variables);
   try {
-    scratch.SetExpr(stored);
-    for (const auto& used : scratch.GetUsedVar()) {
+    scratch->SetExpr(stored);
+    for (const auto& used : scratch->GetUsedVar()) {
       ObjectId id = 0;
       const TVarColumn* column = ParseColumnVariable(used.first, &id) ? FindColumn(id) : nullptr;
       if (!column) return platform::LoadStringWith(kUnresolvedNameText, AnsiToWide(used.first));
@@ -353,7 +710,7 @@ std::wstring CheckFormula(ObjectId outputId, const std::wstring& text) {
         return platform::LoadStringWith(kCircularReferenceText, column->VarObjectName);
       }
     }
-    scratch.Eval();
+    scratch->Eval();
   } catch (const mu::ParserError&) {
     return platform::LoadString(kCannotParseText);
   }

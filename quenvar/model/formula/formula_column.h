@@ -5,10 +5,13 @@
 // output column destroys it.
 //
 // Formulas come in two written forms (formula_text.h): the display form users type ("A"*2) and
-// the stored form the parser and the file hold (_4_*2). Nothing is cached: every GetValue of a
-// formula column sets its inputs' parser values and runs the compiled program once. The
-// document's data sets, the data set of a column and the erasing of a column come from the
-// application document (DocumentServices()). GUI thread only.
+// the stored form the parser and the file hold (_4_*2). A source binds only the columns its
+// formula names, to variables of its own. Nothing is cached between reads: a read of rows is one
+// recompute, which resolves the inputs and counts the rows once, evaluates the formula columns
+// it reads through (a chain of any length) in order without recursion, each once over the rows
+// needed, and allocates nothing per row. The document's data sets, the data set of a column and
+// the erasing of a column come from the application document (DocumentServices()). GUI thread
+// only.
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,8 +32,8 @@ class TFormulaColumnSource : public TBroadcast, public IFormulaRows, private Der
   // The "FormulaColumnSource" element: the base element, the stored equation as the parser
   // holds it (with its trailing blank) and the output column's id. Reading sets the formula as
   // loaded and always succeeds; a formula that does not parse gives no values.
-  bool ReadXml(const TiXmlElement* element) override;
-  std::unique_ptr<TiXmlElement> WriteXml() const override;
+  bool ReadXml(pugi::xml_node element) override;
+  void WriteXml(platform::XmlWriter& out) const override;
   // From a subscribed input: BC_DELETED erases the output column (and with it this source);
   // BC_CELLS_REMOVED or BC_CELLS_CHANGED are published again from the output column.
   bool OnBroadcast(const TBroadcastMsg& msg) override;
@@ -43,11 +46,14 @@ class TFormulaColumnSource : public TBroadcast, public IFormulaRows, private Der
   // The formula in display form; empty before the first SetFormula.
   std::wstring GetDisplayFormula();
 
-  // The first input's row count; 1 for a formula without columns, 0 without a formula.
+  // The first input's row count (followed along a chain of formula columns, 0 around a circle);
+  // 1 for a formula without columns, 0 without a formula that parsed.
   int GetRowCount() override;
   // The row's value; 1e308 for a row with a missing input, for any evaluation error, and for
   // results of magnitude 1e308 or more. NaN is returned as it is.
   double EvaluateAt(int row) override;
+  // Rows first .. first + count - 1 as EvaluateAt gives them, in one recompute.
+  void EvaluateRows(int first, int count, double* out) override;
   void ForgetOutputColumn() override;
 
   // The formula as the parser holds it, trailing blank included; empty before SetFormula.
@@ -60,8 +66,18 @@ class TFormulaColumnSource : public TBroadcast, public IFormulaRows, private Der
   int DerivativeMode() const { return derivativeMode_; }
 
  private:
+  friend class FormulaRecompute;
+  struct InputRows;
+
   double SlopeAt(bool firstIsY, int row) const override;
   void SubscribeToInputs();
+  // The input columns, when every one is still there and followed; else false (no values).
+  bool ResolveInputs(std::vector<const TVarColumn*>& columns) const;
+  // One evaluation of the compiled formula: 1e308 for an error or a result beyond 1e308.
+  double EvaluateOnce();
+  // `count` rows whose inputs lie in the arrays `inputs` (in the order of inputs_), in one call
+  // of the parser; false, with nothing written, when that cannot be done.
+  bool EvaluateAtOnce(const double* const* inputs, int count, double* out);
 
   ObjectId outputId_ = 0;
   std::vector<ObjectId> inputs_;  // ids, looked up on use, so a column gone unnoticed is no danger
@@ -72,7 +88,16 @@ class TFormulaColumnSource : public TBroadcast, public IFormulaRows, private Der
   // another id or type); it gives no values.
   bool readsUnfollowed_ = false;
   std::unique_ptr<FormulaParser> parser_;
+  // The parser's variables, one for each column the formula's text names, and, in the order of
+  // inputs_, the one each input sets.
+  std::unique_ptr<double[]> variables_;
+  std::vector<double*> inputVariables_;
+  // The same formula with its variables bound to arrays, for EvaluateAtOnce; made on first use.
+  std::unique_ptr<FormulaParser> rowsParser_;
+  bool parsed_ = false;  // the formula parsed once: it has rows
   int derivativeMode_ = 0;
+  // While a recompute evaluates this formula: how its inputs are read (DF reads two of them).
+  const InputRows* reading_ = nullptr;
   // Re-entry guards: a circular reference read from a file ends in no value, not in a stack
   // overflow.
   bool evaluating_ = false;
@@ -90,8 +115,9 @@ std::wstring CheckFormula(ObjectId outputId, const std::wstring& text);
 // Gives `newSource` the formula of `existing` for the column of `target` named like the
 // existing output column; references to the existing output's own data set move to `target`.
 void CloneFormulaToVarSet(TVarSet* target, TFormulaColumnSource* newSource, TFormulaColumnSource* existing);
-// Binds every column of the document but `outputId` as its column variable.
-void BindColumnVariables(FormulaParser& parser, ObjectId outputId);
+// The columns whose variables the stored formula `text` names, but `outputId`: the ones a parser
+// for it binds (a few more where a name only holds a variable's text, which costs nothing).
+std::vector<TVarColumn*> ColumnsNamedIn(const std::string& text, ObjectId outputId);
 bool FormulaUsesColumn(const TFormulaColumnSource* source, const TVarColumn* column);
 
 // dy/dx of two columns at a row, through the rows before, at and after it (1e308 when fewer

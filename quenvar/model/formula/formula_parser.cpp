@@ -1,5 +1,7 @@
 #include "quenvar/model/formula/formula_parser.h"
 
+#include <dlfcn.h>
+
 #include <cmath>
 #include <cstring>
 #include <locale>
@@ -98,6 +100,14 @@ double Negate(double x) {
 }
 
 }  // namespace
+
+void FormulaParser::EvalRows(double* results, int count) {
+  // The library may be built with OpenMP, which this program does not link: found at run time.
+  using SetThreads = void (*)(int);
+  static const auto setThreads = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
+  if (setThreads) setThreads(1);
+  Eval(results, count);
+}
 
 FormulaParser::FormulaParser() {
   AddValIdent(&FormulaParser::ReadNumber);

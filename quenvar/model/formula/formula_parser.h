@@ -22,6 +22,11 @@ class FormulaParser : public mu::ParserBase {
   // number, 0 for none.
   static int ReadNumber(const char* text, int* pos, double* value);
 
+  // Evaluates `count` rows in one call, each variable read as an array at the row (the library's
+  // bulk form), one row after another on this thread: where the library would share the rows
+  // among threads it is held to one, as the formula functions keep state (RANDBETWEEN, DF).
+  void EvalRows(double* results, int count);
+
  protected:
   void InitCharSets() override;
   void InitFun() override;

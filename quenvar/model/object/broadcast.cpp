@@ -1,7 +1,5 @@
 #include "quenvar/model/object/broadcast.h"
 
-#include <tinyxml.h>
-
 #include <cstring>
 
 #include "platform/core/timers.h"
@@ -59,15 +57,16 @@ TBroadcast::~TBroadcast() {
   LeaveRegistry(this);
 }
 
-bool TBroadcast::ReadXml(const TiXmlElement* element) {
+bool TBroadcast::ReadXml(pugi::xml_node element) {
   if (!element) return true;
   // A registered object keeps the id and type it was registered with: others find it by that id
   // and trust that type, so a damaged file must not change them under them.
   const bool registered = ID != 0 && FindObject(ID) == this;
-  for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
-    const char* text = child->GetText();  // null for <X /> and <X></X>
-    if (!text) continue;                  // never written by the system; the field keeps its value
-    const char* name = child->Value();
+  for (pugi::xml_node child = platform::FirstChildElement(element); child;
+       child = platform::NextSiblingElement(child)) {
+    const char* text = platform::ElementText(child);  // null for <X /> and <X></X>
+    if (!text) continue;                              // never written by the system; the field keeps its value
+    const char* name = child.name();
     if (std::strcmp(name, "ID") == 0) {
       if (!registered) ID = StrToInt(text);
     } else if (std::strcmp(name, "IDT") == 0) {
@@ -85,21 +84,20 @@ bool TBroadcast::ReadXml(const TiXmlElement* element) {
   return true;
 }
 
-std::unique_ptr<TiXmlElement> TBroadcast::WriteXml() const {
-  auto element = std::make_unique<TiXmlElement>("Broadcast");
-  AppendTextElement(*element, "ID", IntToStr(ID));
-  AppendTextElement(*element, "IDT", IntToText(Type));
-  AppendTextElement(*element, "Visible", IntToText(Visible ? 1 : 0));
-  AppendTextElement(*element, "AutoCreated", IntToText(AutoCreated ? 1 : 0));
-  AppendTextElement(*element, "BroadcastTos", JoinIntSet(BroadcastTos.Ids()));
-  return element;
+void TBroadcast::WriteXml(platform::XmlWriter& out) const {
+  out.StartElement("Broadcast");
+  AppendTextElement(out, "ID", IntToStr(ID));
+  AppendTextElement(out, "IDT", IntToText(Type));
+  AppendTextElement(out, "Visible", IntToText(Visible ? 1 : 0));
+  AppendTextElement(out, "AutoCreated", IntToText(AutoCreated ? 1 : 0));
+  AppendTextElement(out, "BroadcastTos", JoinIntSet(BroadcastTos.Ids()));
+  out.EndElement();
 }
 
-std::unique_ptr<TiXmlElement> TBroadcast::NewElement(const char* name) const {
-  auto element = std::make_unique<TiXmlElement>(name);
-  element->SetAttribute("ID", IntToStr(ID));
-  element->LinkEndChild(TBroadcast::WriteXml().release());
-  return element;
+void TBroadcast::StartElement(platform::XmlWriter& out, const char* name) const {
+  out.StartElement(name);
+  out.Attribute("ID", IntToStr(ID));
+  TBroadcast::WriteXml(out);
 }
 
 void TBroadcast::Assign(const TBroadcast& source, bool withId) {

@@ -16,7 +16,12 @@
 #include "platform/core/messages.h"
 #include "quenvar/model/object/object_ids.h"
 
-class TiXmlElement;
+namespace pugi {
+class xml_node;
+}
+namespace platform {
+class XmlWriter;
+}
 
 enum ObjectType : int {
   OT_DOCUMENT = 1,
@@ -118,9 +123,9 @@ class TBroadcast {
 
   // Reads the "Broadcast" element; children by name in any order, unknown ones skipped. The
   // registry is not touched: the caller registered the object under the id it read.
-  virtual bool ReadXml(const TiXmlElement* element);
-  // A new "Broadcast" element with ID, IDT, Visible, AutoCreated and BroadcastTos.
-  virtual std::unique_ptr<TiXmlElement> WriteXml() const;
+  virtual bool ReadXml(pugi::xml_node element);
+  // The "Broadcast" element with ID, IDT, Visible, AutoCreated and BroadcastTos.
+  virtual void WriteXml(platform::XmlWriter& out) const;
   // Copies the type always; with `withId` also the id and both flags.
   virtual void Assign(const TBroadcast& source, bool withId);
   virtual bool Differs(const TBroadcast& other) const;
@@ -143,9 +148,9 @@ class TBroadcast {
   bool Registered = false;           // made by a factory
 
  protected:
-  // A new element `name` with the ID attribute and this object's "Broadcast" element as its first
-  // child: the start of the element of every object a page holds.
-  std::unique_ptr<TiXmlElement> NewElement(const char* name) const;
+  // Starts element `name` with the ID attribute and this object's "Broadcast" element as its first
+  // child: the start of the element of every object a page holds. The caller ends it.
+  void StartElement(platform::XmlWriter& out, const char* name) const;
 
  private:
   friend class ObjectWatch;

@@ -6,6 +6,7 @@
 
 #include "quenvar/model/object/broadcast.h"
 
+class TCollectionOption;
 class TPaneView;
 class TVarColumn;
 class TVarSet;
@@ -32,6 +33,13 @@ class IDocumentServices {
   virtual TPaneView* GetSelectedPaneView() = 0;
 
   virtual void SetModifiedFlag(bool modified = true) = 0;
+
+  // What the sensor channels read: the experiment's collection options, the recorded row
+  // position that event-triggered rows are written at, and the default data set's "Time Diff"
+  // column of light-gate timing (null when there is none).
+  virtual const TCollectionOption& GetCollectionOption() = 0;
+  virtual int GetRefreshRow() = 0;
+  virtual TVarColumn* FindTimeDiffColumn() = 0;
 
  protected:
   // The newest instance is the application document until it is destroyed.

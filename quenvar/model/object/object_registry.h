@@ -63,7 +63,7 @@ void RemoveWindowFromAll(platform::Handle window);
 // The document (id 1) keeps the list of formula sources.
 class IDataSourceOwner {
  public:
-  virtual void AddDataSource(TBroadcast* source) = 0;  // appends unless already listed
+  virtual void AddDataSource(TBroadcast* source) = 0;  // appends a source the registry has just made
   virtual void RemoveDataSource(TBroadcast* source) = 0;
 
  protected:

@@ -1,22 +1,18 @@
 #include "quenvar/model/object/xml_text.h"
 
-#include <tinyxml.h>
-
-void AppendTextElement(TiXmlNode& parent, const char* name, const std::string& text) {
-  auto* child = new TiXmlElement(name);
-  child->LinkEndChild(new TiXmlText(text));
-  parent.LinkEndChild(child);
+void AppendTextElement(platform::XmlWriter& out, const char* name, const std::string& text) {
+  out.TextElement(name, text);
 }
 
-void AppendFlagElement(TiXmlNode& parent, const char* name, bool flag) {
-  AppendTextElement(parent, name, flag ? "1" : "0");
+void AppendFlagElement(platform::XmlWriter& out, const char* name, bool flag) {
+  out.TextElement(name, flag ? "1" : "0");
 }
 
-std::string ElementText(const TiXmlElement* element) {
-  const char* text = element ? element->GetText() : nullptr;
+std::string ElementText(const pugi::xml_node& element) {
+  const char* text = element ? platform::ElementText(element) : nullptr;
   return text ? std::string(text) : std::string();
 }
 
-std::string ElementName(const TiXmlElement* element) {
-  return element ? std::string(element->Value()) : std::string();
+std::string ElementName(const pugi::xml_node& element) {
+  return element ? std::string(element.name()) : std::string();
 }

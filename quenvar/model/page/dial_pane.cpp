@@ -1,7 +1,5 @@
 #include "quenvar/model/page/dial_pane.h"
 
-#include <tinyxml.h>
-
 #include "quenvar/model/object/document_services.h"
 #include "quenvar/model/object/object_registry.h"
 #include "quenvar/model/object/xml_text.h"
@@ -82,18 +80,19 @@ bool TDialPane::OnBroadcast(const TBroadcastMsg& msg) {
   return true;
 }
 
-bool TDialPane::ReadXml(const TiXmlElement* element) {
+bool TDialPane::ReadXml(pugi::xml_node element) {
   if (!element) return true;
-  for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
+  for (pugi::xml_node child = platform::FirstChildElement(element); child;
+       child = platform::NextSiblingElement(child)) {
     if (ReadPaneChild(child) || ReadFieldElement(*this, child, kDialFields)) continue;
     if (ElementName(child) == "Font") Font.ReadXml(child);
   }
   return true;
 }
 
-std::unique_ptr<TiXmlElement> TDialPane::WriteXml() const {
-  auto element = NewPaneElement("ViewDial");
-  AppendFieldElements(*element, *this, kDialFields);
-  element->LinkEndChild(Font.WriteXml().release());
-  return element;
+void TDialPane::WriteXml(platform::XmlWriter& out) const {
+  StartPaneElement(out, "ViewDial");
+  AppendFieldElements(out, *this, kDialFields);
+  Font.WriteXml(out);
+  out.EndElement();
 }

@@ -17,8 +17,8 @@ class TDialPane : public TPane {
 
   // The "ViewDial" element: children by name in any order; an AlarmValue without text leaves
   // the limit as it was.
-  bool ReadXml(const TiXmlElement* element) override;
-  std::unique_ptr<TiXmlElement> WriteXml() const override;
+  bool ReadXml(pugi::xml_node element) override;
+  void WriteXml(platform::XmlWriter& out) const override;
   // BC_DELETED from its column clears the column (or deletes an AutoCreated meter); from another
   // object it is dropped. Other messages go on to the pane's window.
   bool OnBroadcast(const TBroadcastMsg& msg) override;

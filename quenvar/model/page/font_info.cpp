@@ -1,7 +1,5 @@
 #include "quenvar/model/page/font_info.h"
 
-#include <tinyxml.h>
-
 #include <cstring>
 
 #include "quenvar/model/object/xml_text.h"
@@ -10,10 +8,11 @@
 
 TFontInfo::TFontInfo() : Family(DefaultFontFace) {}
 
-bool TFontInfo::ReadXml(const TiXmlElement* element) {
+bool TFontInfo::ReadXml(pugi::xml_node element) {
   if (!element) return true;
-  for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
-    const char* name = child->Value();
+  for (pugi::xml_node child = platform::FirstChildElement(element); child;
+       child = platform::NextSiblingElement(child)) {
+    const char* name = child.name();
     const std::string text = ElementText(child);
     if (std::strcmp(name, "Size") == 0) {
       Size = TextToInt(text);
@@ -28,13 +27,13 @@ bool TFontInfo::ReadXml(const TiXmlElement* element) {
   return true;
 }
 
-std::unique_ptr<TiXmlElement> TFontInfo::WriteXml() const {
-  auto element = std::make_unique<TiXmlElement>("Font");
-  AppendTextElement(*element, "Size", IntToText(Size));
-  AppendTextElement(*element, "Family", WideToUtf8(Family));
-  AppendFlagElement(*element, "Bold", Bold);
-  AppendFlagElement(*element, "Italic", Italic);
-  return element;
+void TFontInfo::WriteXml(platform::XmlWriter& out) const {
+  out.StartElement("Font");
+  AppendTextElement(out, "Size", IntToText(Size));
+  AppendTextElement(out, "Family", WideToUtf8(Family));
+  AppendFlagElement(out, "Bold", Bold);
+  AppendFlagElement(out, "Italic", Italic);
+  out.EndElement();
 }
 
 bool operator==(const TFontInfo& a, const TFontInfo& b) {

@@ -3,7 +3,12 @@
 #include <memory>
 #include <string>
 
-class TiXmlElement;
+namespace pugi {
+class xml_node;
+}
+namespace platform {
+class XmlWriter;
+}
 
 struct TFontInfo {
   TFontInfo();  // size 9, the default face as it stands now, neither bold nor italic
@@ -12,9 +17,9 @@ struct TFontInfo {
   virtual ~TFontInfo() = default;
 
   // Children by name in any order; a missing one leaves its field alone, unknown ones are skipped.
-  virtual bool ReadXml(const TiXmlElement* element);
-  // A new "Font" element: Size, Family, Bold, Italic.
-  virtual std::unique_ptr<TiXmlElement> WriteXml() const;
+  virtual bool ReadXml(pugi::xml_node element);
+  // The "Font" element: Size, Family, Bold, Italic.
+  virtual void WriteXml(platform::XmlWriter& out) const;
 
   int Size = 9;  // the pane windows decide its unit
   std::wstring Family;

@@ -1,7 +1,5 @@
 #include "quenvar/model/page/graph_pane.h"
 
-#include <tinyxml.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -26,23 +24,23 @@ TGraphPane* NewGraphPane(ObjectId id, bool autoCreated) {
 
 // Boxes ---------------------------------------------------------------------------------------
 
-bool TGraphBox::ReadXml(const TiXmlElement* element) {
+bool TGraphBox::ReadXml(pugi::xml_node element) {
   if (!element) return true;
-  const TiXmlElement* child = element->FirstChildElement();
+  pugi::xml_node child = platform::FirstChildElement(element);
   auto next = [&child]() {
-    const TiXmlElement* current = child;
-    if (child) child = child->NextSiblingElement();
+    const pugi::xml_node current = child;
+    if (child) child = platform::NextSiblingElement(child);
     return current;
   };
-  auto text = [](const TiXmlElement* e) { return ElementText(e); };
-  auto flag = [&text](const TiXmlElement* e, bool& field) {
+  auto text = [](const pugi::xml_node& e) { return ElementText(e); };
+  auto flag = [&text](const pugi::xml_node& e, bool& field) {
     if (e) field = TextToInt(text(e)) != 0;
   };
-  auto number = [&text](const TiXmlElement* e, double& field) {
+  auto number = [&text](const pugi::xml_node& e, double& field) {
     if (e) field = StrToDouble(text(e));  // no text gives 1e308
   };
 
-  const TiXmlElement* e = next();
+  pugi::xml_node e = next();
   if (!e) return true;
   Type = TextToInt(text(e));
   number(next(), PosX);
@@ -63,33 +61,33 @@ bool TGraphBox::ReadXml(const TiXmlElement* element) {
     number(next(), CurveY1);
     number(next(), CurveY2);
   } else if (Type == GB_EXAMINE) {
-    if ((e = next()) && std::strcmp(e->Value(), "ShowTangent") == 0) flag(e, ShowTangent);
+    if ((e = next()) && IsElement(e, "ShowTangent")) flag(e, ShowTangent);
   }
   return true;
 }
 
-std::unique_ptr<TiXmlElement> TGraphBox::WriteXml() const {
-  auto element = std::make_unique<TiXmlElement>("GraphBox");
-  AppendTextElement(*element, "Type", IntToText(Type));
-  AppendTextElement(*element, "PosX", DoubleToStr(PosX));
-  AppendTextElement(*element, "PosY", DoubleToStr(PosY));
-  AppendTextElement(*element, "Rect", RectToStr(Rect));
-  AppendFlagElement(*element, "AnchorDot", AnchorDot);
-  AppendFlagElement(*element, "Selected", Selected);
-  AppendTextElement(*element, "TextColor", IntToStr(TextColor));
-  AppendFlagElement(*element, "DrawDot", DrawDot);
-  element->LinkEndChild(Font.WriteXml().release());
-  AppendTextElement(*element, "Text", WideToUtf8(Text));
+void TGraphBox::WriteXml(platform::XmlWriter& out) const {
+  out.StartElement("GraphBox");
+  AppendTextElement(out, "Type", IntToText(Type));
+  AppendTextElement(out, "PosX", DoubleToStr(PosX));
+  AppendTextElement(out, "PosY", DoubleToStr(PosY));
+  AppendTextElement(out, "Rect", RectToStr(Rect));
+  AppendFlagElement(out, "AnchorDot", AnchorDot);
+  AppendFlagElement(out, "Selected", Selected);
+  AppendTextElement(out, "TextColor", IntToStr(TextColor));
+  AppendFlagElement(out, "DrawDot", DrawDot);
+  Font.WriteXml(out);
+  AppendTextElement(out, "Text", WideToUtf8(Text));
   if (Type == GB_CURVE_FIT) {
-    AppendTextElement(*element, "CurveEquation", CurveEquation);
-    AppendTextElement(*element, "CurveMinX", DoubleToStr(CurveMinX));
-    AppendTextElement(*element, "CurveMaxX", DoubleToStr(CurveMaxX));
-    AppendTextElement(*element, "CurveY1", DoubleToStr(CurveY1));
-    AppendTextElement(*element, "CurveY2", DoubleToStr(CurveY2));
+    AppendTextElement(out, "CurveEquation", CurveEquation);
+    AppendTextElement(out, "CurveMinX", DoubleToStr(CurveMinX));
+    AppendTextElement(out, "CurveMaxX", DoubleToStr(CurveMaxX));
+    AppendTextElement(out, "CurveY1", DoubleToStr(CurveY1));
+    AppendTextElement(out, "CurveY2", DoubleToStr(CurveY2));
   } else if (Type == GB_EXAMINE) {
-    AppendFlagElement(*element, "ShowTangent", ShowTangent);
+    AppendFlagElement(out, "ShowTangent", ShowTangent);
   }
-  return element;
+  out.EndElement();
 }
 
 void TGraphBox::Assign(const TGraphBox& source) {
@@ -204,20 +202,23 @@ bool TGraphPane::GetDataRange(double& xMin, double& xMax, double& yMin, double& 
   xMin = xMax = yMin = yMax = kNoValue;
   const TVarColumn* x = PlotXColumnID ? FindVarColumn(PlotXColumnID) : nullptr;
   if (PlotYColumnIDs.empty() || !x || x->GetCellCount() == 0) return false;
-  std::vector<const TVarColumn*> ys;
+  // Each column recomputed once, not once per row.
+  std::vector<std::vector<double>> ys;
   int rows = 0;
   for (const ObjectId id : PlotYColumnIDs) {
     if (const TVarColumn* y = FindVarColumn(id)) {
-      ys.push_back(y);
-      rows = std::max(rows, y->GetCellCount());
+      ys.push_back(y->GetValues());
+      rows = std::max(rows, static_cast<int>(ys.back().size()));
     }
   }
+  std::vector<double> xs(static_cast<std::size_t>(rows));
+  x->GetValues(0, rows, xs.data());
   bool found = false;
   for (int r = 0; r < rows; ++r) {
-    const double xv = x->GetValue(r);
+    const double xv = xs[static_cast<std::size_t>(r)];
     if (xv == kNoValue) continue;
-    for (const TVarColumn* y : ys) {
-      const double yv = y->GetValue(r);
+    for (const std::vector<double>& y : ys) {
+      const double yv = static_cast<std::size_t>(r) < y.size() ? y[static_cast<std::size_t>(r)] : kNoValue;
       if (yv == kNoValue) continue;
       if (!found) {
         xMin = xMax = xv;
@@ -275,10 +276,11 @@ bool TGraphPane::OnBroadcast(const TBroadcastMsg& msg) {
 
 // The element -----------------------------------------------------------------------------------
 
-bool TGraphPane::ReadXml(const TiXmlElement* element) {
+bool TGraphPane::ReadXml(pugi::xml_node element) {
   if (!element) return true;
-  for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
-    const char* name = child->Value();
+  for (pugi::xml_node child = platform::FirstChildElement(element); child;
+       child = platform::NextSiblingElement(child)) {
+    const char* name = child.name();
     const std::string text = ElementText(child);
     if (ReadPaneChild(child)) continue;
     if (std::strcmp(name, "GraphStyle") == 0) {
@@ -300,7 +302,7 @@ bool TGraphPane::ReadXml(const TiXmlElement* element) {
     } else if (std::strcmp(name, "PlotYMax") == 0) {
       PlotYMax = StrToDouble(text);
     } else if (std::strcmp(name, "GraphBoxs") == 0) {
-      for (const TiXmlElement* box = child->FirstChildElement(); box; box = box->NextSiblingElement()) {
+      for (pugi::xml_node box = platform::FirstChildElement(child); box; box = platform::NextSiblingElement(box)) {
         auto read = std::make_unique<TGraphBox>();
         read->ReadXml(box);
         GraphBoxs.push_back(std::move(read));
@@ -310,21 +312,21 @@ bool TGraphPane::ReadXml(const TiXmlElement* element) {
   return true;
 }
 
-std::unique_ptr<TiXmlElement> TGraphPane::WriteXml() const {
-  auto element = NewPaneElement("ViewGraph");
-  AppendTextElement(*element, "GraphStyle", IntToText(GraphStyle));
-  AppendTextElement(*element, "PlotStyle", IntToText(PlotStyle));
-  AppendTextElement(*element, "PlotXScaleType", IntToText(PlotXScaleType));
-  AppendTextElement(*element, "PlotXColumnID", IntToStr(PlotXColumnID));
-  AppendTextElement(*element, "PlotYColumnIDs", JoinIntList(PlotYColumnIDs));
-  AppendTextElement(*element, "PlotXMin", DoubleToStr(PlotXMin));
-  AppendTextElement(*element, "PlotXMax", DoubleToStr(PlotXMax));
-  AppendTextElement(*element, "PlotYMin", DoubleToStr(PlotYMin));
-  AppendTextElement(*element, "PlotYMax", DoubleToStr(PlotYMax));
+void TGraphPane::WriteXml(platform::XmlWriter& out) const {
+  StartPaneElement(out, "ViewGraph");
+  AppendTextElement(out, "GraphStyle", IntToText(GraphStyle));
+  AppendTextElement(out, "PlotStyle", IntToText(PlotStyle));
+  AppendTextElement(out, "PlotXScaleType", IntToText(PlotXScaleType));
+  AppendTextElement(out, "PlotXColumnID", IntToStr(PlotXColumnID));
+  AppendTextElement(out, "PlotYColumnIDs", JoinIntList(PlotYColumnIDs));
+  AppendTextElement(out, "PlotXMin", DoubleToStr(PlotXMin));
+  AppendTextElement(out, "PlotXMax", DoubleToStr(PlotXMax));
+  AppendTextElement(out, "PlotYMin", DoubleToStr(PlotYMin));
+  AppendTextElement(out, "PlotYMax", DoubleToStr(PlotYMax));
   if (!GraphBoxs.empty()) {
-    auto* boxes = new TiXmlElement("GraphBoxs");  // sic: files carry this spelling
-    for (const auto& box : GraphBoxs) boxes->LinkEndChild(box->WriteXml().release());
-    element->LinkEndChild(boxes);
+    out.StartElement("GraphBoxs");  // sic: files carry this spelling
+    for (const auto& box : GraphBoxs) box->WriteXml(out);
+    out.EndElement();
   }
-  return element;
+  out.EndElement();
 }

@@ -31,9 +31,9 @@ struct TGraphBox {
 
   // Reads the children by position, whatever their names (files of every version put them in
   // this order); missing positions keep their values.
-  virtual bool ReadXml(const TiXmlElement* element);
-  // A new "GraphBox" element; curve fits and examine boxes add their own fields.
-  virtual std::unique_ptr<TiXmlElement> WriteXml() const;
+  virtual bool ReadXml(pugi::xml_node element);
+  // The "GraphBox" element; curve fits and examine boxes add their own fields.
+  virtual void WriteXml(platform::XmlWriter& out) const;
   virtual void Assign(const TGraphBox& source);
 
   int Type = GB_CALLOUT;
@@ -68,8 +68,8 @@ class TGraphPane : public TPane {
   ~TGraphPane() override;
 
   // The "ViewGraph" element: children by name in any order; the ID attribute is the page's.
-  bool ReadXml(const TiXmlElement* element) override;
-  std::unique_ptr<TiXmlElement> WriteXml() const override;
+  bool ReadXml(pugi::xml_node element) override;
+  void WriteXml(platform::XmlWriter& out) const override;
   // Follows its columns (see the file comment); other messages go on to the pane's window.
   bool OnBroadcast(const TBroadcastMsg& msg) override;
 

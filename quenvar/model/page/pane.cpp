@@ -1,16 +1,15 @@
 #include "quenvar/model/page/pane.h"
 
-#include <tinyxml.h>
-
 #include <cstring>
 
 #include "quenvar/model/object/xml_text.h"
 #include "quenvar/model/text/text_conversion.h"
 
-bool TPane::ReadXml(const TiXmlElement* element) {
+bool TPane::ReadXml(pugi::xml_node element) {
   if (!element) return true;
-  for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
-    const char* name = child->Value();
+  for (pugi::xml_node child = platform::FirstChildElement(element); child;
+       child = platform::NextSiblingElement(child)) {
+    const char* name = child.name();
     const std::string text = ElementText(child);
     if (std::strcmp(name, "Bounds") == 0) {
       Bounds = StrToRectF(text);
@@ -29,25 +28,24 @@ bool TPane::ReadXml(const TiXmlElement* element) {
   return true;
 }
 
-std::unique_ptr<TiXmlElement> TPane::WriteXml() const {
-  auto element = std::make_unique<TiXmlElement>("Pane");
-  AppendTextElement(*element, "Bounds", RectFToStr(Bounds));
-  AppendTextElement(*element, "PaneType", IntToText(PaneType));
-  AppendFlagElement(*element, "Selected", Selected);
-  AppendFlagElement(*element, "AddNewData", AddNewData);
-  AppendTextElement(*element, "BackgroundColor", IntToStr(BackgroundColor));
-  AppendFlagElement(*element, "BackgroundTransparent", BackgroundTransparent);
-  return element;
+void TPane::WriteXml(platform::XmlWriter& out) const {
+  out.StartElement("Pane");
+  AppendTextElement(out, "Bounds", RectFToStr(Bounds));
+  AppendTextElement(out, "PaneType", IntToText(PaneType));
+  AppendFlagElement(out, "Selected", Selected);
+  AppendFlagElement(out, "AddNewData", AddNewData);
+  AppendTextElement(out, "BackgroundColor", IntToStr(BackgroundColor));
+  AppendFlagElement(out, "BackgroundTransparent", BackgroundTransparent);
+  out.EndElement();
 }
 
-std::unique_ptr<TiXmlElement> TPane::NewPaneElement(const char* name) const {
-  auto element = NewElement(name);
-  element->LinkEndChild(TPane::WriteXml().release());
-  return element;
+void TPane::StartPaneElement(platform::XmlWriter& out, const char* name) const {
+  StartElement(out, name);
+  TPane::WriteXml(out);
 }
 
-bool TPane::ReadPaneChild(const TiXmlElement* child) {
-  const char* name = child->Value();
+bool TPane::ReadPaneChild(const pugi::xml_node& child) {
+  const char* name = child.name();
   if (std::strcmp(name, "Broadcast") == 0) {
     TBroadcast::ReadXml(child);
   } else if (std::strcmp(name, "Pane") == 0) {

@@ -13,9 +13,9 @@ class TPane : public TBroadcast {
  public:
   // Reads the children of a "Pane" element by name, in any order; a missing child leaves its
   // field alone, unknown ones are skipped, a child without text reads as 0.
-  bool ReadXml(const TiXmlElement* element) override;
-  // A new "Pane" element.
-  std::unique_ptr<TiXmlElement> WriteXml() const override;
+  bool ReadXml(pugi::xml_node element) override;
+  // The "Pane" element.
+  void WriteXml(platform::XmlWriter& out) const override;
 
   using TBroadcast::Assign;
   using TBroadcast::Differs;
@@ -35,8 +35,9 @@ class TPane : public TBroadcast {
  protected:
   TPane() = default;  // only the three pane kinds are made
 
-  // A new element `name` with the ID attribute, the "Broadcast" and the "Pane" element.
-  std::unique_ptr<TiXmlElement> NewPaneElement(const char* name) const;
+  // Starts element `name` with the ID attribute, the "Broadcast" and the "Pane" element; the
+  // caller ends it.
+  void StartPaneElement(platform::XmlWriter& out, const char* name) const;
   // Reads a "Broadcast" or "Pane" child of the pane's element; false for any other child.
-  bool ReadPaneChild(const TiXmlElement* child);
+  bool ReadPaneChild(const pugi::xml_node& child);
 };

@@ -1,7 +1,5 @@
 #include "quenvar/model/page/pane_view.h"
 
-#include <tinyxml.h>
-
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -71,9 +69,8 @@ void AddToGraph(TGraphPane& graph, ObjectId column, bool asX) {
 // Reads one pane or grid child under the id of its ID attribute; an id that is missing or taken
 // already (a damaged file) gives a new one, and the element cannot move the object to another id.
 template <class T, class Make>
-T* ReadChild(const TiXmlElement* child, Make make) {
-  const char* attribute = child->Attribute("ID");
-  ObjectId id = attribute ? StrToInt(attribute) : 0;
+T* ReadChild(const pugi::xml_node& child, Make make) {
+  ObjectId id = StrToInt(child.attribute("ID").value());
   if (id != 0 && FindObject(id)) id = 0;
   T* object = make(id);
   const ObjectId registered = object->ID;
@@ -433,10 +430,11 @@ bool TPaneView::GridsFitPanes() const {
   return std::all_of(placed.begin(), placed.end(), [](const auto& entry) { return entry.second == 1; });
 }
 
-bool TPaneView::ReadXml(const TiXmlElement* element) {
+bool TPaneView::ReadXml(pugi::xml_node element) {
   if (!element) return true;
-  for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
-    const char* name = child->Value();
+  for (pugi::xml_node child = platform::FirstChildElement(element); child;
+       child = platform::NextSiblingElement(child)) {
+    const char* name = child.name();
     if (std::strcmp(name, "Broadcast") == 0) {
       const ObjectId registered = ID;
       TBroadcast::ReadXml(child);
@@ -462,14 +460,14 @@ bool TPaneView::ReadXml(const TiXmlElement* element) {
   return true;
 }
 
-std::unique_ptr<TiXmlElement> TPaneView::WriteXml() const {
-  auto element = NewElement("PaneView");
-  for (const TGraphPane* pane : GraphPanes) element->LinkEndChild(pane->WriteXml().release());
-  for (const TDialPane* pane : DialPanes) element->LinkEndChild(pane->WriteXml().release());
-  for (const TTablePane* pane : TablePanes) element->LinkEndChild(pane->WriteXml().release());
-  for (const TPlaceGrid* grid : PlaceGrids) element->LinkEndChild(grid->WriteXml().release());
-  AppendTextElement(*element, "MaximizedFocus", IntToText(MaximizedFocus ? 1 : 0));
-  AppendTextElement(*element, "FocusType", IntToText(FocusType));
-  AppendTextElement(*element, "FocusIndex", IntToText(FocusIndex));
-  return element;
+void TPaneView::WriteXml(platform::XmlWriter& out) const {
+  StartElement(out, "PaneView");
+  for (const TGraphPane* pane : GraphPanes) pane->WriteXml(out);
+  for (const TDialPane* pane : DialPanes) pane->WriteXml(out);
+  for (const TTablePane* pane : TablePanes) pane->WriteXml(out);
+  for (const TPlaceGrid* grid : PlaceGrids) grid->WriteXml(out);
+  AppendTextElement(out, "MaximizedFocus", IntToText(MaximizedFocus ? 1 : 0));
+  AppendTextElement(out, "FocusType", IntToText(FocusType));
+  AppendTextElement(out, "FocusIndex", IntToText(FocusIndex));
+  out.EndElement();
 }

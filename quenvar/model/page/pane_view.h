@@ -24,8 +24,8 @@ class TPaneView : public TBroadcast {
 
   // The "PaneView" element: children by name in any order; panes and grids keep their file
   // order. A page whose grids do not fit its panes (a damaged file) is laid out anew.
-  bool ReadXml(const TiXmlElement* element) override;
-  std::unique_ptr<TiXmlElement> WriteXml() const override;
+  bool ReadXml(pugi::xml_node element) override;
+  void WriteXml(platform::XmlWriter& out) const override;
   // Acts on BC_COLUMN_ADDED from a column only: tables show it, meters and graphs take a column
   // of the default data set by the rules of a new column; every other message is ignored.
   bool OnBroadcast(const TBroadcastMsg& msg) override;

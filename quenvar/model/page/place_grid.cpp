@@ -1,7 +1,5 @@
 #include "quenvar/model/page/place_grid.h"
 
-#include <tinyxml.h>
-
 #include <cstring>
 
 #include "quenvar/model/object/object_registry.h"
@@ -12,10 +10,11 @@ TPlaceGrid* NewPlaceGrid(ObjectId id) {
   return NewObject<TPlaceGrid>(id, OT_PLACEGRID, true);
 }
 
-bool TPlaceGrid::ReadXml(const TiXmlElement* element) {
+bool TPlaceGrid::ReadXml(pugi::xml_node element) {
   if (!element) return true;
-  for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
-    const char* name = child->Value();
+  for (pugi::xml_node child = platform::FirstChildElement(element); child;
+       child = platform::NextSiblingElement(child)) {
+    const char* name = child.name();
     const std::string text = ElementText(child);
     if (std::strcmp(name, "Broadcast") == 0) {
       TBroadcast::ReadXml(child);
@@ -42,16 +41,16 @@ bool TPlaceGrid::ReadXml(const TiXmlElement* element) {
   return true;
 }
 
-std::unique_ptr<TiXmlElement> TPlaceGrid::WriteXml() const {
-  auto element = NewElement("PlaceGrid");
-  AppendTextElement(*element, "CellWidths", JoinIntList(CellWidths));
-  AppendTextElement(*element, "CellHeights", JoinIntList(CellHeights));
-  AppendTextElement(*element, "CellPanes", JoinIntList(CellPanes));
-  AppendTextElement(*element, "BelongGrid", IntToStr(BelongGrid));
-  AppendTextElement(*element, "BelongCellX", IntToText(BelongCellX));
-  AppendTextElement(*element, "BelongCellY", IntToText(BelongCellY));
-  AppendTextElement(*element, "SizingType", IntToText(SizingType));
-  return element;
+void TPlaceGrid::WriteXml(platform::XmlWriter& out) const {
+  StartElement(out, "PlaceGrid");
+  AppendTextElement(out, "CellWidths", JoinIntList(CellWidths));
+  AppendTextElement(out, "CellHeights", JoinIntList(CellHeights));
+  AppendTextElement(out, "CellPanes", JoinIntList(CellPanes));
+  AppendTextElement(out, "BelongGrid", IntToStr(BelongGrid));
+  AppendTextElement(out, "BelongCellX", IntToText(BelongCellX));
+  AppendTextElement(out, "BelongCellY", IntToText(BelongCellY));
+  AppendTextElement(out, "SizingType", IntToText(SizingType));
+  out.EndElement();
 }
 
 bool TPlaceGrid::SetFocusCell(ObjectId id, bool broadcast) {

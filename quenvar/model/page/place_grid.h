@@ -19,9 +19,9 @@ class TPlaceGrid : public TBroadcast {
  public:
   // Children by name in any order, unknown ones skipped; the lists are appended to, and a list
   // without text (or of blanks only) adds nothing. The ID attribute is the page's business.
-  bool ReadXml(const TiXmlElement* element) override;
-  // A new "PlaceGrid" element; FocusRow and FocusCol are not written.
-  std::unique_ptr<TiXmlElement> WriteXml() const override;
+  bool ReadXml(pugi::xml_node element) override;
+  // The "PlaceGrid" element; FocusRow and FocusCol are not written.
+  void WriteXml(platform::XmlWriter& out) const override;
 
   // Puts the focus cell on the first cell holding `id` (-1, -1 when none holds it) and, with
   // `broadcast`, publishes BC_PLACEGRID (first the row, count the column) when it moved. False

@@ -1,7 +1,5 @@
 #include "quenvar/model/page/table_pane.h"
 
-#include <tinyxml.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -49,7 +47,7 @@ bool operator==(const TTableColumn& a, const TTableColumn& b) {
   return a.ColumnID == b.ColumnID && a.Width == b.Width;
 }
 
-bool TTableColumn::ReadXml(const TiXmlElement* element) {
+bool TTableColumn::ReadXml(pugi::xml_node element) {
   const std::string text = ElementText(element);
   if (text.find_first_not_of(' ') == std::string::npos) return false;
   const std::vector<std::string> pieces = SplitString(text, " ", "");
@@ -59,10 +57,8 @@ bool TTableColumn::ReadXml(const TiXmlElement* element) {
   return true;
 }
 
-std::unique_ptr<TiXmlElement> TTableColumn::WriteXml() const {
-  auto element = std::make_unique<TiXmlElement>("TableColumn");
-  element->LinkEndChild(new TiXmlText(IntToStr(ColumnID) + " " + DoubleToStr(Width)));
-  return element;
+void TTableColumn::WriteXml(platform::XmlWriter& out) const {
+  out.TextElement("TableColumn", IntToStr(ColumnID) + " " + DoubleToStr(Width));
 }
 
 TTablePane::TTablePane() {
@@ -189,10 +185,11 @@ bool TTablePane::GetTabText(std::wostream& out) const {
   return true;
 }
 
-bool TTablePane::ReadXml(const TiXmlElement* element) {
+bool TTablePane::ReadXml(pugi::xml_node element) {
   if (!element) return true;
-  for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
-    const char* name = child->Value();
+  for (pugi::xml_node child = platform::FirstChildElement(element); child;
+       child = platform::NextSiblingElement(child)) {
+    const char* name = child.name();
     if (ReadPaneChild(child)) continue;
     if (std::strcmp(name, "TableColumn") == 0) {
       TTableColumn column;
@@ -204,9 +201,9 @@ bool TTablePane::ReadXml(const TiXmlElement* element) {
   return true;
 }
 
-std::unique_ptr<TiXmlElement> TTablePane::WriteXml() const {
-  auto element = NewPaneElement("ViewTable");
-  for (const TTableColumn& column : TableColumns) element->LinkEndChild(column.WriteXml().release());
-  element->LinkEndChild(Font.WriteXml().release());
-  return element;
+void TTablePane::WriteXml(platform::XmlWriter& out) const {
+  StartPaneElement(out, "ViewTable");
+  for (const TTableColumn& column : TableColumns) column.WriteXml(out);
+  Font.WriteXml(out);
+  out.EndElement();
 }

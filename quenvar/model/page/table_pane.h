@@ -22,8 +22,8 @@ struct TTableColumn {
 
   // The text "<id> <width>"; the width is read as a whole number. False, and nothing read, for
   // a text with fewer than two numbers.
-  virtual bool ReadXml(const TiXmlElement* element);
-  virtual std::unique_ptr<TiXmlElement> WriteXml() const;
+  virtual bool ReadXml(pugi::xml_node element);
+  virtual void WriteXml(platform::XmlWriter& out) const;
 
   ObjectId ColumnID = 0;
   double Width = 0;  // pixels; the table window stores whole numbers
@@ -39,8 +39,8 @@ class TTablePane : public TPane {
   TTablePane();
 
   // The "ViewTable" element: children by name in any order; a damaged column entry is skipped.
-  bool ReadXml(const TiXmlElement* element) override;
-  std::unique_ptr<TiXmlElement> WriteXml() const override;
+  bool ReadXml(pugi::xml_node element) override;
+  void WriteXml(platform::XmlWriter& out) const override;
   // A destroyed column leaves the list (an AutoCreated table left empty leaves its page); other
   // messages go on to the pane's window. A BC_DELETED from a column it does not show is dropped.
   bool OnBroadcast(const TBroadcastMsg& msg) override;

@@ -27,8 +27,13 @@ std::string Shortest(double x, int digits) {
 }  // namespace
 
 std::string DoubleToStr(double x) {
-  if (x == kNoValue) return std::string();
-  return FormatNumber(x, NumberNotation::General, 6);
+  std::string text;
+  AppendDoubleText(x, text);
+  return text;
+}
+
+void AppendDoubleText(double x, std::string& out) {
+  if (x != kNoValue) platform::AppendNumber(x, NumberNotation::General, 6, out);
 }
 
 std::wstring DoubleToWide(double x) {

@@ -20,11 +20,24 @@ std::uint32_t StrToInt(const std::string& text) {
   return scanned.negative ? 0u - bits : bits;
 }
 
-double StrToDouble(const std::string& text) {
+namespace {
+
+// Too small for a subnormal reads as zero, as a stream reads it; too large has no value.
+template <class Text>
+double ScannedValue(Text text) {
   double value = 0;
-  // Too small for a subnormal reads as zero, as a stream reads it; too large has no value.
   const auto status = platform::ScanDouble(text, value);
   return status == platform::ScanStatus::Ok || status == platform::ScanStatus::Underflow ? value : kNoValue;
+}
+
+}  // namespace
+
+double StrToDouble(std::string_view text) {
+  return ScannedValue(text);
+}
+
+double StrToDouble(const char* text) {
+  return ScannedValue(text);
 }
 
 double WideToDouble(const std::wstring& text) {

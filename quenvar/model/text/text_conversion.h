@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -26,6 +27,8 @@ std::uint32_t StrToInt(const std::string& text);
 
 // Doubles to text. 1e308 gives the empty text.
 std::string DoubleToStr(double x);
+// DoubleToStr appended to `out`.
+void AppendDoubleText(double x, std::string& out);
 std::wstring DoubleToWide(double x);
 // Scientific with five decimals beyond 1e7 and below 1e-7 in magnitude, else fixed with
 // `decimals` digits, or the general form when `decimals` is negative.
@@ -40,7 +43,8 @@ std::wstring FormatByteSize(std::int64_t bytes);
 int DecimalPlaces(double x);
 
 // Text to doubles: 1e308 for empty text, text without a number, and values beyond a double.
-double StrToDouble(const std::string& text);
+double StrToDouble(std::string_view text);
+double StrToDouble(const char* text);
 double WideToDouble(const std::wstring& text);
 
 // Splits at every occurrence of the whole separator; an empty piece becomes `defaultPiece`.

@@ -376,6 +376,67 @@ TEST_F(ChartTest, TheHoldFlagAndTheUpdateFlagGatherChangesIntoOneRepaint) {
   EXPECT_EQ(host.Count(kChartAfterPaint), 0);
 }
 
+TEST_F(ChartTest, AppendedPointsAreAddedToThePictureAndTheScreenShowsTheSameAsAFullDrawing) {
+  ChartLayer& layer = *chart->Layer(1);
+  chart->Axis("x")->SetRange(0, 100);
+  chart->Axis("y")->SetRange(-2, 2);
+  layer.SetNumCurves(3);
+  for (int c = 1; c <= 3; ++c) {
+    ChartCurve* look = layer.AddCurve(c);
+    look->SetLineWidth(3);
+    look->SetMarkerStyle(c == 2 ? 3 : 1);
+  }
+  auto write = [&](int from, int to) {  // points from..to (1-based)
+    chart->SetHold(true);
+    layer.SetNumPoints(1, to);
+    for (int p = from; p <= to; ++p) {
+      layer.SetX(1, p, p * 0.1);
+      for (int c = 1; c <= 3; ++c) layer.SetY(c, p, (c - 2) * 0.8 + 0.5 * std::sin(p * 0.05 * c));
+    }
+    chart->SetHold(false);
+  };
+  write(1, 200);
+  top->show();
+  chart->show();
+  ASSERT_TRUE(PumpUntil([&] { return host.Count(kChartAfterPaint) > 0; }));
+  const int full = chart->FullPaints();
+
+  for (int pull = 0; pull < 20; ++pull) {
+    const int appends = chart->AppendPaints();
+    write(201 + pull * 10, 210 + pull * 10);
+    ASSERT_TRUE(PumpUntil([&] { return chart->AppendPaints() > appends; }));
+    PumpEvents();
+    EXPECT_EQ(chart->AppendPaints(), appends + 1) << pull;
+  }
+  EXPECT_EQ(chart->FullPaints(), full);
+
+  // The screen shows what a full drawing of the same data shows (antialiased joints aside).
+  const QImage shown = chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  QImage fresh(shown.size(), QImage::Format_RGB32);
+  {
+    QPainter painter(&fresh);
+    chart->Render(painter, fresh.width(), fresh.height());
+  }
+  int differing = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x)
+      if (!Near(shown.pixelColor(x, y), fresh.pixelColor(x, y))) ++differing;
+  EXPECT_LT(differing, shown.width() * shown.height() / 500);
+
+  // Changing a point the picture already shows draws the chart anew; so does a held paint not.
+  layer.SetY(1, 5, 1.9);
+  ASSERT_TRUE(PumpUntil([&] { return chart->FullPaints() > full; }));
+  const int before = chart->FullPaints();
+  chart->SetHold(true);
+  layer.SetY(1, 6, -1.9);
+  host.events.clear();
+  chart->Invalidate();
+  ASSERT_TRUE(PumpUntil([&] { return host.Count(kChartAfterPaint) > 0; }));
+  EXPECT_EQ(chart->FullPaints(), before);
+  chart->SetHold(false);
+  ASSERT_TRUE(PumpUntil([&] { return chart->FullPaints() > before; }));
+}
+
 TEST_F(ChartTest, InputReachesTheParentAsNotificationsWithTheCodesHostsUse) {
   top->show();
   chart->show();

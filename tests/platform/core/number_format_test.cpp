@@ -2,6 +2,13 @@
 // ties, exponent widths) are tested through the model's conversions, which every file relies on.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+
 #include "platform/core/number_format.h"
 
 using namespace platform;
@@ -27,4 +34,35 @@ TEST(FormatText, AMistranslatedPatternNeverReadsPastItsArguments) {
   EXPECT_EQ(FormatText(L"%s and %d and %.1f", {L"one"}), L"one and  and ");
   EXPECT_EQ(FormatText(L"%n %p %x %*d %", {1, 2}), L"%n %p %x %*d %");
   EXPECT_EQ(FormatText(L"100%", {}), L"100%");
+}
+
+TEST(FormatNumber, TheGeneralFormIsPrintfsOnEveryMagnitudeAndRoundsTiesAwayFromZero) {
+  // Random doubles over the whole range (never an exact tie): the same digits as printf, with
+  // the exponent widened to three digits.
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 200000; ++i) {
+    double x = 0;
+    const std::uint64_t bits = random();
+    std::memcpy(&x, &bits, sizeof x);
+    if (!std::isfinite(x)) continue;
+    int exponent = 0;
+    if (i % 2) x = std::ldexp(std::frexp(x, &exponent), static_cast<int>(random() % 140) - 70);  // near 1
+    for (const int precision : {1, 3, 6, 9, 12}) {
+      char expected[64];
+      std::snprintf(expected, sizeof expected, "%.*g", precision, x);
+      std::string widened = expected;
+      const auto e = widened.find('e');
+      if (e != std::string::npos && widened.size() - e - 2 < 3)
+        widened.insert(e + 2, 3 - (widened.size() - e - 2), '0');
+      ASSERT_EQ(FormatNumber(x, NumberNotation::General, precision), widened) << precision;
+    }
+  }
+  const struct {
+    double x;
+    int precision;
+    const char* text;
+  } ties[] = {{2.5, 1, "3"},           {-2.5, 1, "-3"},       {0.125, 2, "0.13"},   {1234565, 6, "1.23457e+006"},
+              {999999.5, 6, "1e+006"}, {100000, 6, "100000"}, {1e-5, 6, "1e-005"},  {0.0001, 6, "0.0001"},
+              {123456, 6, "123456"},   {-0.0, 6, "-0"},       {1e300, 6, "1e+300"}, {4.5e-320, 6, "4.49995e-320"}};
+  for (const auto& t : ties) EXPECT_EQ(FormatNumber(t.x, NumberNotation::General, t.precision), t.text) << t.x;
 }

@@ -116,3 +116,59 @@ TEST(XmlForm, UndecodableReferencesStandForThemselves) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(XmlForm, TheWriterStreamsThePrintedFormInChunksWithTheLineEndAsked) {
+  // A large document, written element by element, reaches the sink in pieces that join into the
+  // printed form of the same tree; an element closes as " />" only when nothing was written in it.
+  pugi::xml_document tree;
+  pugi::xml_node set = tree.append_child("VarSet");
+  set.append_attribute("ID") = "2";
+  platform::AppendTextChild(set, "Name", "Run \"1\" & <2>");
+  pugi::xml_node cells = set.append_child("ColumnCells");
+  for (int row = 0; row < 40000; ++row) cells.append_child("v").append_attribute("v") = std::to_string(row).c_str();
+  set.append_child("Empty");
+  std::string expected = platform::PrintXml(tree);
+  std::string crlf;
+  for (const char c : expected) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+
+  std::string received;
+  int chunks = 0;
+  platform::XmlWriter out("\r\n", [&](std::string_view chunk) {
+    received += chunk;
+    ++chunks;
+  });
+  out.StartElement("VarSet");
+  out.Attribute("ID", "2");
+  out.TextElement("Name", "Run \"1\" & <2>");
+  out.StartElement("ColumnCells");
+  for (int row = 0; row < 40000; ++row) {
+    out.StartElement("v");
+    out.Attribute("v", std::to_string(row));
+    out.EndElement();
+  }
+  out.EndElement();
+  out.StartElement("Empty");
+  out.EndElement();
+  EXPECT_EQ(out.Depth(), 1u);
+  out.EndElement();
+  out.Flush();
+  EXPECT_GT(chunks, 1);
+  EXPECT_TRUE(out.Written().empty()) << "the sink took everything";
+  EXPECT_EQ(received, crlf);
+}
+
+TEST(XmlForm, ParsingInPlaceReadsAsACopyDoes) {
+  static const char kText[] = "<a x=\"&lt;1&gt;\">  two   words </a><b/>\0<garbage";
+  std::string buffer(kText, sizeof kText - 1);
+  pugi::xml_document copy, inPlace;
+  ASSERT_TRUE(platform::ParseXml(copy, buffer));
+  ASSERT_TRUE(platform::ParseXmlInPlace(inPlace, buffer.data(), buffer.size()));
+  EXPECT_EQ(platform::PrintXml(inPlace), platform::PrintXml(copy));
+  EXPECT_STREQ(inPlace.first_child().attribute("x").value(), "<1>");
+  EXPECT_STREQ(platform::ElementText(inPlace.first_child()), "two words");
+  EXPECT_EQ(platform::NextSiblingElement(platform::FirstChildElement(inPlace)).name(), std::string("b"));
+}
+
+}  // namespace

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/image.h"
@@ -35,12 +34,6 @@ class FilledDialog : public Dialog {
   }
 };
 
-std::string ShotFolder() {
-  const QString folder = QCoreApplication::applicationDirPath() + "/screenshots";
-  QDir().mkpath(folder);
-  return folder.toStdString();
-}
-
 class RenderTest : public ui_testing::UiTest {};
 
 TEST_F(RenderTest, TheDialogRendersInEveryLanguageAndInTheTabletLayout) {
@@ -64,7 +57,7 @@ TEST_F(RenderTest, TheDialogRendersInEveryLanguageAndInTheTabletLayout) {
     testing_support::PumpEvents();
     QImage shot;
     ASSERT_TRUE(CaptureWindow(&shot, dlg.GetSafeHwnd()));
-    EXPECT_TRUE(SaveImageFile(shot, ShotFolder() + "/" + c.name));
+    EXPECT_TRUE(SaveImageFile(shot, testing_support::ScreenshotFolder() + "/" + c.name));
     if (!c.tablet && normal.isEmpty()) normal = shot.size();
     if (c.tablet) {
       EXPECT_GT(shot.width(), normal.width() * 5 / 4);  // larger items

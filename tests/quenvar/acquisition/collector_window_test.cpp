@@ -367,6 +367,10 @@ TEST_F(ModbusCycle, TheUnitIsReadEvery1100MsAndRestartedAfterSilence) {
   ExpectReadAfter(1100, kModbusMeasurementRegister);
   ASSERT_TRUE(PumpUntil([&] { return input_.blocks.size() == 2; }));
   EXPECT_EQ(engine.firstSamples.size(), 1u) << "only the first reading is reported";
+  collector_->SetSampling(100, {1, 0, 0, 0});  // armed again, nothing changed
+  ExpectReadAfter(1100, kModbusMeasurementRegister);
+  ASSERT_TRUE(PumpUntil([&] { return input_.blocks.size() == 3; }));
+  EXPECT_EQ(engine.firstSamples.size(), 2u) << "each arming has its first reading";
 
   // A measurement with a wrong CRC gives no reading; the next read follows 1.1 s later.
   unit_->With([](CollectorCore& c) { return c.GetFaults().badChecksums = true; });
@@ -375,7 +379,7 @@ TEST_F(ModbusCycle, TheUnitIsReadEvery1100MsAndRestartedAfterSilence) {
   EXPECT_EQ(collector_->GetModbusCounters().badChecksums, 1u);
   unit_->With([](CollectorCore& c) { return c.GetFaults().badChecksums = false; });
   ExpectReadAfter(1100, kModbusMeasurementRegister);
-  ASSERT_TRUE(PumpUntil([&] { return input_.blocks.size() == 3; }));
+  ASSERT_TRUE(PumpUntil([&] { return input_.blocks.size() == 4; }));
 
   // Silence: after 3 s the long read restarts the cycle, until the unit answers again.
   unit_->With([](CollectorCore& c) { return c.GetFaults().silent = true; });
@@ -387,8 +391,8 @@ TEST_F(ModbusCycle, TheUnitIsReadEvery1100MsAndRestartedAfterSilence) {
   ExpectReadAfter(1100, kModbusStatusRegister);
   ASSERT_TRUE(PumpUntil([&] { return Answered(); }));
   ExpectReadAfter(2200, kModbusMeasurementRegister);
-  ASSERT_TRUE(PumpUntil([&] { return input_.blocks.size() == 4; }));
-  EXPECT_EQ(collector_->GetModbusCounters().readings, 4u);
+  ASSERT_TRUE(PumpUntil([&] { return input_.blocks.size() == 5; }));
+  EXPECT_EQ(collector_->GetModbusCounters().readings, 5u);
 }
 
 TEST_F(ModbusCycle, AReplyInPiecesIsAssembled) {

@@ -1,7 +1,7 @@
 #pragma once
 // What the pane tests share: the program's texts and dialogs, a new default experiment in a
 // model-level application document, columns added to its data sets, and dialogs rendered to PNG
-// in every language and the tablet layout for a person to look at.
+// in every language and the tablet layout for a person to look at; a page window on the screen.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QImage>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -22,10 +23,12 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/display.h"
 #include "platform/ui/image.h"
+#include "platform/ui/paint_window.h"
 #include "quenvar/model/data/column_palette.h"
 #include "quenvar/model/data/var_column.h"
 #include "quenvar/model/data/var_set.h"
 #include "quenvar/model/document/document.h"
+#include "quenvar/panes/page_window.h"
 #include "tests/support/test_support.h"
 
 namespace pane_test {
@@ -111,6 +114,30 @@ class PaneTest : public ::testing::Test {
   }
 
   std::unique_ptr<CRuvaDocModel> doc;
+};
+
+// A page window of 806 x 618 over the experiment's first page, in a window on the screen, shown
+// as the main view shows the current page (or, with `shown` clear, hidden as it makes a page).
+class PageTest : public PaneTest {
+ protected:
+  void BuildPage(bool shown) {
+    host = std::make_unique<platform::PaintWindow>(nullptr);
+    host->Widget()->resize(806, 618);
+    page = std::make_unique<CPaneView>(host.get());
+    page->MoveWindow(platform::Rect{0, 0, 806, 618});
+    host->Widget()->show();
+    if (shown) page->ShowWindow(platform::SW_SHOW);
+    page->BuildPanes(doc->Document.PaneViews.front(), true);
+    testing_support::PumpEvents();
+  }
+  void TearDown() override {
+    page.reset();
+    host.reset();
+    PaneTest::TearDown();
+  }
+
+  std::unique_ptr<platform::PaintWindow> host;
+  std::unique_ptr<CPaneView> page;
 };
 
 }  // namespace pane_test

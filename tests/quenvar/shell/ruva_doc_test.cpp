@@ -24,6 +24,7 @@
 #include "quenvar/shell/ruva_doc.h"
 #include "tests/quenvar/model/object/object_fixture.h"
 #include "tests/quenvar/shell/shell_fixture.h"
+#include "tests/support/ordinary_user.h"
 #include "tests/support/test_support.h"
 
 using model_test::Received;
@@ -111,8 +112,9 @@ TEST_F(RuvaDocTest, SavedAsThenOpenedTheExperimentComesBackWithItsTitle) {
 TEST_F(RuvaDocTest, ADamagedFileGivesItsMessageAndLeavesANewUntitledDocument) {
   Fill(2);
   ASSERT_TRUE(doc.DoSave(Path("good.ruva")));
-  for (const std::string& bytes : {std::string("not an experiment"), std::string(), std::string("<?xml version=\"1.0\"?><Document"),
-                                   Bytes(Narrow(Path("good.ruva"))).substr(0, 200)}) {
+  for (const std::string& bytes :
+       {std::string("not an experiment"), std::string(), std::string("<?xml version=\"1.0\"?><Document"),
+        Bytes(Narrow(Path("good.ruva"))).substr(0, 200)}) {
     const std::wstring bad = Path("bad.ruva");
     ASSERT_TRUE(platform::WriteFileAtomic(Narrow(bad), bytes));
     ASSERT_TRUE(doc.OnOpenDocument(Path("good.ruva")));
@@ -161,7 +163,8 @@ TEST_F(RuvaDocTest, AFailedSaveKeepsTheOldFileAndTheModifiedFlagWithItsOwnMessag
 
   doc.Document.GuidanceText = "{\\rtf1 a < b}";
   EXPECT_FALSE(doc.DoFileSave());
-  EXPECT_EQ(Messages(), (std::vector<std::wstring>{L"To be compatible storage, \"<\", \">\" characters are disabled."}));
+  EXPECT_EQ(Messages(),
+            (std::vector<std::wstring>{L"To be compatible storage, \"<\", \">\" characters are disabled."}));
   EXPECT_EQ(Bytes(Narrow(path)), old);
   EXPECT_TRUE(doc.IsModified());
   doc.Document.GuidanceText.clear();
@@ -183,7 +186,6 @@ TEST_F(RuvaDocTest, AFailedSaveKeepsTheOldFileAndTheModifiedFlagWithItsOwnMessag
 }
 
 TEST_F(RuvaDocTest, AFolderThatCannotBeWrittenKeepsTheOldFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not hold back the superuser";
   const std::string locked = testing_support::MakeTempFolder("locked");
   const std::wstring path = platform::FromUtf8(locked + "/run.ruva");
   Fill(3);
@@ -192,7 +194,7 @@ TEST_F(RuvaDocTest, AFolderThatCannotBeWrittenKeepsTheOldFile) {
   Fill(5);
   Messages();
   chmod(locked.c_str(), 0555);
-  EXPECT_FALSE(doc.DoFileSave());
+  EXPECT_FALSE(AsOrdinaryUser([&] { return doc.DoFileSave(); }));
   chmod(locked.c_str(), 0755);
   EXPECT_EQ(Messages(), (std::vector<std::wstring>{L"Failed to save document."}));
   EXPECT_EQ(Bytes(locked + "/run.ruva"), old);

@@ -1,6 +1,7 @@
 #pragma once
 // What the shell tests share: Quenvar's own texts in English, an empty dialog hook, a profile
-// without the keys the shell reads, and a collection engine that records what it was asked.
+// without the keys the shell reads, a collection engine that records what it was asked, and the
+// whole program started in English.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,9 +11,15 @@
 #include "platform/core/profile.h"
 #include "platform/core/string_table.h"
 #include "platform/ui/application.h"
+#include "platform/ui/display.h"
 #include "quenvar/acquisition/collection_engine.h"
+#include "quenvar/app/quenvar_program.h"
 #include "quenvar/model/data/column_palette.h"
 #include "quenvar/model/data/var_column.h"
+#include "quenvar/shell/main_frame.h"
+#include "quenvar/shell/ruva_app.h"
+#include "quenvar/shell/ruva_doc.h"
+#include "quenvar/shell/ruva_view.h"
 
 namespace shell_testing {
 
@@ -25,9 +32,11 @@ class FakeEngine : public ICollectionEngine {
   void UnbindSensorColumns() override { calls.push_back("unbind all"); }
   void BindColumn(TVarColumn* column) override { calls.push_back("bind " + std::to_string(column->ID)); }
   void UnbindColumn(TVarColumn* column) override { calls.push_back("unbind " + std::to_string(column->ID)); }
+  void RebindColumn(TVarColumn* column) override { calls.push_back("rebind " + std::to_string(column->ID)); }
   std::wstring ListUnusedSensors() override { return unused; }
   void ArmSampling() override { calls.push_back("arm"); }
   void StopSampling() override { calls.push_back("stop"); }
+  void ApplySampleRate() override { calls.push_back("rate"); }
   void KeepSample() override { calls.push_back("keep"); }
   bool ZeroChannel(int channel) override {
     calls.push_back("zero " + std::to_string(channel));
@@ -46,14 +55,16 @@ class ShellTest : public ::testing::Test {
     platform::UseProgramResources("quenvar");
     platform::SetLanguage(platform::Language::English);
     platform::dialoghook::Reset();
-    for (const auto& [section, key] : std::vector<std::pair<const wchar_t*, const wchar_t*>>{
-             {L"UI", L"Language"},
-             {L"User", L"UserType"},
-             {L"User", L"UserName"},
-             {L"MainFrame", L"ShowState"},
-             {L"MainFrame", L"NormalPosition"},
-             {L"UI", L"ConnectDlgAutoShow"}})
+    for (const auto& [section, key] :
+         std::vector<std::pair<const wchar_t*, const wchar_t*>>{{L"UI", L"Language"},
+                                                                {L"User", L"UserType"},
+                                                                {L"User", L"UserName"},
+                                                                {L"MainFrame", L"ShowState"},
+                                                                {L"MainFrame", L"NormalPosition"},
+                                                                {L"UI", L"ConnectDlgAutoShow"}})
       platform::DeleteProfileKey(section, key);
+    // A main frame's collection engine must not reach for the network collector's own address.
+    platform::WriteProfileInt(L"Collector", L"connect_wifi", 0);
     ResetColumnPools();
   }
   void TearDown() override {
@@ -69,6 +80,47 @@ class ShellTest : public ::testing::Test {
     platform::dialoghook::Reset();
     return texts;
   }
+};
+
+// The languages and layouts every window is rendered in.
+struct RenderCase {
+  platform::Language language;
+  bool tablet;
+  const char* name;  // the picture's suffix
+};
+inline const std::vector<RenderCase>& RenderCases() {
+  static const std::vector<RenderCase> cases = {{platform::Language::English, false, "en"},
+                                                {platform::Language::Vietnamese, false, "vi"},
+                                                {platform::Language::Chinese, false, "zh"},
+                                                {platform::Language::Vietnamese, true, "vi_tablet"}};
+  return cases;
+}
+
+// The program started (Start) with its frame, document and view at hand; it ends with the test.
+class ProgramTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    platform::WriteProfileInt(L"UI", L"ConnectDlgAutoShow", 0);
+    platform::WriteProfileString(L"UI", L"Language", L"EN");
+  }
+  void TearDown() override {
+    if (instance) platform::FinishProgram(std::move(instance), {});
+    platform::ResetTabletLayout();
+    ShellTest::TearDown();
+  }
+  void Start() {
+    instance = platform::StartProgram(QuenvarProgram());
+    ASSERT_NE(instance, nullptr);
+    frame = theApp->GetMainFrame();
+    doc = theApp->GetDocument();
+    view = frame->GetView();
+  }
+
+  std::unique_ptr<platform::ProgramInstance> instance;
+  CMainFrame* frame = nullptr;
+  CRuvaDoc* doc = nullptr;
+  CRuvaView* view = nullptr;
 };
 
 }  // namespace shell_testing

@@ -22,12 +22,6 @@ using namespace platform;
 
 namespace {
 
-std::string ShotFolder() {
-  const QString folder = QCoreApplication::applicationDirPath() + "/screenshots";
-  QDir().mkpath(folder);
-  return folder.toStdString();
-}
-
 // A plain window for buttons to sit on, painted like the page bar.
 class Board : public UiWindow {
  public:
@@ -147,7 +141,7 @@ TEST(BitmapRenderTest, PageBarButtonsInEveryStateAndTextLayout) {
     board.Widget()->show();
     testing_support::PumpEvents();
     const QImage shot = Render(board.Widget(), ratio);
-    EXPECT_TRUE(SaveImageFile(shot, ShotFolder() + (ratio == 1.0 ? "/image_buttons.png" : "/image_buttons@2x.png")));
+    EXPECT_TRUE(SaveImageFile(shot, testing_support::ScreenshotFolder() + (ratio == 1.0 ? "/image_buttons.png" : "/image_buttons@2x.png")));
     EXPECT_EQ(shot.width(), static_cast<int>(420 * ratio));
   }
 }
@@ -176,7 +170,7 @@ TEST(BitmapRenderTest, SheetOfEveryCommandIcon) {
     p.drawText(QRect(x, y + 50, cell - 6, 14), Qt::AlignLeft, names[i]);
   }
   p.end();
-  EXPECT_TRUE(SaveImageFile(sheet, ShotFolder() + "/command_icons.png"));
+  EXPECT_TRUE(SaveImageFile(sheet, testing_support::ScreenshotFolder() + "/command_icons.png"));
 }
 
 TEST(BitmapRenderTest, SheetOfEveryOtherPicture) {
@@ -210,7 +204,7 @@ TEST(BitmapRenderTest, SheetOfEveryOtherPicture) {
   }
   p.end();
   EXPECT_LT(y, sheet.height());
-  EXPECT_TRUE(SaveImageFile(sheet.copy(0, 0, sheet.width(), y), ShotFolder() + "/pictures.png"));
+  EXPECT_TRUE(SaveImageFile(sheet.copy(0, 0, sheet.width(), y), testing_support::ScreenshotFolder() + "/pictures.png"));
 }
 
 }  // namespace

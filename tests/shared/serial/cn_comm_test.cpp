@@ -11,6 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -224,6 +225,28 @@ TEST_F(CnCommTest, WritesReachTheDeviceDirectlyOrThroughTheTransmitBuffer) {
     EXPECT_TRUE(PumpUntil([&] { return FramesAtDevice() == expected; })) << bits;
     port.ClosePort();
   }
+}
+
+TEST_F(CnCommTest, WhatTheTransmitBufferHeldAtCloseNeverReachesThePortOpenedNext) {
+  constexpr std::uint32_t kQueued = EN_TX_BUFFER | EN_THREAD | EN_OVERLAPPED;
+  // Suspended threads send nothing, as a worker that has not had its turn before the close.
+  port.SetOption(kQueued | EN_SUSPEND);
+  ASSERT_TRUE(port.OpenPortNumber(kNumber));
+  const auto stale = Frame('1');
+  port.QueueWrite(stale.size(), stale.data());
+  const std::int64_t droppedBefore = port.DroppedWriteBytes();
+  port.ClosePort();
+  EXPECT_EQ(port.TransmitSize(), 0u);
+  EXPECT_EQ(port.DroppedWriteBytes() - droppedBefore, static_cast<std::int64_t>(stale.size()));
+
+  port.SetOption(kQueued);
+  ASSERT_TRUE(port.OpenPortNumber(kNumber));
+  const auto fresh = Frame('2');
+  port.QueueWrite(fresh.size(), fresh.data());
+  ASSERT_TRUE(PumpUntil([&] { return FramesAtDevice() >= 1; }));
+  const auto received = device.With([](CollectorCore& c) { return c.Received(); });
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_TRUE(std::equal(fresh.begin(), fresh.end(), received[0].begin()));
 }
 
 TEST_F(CnCommTest, ClosingReturnsWithinTheStopTimeWhileThreadsWait) {

@@ -1,14 +1,19 @@
 // How fast an experiment of 4 data sets of 16 full columns (25000 rows, the collection's row
-// limit) is saved to and loaded from its file, against writing and reading the same bytes with
-// plain file I/O. Compare the MB/s of the two pairs.
+// limit) is saved to and loaded from its file, against writing the same bytes durably (beside
+// the file, flushed, renamed) and reading them from the page cache with plain file I/O. The run
+// ends with the two ratios; loading also reports its peak heap as a multiple of the file's size
+// (peak_x_file).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "bench/support/heap_count.h"
+#include "bench/support/ratio_main.h"
 #include "platform/core/text_file.h"
 #include "quenvar/model/data/var_set.h"
 #include "quenvar/model/document/document.h"
@@ -107,10 +112,20 @@ BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond);
 void BM_LoadExperiment(benchmark::State& state) {
   const std::wstring path = AnsiToWide(SavedFile());
   TDocument& document = Experiment().Document;
+  std::int64_t peak = 0;
   for (auto _ : state) {
+    // The peak counts from an empty document, as opening a file clears the one open first.
+    state.PauseTiming();
+    document.Clear();
+    const std::int64_t before = bench_support::HeapInUse();
+    bench_support::ResetHeapPeak();
+    state.ResumeTiming();
     if (!document.LoadExperiment(path)) state.SkipWithError("load failed");
+    peak = std::max(peak, bench_support::HeapPeak() - before);
   }
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(SavedBytes().size()));
+  const auto size = static_cast<std::int64_t>(SavedBytes().size());
+  state.SetBytesProcessed(state.iterations() * size);
+  state.counters["peak_x_file"] = static_cast<double>(peak) / static_cast<double>(size);
 }
 BENCHMARK(BM_LoadExperiment)->Unit(benchmark::kMillisecond);
 
@@ -126,4 +141,8 @@ void BM_PlainRead(benchmark::State& state) {
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+  return bench_support::RunWithRatios(argc, argv,
+                                      {{"BM_SaveExperiment", "BM_PlainWrite"}, {"BM_LoadExperiment", "BM_PlainRead"}});
+}

@@ -1,6 +1,7 @@
 // The "VarColumn" and "VarSet" elements byte for byte and back, and read back from damaged
 // elements (children missing, a row count of -1, text where a number belongs) without a crash.
 // The data set's other operations are tested in var_set_test.cpp.
+#include "quenvar/model/object/xml_text.h"
 #include "tests/quenvar/model/model_fixture.h"
 
 namespace model_test {
@@ -56,12 +57,11 @@ TEST_F(ColumnFileForm, AnEnteredColumnIsWrittenByteForByteAndReadBack) {
   column->ClearCells(2, 1);
   column->SetValue(false, 123.4567, 3);
   column->LiveValue = 5;
-  EXPECT_EQ(Print(*column->WriteXml()), kEnteredColumn);
+  EXPECT_EQ(Print(*column), kEnteredColumn);
   EXPECT_EQ(column->LiveValue, N);  // saving clears the live value
-  const auto inMemory = column->WriteXml();
 
   DestroyObject(column);
-  TiXmlDocument xml;
+  pugi::xml_document xml;
   TVarColumn* read = NewVarColumn(7, false);
   EXPECT_TRUE(read->ReadXml(Parse(xml, kEnteredColumn)));
   EXPECT_EQ(read->ID, 7u);
@@ -72,12 +72,7 @@ TEST_F(ColumnFileForm, AnEnteredColumnIsWrittenByteForByteAndReadBack) {
   EXPECT_EQ(read->Values, (std::vector<double>{1, N, N, 123.457}));
   EXPECT_EQ(read->GetCellText(1), L"abc\n");
   EXPECT_EQ(read->GetCellText(2), L"");
-  EXPECT_EQ(Print(*read->WriteXml()), kEnteredColumn);
-
-  DestroyObject(read);
-  TVarColumn* copy = NewVarColumn(7, false);
-  EXPECT_NO_THROW(EXPECT_TRUE(copy->ReadXml(inMemory.get())));
-  EXPECT_EQ(Print(*copy->WriteXml()), kEnteredColumn);
+  EXPECT_EQ(Print(*read), kEnteredColumn);
 }
 
 TEST_F(ColumnFileForm, RecordedAndFormulaColumnsWriteNumbersOnly) {
@@ -90,7 +85,7 @@ TEST_F(ColumnFileForm, RecordedAndFormulaColumnsWriteNumbersOnly) {
   sensor->Values = {20.5, N, 1e-9};
   sensor->Texts = {L"", L"never saved"};
   sensor->FixedVarType = 1;
-  const std::string written = Print(*sensor->WriteXml());
+  const std::string written = Print(*sensor);
   EXPECT_NE(written.find("<ColumnUnits>\xC2\xB0"
                          "C</ColumnUnits>"),
             std::string::npos);
@@ -100,7 +95,7 @@ TEST_F(ColumnFileForm, RecordedAndFormulaColumnsWriteNumbersOnly) {
   EXPECT_NE(written.find("<v v=\"20.5\" />\n        <v v=\"\" />\n        <v v=\"1e-009\" />"), std::string::npos);
   EXPECT_EQ(written.find("never"), std::string::npos);
 
-  TiXmlDocument xml;
+  pugi::xml_document xml;
   TVarColumn* read = NewVarColumn(21, false);
   read->LiveValue = 3;
   EXPECT_TRUE(read->ReadXml(Parse(xml, written)));
@@ -114,7 +109,7 @@ TEST_F(ColumnFileForm, RecordedAndFormulaColumnsWriteNumbersOnly) {
 
   TVarColumn* formula = NewVarColumn(22, false);
   formula->ColumnVarMode = CVM_FORMULA;
-  const std::string formulaXml = Print(*formula->WriteXml());
+  const std::string formulaXml = Print(*formula);
   EXPECT_NE(formulaXml.find("<ColumnSensorChannelNumber>-1</ColumnSensorChannelNumber>\n"
                             "    <FormulaSourceID>0</FormulaSourceID>\n"
                             "    <ColumnMin>0</ColumnMin>"),
@@ -181,9 +176,9 @@ TEST_F(ColumnFileForm, DamagedElementsReadWhatTheyHoldWithoutACrash) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TiXmlDocument xml;
-    const TiXmlElement* element = Parse(xml, c.xml);
-    ASSERT_NE(element, nullptr);
+    pugi::xml_document xml;
+    pugi::xml_node element = Parse(xml, c.xml);
+    ASSERT_TRUE(element);
     TVarColumn* column = NewVarColumn(0, false);
     EXPECT_EQ(column->ReadXml(element), c.whole);
     EXPECT_EQ(column->Values, c.wantValues);
@@ -193,19 +188,20 @@ TEST_F(ColumnFileForm, DamagedElementsReadWhatTheyHoldWithoutACrash) {
   }
 
   // Cut after every child in turn: what was read stays, the rest keeps its defaults.
-  TiXmlDocument whole;
-  const TiXmlElement* full = Parse(whole, kEnteredColumn);
+  pugi::xml_document whole;
+  pugi::xml_node full = Parse(whole, kEnteredColumn);
   int children = 0;
-  for (const TiXmlElement* c = full->FirstChildElement(); c; c = c->NextSiblingElement()) ++children;
+  ForEachChildElement(full, [&children](const pugi::xml_node&) { ++children; });
   for (int keep = 0; keep < children; ++keep) {
     SCOPED_TRACE(keep);
-    TiXmlElement cut("VarColumn");
+    pugi::xml_document document;
+    pugi::xml_node cut = document.append_child("VarColumn");
     int i = 0;
-    for (const TiXmlElement* c = full->FirstChildElement(); c && i < keep; c = c->NextSiblingElement(), ++i) {
-      cut.InsertEndChild(*c);
-    }
+    ForEachChildElement(full, [&](const pugi::xml_node& c) {
+      if (i++ < keep) cut.append_copy(c);
+    });
     TVarColumn* column = NewVarColumn(0, false);
-    EXPECT_FALSE(column->ReadXml(&cut));
+    EXPECT_FALSE(column->ReadXml(cut));
     EXPECT_EQ(column->VarObjectName, keep > 1 ? L"Speed" : L"");
     EXPECT_EQ(column->columnMax, 100);
     EXPECT_TRUE(column->Values.empty());
@@ -215,7 +211,7 @@ TEST_F(ColumnFileForm, DamagedElementsReadWhatTheyHoldWithoutACrash) {
 }
 
 TEST_F(ColumnFileForm, AColumnReadFromAFileHoldsThePoolEntryOfItsColour) {
-  TiXmlDocument xml;
+  pugi::xml_document xml;
   TVarColumn* column = NewVarColumn(0, false);  // took entry 0
   EXPECT_EQ(GetColourPool().Counts[0], 1);
   column->ReadXml(Parse(xml, Damaged("VarObjectColor", "<VarObjectColor>16711680</VarObjectColor>")));
@@ -239,8 +235,7 @@ TEST_F(SetFileForm, ADataSetIsWrittenByteForByteAndReadBackWithItsColumnsInOrder
     column->VarObjectName = L"c" + std::to_wstring(id);
     set->VarColumns.push_back(column);
   }
-  const auto inMemory = set->WriteXml();
-  const std::string written = Print(*inMemory);
+  const std::string written = Print(*set);
   EXPECT_EQ(written.substr(0, written.find("    <VarColumn")),
             "<VarSet ID=\"2\">\n"
             "    <Broadcast>\n"
@@ -256,7 +251,7 @@ TEST_F(SetFileForm, ADataSetIsWrittenByteForByteAndReadBackWithItsColumnsInOrder
             "    <VarSetCreationTime>1700000000</VarSetCreationTime>\n");
   DestroyObject(set);
 
-  TiXmlDocument xml;
+  pugi::xml_document xml;
   TVarSet* read = NewVarSet(2, true);
   ASSERT_TRUE(read->ReadXml(Parse(xml, written)));
   ASSERT_EQ(read->VarColumns.size(), 3u);
@@ -268,17 +263,12 @@ TEST_F(SetFileForm, ADataSetIsWrittenByteForByteAndReadBackWithItsColumnsInOrder
   EXPECT_EQ(read->VarObjectName, L"Run 1");
   EXPECT_EQ(read->VarSetComments, L"Nhiệt độ nước");
   EXPECT_EQ(read->VarSetCreationTime, 1700000000);
-  EXPECT_EQ(Print(*read->WriteXml()), written);
-
+  EXPECT_EQ(Print(*read), written);
   DestroyObject(read);
-  TVarSet* copy = NewVarSet(2, true);
-  EXPECT_NO_THROW(EXPECT_TRUE(copy->ReadXml(inMemory.get())));
-  EXPECT_EQ(Print(*copy->WriteXml()), written);
-  DestroyObject(copy);
 }
 
 TEST_F(SetFileForm, DamagedDataSetsReadWithoutACrash) {
-  TiXmlDocument xml;
+  pugi::xml_document xml;
   TVarSet* set = NewVarSet(0, false);
   const std::int64_t created = set->VarSetCreationTime;
   EXPECT_FALSE(set->ReadXml(Parse(xml,
@@ -293,7 +283,7 @@ TEST_F(SetFileForm, DamagedDataSetsReadWithoutACrash) {
   TVarSet* late = NewVarSet(0, false);
   EXPECT_TRUE(late->ReadXml(Parse(xml, "<VarSet><VarSetCreationTime>4102444800</VarSetCreationTime></VarSet>")));
   EXPECT_EQ(late->VarSetCreationTime, 4102444800);  // 2100-01-01, past 32 bits
-  EXPECT_NE(Print(*late->WriteXml()).find("<VarSetCreationTime>4102444800</VarSetCreationTime>"), std::string::npos);
+  EXPECT_NE(Print(*late).find("<VarSetCreationTime>4102444800</VarSetCreationTime>"), std::string::npos);
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 // read back in any order and with damaged values. The document that embeds them and the file
 // around them are tested in document_test.cpp and experiment_file_test.cpp.
 #include <gtest/gtest.h>
-#include <tinyxml.h>
-
 #include <cmath>
 #include <limits>
 #include <string>
@@ -17,16 +15,16 @@ namespace {
 using model_test::Print;
 
 TCollectionOption Read(const std::string& xml, TCollectionOption options = {}) {
-  TiXmlDocument document;
-  document.Parse(xml.c_str(), nullptr, TIXML_ENCODING_UTF8);
-  EXPECT_TRUE(options.ReadXml(document.RootElement()));
+  pugi::xml_document document;
+  model_test::Parse(document, xml.c_str());
+  EXPECT_TRUE(options.ReadXml(document.document_element()));
   return options;
 }
 
 }  // namespace
 
 TEST(CollectionOption, DefaultsWriteTheThirteenChildrenInOrder) {
-  EXPECT_EQ(Print(*TCollectionOption().WriteXml()),
+  EXPECT_EQ(Print(TCollectionOption()),
             "<CollectionOption>\n"
             "    <SensorColumnMode>0</SensorColumnMode>\n"
             "    <RecordMode>0</RecordMode>\n"
@@ -59,7 +57,7 @@ TEST(CollectionOption, EveryFieldSurvivesWritingAndReading) {
   options.ConditionValue = -12.5;
   options.EventSensorColumnID = 109;
   options.EventGateScale = 3;
-  const std::string xml = Print(*options.WriteXml());
+  const std::string xml = Print(options);
   EXPECT_NE(xml.find("<DeltaT>0.333333</DeltaT>"), std::string::npos) << "six significant digits";
   EXPECT_NE(xml.find("<MaxDuration>-1</MaxDuration>"), std::string::npos);
 
@@ -67,10 +65,10 @@ TEST(CollectionOption, EveryFieldSurvivesWritingAndReading) {
   TCollectionOption expected = options;
   expected.DeltaT = 0.333333;
   EXPECT_TRUE(read.Equals(expected));
-  EXPECT_EQ(Print(*read.WriteXml()), xml);
+  EXPECT_EQ(Print(read), xml);
 
   TCollectionOption copy;
-  EXPECT_EQ(model_test::InMemoryRoundTrip(options, copy), Print(*options.WriteXml()));
+  EXPECT_EQ(model_test::RoundTrip(options, copy), Print(options));
   EXPECT_TRUE(copy.Equals(expected));
 }
 

@@ -301,8 +301,8 @@ TEST_F(DocumentOperations, TheCollectionStateIsPublishedWithOldAndNew) {
   app.SetCollectState(2);
   app.SetCollectState(0);
   EXPECT_EQ(app.CollectState, 0);
-  EXPECT_EQ(window.Take(), (std::vector<Received>{{BC_COLLECT_STATE, 0, 2, kDocumentId},
-                                                  {BC_COLLECT_STATE, 2, 0, kDocumentId}}));
+  EXPECT_EQ(window.Take(),
+            (std::vector<Received>{{BC_COLLECT_STATE, 0, 2, kDocumentId}, {BC_COLLECT_STATE, 2, 0, kDocumentId}}));
   TBroadcast::RemoveWindow(window.GetSafeHwnd(), &app.Document);
 }
 

@@ -3,8 +3,6 @@
 // texts and guidance, hand-written files, and damaged files that must be refused or read into a
 // sound document. The file's framing alone is tested in experiment_file_test.cpp.
 #include <gtest/gtest.h>
-#include <tinyxml.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>

@@ -2,7 +2,6 @@
 // length field, reading the guidance back by that length, atomic saving, and damaged files. What
 // the elements hold (the document, its pages and data sets) is tested in document_test.cpp.
 #include <gtest/gtest.h>
-#include <tinyxml.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,15 +14,23 @@
 namespace {
 
 // A small document: the declaration and two top-level elements, one with a child.
-void Build(TiXmlDocument& xml) {
-  xml.LinkEndChild(new TiXmlDeclaration("1.0", "utf-8", ""));
-  auto* version = new TiXmlElement("Version");
-  version->LinkEndChild(new TiXmlText("2.0"));
-  xml.LinkEndChild(version);
-  auto* page = new TiXmlElement("PaneView");
-  page->SetAttribute("ID", 100);
-  page->LinkEndChild(new TiXmlElement("Broadcast"));
-  xml.LinkEndChild(page);
+void Build(platform::XmlWriter& out) {
+  out.Declaration({{"version", "1.0"}, {"encoding", "utf-8"}});
+  out.TextElement("Version", "2.0");
+  out.StartElement("PaneView");
+  out.Attribute("ID", "100");
+  out.StartElement("Broadcast");
+  out.EndElement();
+  out.EndElement();
+}
+
+bool Write(const std::string& path, std::string_view guidance) {
+  return WriteExperimentFile(path, Build, guidance);
+}
+
+bool Read(const std::string& path, pugi::xml_document& xml, std::string& guidance, LoadRefusal* refusal = nullptr) {
+  std::string bytes;
+  return ReadExperimentFile(path, bytes, xml, guidance, refusal);
 }
 
 const char kXml[] =
@@ -42,12 +49,8 @@ std::string ReadBytes(const std::string& path) {
 }  // namespace
 
 TEST(ExperimentFile, TheXmlPartHasCrLfLineEndsAndTheTailEndsTheFile) {
-  TiXmlDocument xml;
-  Build(xml);
-  EXPECT_EQ(PrintExperimentXml(xml), kXml);
-
   const std::string path = testing_support::MakeTempFolder("ruva") + "/a.ruva";
-  ASSERT_TRUE(WriteExperimentFile(path, xml, ""));
+  ASSERT_TRUE(Write(path, ""));
   EXPECT_EQ(ReadBytes(path),
             std::string(kXml) + "\r\n<GuidanceRTF></GuidanceRTF><GuidanceLength>           0</GuidanceLength>");
 }
@@ -84,17 +87,15 @@ TEST(ExperimentFile, GuidanceComesBackAsSavedAndSavingAgainGivesTheSameBytes) {
       "{\\rtf1 &#x41 &# and more}",
   };
   for (const std::string& guidance : guidances) {
-    TiXmlDocument xml;
-    Build(xml);
     const std::string path = folder + "/g.ruva";
-    ASSERT_TRUE(WriteExperimentFile(path, xml, guidance));
+    ASSERT_TRUE(Write(path, guidance));
     const std::string first = ReadBytes(path);
 
-    TiXmlDocument loaded;
+    pugi::xml_document loaded;
     std::string read;
-    ASSERT_TRUE(ReadExperimentFile(path, loaded, read));
+    ASSERT_TRUE(Read(path, loaded, read));
     EXPECT_EQ(read, guidance);
-    ASSERT_TRUE(WriteExperimentFile(path, xml, read));
+    ASSERT_TRUE(Write(path, read));
     EXPECT_EQ(ReadBytes(path), first) << "a save, load, save cycle does not grow the file";
   }
 }
@@ -103,21 +104,18 @@ TEST(ExperimentFile, AFailedSaveLeavesTheOldFileWholeAndSaysSo) {
   const std::string folder = testing_support::MakeTempFolder("atomic-ruva");
   const std::string path = folder + "/doc.ruva";
   ASSERT_TRUE(platform::WriteFileAtomic(path, "old contents"));
-  TiXmlDocument xml;
-  Build(xml);
   const std::string guidance(5000, 'g');
 
   // The limit falls in the XML part, then in the guidance tail after the XML part was written.
   for (const unsigned long limit : {10ul, static_cast<unsigned long>(sizeof kXml + 100)}) {
-    EXPECT_FALSE(testing_support::WithFileSizeLimit(limit, [&] { return WriteExperimentFile(path, xml, guidance); }))
-        << limit;
+    EXPECT_FALSE(testing_support::WithFileSizeLimit(limit, [&] { return Write(path, guidance); })) << limit;
     EXPECT_EQ(ReadBytes(path), "old contents");
   }
-  EXPECT_FALSE(WriteExperimentFile(folder + "/missing/doc.ruva", xml, ""));
+  EXPECT_FALSE(Write(folder + "/missing/doc.ruva", ""));
 
   // Angle brackets in the guidance would make the file unreadable: refused before anything is written.
-  EXPECT_FALSE(WriteExperimentFile(path, xml, "{\\rtf1 a<b}"));
-  EXPECT_FALSE(WriteExperimentFile(path, xml, "{\\rtf1 a>b}"));
+  EXPECT_FALSE(Write(path, "{\\rtf1 a<b}"));
+  EXPECT_FALSE(Write(path, "{\\rtf1 a>b}"));
   EXPECT_EQ(ReadBytes(path), "old contents");
 
   int entries = 0;
@@ -149,44 +147,44 @@ TEST(ExperimentFile, DamagedFilesAreRefusedOrReadWithoutTheirGuidance) {
       {"a NUL inside the XML", std::string("<a/>\0<b/>", 9), true, ""},
   };
   for (const auto& c : cases) {
-    TiXmlDocument xml;
+    pugi::xml_document xml;
     std::string guidance = "stale";
     LoadRefusal refusal = LoadRefusal::None;
-    EXPECT_EQ(ParseExperimentFile(c.bytes, xml, guidance, &refusal), c.loads) << c.what;
+    std::string bytes = c.bytes;
+    EXPECT_EQ(ParseExperimentFile(bytes, xml, guidance, &refusal), c.loads) << c.what;
     EXPECT_EQ(refusal, c.loads ? LoadRefusal::None : LoadRefusal::NotXml) << c.what;
     EXPECT_EQ(guidance, c.guidance) << c.what;
   }
 }
 
 TEST(ExperimentFile, EveryTruncationOfASavedFileIsRefusedOrLosesOnlyItsGuidance) {
-  TiXmlDocument xml;
-  Build(xml);
-  const std::string whole = PrintExperimentXml(xml) + GuidanceTail("{\\rtf1 text\r\n}");
+  const std::string whole = std::string(kXml) + GuidanceTail("{\\rtf1 text\r\n}");
   for (std::size_t size = 0; size < whole.size(); ++size) {
-    TiXmlDocument read;
+    pugi::xml_document read;
     std::string guidance;
-    if (ParseExperimentFile(whole.substr(0, size), read, guidance)) {
+    std::string bytes = whole.substr(0, size);
+    if (ParseExperimentFile(bytes, read, guidance)) {
       EXPECT_EQ(guidance, "") << size;
-      EXPECT_NE(read.FirstChildElement(), nullptr);
+      EXPECT_TRUE(read.document_element());
     }
   }
 }
 
 TEST(ExperimentFile, MissingAndOversizedFilesAreNotRead) {
-  TiXmlDocument xml;
+  pugi::xml_document xml;
   std::string guidance;
   const std::string folder = testing_support::MakeTempFolder("missing-ruva");
   LoadRefusal refusal = LoadRefusal::None;
-  EXPECT_FALSE(ReadExperimentFile(folder + "/none.ruva", xml, guidance, &refusal));
+  EXPECT_FALSE(Read(folder + "/none.ruva", xml, guidance, &refusal));
   EXPECT_EQ(refusal, LoadRefusal::Unreadable);
   refusal = LoadRefusal::None;
-  EXPECT_FALSE(ReadExperimentFile(folder, xml, guidance, &refusal)) << "a folder is not a file";
+  EXPECT_FALSE(Read(folder, xml, guidance, &refusal)) << "a folder is not a file";
   EXPECT_EQ(refusal, LoadRefusal::Unreadable);
   // A sparse file: its size alone refuses it, nothing is read.
   const std::string huge = folder + "/huge.ruva";
   std::ofstream(huge).put('<');
   std::filesystem::resize_file(huge, kMaxExperimentFileSize + 1);
-  EXPECT_FALSE(ReadExperimentFile(huge, xml, guidance, &refusal));
+  EXPECT_FALSE(Read(huge, xml, guidance, &refusal));
   EXPECT_EQ(refusal, LoadRefusal::TooLarge);
   std::filesystem::remove(huge);
 }

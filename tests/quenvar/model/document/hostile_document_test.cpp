@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/core/text_file.h"
 #include "quenvar/model/data/column_palette.h"
 #include "quenvar/model/data/var_set.h"
 #include "quenvar/model/document/document.h"
+#include "quenvar/model/formula/formula_column.h"
+#include "tests/quenvar/model/document/chain_document.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -43,6 +46,22 @@ TEST_F(HostileDocument, ClearingManyObjectsCostsEachItsOwnSubscriptionsOnly) {
   Subscribe(set->VarColumns.back()->ID, set->ID);
   doc.Clear();
   EXPECT_EQ(ObjectRegistry().size(), 1u);
+}
+
+TEST_F(HostileDocument, ALongChainOfFormulaColumnsLoadsAndComputesWithoutRecursion) {
+  // Each formula reads the one before: every source used to bind every column of the document
+  // (10000 sources took gigabytes), and a row at the end recounted the chain at every level.
+  constexpr int kChain = 10000;
+  constexpr int kRows = 20;
+  ASSERT_TRUE(doc.LoadExperimentBytes(model_test::ChainDocumentFile(doc, kChain, kRows, true)));
+  ASSERT_EQ(doc.DataSources.size(), static_cast<std::size_t>(kChain));
+  for (const TFormulaColumnSource* source : doc.DataSources) EXPECT_EQ(source->InputColumnIds().size(), 1u);
+  const TVarColumn* last = doc.FirstVarSet()->VarColumns.back();
+  EXPECT_EQ(last->GetCellCount(), kRows);
+  const std::vector<double> values = last->GetValues();
+  ASSERT_EQ(values.size(), static_cast<std::size_t>(kRows));
+  for (int row = 0; row < kRows; ++row) EXPECT_EQ(values[static_cast<std::size_t>(row)], row + kChain) << row;
+  EXPECT_EQ(last->GetValue(kRows - 1), kRows - 1 + kChain);
 }
 
 TEST_F(HostileDocument, AGuidanceWhoseLengthPointsIntoTheXmlIsReadAsImportedTextAndSavesAgain) {

@@ -4,8 +4,6 @@
 // added functions are left to formula_parser_test.cpp and formula_functions_test.cpp.
 #include <gtest/gtest.h>
 
-#include <tinyxml.h>
-
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -104,6 +102,42 @@ TEST_F(FormulaColumns, RowsFollowTheInputs) {
   EXPECT_DOUBLE_EQ(6.28318530717958, constant->GetValue(0));
   TVarColumn* overflow = AddFormula(defaultSet, L"O", L"EXP(\"B\"*100)");
   EXPECT_EQ(kNoValue, overflow->GetValue(0)) << "an infinite result has no value";
+}
+
+TEST_F(FormulaColumns, ManyRowsAtOnceGiveWhatEachRowGivesAlone) {
+  // Read whole, a long column is evaluated in one call of the parser; read row by row, one
+  // evaluation a row. Missing inputs, NaN, overflow, a chain and a derivative all agree.
+  a->Values.clear();
+  b->Values.clear();
+  for (int row = 0; row < 5000; ++row) {
+    a->Values.push_back(row % 7 == 0 ? kNoValue : row * 0.5 - 100);
+    b->Values.push_back(row % 11 == 0 ? kNoValue : row * 1.5);
+  }
+  b->Values.resize(4500);
+  const std::vector<TVarColumn*> columns = {
+      AddFormula(defaultSet, L"C", L"SQRT(\"A\")+EXP(\"B\")/2"),
+      AddFormula(defaultSet, L"D", L"\"C\"*2+\"A\""),
+      AddFormula(defaultSet, L"E", L"DF(\"D\",\"B\")"),
+      AddFormula(defaultSet, L"F", L"IF(\"A\">0,1,\"B\")"),
+  };
+  for (const TVarColumn* column : columns) {
+    SCOPED_TRACE(column->VarObjectName);
+    const std::vector<double> whole = column->GetValues();
+    ASSERT_EQ(whole.size(), static_cast<std::size_t>(column->GetCellCount()));
+    for (std::size_t row = 0; row < whole.size(); ++row) {
+      const double alone = column->GetValue(static_cast<int>(row));
+      EXPECT_TRUE(alone == whole[row] || (std::isnan(alone) && std::isnan(whole[row]))) << row;
+    }
+    std::vector<double> middle(300);
+    column->GetValues(450, 300, middle.data());
+    for (std::size_t i = 0; i < middle.size(); ++i) {
+      const double alone = column->GetValue(static_cast<int>(450 + i));
+      EXPECT_TRUE(alone == middle[i] || (std::isnan(alone) && std::isnan(middle[i]))) << 450 + i;
+    }
+  }
+  EXPECT_EQ(columns[0]->GetCellCount(), 5000) << "the first input counts the rows";
+  EXPECT_EQ(columns[0]->GetValue(4750), kNoValue) << "beyond the second input";
+  EXPECT_EQ(columns[0]->GetValue(700), kNoValue) << "EXP overflows";
 }
 
 TEST_F(FormulaColumns, CheckRefusesWhatCannotBeComputedWithTheRightMessage) {
@@ -241,11 +275,7 @@ TEST_F(FormulaColumns, AFormulaReadingAColumnAndADerivativeOfItKeepsTheColumnsOw
 
 TEST_F(FormulaColumns, TheFileElementKeepsTheStoredFormulaWithItsBlank) {
   TVarColumn* c = AddFormula(defaultSet, L"C", L"\"A\"*2");
-  const std::unique_ptr<TiXmlElement> element = SourceOf(c)->WriteXml();
-  TiXmlPrinter printer;
-  printer.SetStreamPrinting();
-  element->Accept(&printer);
-  const std::string xml = printer.Str();
+  const std::string xml = model_test::Print(*SourceOf(c));
   EXPECT_NE(std::string::npos, xml.find("<FormulaEquation>_4_*2 </FormulaEquation>")) << xml;
   EXPECT_NE(std::string::npos, xml.find("<FormulaOutColumnID>" + std::to_string(c->ID) + "</FormulaOutColumnID>"));
   EXPECT_NE(std::string::npos, xml.find("<IDT>4</IDT>"));
@@ -256,23 +286,14 @@ TEST_F(FormulaColumns, TheFileElementKeepsTheStoredFormulaWithItsBlank) {
   doc.EraseVarColumn(cId);
   TVarColumn* again = Column(defaultSet, cId, L"C", {});
   again->ColumnVarMode = CVM_FORMULA;
-  TiXmlDocument parsed;
-  parsed.Parse(xml.c_str());
+  pugi::xml_document parsed;
+  model_test::Parse(parsed, xml.c_str());
   TFormulaColumnSource* source = NewFormulaColumnSource(sourceId, false);
-  EXPECT_TRUE(source->ReadXml(parsed.RootElement()));
+  EXPECT_TRUE(source->ReadXml(parsed.document_element()));
   EXPECT_EQ(source, again->FormulaSource);
-  EXPECT_EQ("_4_*2 ", source->StoredFormula()) << "TinyXML drops the blank and the parser adds it again";
+  EXPECT_EQ("_4_*2 ", source->StoredFormula()) << "reading drops the blank and the parser adds it again";
   EXPECT_EQ((std::vector<double>{2, 4, 6, 8}), Rows(again));
   EXPECT_EQ(L"\"A\"*2", source->GetDisplayFormula());
-
-  // Handed over in memory, the element keeps its blank.
-  doc.EraseVarColumn(cId);
-  TVarColumn* copy = Column(defaultSet, cId, L"C", {});
-  copy->ColumnVarMode = CVM_FORMULA;
-  TFormulaColumnSource* fromMemory = NewFormulaColumnSource(sourceId, false);
-  EXPECT_NO_THROW(EXPECT_TRUE(fromMemory->ReadXml(element.get())));
-  EXPECT_EQ("_4_*2 ", fromMemory->StoredFormula());
-  EXPECT_EQ((std::vector<double>{2, 4, 6, 8}), Rows(copy));
 }
 
 TEST_F(FormulaColumns, DamagedFileElementsGiveColumnsWithoutValues) {
@@ -289,10 +310,10 @@ TEST_F(FormulaColumns, DamagedFileElementsGiveColumnsWithoutValues) {
   };
   for (const char* xml : elements) {
     SCOPED_TRACE(xml);
-    TiXmlDocument parsed;
-    parsed.Parse(xml);
+    pugi::xml_document parsed;
+    model_test::Parse(parsed, xml);
     TFormulaColumnSource* source = NewFormulaColumnSource(0, false);
-    EXPECT_TRUE(source->ReadXml(parsed.RootElement()));
+    EXPECT_TRUE(source->ReadXml(parsed.document_element()));
     for (int row = 0; row < 3; ++row) EXPECT_EQ(kNoValue, source->EvaluateAt(row));
     (void)source->GetDisplayFormula();
     DestroyObject(source);
@@ -312,9 +333,9 @@ TEST_F(FormulaColumns, ADamagedBaseElementCannotHideAColumnFromTheFormulasThatRe
     TVarColumn* damaged = Column(defaultSet, 0, L"X", {1, 2, 3});
     const ObjectId id = damaged->ID;
     const int type = damaged->Type;
-    TiXmlDocument parsed;
-    parsed.Parse(xml);
-    damaged->TBroadcast::ReadXml(parsed.RootElement());
+    pugi::xml_document parsed;
+    model_test::Parse(parsed, xml);
+    damaged->TBroadcast::ReadXml(parsed.document_element());
     EXPECT_EQ(damaged->ID, id);
     EXPECT_EQ(damaged->Type, type);
     EXPECT_EQ(FindObject(id), damaged);

@@ -3,8 +3,6 @@
 // is being delivered; and the "Broadcast" element byte for byte. The concrete document objects
 // (columns, data sets, pages, panes) are tested with their own classes.
 #include <gtest/gtest.h>
-#include <tinyxml.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -404,7 +402,6 @@ TEST_F(Broadcast, AssignCopiesTheTypeAndWithIdsTheIdAndFlagsButNeverSubscribers)
   EXPECT_FALSE(copy.Differs(source));
 }
 
-using model_test::InMemoryRoundTrip;
 using model_test::Print;
 
 TEST_F(Broadcast, TheBroadcastElementIsWrittenByteForByte) {
@@ -413,7 +410,7 @@ TEST_F(Broadcast, TheBroadcastElementIsWrittenByteForByte) {
   object.Type = OT_VARCOLUMN;
   object.AutoCreated = true;
   object.BroadcastTos = {12, 3, 101};
-  EXPECT_EQ(Print(*object.WriteXml()),
+  EXPECT_EQ(Print(object),
             "<Broadcast>\n"
             "    <ID>4294967295</ID>\n"
             "    <IDT>3</IDT>\n"
@@ -424,8 +421,7 @@ TEST_F(Broadcast, TheBroadcastElementIsWrittenByteForByte) {
 
   Probe empty;
   empty.Visible = false;
-  const auto element = empty.WriteXml();
-  EXPECT_EQ(Print(*element),
+  EXPECT_EQ(Print(empty),
             "<Broadcast>\n"
             "    <ID>0</ID>\n"
             "    <IDT>0</IDT>\n"
@@ -433,30 +429,23 @@ TEST_F(Broadcast, TheBroadcastElementIsWrittenByteForByte) {
             "    <AutoCreated>0</AutoCreated>\n"
             "    <BroadcastTos></BroadcastTos>\n"
             "</Broadcast>\n");
-  TiXmlDocument document;
-  document.Parse(Print(*element).c_str(), nullptr, TIXML_ENCODING_UTF8);
+  pugi::xml_document document;
+  model_test::Parse(document, Print(empty));
   Probe read;
   read.BroadcastTos = {5};
-  EXPECT_TRUE(read.ReadXml(document.RootElement()));
+  EXPECT_TRUE(read.ReadXml(document.document_element()));
   EXPECT_EQ(read.BroadcastTos, (std::set<ObjectId>{5}));
   EXPECT_FALSE(read.Visible);
-
-  // Handed over in memory, the empty subscriber set is an empty text, not a missing one.
-  for (const Probe* written : {&object, &empty}) {
-    Probe copy;
-    EXPECT_EQ(InMemoryRoundTrip(*written, copy), Print(*written->WriteXml()));
-  }
 }
 
 TEST_F(Broadcast, TheReaderTakesChildrenByNameInAnyOrder) {
-  TiXmlDocument document;
-  document.Parse(
-      "<Broadcast><BroadcastTos>7 3</BroadcastTos><Unknown>x</Unknown><AutoCreated>2</AutoCreated>"
-      "<IDT>9</IDT><Visible>0</Visible><ID>-1</ID><BroadcastTos /></Broadcast>",
-      nullptr, TIXML_ENCODING_UTF8);
+  pugi::xml_document document;
+  model_test::Parse(document,
+                    "<Broadcast><BroadcastTos>7 3</BroadcastTos><Unknown>x</Unknown><AutoCreated>2</AutoCreated>"
+                    "<IDT>9</IDT><Visible>0</Visible><ID>-1</ID><BroadcastTos /></Broadcast>");
   Probe object;
   object.BroadcastTos = {1};
-  EXPECT_TRUE(object.ReadXml(document.RootElement()));
+  EXPECT_TRUE(object.ReadXml(document.document_element()));
   EXPECT_EQ(object.ID, 4294967295u);
   EXPECT_EQ(object.Type, OT_TABLEPANE);
   EXPECT_FALSE(object.Visible);

@@ -2,8 +2,8 @@
 // What the object-model tests share: a spy subscriber and a spy window that record every message
 // they receive, and printing and parsing single elements.
 #include <gtest/gtest.h>
-#include <tinyxml.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/window.h"
+#include "platform/core/xml_form.h"
 #include "quenvar/model/object/broadcast.h"
 
 namespace model_test {
@@ -57,26 +58,28 @@ class SpyWindow : public platform::MessageWindow {
   std::vector<Received> Take() { return std::exchange(received, {}); }
 };
 
-inline std::string Print(const TiXmlElement& element) {
-  TiXmlPrinter printer;
-  element.Accept(&printer);
-  return printer.Str();
-}
-
-// What `read` writes after reading the element `written` wrote, handed over in memory as a copy
-// does, without printing and parsing it between: the same text when the element travels whole.
+// The element an object writes, with LF line ends.
 template <class T>
-std::string InMemoryRoundTrip(const T& written, T& read) {
-  const auto element = written.WriteXml();
-  EXPECT_NO_THROW(read.ReadXml(element.get()));
-  return Print(*read.WriteXml());
+std::string Print(const T& object) {
+  platform::XmlWriter out;
+  object.WriteXml(out);
+  return out.Written();
 }
 
-// Parses one element into `document` (emptied first), which keeps it alive.
-inline const TiXmlElement* Parse(TiXmlDocument& document, const std::string& xml) {
-  document.Clear();
-  document.Parse(xml.c_str(), nullptr, TIXML_ENCODING_UTF8);
-  return document.RootElement();
+// Parses one element into `document` (emptied first), which keeps it alive; an empty node when
+// the text is not XML.
+inline pugi::xml_node Parse(pugi::xml_document& document, const std::string& xml) {
+  platform::ParseXml(document, xml, {64, SIZE_MAX});
+  return document.document_element();
+}
+
+// What `read` writes after reading the element `written` wrote: the same text when the element
+// travels whole.
+template <class T>
+std::string RoundTrip(const T& written, T& read) {
+  pugi::xml_document document;
+  EXPECT_NO_THROW(read.ReadXml(Parse(document, Print(written))));
+  return Print(read);
 }
 
 }  // namespace model_test

@@ -1,8 +1,6 @@
 // The meter pane model: what its comparison reports, how an edit copy moves its subscription,
 // how it follows its destroyed column, and the "ViewDial" element byte for byte and read back.
 // The page's use of meters is tested in pane_view_test.cpp.
-#include <tinyxml.h>
-
 #include <functional>
 #include <string>
 
@@ -158,20 +156,20 @@ TEST_F(DialPane, TheElementIsWrittenByteForByteAndReadBack) {
   TDialPane* meter = NewDialPane(103, true);
   meter->DialComunID = 5;
   meter->DrawStyle = DDS_DIAL;
-  EXPECT_EQ(Print(*meter->WriteXml()), kDialXml);
+  EXPECT_EQ(Print(*meter), kDialXml);
 
-  TiXmlDocument document;
+  pugi::xml_document document;
   TDialPaneX read;
   read.AlarmValue = 7;
   read.ReadXml(Parse(document, kDialXml));
   EXPECT_EQ(read.AlarmValue, 7);  // an element without text leaves the limit alone
   read.AlarmValue = kNoValue;
-  EXPECT_EQ(Print(*read.WriteXml()), kDialXml);
+  EXPECT_EQ(Print(read), kDialXml);
   TDialPaneX copy;
-  EXPECT_EQ(InMemoryRoundTrip<TDialPane>(*meter, copy), kDialXml);
+  EXPECT_EQ(RoundTrip<TDialPane>(*meter, copy), kDialXml);
 
   meter->AlarmValue = -0.25;
-  read.ReadXml(Parse(document, Print(*meter->WriteXml())));
+  read.ReadXml(Parse(document, Print(*meter)));
   EXPECT_EQ(read.AlarmValue, -0.25);
 }
 

@@ -2,8 +2,6 @@
 // adopts axis ranges, how it follows destroyed and re-ranged columns, the span of its data, and
 // the "ViewGraph" and "GraphBox" elements byte for byte and read back. The page's use of graph
 // panes is tested in pane_view_test.cpp.
-#include <tinyxml.h>
-
 #include <functional>
 #include <string>
 
@@ -361,36 +359,36 @@ TEST_F(GraphPane, TheElementIsWrittenByteForByteAndReadBack) {
   pane->GraphBoxs.push_back(std::move(callout));
   pane->GraphBoxs.push_back(std::move(fit));
   pane->GraphBoxs.push_back(std::move(examine));
-  EXPECT_EQ(Print(*pane->WriteXml()), kGraphXml);
+  EXPECT_EQ(Print(*pane), kGraphXml);
 
-  TiXmlDocument document;
+  pugi::xml_document document;
   TGraphPaneX read;
   read.ReadXml(Parse(document, kGraphXml));
-  EXPECT_EQ(Print(*read.WriteXml()), kGraphXml);
+  EXPECT_EQ(Print(read), kGraphXml);
   EXPECT_EQ(read.Bounds, pane->Bounds);
   EXPECT_EQ(read.GraphBoxs[0]->PosY, -2.5);
   EXPECT_EQ(read.GraphBoxs[1]->PosX, kNoValue);
   EXPECT_EQ(read.GraphBoxs[0]->Text, L"Đỉnh");
   TGraphPaneX copy;
-  EXPECT_EQ(InMemoryRoundTrip<TGraphPane>(*pane, copy), kGraphXml);
+  EXPECT_EQ(RoundTrip<TGraphPane>(*pane, copy), kGraphXml);
 }
 
 TEST_F(GraphPane, AnEmptyYListIsOneBlankAndReadsBackEmpty) {
   TGraphPaneX pane;
-  const std::string xml = Print(*pane.WriteXml());
+  const std::string xml = Print(pane);
   EXPECT_NE(xml.find("<PlotYColumnIDs> </PlotYColumnIDs>"), std::string::npos);
-  EXPECT_EQ(pane.WriteXml()->FirstChildElement("GraphBoxs"), nullptr);
-  TiXmlDocument document;
+  EXPECT_EQ(xml.find("GraphBoxs"), std::string::npos);
+  pugi::xml_document document;
   TGraphPaneX read;
   read.ReadXml(Parse(document, xml));
   EXPECT_TRUE(read.PlotYColumnIDs.empty());
-  EXPECT_EQ(Print(*read.WriteXml()), xml);
+  EXPECT_EQ(Print(read), xml);
   TGraphPaneX copy;
-  EXPECT_EQ(InMemoryRoundTrip<TGraphPane>(pane, copy), xml);
+  EXPECT_EQ(RoundTrip<TGraphPane>(pane, copy), xml);
 }
 
 TEST_F(GraphPane, BoxesAreReadByPositionAndShortCurveFitsLackTheirEndValues) {
-  TiXmlDocument document;
+  pugi::xml_document document;
   TGraphBox box;
   box.ReadXml(Parse(document,
                     "<GraphBox><a>1</a><b>2</b><c></c><d>1 2 3 4</d><e>0</e><f>1</f><g>65280</g><h>1</h>"

@@ -36,9 +36,9 @@ TEST(PaneElement, IsWrittenByteForByteAndReadBackInAnyOrder) {
   pane.Selected = true;
   pane.AddNewData = false;
   pane.BackgroundTransparent = true;
-  EXPECT_EQ(Print(*pane.WriteXml()), kPane);
+  EXPECT_EQ(Print(pane), kPane);
 
-  TiXmlDocument xml;
+  pugi::xml_document xml;
   for (const char* text :
        {kPane,
         "<Pane><Other>x</Other><BackgroundTransparent>7</BackgroundTransparent><Selected>1</Selected>"
@@ -49,11 +49,11 @@ TEST(PaneElement, IsWrittenByteForByteAndReadBackInAnyOrder) {
     EXPECT_EQ(read.Differs(pane, false), 0) << text;
   }
   Pane copy;
-  EXPECT_EQ(InMemoryRoundTrip(pane, copy), kPane);
+  EXPECT_EQ(RoundTrip(pane, copy), kPane);
 }
 
 TEST(PaneElement, DamagedChildrenGiveZeroesAndMissingOnesKeepTheirValue) {
-  TiXmlDocument xml;
+  pugi::xml_document xml;
   Pane pane;
   pane.Bounds = {1, 2, 3, 4};
   pane.BackgroundColor = 0x123456;
@@ -64,7 +64,7 @@ TEST(PaneElement, DamagedChildrenGiveZeroesAndMissingOnesKeepTheirValue) {
   EXPECT_EQ(pane.BackgroundColor, 0x123456u);
   EXPECT_TRUE(pane.ReadXml(Parse(xml, "<Pane><Bounds></Bounds></Pane>")));
   EXPECT_EQ(pane.Bounds, RectF{});
-  EXPECT_TRUE(pane.ReadXml(nullptr));
+  EXPECT_TRUE(pane.ReadXml(pugi::xml_node()));
 }
 
 TEST(PaneElement, DiffersAndAssignFollowTheLayoutFlag) {
@@ -98,7 +98,7 @@ TEST(PaneElement, DiffersAndAssignFollowTheLayoutFlag) {
 TEST(FontElement, IsWrittenByteForByteAndReadBackFromAnyOrder) {
   TFontInfo font;
   EXPECT_EQ(font.Family, DefaultFontFace);
-  EXPECT_EQ(Print(*font.WriteXml()),
+  EXPECT_EQ(Print(font),
             "<Font>\n"
             "    <Size>9</Size>\n"
             "    <Family>SegoUI</Family>\n"
@@ -106,7 +106,7 @@ TEST(FontElement, IsWrittenByteForByteAndReadBackFromAnyOrder) {
             "    <Italic>0</Italic>\n"
             "</Font>\n");
 
-  TiXmlDocument xml;
+  pugi::xml_document xml;
   TFontInfo read;
   EXPECT_TRUE(read.ReadXml(Parse(xml, "<Font><Italic>2</Italic><X/><Family>Phông chữ</Family><Size>14</Size></Font>")));
   EXPECT_EQ(read.Size, 14);
@@ -119,7 +119,7 @@ TEST(FontElement, IsWrittenByteForByteAndReadBackFromAnyOrder) {
   copy.Family = L"phông chữ";
   EXPECT_NE(copy, read);
   TFontInfo fromMemory;
-  InMemoryRoundTrip(read, fromMemory);
+  RoundTrip(read, fromMemory);
   EXPECT_EQ(fromMemory, read);
 
   EXPECT_TRUE(read.ReadXml(Parse(xml, "<Font><Size>big</Size><Family/></Font>")));

@@ -2,11 +2,10 @@
 // runs the automatic layout (minimum size, focus, the lock, its messages), where a newly added
 // column goes, and the "PaneView" element written and read back, damaged grids included. The
 // layout arithmetic is tested in page_layout_test.cpp, each pane kind in its own file.
-#include <tinyxml.h>
-
 #include <set>
 #include <string>
 
+#include "quenvar/model/object/xml_text.h"
 #include "quenvar/model/page/dial_pane.h"
 #include "quenvar/model/page/graph_pane.h"
 #include "quenvar/model/page/place_grid.h"
@@ -143,14 +142,14 @@ TEST_F(PaneView, APaneOfAnotherPageIsNeitherFoundNorRemoved) {
   page->InsertPane(OT_GRAPHPANE, false);
   page->InsertPane(OT_DIALPANE, true);
   Spy* spy = Watch({page});
-  const std::string before = Print(*page->WriteXml());
+  const std::string before = Print(*page);
   int kind = -1, index = -1;
   EXPECT_FALSE(page->FindPane(foreign->ID, kind, index));
   EXPECT_EQ(kind, 0);
   EXPECT_EQ(index, 0);
   EXPECT_FALSE(page->RemovePane(foreign->ID));
   EXPECT_FALSE(page->RemovePane(999));
-  EXPECT_EQ(Print(*page->WriteXml()), before);
+  EXPECT_EQ(Print(*page), before);
   EXPECT_TRUE(spy->Take().empty());
   EXPECT_TRUE(other->FindPane(foreign->ID, kind, index));
   EXPECT_EQ(kind, OT_GRAPHPANE);
@@ -359,15 +358,12 @@ TEST_F(PaneView, TheElementIsWrittenAndReadBackWithPanesAndGridsInOrder) {
   for (const int kind : {OT_TABLEPANE, OT_GRAPHPANE, OT_DIALPANE, OT_GRAPHPANE}) page->InsertPane(kind, false);
   page->Arrange(900, 600, false);
   page->MaximizedFocus = true;
-  const auto inMemory = page->WriteXml();
-  const std::string xml = Print(*inMemory);
+  const std::string xml = Print(*page);
 
   std::vector<std::string> names;
-  TiXmlDocument document;
-  const TiXmlElement* element = Parse(document, xml);
-  for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
-    names.push_back(child->Value());
-  }
+  pugi::xml_document document;
+  pugi::xml_node element = Parse(document, xml);
+  ForEachChildElement(element, [&names](const pugi::xml_node& child) { names.push_back(child.name()); });
   std::vector<std::string> expected = {"Broadcast", "ViewGraph", "ViewGraph", "ViewDial", "ViewTable"};
   expected.insert(expected.end(), page->PlaceGrids.size(), "PlaceGrid");
   expected.insert(expected.end(), {"MaximizedFocus", "FocusType", "FocusIndex"});
@@ -384,26 +380,21 @@ TEST_F(PaneView, TheElementIsWrittenAndReadBackWithPanesAndGridsInOrder) {
   const ObjectId next = NextID;
   read->ReadXml(element);
   EXPECT_EQ(NextID, next);  // the file's ids were taken as they are
-  EXPECT_EQ(Print(*read->WriteXml()), xml);
+  EXPECT_EQ(Print(*read), xml);
   EXPECT_EQ(FindObject(read->PlaceGrids[0]->ID), read->PlaceGrids[0]);
   EXPECT_EQ(FindObject(read->GraphPanes[1]->ID), read->GraphPanes[1]);
-
-  doc.pages.clear();
-  DestroyObject(read);
-  TPaneView* copy = NewPaneView(100, false);
-  doc.pages.push_back(copy);
-  EXPECT_NO_THROW(copy->ReadXml(inMemory.get()));
-  EXPECT_EQ(Print(*copy->WriteXml()), xml);
 }
 
 TEST_F(PaneView, GridsThatDoNotFitThePanesAreLaidOutAnew) {
   DefaultColumns();
   page->InsertPane(OT_GRAPHPANE, false);
   page->InsertPane(OT_GRAPHPANE, true);
-  const std::string good = Print(*page->WriteXml());
+  const std::string good = Print(*page);
   const ObjectId g1 = page->GraphPanes[0]->ID, g2 = page->GraphPanes[1]->ID;
   const std::string cells = "<CellPanes>" + std::to_string(g1) + " " + std::to_string(g2) + "</CellPanes>";
   ASSERT_NE(good.find(cells), std::string::npos);
+  const std::size_t gridStart = good.find("<PlaceGrid");
+  const std::string grid = good.substr(gridStart, good.find("</PlaceGrid>") + 12 - gridStart);
   doc.pages.clear();
   DestroyObject(page);
 
@@ -415,12 +406,12 @@ TEST_F(PaneView, GridsThatDoNotFitThePanesAreLaidOutAnew) {
       {"an unknown id", cells, "<CellPanes>" + std::to_string(g1) + " 4</CellPanes>"},
       {"too few cells", cells, "<CellPanes>" + std::to_string(g1) + "</CellPanes>"},
       {"no columns", "<CellWidths>386 386</CellWidths>", "<CellWidths> </CellWidths>"},
-      {"no grid", "<PlaceGrid", "<Ignored"},
+      {"no grid", grid, ""},
   };
   for (const Case& c : cases) {
     std::string xml = good;
     xml.replace(xml.find(c.from), c.from.size(), c.to);
-    TiXmlDocument document;
+    pugi::xml_document document;
     TPaneView* read = NewPaneView(0, false);
     doc.pages.push_back(read);
     read->ReadXml(Parse(document, xml));
@@ -435,9 +426,9 @@ TEST_F(PaneView, GridsThatDoNotFitThePanesAreLaidOutAnew) {
 TEST_F(PaneView, APaneWhoseIdIsTakenAlreadyIsReadUnderANewId) {
   DefaultColumns();
   page->InsertPane(OT_GRAPHPANE, false);
-  const std::string xml = Print(*page->WriteXml());
+  const std::string xml = Print(*page);
   const ObjectId taken = page->GraphPanes[0]->ID;  // still registered with the first page
-  TiXmlDocument document;
+  pugi::xml_document document;
   TPaneView* read = NewPaneView(0, false);
   doc.pages.push_back(read);
   read->ReadXml(Parse(document, xml));

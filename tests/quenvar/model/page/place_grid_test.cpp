@@ -2,8 +2,6 @@
 // and the "PlaceGrid" element byte for byte and read back. How a page builds its grids is tested
 // in page_layout_test.cpp.
 #include <gtest/gtest.h>
-#include <tinyxml.h>
-
 #include <string>
 #include <vector>
 
@@ -12,6 +10,8 @@
 #include "tests/quenvar/model/object/object_fixture.h"
 
 namespace {
+
+using model_test::Print;
 
 class Spy : public TBroadcast {
  public:
@@ -30,12 +30,6 @@ class PlaceGrid : public ::testing::Test {
     NextID = kFirstFreeId;
   }
 };
-
-std::string Print(const TiXmlElement& element) {
-  TiXmlPrinter printer;
-  element.Accept(&printer);
-  return printer.Str();
-}
 
 TEST_F(PlaceGrid, TheFocusCellIsTheFirstCellHoldingThePane) {
   struct Case {
@@ -111,7 +105,7 @@ TEST_F(PlaceGrid, TheElementIsWrittenByteForByteAndReadBack) {
   grid->BelongCellX = 1;
   grid->SizingType = GS_PROPORTIONAL;
   grid->FocusRow = grid->FocusCol = 0;  // not saved
-  const std::string xml = Print(*grid->WriteXml());
+  const std::string xml = Print(*grid);
   EXPECT_EQ(xml,
             "<PlaceGrid ID=\"105\">\n"
             "    <Broadcast>\n"
@@ -130,10 +124,10 @@ TEST_F(PlaceGrid, TheElementIsWrittenByteForByteAndReadBack) {
             "    <SizingType>4</SizingType>\n"
             "</PlaceGrid>\n");
 
-  TiXmlDocument document;
-  document.Parse(xml.c_str(), nullptr, TIXML_ENCODING_UTF8);
+  pugi::xml_document document;
+  model_test::Parse(document, xml.c_str());
   TPlaceGrid read;
-  EXPECT_TRUE(read.ReadXml(document.RootElement()));
+  EXPECT_TRUE(read.ReadXml(document.document_element()));
   EXPECT_EQ(read.ID, 105u);
   EXPECT_EQ(read.CellWidths, grid->CellWidths);
   EXPECT_EQ(read.CellHeights, grid->CellHeights);
@@ -144,21 +138,21 @@ TEST_F(PlaceGrid, TheElementIsWrittenByteForByteAndReadBack) {
   EXPECT_EQ(read.SizingType, GS_PROPORTIONAL);
   EXPECT_EQ(read.FocusRow, -1);
   EXPECT_EQ(read.FocusCol, -1);
-  EXPECT_EQ(Print(*read.WriteXml()), xml);
+  EXPECT_EQ(Print(read), xml);
   TPlaceGrid copy;
-  EXPECT_EQ(model_test::InMemoryRoundTrip(*grid, copy), xml);
+  EXPECT_EQ(model_test::RoundTrip(*grid, copy), xml);
 }
 
 TEST_F(PlaceGrid, EmptyListsAreWrittenAsOneBlankAndReadBackEmpty) {
   TPlaceGrid grid;
-  const std::string xml = Print(*grid.WriteXml());
+  const std::string xml = Print(grid);
   EXPECT_NE(xml.find("<CellWidths> </CellWidths>"), std::string::npos);
   EXPECT_NE(xml.find("<CellPanes> </CellPanes>"), std::string::npos);
   for (const char* text : {xml.c_str(), "<PlaceGrid><CellWidths /><CellHeights>  </CellHeights></PlaceGrid>"}) {
-    TiXmlDocument document;
-    document.Parse(text, nullptr, TIXML_ENCODING_UTF8);
+    pugi::xml_document document;
+    model_test::Parse(document, text);
     TPlaceGrid read;
-    read.ReadXml(document.RootElement());
+    read.ReadXml(document.document_element());
     EXPECT_TRUE(read.CellWidths.empty()) << text;
     EXPECT_TRUE(read.CellHeights.empty()) << text;
     EXPECT_TRUE(read.CellPanes.empty()) << text;
@@ -166,14 +160,14 @@ TEST_F(PlaceGrid, EmptyListsAreWrittenAsOneBlankAndReadBackEmpty) {
 }
 
 TEST_F(PlaceGrid, TheReaderTakesChildrenByNameInAnyOrderWithTheFocusCellWhenPresent) {
-  TiXmlDocument document;
-  document.Parse(
+  pugi::xml_document document;
+  model_test::Parse(
+      document,
       "<PlaceGrid ID=\"9\"><SizingType>3</SizingType><FocusCol>1</FocusCol><Other>5</Other>"
       "<CellPanes>7 8</CellPanes><FocusRow>0</FocusRow><BelongGrid>4294967295</BelongGrid>"
-      "<BelongCellY>-1</BelongCellY><CellWidths>10 20</CellWidths><CellHeights>30</CellHeights></PlaceGrid>",
-      nullptr, TIXML_ENCODING_UTF8);
+      "<BelongCellY>-1</BelongCellY><CellWidths>10 20</CellWidths><CellHeights>30</CellHeights></PlaceGrid>");
   TPlaceGrid read;
-  read.ReadXml(document.RootElement());
+  read.ReadXml(document.document_element());
   EXPECT_EQ(read.SizingType, GS_FIRST_ROW_STRETCHES);
   EXPECT_EQ(read.FocusRow, 0);
   EXPECT_EQ(read.FocusCol, 1);

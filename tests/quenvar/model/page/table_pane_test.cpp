@@ -1,8 +1,6 @@
 // The table pane model: where an added column goes, what its comparison reports, how it follows
 // destroyed columns, its width, its tab-separated export, and the "ViewTable" element byte for
 // byte and read back. The page's use of table panes is tested in pane_view_test.cpp.
-#include <tinyxml.h>
-
 #include <sstream>
 #include <string>
 
@@ -200,9 +198,9 @@ TEST_F(TablePane, TheElementIsWrittenByteForByteAndReadBack) {
   table->TableColumns = {{4, 84}, {12, 97.5}};
   table->Font.Size = 11;
   table->Font.Italic = true;
-  EXPECT_EQ(Print(*table->WriteXml()), kTableXml);
+  EXPECT_EQ(Print(*table), kTableXml);
 
-  TiXmlDocument document;
+  pugi::xml_document document;
   TTablePaneX read;
   read.ReadXml(Parse(document, kTableXml));
   // Widths are read back as whole numbers.
@@ -210,15 +208,15 @@ TEST_F(TablePane, TheElementIsWrittenByteForByteAndReadBack) {
   EXPECT_EQ(read.TableColumns[1], (TTableColumn{12, 97}));
   EXPECT_EQ(read.Font, table->Font);
   read.TableColumns[1].Width = 97.5;
-  EXPECT_EQ(Print(*read.WriteXml()), kTableXml);
+  EXPECT_EQ(Print(read), kTableXml);
   table->TableColumns[1].Width = 97;
   TTablePaneX copy;
-  const std::string whole = Print(*table->WriteXml());
-  EXPECT_EQ(InMemoryRoundTrip<TTablePane>(*table, copy), whole);
+  const std::string whole = Print(*table);
+  EXPECT_EQ(RoundTrip<TTablePane>(*table, copy), whole);
 }
 
 TEST_F(TablePane, ADamagedColumnEntryIsSkipped) {
-  TiXmlDocument document;
+  pugi::xml_document document;
   TTablePaneX read;
   read.ReadXml(Parse(document,
                      "<ViewTable><TableColumn></TableColumn><TableColumn>7</TableColumn><Other>1</Other>"

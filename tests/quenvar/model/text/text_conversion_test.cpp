@@ -3,11 +3,13 @@
 // The signed integers of the file-share layer are tested in tests/shared/fileshare.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -181,6 +183,23 @@ TEST_P(TextConversion, TextToDoubleReadsTheLeadingNumberOrGivesNoValue) {
   }
   EXPECT_EQ(WideToDouble(L"\x0661\x0662"), 1e308);    // digits of another script are no number
   EXPECT_EQ(StrToDouble(DoubleToStr(1e308)), 1e308);  // no value survives the file
+}
+
+TEST_P(TextConversion, TextToDoubleIsCorrectlyRoundedForEveryForm) {
+  // Short and long digit strings, with and without a point and an exponent: the nearest double,
+  // as the standard library's locale-free reader finds it.
+  std::mt19937_64 random(11);
+  for (int i = 0; i < 100000; ++i) {
+    std::string text = random() % 2 ? "-" : "";
+    const int before = static_cast<int>(random() % 12), after = static_cast<int>(random() % 14);
+    for (int d = 0; d < before; ++d) text += static_cast<char>('0' + random() % 10);
+    if (after > 0 || before == 0) text += '.';
+    for (int d = 0; d < after || (before == 0 && d == 0); ++d) text += static_cast<char>('0' + random() % 10);
+    if (random() % 3 == 0) text += "e" + std::to_string(static_cast<int>(random() % 60) - 30);
+    double expected = 0;
+    std::from_chars(text.data(), text.data() + text.size(), expected);
+    ASSERT_EQ(StrToDouble(text), expected) << text;
+  }
 }
 
 TEST_P(TextConversion, IntegersAreWrittenAndReadAsUnsigned32Bits) {

@@ -1,0 +1,370 @@
+// The main window: the states of the collection commands over the collection state and the
+// data, the placement kept between runs, the switch into special-experiment mode and back, the
+// main view following page changes and routing pane commands, and renderings in every language
+// and in the tablet layout (below the build tree, screenshots/, for a person to look at).
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QToolBar>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/profile.h"
+#include "platform/core/text.h"
+#include "platform/core/timers.h"
+#include "platform/ui/application.h"
+#include "platform/ui/display.h"
+#include "platform/ui/image.h"
+#include "quenvar/acquisition/collector.h"
+#include "quenvar/acquisition/collector_discovery.h"
+#include "quenvar/acquisition/sensor_table.h"
+#include "quenvar/app/quenvar_program.h"
+#include "quenvar/model/data/var_set.h"
+#include "quenvar/model/page/dial_pane.h"
+#include "quenvar/model/page/pane_view.h"
+#include "quenvar/panes/command_ids.h"
+#include "quenvar/panes/page_window.h"
+#include "quenvar/panes/pane_base.h"
+#include "quenvar/shell/fixed_view.h"
+#include "quenvar/shell/guidance_view.h"
+#include "quenvar/shell/main_frame.h"
+#include "quenvar/shell/ruva_app.h"
+#include "quenvar/shell/ruva_doc.h"
+#include "quenvar/shell/ruva_option_dlg.h"
+#include "quenvar/shell/ruva_view.h"
+#include "quenvar/shell/var_tree_option_dlg.h"
+#include "tests/quenvar/shell/shell_fixture.h"
+#include "tests/support/test_support.h"
+
+using namespace platform;
+
+namespace {
+
+using MainFrameTest = shell_testing::ProgramTest;
+
+// The program never chooses Chinese by itself; its texts are looked at all the same.
+class ChineseApp : public CRuvaApp {
+ public:
+  void SelectUiLanguage() override { SetLanguage(Language::Chinese); }
+};
+
+TEST_F(MainFrameTest, TheMainWindowRendersInEveryLanguageAndInTheTabletLayout) {
+  struct Case {
+    const wchar_t* stored;
+    bool chinese;
+    bool tablet;
+    const char* name;
+  } const cases[] = {
+      {L"EN", false, false, "main_window_en.png"},
+      {L"VIETNAMESE", false, false, "main_window_vi.png"},
+      {L"EN", true, false, "main_window_zh.png"},
+      {L"VIETNAMESE", false, true, "main_window_vi_tablet.png"},
+  };
+  for (const Case& c : cases) {
+    WriteProfileString(L"UI", L"Language", c.stored);
+    SetTabletLayout(c.tablet);
+    std::unique_ptr<CRuvaApp> app = c.chinese ? std::make_unique<ChineseApp>() : std::make_unique<CRuvaApp>();
+    ASSERT_TRUE(app->InitInstance({}));
+    CMainFrame* main = app->GetMainFrame();
+    main->MainWindow()->resize(1016, 620);
+    testing_support::PumpEvents();
+    main->UpdateControlBars();
+    const QImage shot = main->MainWindow()->grab().toImage();
+    EXPECT_TRUE(SaveImageFile(shot, testing_support::ScreenshotFolder() + "/" + c.name));
+    app->ExitInstance();
+  }
+  SetLanguage(Language::English);
+}
+
+TEST_F(MainFrameTest, CollectionCommandsFollowTheCollectionStateAndTheData) {
+  Start();
+  shell_testing::FakeEngine engine;
+  TVarSet* defaults = doc->Document.VarSets.front();
+  const std::vector<TVarColumn*> entered = defaults->VarColumns;  // X and Y
+  TVarColumn* time = NewVarColumn(kTimeColumnId, true);
+  time->ColumnVarMode = CVM_TIME;
+  TVarColumn* sensor = NewVarColumn(0, true);
+  sensor->ColumnVarMode = CVM_SENSOR;
+  sensor->ColumnSensorChannelNumber = 0;
+  struct Case {
+    int state;
+    bool timeColumn;
+    int recordMode;
+    bool rows;
+    bool start, record, clone, autoDetect, calibrate, save;
+  } const cases[] = {
+      {0, false, 0, false, false, false, false, true, false, true},
+      {0, true, 0, false, true, false, false, true, true, true},
+      {0, true, 1, true, true, false, true, true, true, true},
+      {1, true, 0, true, true, false, false, false, false, false},
+      {1, true, 1, true, true, true, false, false, false, false},
+      {2, true, 1, true, false, false, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("state " + std::to_string(c.state) + " time " + std::to_string(c.timeColumn) + " mode " +
+                 std::to_string(c.recordMode) + " rows " + std::to_string(c.rows));
+    defaults->VarColumns = entered;
+    if (c.timeColumn) defaults->VarColumns.insert(defaults->VarColumns.begin(), {time, sensor});
+    sensor->Values = c.rows ? std::vector<double>{1, 2} : std::vector<double>{};
+    doc->CollectState = c.state;
+    doc->Document.CollectionOption.RecordMode = c.recordMode;
+    doc->SetModifiedFlag(true);
+    EXPECT_EQ(frame->QueryState(ID_START_COLLECTION).enabled, c.start);
+    EXPECT_EQ(frame->QueryState(ID_RECORD_DATA).enabled, c.record);
+    EXPECT_EQ(frame->QueryState(ID_CLONE_COLLECTED_DATA).enabled, c.clone);
+    EXPECT_EQ(frame->QueryState(ID_CLEAR_COLLECTED_DATA).enabled, c.clone);
+    EXPECT_EQ(frame->QueryState(ID_AUTO_DETECT_SENSORS).enabled, c.autoDetect);
+    EXPECT_EQ(frame->QueryState(ID_CALIBRATE).enabled, c.calibrate);
+    EXPECT_EQ(frame->QueryState(ID_ZERO).enabled, c.calibrate);
+    EXPECT_EQ(frame->QueryState(ID_FILE_SAVE).enabled, c.save);
+    EXPECT_EQ(frame->QueryState(ID_FILE_NEW).enabled, c.state == 0);
+  }
+  defaults->VarColumns.insert(defaults->VarColumns.begin(), {time, sensor});
+  doc->CollectState = 0;
+
+  // Start, with the button turning into Stop while collecting; Record Data keeps a sample.
+  doc->Document.CollectionOption.RecordMode = 1;
+  frame->Execute(ID_START_COLLECTION);
+  EXPECT_EQ(doc->CollectState, 1);
+  frame->UpdateControlBars();
+  EXPECT_EQ(frame->ToolAction(ID_START_COLLECTION)->text(), QStringLiteral("Stop Collection"));
+  frame->Execute(ID_RECORD_DATA);
+  frame->Execute(ID_START_COLLECTION);
+  EXPECT_EQ(doc->CollectState, 0);
+  frame->UpdateControlBars();
+  EXPECT_EQ(frame->ToolAction(ID_START_COLLECTION)->text(), QStringLiteral("Start Collection"));
+  EXPECT_EQ(engine.Take(), (std::vector<std::string>{"arm", "keep", "stop"}));
+
+  // A sensor that is not plugged in: the start is refused with its message.
+  sensor->ColumnSensorChannelNumber = -1;
+  sensor->ColumnSensorHWID = 2;
+  frame->Execute(ID_START_COLLECTION);
+  EXPECT_EQ(doc->CollectState, 0);
+  const std::vector<std::wstring> shown = Messages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].rfind(L"Can not start Collection. \n\tNeed of ", 0), 0u) << shown[0];
+
+  // Auto detection: switching it on rebuilds the sensor columns first.
+  doc->m_bAutoDetect = false;
+  frame->Execute(ID_AUTO_DETECT_SENSORS);
+  EXPECT_TRUE(doc->m_bAutoDetect);
+  EXPECT_TRUE(frame->QueryState(ID_AUTO_DETECT_SENSORS).checked);
+  frame->Execute(ID_AUTO_DETECT_SENSORS);
+  EXPECT_FALSE(doc->m_bAutoDetect);
+  EXPECT_EQ(engine.Take(), std::vector<std::string>{"rebuild"});
+  doc->SetModifiedFlag(false);
+}
+
+TEST_F(MainFrameTest, ThePlacementComesBackAtTheNextStartAndAPlaceOffTheScreenIsIgnored) {
+  WriteProfileString(L"MainFrame", L"NormalPosition", L"30,40,1100,760");
+  Start();
+  EXPECT_EQ(frame->GetNormalRect(), (Rect{30, 40, 1100, 760}));
+  frame->SetNormalRect(Rect{50, 20, 1150, 700});
+  testing_support::PumpEvents();
+  SendMessage(frame->GetSafeHwnd(), WM_CLOSE);
+  EXPECT_EQ(GetProfileString(L"MainFrame", L"NormalPosition"), L"50,20,1150,700");
+  EXPECT_EQ(GetProfileInt(L"MainFrame", L"ShowState", -1), 0);
+  FinishProgram(std::move(instance), {});
+
+  Start();
+  EXPECT_EQ(frame->GetNormalRect(), (Rect{50, 20, 1150, 700}));
+  frame->ShowMaximized();
+  testing_support::PumpEvents();
+  SendMessage(frame->GetSafeHwnd(), WM_CLOSE);
+  EXPECT_EQ(GetProfileInt(L"MainFrame", L"ShowState", -1), 2);
+  EXPECT_EQ(GetProfileString(L"MainFrame", L"NormalPosition"), L"50,20,1150,700");
+  FinishProgram(std::move(instance), {});
+
+  Start();  // closed maximised, opened maximised
+  EXPECT_TRUE(frame->IsMaximized());
+  FinishProgram(std::move(instance), {});
+
+  WriteProfileInt(L"MainFrame", L"ShowState", 0);
+  WriteProfileString(L"MainFrame", L"NormalPosition", L"5000,5000,6000,5800");
+  Start();
+  EXPECT_NE(frame->GetNormalRect().left, 5000);
+}
+
+TEST_F(MainFrameTest, ASpecialExperimentTakesTheWindowAndGivesItBack) {
+  Start();
+  SendMessage(frame->GetSafeHwnd(), WM_TIMER, 1);  // the frame listens to the experiment from now
+  TVarColumn* sensor = NewVarColumn(0, true);
+  sensor->ColumnVarMode = CVM_SENSOR;
+  sensor->ColumnSensorHWID = 51;
+  sensor->VarObjectName = L"Position";
+  doc->Document.VarSets.front()->VarColumns.push_back(sensor);
+
+  doc->Document.CollectionOption.RecordMode = 3;
+  PublishChange(&doc->Document, BC_OPTIONS);
+  ASSERT_NE(frame->GetHost(), nullptr);
+  EXPECT_EQ(frame->GetHost()->SensorId(), 51);
+  EXPECT_TRUE(frame->GetHost()->IsWindowVisible());
+  EXPECT_FALSE(view->IsWindowVisible());
+  EXPECT_FALSE(frame->ControlBarsVisible());
+  EXPECT_FALSE(frame->MainWindow()->menuBar()->isVisible());
+  EXPECT_EQ(GetWindowText(frame->GetSafeHwnd()), L"Position Special Experiment  - Quenvar");
+  PublishChange(&doc->Document, BC_OPTIONS);  // again: the same host, the same title
+  EXPECT_EQ(GetWindowText(frame->GetSafeHwnd()), L"Position Special Experiment  - Quenvar");
+
+  doc->Document.CollectionOption.RecordMode = 0;
+  PublishChange(&doc->Document, BC_OPTIONS);
+  EXPECT_EQ(frame->GetHost(), nullptr);
+  EXPECT_TRUE(view->IsWindowVisible());
+  EXPECT_TRUE(frame->ControlBarsVisible());
+  EXPECT_EQ(GetWindowText(frame->GetSafeHwnd()), L"Untitled - Quenvar");
+}
+
+TEST_F(MainFrameTest, ThePageWindowsFollowThePagesAndTheCurrentPage) {
+  Start();
+  const auto check = [&] {
+    const auto& windows = view->PageWindows();
+    ASSERT_EQ(windows.size(), doc->Document.PaneViews.size());
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+      EXPECT_EQ(windows[i]->Page(), doc->Document.PaneViews[i]) << i;
+      EXPECT_EQ(windows[i]->IsWindowVisible(), static_cast<int>(i) == doc->Document.SelectedViewIndex) << i;
+    }
+    EXPECT_EQ(view->ShownIndex(), doc->Document.SelectedViewIndex);
+  };
+  check();
+  doc->AddPage(false, 0, 0, 1);
+  doc->AddPage(false, 1, 0, 0);
+  check();
+  EXPECT_FALSE(frame->QueryState(ID_SHOW_PAGE1 + 3).enabled);
+  EXPECT_TRUE(frame->QueryState(ID_SHOW_PAGE1 + 2).checked);
+  const Handle last = view->PageWindows()[2]->GetSafeHwnd();
+  doc->DeletePage(1);
+  check();
+  EXPECT_FALSE(IsWindow(last));
+  frame->Execute(ID_SHOW_PAGE1);
+  check();
+  while (doc->Document.PaneViews.size() < 6) doc->AddPage(false, 0, 1, 0);
+  frame->Execute(ID_SHOW_PAGE1 + 5);
+  EXPECT_EQ(doc->Document.SelectedViewIndex, 5);
+  check();
+
+  // The guidance page hides the page and comes back to it.
+  frame->Execute(ID_SHOW_GUIDE_PAGE);
+  EXPECT_TRUE(view->GuidanceView()->IsWindowVisible());
+  EXPECT_FALSE(view->GetCurrentPageWindow()->IsWindowVisible());
+  EXPECT_FALSE(frame->QueryState(ID_SHOW_PAGE1 + 5).checked);
+  frame->Execute(ID_SHOW_PAGE1 + 5);
+  EXPECT_FALSE(view->GuidanceView()->IsWindowVisible());
+  check();
+
+  // New drops the pages and their windows with them.
+  doc->SetModifiedFlag(false);
+  frame->Execute(ID_FILE_NEW);
+  check();
+}
+
+TEST_F(MainFrameTest, PaneCommandsGoToTheActivePaneOfTheirKindAndPageCommandsToThePage) {
+  Start();
+  CPaneView* page = view->GetCurrentPageWindow();
+  ASSERT_NE(page, nullptr);
+  CPaneBase* graph = page->GetActiveGraphPane();
+  CPaneBase* table = page->GetActiveTablePane();
+  ASSERT_NE(graph, nullptr);
+  int fits = 0, copies = 0;
+  graph->OnCommand(ID_LINEAR_FIT, [&] { ++fits; });
+  table->OnCommand(ID_TABLE_COPY, [&] { ++copies; });
+  SendMessage(table->GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, 0);  // the table has the focus now
+  EXPECT_TRUE(frame->QueryState(ID_LINEAR_FIT).enabled);
+  frame->Execute(ID_LINEAR_FIT);
+  frame->Execute(ID_TABLE_COPY);
+  EXPECT_EQ(fits, 1);
+  EXPECT_EQ(copies, 1);
+  doc->CollectState = 1;  // fits wait for an idle document, copies do not
+  EXPECT_FALSE(frame->QueryState(ID_LINEAR_FIT).enabled);
+  frame->Execute(ID_LINEAR_FIT);
+  frame->Execute(ID_TABLE_COPY);
+  EXPECT_EQ(fits, 1);
+  EXPECT_EQ(copies, 2);
+  doc->CollectState = 0;
+
+  frame->Execute(ID_INSERT_METER);
+  EXPECT_EQ(doc->GetSelectedPaneView()->DialPanes.size(), 2u);
+  EXPECT_EQ(view->GetCurrentPageWindow()->PaneWindows(OT_DIALPANE).size(), 2u);
+  SendMessage(view->GetCurrentPageWindow()->PaneWindows(OT_DIALPANE)[1]->GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, 0);
+  frame->Execute(ID_DELETE_PANE);
+  EXPECT_EQ(doc->GetSelectedPaneView()->DialPanes.size(), 1u);
+  EXPECT_EQ(view->GetCurrentPageWindow()->PaneWindows(OT_DIALPANE).size(), 1u);
+  doc->SetModifiedFlag(false);
+}
+
+TEST_F(MainFrameTest, ZeroActsOnTheFocusedMetersSensorWhenItsRangeCanBeCalibrated) {
+  Start();
+  shell_testing::FakeEngine engine;
+  // A sensor whose first range can be calibrated, and one whose first range cannot.
+  int calibrated = 0, fixed = 0;
+  for (std::size_t id = 1; id < GetSensorSet().size(); ++id) {
+    const bool can = GetSensorSet().at(id).Ranges.front().HasCalPoint1();
+    int& found = can ? calibrated : fixed;
+    if (!found) found = static_cast<int>(id);
+  }
+  ASSERT_TRUE(calibrated && fixed);
+  TVarColumn* sensor = NewVarColumn(0, true);
+  sensor->ColumnVarMode = CVM_SENSOR;
+  sensor->ColumnSensorChannelNumber = 7;
+  doc->Document.VarSets.front()->VarColumns.push_back(sensor);
+  TDialPane* meter = doc->GetSelectedPaneView()->DialPanes.front();
+  meter->DialComunID = sensor->ID;
+  doc->GetSelectedPaneView()->SetFocusPane(meter->ID, false);
+
+  struct Case {
+    int hwid;
+    int channel;
+    bool zeroed;
+  } const cases[] = {{calibrated, 7, true}, {calibrated, -1, false}, {fixed, 7, false}};
+  for (const Case& c : cases) {
+    sensor->ColumnSensorHWID = c.hwid;
+    sensor->ColumnSensorChannelNumber = c.channel;
+    view->CalibrateOrZero(true);
+    EXPECT_EQ(engine.Take(), c.zeroed ? std::vector<std::string>{"zero 7"} : std::vector<std::string>{}) << c.hwid;
+  }
+  sensor->ColumnSensorHWID = calibrated;
+  sensor->ColumnSensorChannelNumber = 7;
+  view->CalibrateOrZero(false);  // calibrating never zeroes
+  EXPECT_TRUE(engine.Take().empty());
+}
+
+TEST_F(MainFrameTest, AUserWhoMayNotOpenTheCollectorsIsToldWhichGroupToJoin) {
+  Start();
+  SendMessage(view->GetSafeHwnd(), WM_COLLECTOR_DRIVER_MISSING);
+  const std::vector<std::wstring> shown = Messages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find(L"\"" + FromUtf8(SerialDeviceGroup()) + L"\""), std::wstring::npos) << shown[0];
+}
+
+TEST_F(MainFrameTest, TheOptionsCommandsAndTheTablesRequestOpenTheOptionsDialog) {
+  Start();
+  DeleteProfileKey(L"UI", L"VodOption_Type");
+  const TVarColumn* y = doc->Document.VarSets.front()->VarColumns.back();
+  struct Opened {
+    int page = -1;
+    ObjectId object = 0;
+  } opened;
+  const auto look = [&](Handle h) {
+    const auto* dlg = dynamic_cast<CRuvaOptionXDlg*>(FromHandle(h));
+    opened.page = dlg->CurrentPage();
+    opened.object = dlg->VarTreePage() ? dlg->VarTreePage()->GetSelectedObjectId() : 0;
+  };
+  dialoghook::OnNextModal(look);
+  frame->Execute(ID_DATA_BROWSER);
+  EXPECT_EQ(opened.page, 2);
+  EXPECT_EQ(opened.object, doc->Document.VarSets.front()->ID);  // no object: the first data set
+  dialoghook::OnNextModal(look);
+  frame->Execute(ID_SET_UP_SENSORS);
+  EXPECT_EQ(opened.page, 0);
+  dialoghook::OnNextModal(look);
+  view->ShowDataOptions(y->ID);
+  EXPECT_EQ(opened.page, 2);
+  EXPECT_EQ(opened.object, y->ID);
+  for (unsigned id : {ID_OPTIONS, ID_SET_UP_SENSORS, ID_DATA_COLLECTION, ID_DATA_BROWSER})
+    EXPECT_TRUE(frame->QueryState(id).enabled) << id;
+}
+
+}  // namespace
