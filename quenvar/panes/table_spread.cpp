@@ -40,8 +40,8 @@ CRuvaDocModel* Document() {
 }
 
 constexpr int kCellChanges = BC_CELLS_CHANGED | BC_CELLS_REMOVED;
-constexpr int kRefreshTableRow = 5;
-constexpr int kTableMenu = 142;  // the reason of a table's current row in BC_SAMPLES
+constexpr int kRefreshTableRow = 5;  // the reason of a table's current row in BC_SAMPLES
+constexpr int kTableMenu = 142;
 constexpr int kAllColumnChanges = 0xFF;
 
 }  // namespace

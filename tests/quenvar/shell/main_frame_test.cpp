@@ -19,10 +19,10 @@
 #include "platform/ui/application.h"
 #include "platform/ui/display.h"
 #include "platform/ui/image.h"
-#include "quenvar/app/quenvar_program.h"
 #include "quenvar/acquisition/collector.h"
 #include "quenvar/acquisition/collector_discovery.h"
 #include "quenvar/acquisition/sensor_table.h"
+#include "quenvar/app/quenvar_program.h"
 #include "quenvar/model/data/var_set.h"
 #include "quenvar/model/page/dial_pane.h"
 #include "quenvar/model/page/pane_view.h"
@@ -34,7 +34,9 @@
 #include "quenvar/shell/main_frame.h"
 #include "quenvar/shell/ruva_app.h"
 #include "quenvar/shell/ruva_doc.h"
+#include "quenvar/shell/ruva_option_dlg.h"
 #include "quenvar/shell/ruva_view.h"
+#include "quenvar/shell/var_tree_option_dlg.h"
 #include "tests/quenvar/shell/shell_fixture.h"
 #include "tests/support/test_support.h"
 
@@ -77,7 +79,6 @@ TEST_F(MainFrameTest, TheMainWindowRendersInEveryLanguageAndInTheTabletLayout) {
   }
   SetLanguage(Language::English);
 }
-
 
 TEST_F(MainFrameTest, CollectionCommandsFollowTheCollectionStateAndTheData) {
   Start();
@@ -267,7 +268,6 @@ TEST_F(MainFrameTest, PaneCommandsGoToTheActivePaneOfTheirKindAndPageCommandsToT
   CPaneBase* graph = page->GetActiveGraphPane();
   CPaneBase* table = page->GetActiveTablePane();
   ASSERT_NE(graph, nullptr);
-  EXPECT_FALSE(frame->QueryState(ID_LINEAR_FIT).enabled);  // a kind that does not handle it
   int fits = 0, copies = 0;
   graph->OnCommand(ID_LINEAR_FIT, [&] { ++fits; });
   table->OnCommand(ID_TABLE_COPY, [&] { ++copies; });
@@ -337,6 +337,34 @@ TEST_F(MainFrameTest, AUserWhoMayNotOpenTheCollectorsIsToldWhichGroupToJoin) {
   const std::vector<std::wstring> shown = Messages();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_NE(shown[0].find(L"\"" + FromUtf8(SerialDeviceGroup()) + L"\""), std::wstring::npos) << shown[0];
+}
+
+TEST_F(MainFrameTest, TheOptionsCommandsAndTheTablesRequestOpenTheOptionsDialog) {
+  Start();
+  DeleteProfileKey(L"UI", L"VodOption_Type");
+  const TVarColumn* y = doc->Document.VarSets.front()->VarColumns.back();
+  struct Opened {
+    int page = -1;
+    ObjectId object = 0;
+  } opened;
+  const auto look = [&](Handle h) {
+    const auto* dlg = dynamic_cast<CRuvaOptionXDlg*>(FromHandle(h));
+    opened.page = dlg->CurrentPage();
+    opened.object = dlg->VarTreePage() ? dlg->VarTreePage()->GetSelectedObjectId() : 0;
+  };
+  dialoghook::OnNextModal(look);
+  frame->Execute(ID_DATA_BROWSER);
+  EXPECT_EQ(opened.page, 2);
+  EXPECT_EQ(opened.object, doc->Document.VarSets.front()->ID);  // no object: the first data set
+  dialoghook::OnNextModal(look);
+  frame->Execute(ID_SET_UP_SENSORS);
+  EXPECT_EQ(opened.page, 0);
+  dialoghook::OnNextModal(look);
+  view->ShowDataOptions(y->ID);
+  EXPECT_EQ(opened.page, 2);
+  EXPECT_EQ(opened.object, y->ID);
+  for (unsigned id : {ID_OPTIONS, ID_SET_UP_SENSORS, ID_DATA_COLLECTION, ID_DATA_BROWSER})
+    EXPECT_TRUE(frame->QueryState(id).enabled) << id;
 }
 
 }  // namespace

@@ -32,9 +32,11 @@ class FakeEngine : public ICollectionEngine {
   void UnbindSensorColumns() override { calls.push_back("unbind all"); }
   void BindColumn(TVarColumn* column) override { calls.push_back("bind " + std::to_string(column->ID)); }
   void UnbindColumn(TVarColumn* column) override { calls.push_back("unbind " + std::to_string(column->ID)); }
+  void RebindColumn(TVarColumn* column) override { calls.push_back("rebind " + std::to_string(column->ID)); }
   std::wstring ListUnusedSensors() override { return unused; }
   void ArmSampling() override { calls.push_back("arm"); }
   void StopSampling() override { calls.push_back("stop"); }
+  void ApplySampleRate() override { calls.push_back("rate"); }
   void KeepSample() override { calls.push_back("keep"); }
   bool ZeroChannel(int channel) override {
     calls.push_back("zero " + std::to_string(channel));
@@ -61,6 +63,8 @@ class ShellTest : public ::testing::Test {
                                                                 {L"MainFrame", L"NormalPosition"},
                                                                 {L"UI", L"ConnectDlgAutoShow"}})
       platform::DeleteProfileKey(section, key);
+    // A main frame's collection engine must not reach for the network collector's own address.
+    platform::WriteProfileInt(L"Collector", L"connect_wifi", 0);
     ResetColumnPools();
   }
   void TearDown() override {
@@ -77,6 +81,20 @@ class ShellTest : public ::testing::Test {
     return texts;
   }
 };
+
+// The languages and layouts every window is rendered in.
+struct RenderCase {
+  platform::Language language;
+  bool tablet;
+  const char* name;  // the picture's suffix
+};
+inline const std::vector<RenderCase>& RenderCases() {
+  static const std::vector<RenderCase> cases = {{platform::Language::English, false, "en"},
+                                                {platform::Language::Vietnamese, false, "vi"},
+                                                {platform::Language::Chinese, false, "zh"},
+                                                {platform::Language::Vietnamese, true, "vi_tablet"}};
+  return cases;
+}
 
 // The program started (Start) with its frame, document and view at hand; it ends with the test.
 class ProgramTest : public ShellTest {
