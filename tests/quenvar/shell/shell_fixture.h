@@ -38,9 +38,11 @@ class FakeEngine : public ICollectionEngine {
   void UnbindSensorColumns() override { calls.push_back("unbind all"); }
   void BindColumn(TVarColumn* column) override { calls.push_back("bind " + std::to_string(column->ID)); }
   void UnbindColumn(TVarColumn* column) override { calls.push_back("unbind " + std::to_string(column->ID)); }
+  void RebindColumn(TVarColumn* column) override { calls.push_back("rebind " + std::to_string(column->ID)); }
   std::wstring ListUnusedSensors() override { return unused; }
   void ArmSampling() override { calls.push_back("arm"); }
   void StopSampling() override { calls.push_back("stop"); }
+  void ApplySampleRate() override { calls.push_back("rate"); }
   void KeepSample() override { calls.push_back("keep"); }
   bool ZeroChannel(int channel) override {
     calls.push_back("zero " + std::to_string(channel));
@@ -67,6 +69,8 @@ class ShellTest : public ::testing::Test {
                                                                 {L"MainFrame", L"NormalPosition"},
                                                                 {L"UI", L"ConnectDlgAutoShow"}})
       platform::DeleteProfileKey(section, key);
+    // A main frame's collection engine must not reach for the network collector's own address.
+    platform::WriteProfileInt(L"Collector", L"connect_wifi", 0);
     ResetColumnPools();
   }
   void TearDown() override {
