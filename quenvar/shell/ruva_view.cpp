@@ -107,7 +107,13 @@ void CRuvaView::BindCommands() {
   OnCommand(ID_GUIDE_COPY, [this] {
     if (!doc_->Document.GuidanceText.empty()) CopyTextToClipboard(doc_->Document.GuidanceText);
   });
-  for (unsigned id : {ID_GUIDE_EDIT, ID_GUIDE_COPY})
+  OnCommand(ID_GUIDE_IMPORT, [this] {
+    if (guidance_) guidance_->Import();
+  });
+  OnCommand(ID_GUIDE_EXPORT, [this] {
+    if (guidance_) guidance_->Export();
+  });
+  for (unsigned id : {ID_GUIDE_EDIT, ID_GUIDE_IMPORT, ID_GUIDE_EXPORT, ID_GUIDE_COPY})
     OnUpdateCommand(id, [this](CommandUI& ui) {
       ui.Enable(guidance_ && doc_->Document.SelectedGuidance && doc_->CollectState == 0);
     });
@@ -189,7 +195,7 @@ void CRuvaView::OnInitialUpdate() {
     if (!pageBar_->Create(GetClientRect().Height())) pageBar_.reset();
   }
   if (!guidance_) {
-    guidance_ = std::make_unique<CGuidanceView>(this);
+    guidance_ = std::make_unique<CGuidanceView>(this, doc_, this);
     guidance_->ShowWindow(SW_HIDE);
     guidance_->Reload();
   }
