@@ -23,6 +23,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 #include <cwchar>
@@ -1076,9 +1077,8 @@ TreeItem TreeControl::IdOf(const QTreeWidgetItem* item) const {
 QTreeWidgetItem* TreeControl::ItemOf(TreeItem id) const {
   QTreeWidget* t = Tree();
   if (!t || id == 0 || id == TVI_ROOT) return nullptr;
-  const auto found = t->findItems(QString(), Qt::MatchContains | Qt::MatchRecursive);
-  for (QTreeWidgetItem* i : found)
-    if (IdOf(i) == id) return i;
+  for (QTreeWidgetItemIterator it(t); *it; ++it)
+    if (IdOf(*it) == id) return *it;
   return nullptr;
 }
 
@@ -1221,7 +1221,10 @@ bool TreeControl::GetCheck(TreeItem id) const {
 
 int TreeControl::GetCount() const {
   QTreeWidget* t = Tree();
-  return t ? static_cast<int>(t->findItems(QString(), Qt::MatchContains | Qt::MatchRecursive).size()) : 0;
+  int count = 0;
+  if (t)
+    for (QTreeWidgetItemIterator it(t); *it; ++it) ++count;
+  return count;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -577,6 +577,8 @@ void CGraphPane::BindCommands() {
   OnCommand(ID_ZOOM_IN, [this] { overlay_.ZoomIn(false); });
   OnCommand(ID_ZOOM_OUT, [this] { overlay_.ZoomOut(false); });
   OnCommand(ID_AUTOSCALE, [this] { Autoscale(); });
+  OnCommand(ID_LINEAR_FIT, [this] { OnLinearFit(); });
+  OnCommand(ID_CURVE_FIT, [this] { OnCurveFit(); });
   OnCommand(ID_INTEGRAL, [this] { OnIntegral(); });
   OnCommand(ID_GRAPH_STATISTICS, [this] { OnStatistics(); });
   OnCommand(ID_ADD_CALLOUT, [this] { OnAddCallout(); });
@@ -627,7 +629,7 @@ bool CGraphPane::GetCurvePoints(std::vector<double>& xs, int curve, std::vector<
 }
 
 void CGraphPane::OnIntegral() {
-  if (copy_.PlotXColumnID == 0 || copy_.PlotYColumnIDs.empty()) {
+  if (!HasCurves()) {
     platform::AfxMessageBox(IDS_NO_CURVES_INTEGRAL);
     return;
   }
@@ -649,7 +651,7 @@ void CGraphPane::OnIntegral() {
 }
 
 void CGraphPane::OnStatistics() {
-  if (copy_.PlotXColumnID == 0 || copy_.PlotYColumnIDs.empty()) {
+  if (!HasCurves()) {
     platform::AfxMessageBox(IDS_NO_CURVES_STATISTICS);
     return;
   }

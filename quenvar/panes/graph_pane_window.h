@@ -6,11 +6,12 @@
 // collecting the chart paints once per pull (the hold flag stays set from the columns' rows to
 // the document's samples notice).
 //
-// The graph commands the main view routes to the active graph (zoom, autoscale, integral,
-// statistics, callout, examine and tangent, picture export) and the list of boxes live here too.
-// Mouse, keys, the wheel, double clicks, the context menu and the range messages between graphs
-// and tables go to OnChartInput and the window's own handlers, which the graph's event handling
-// fills; the fits add their commands through the fit tools.
+// The graph commands the main view routes to the active graph (zoom, autoscale, fits, integral,
+// statistics, callout, examine and tangent, picture export, the options) and the list of boxes
+// live here too (graph_pane_fits.cpp: the fits). The mouse, keys, the wheel, double clicks and
+// the context menu reach the boxes and then the overlay, on the chart types that take them; the
+// range messages carry marked rows between the graphs and the tables of the page
+// (graph_pane_events.cpp).
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "quenvar/panes/pane_base.h"
 
 class TVarColumn;
+struct FitExtras;
 
 class CGraphPane : public CPaneBase, public GraphBoxHost {
  public:
@@ -55,6 +57,18 @@ class CGraphPane : public CPaneBase, public GraphBoxHost {
 
   // The graph commands.
   void Autoscale();
+  // A linear fit of the one Y column; with several, the curve fit dialog.
+  void OnLinearFit();
+  void OnCurveFit();
+  // Fits curve `curve` (0-based) to equation `type` and puts the result into fit box `index`
+  // (replacing it), or into a new box when `index` is -1; `index` becomes the box's. The points
+  // are the curve's within the marked range unless `given`; `equation` gets "Y=" and the
+  // expression, `second` stays empty. A failure is told in a message and leaves `index` alone.
+  void DoCurveFit(std::vector<double>& ys, int& index, int curve, int type, const FitExtras& extras, bool given,
+                  std::vector<double>& xs, std::wstring& equation, std::wstring& second);
+  // Gives fit box `index` the expression of `equation` ("Y=<expression>"); false when `index`
+  // names no fit box.
+  bool ReplaceFitEquation(int index, const std::wstring& equation);
   void OnIntegral();
   void OnStatistics();
   void OnAddCallout();
@@ -104,6 +118,7 @@ class CGraphPane : public CPaneBase, public GraphBoxHost {
   void OnChartNotify(const platform::ChartNotify& n);
   void OnDestroy();
   void BindCommands();
+  bool HasCurves() const;  // an X column and Y columns
   TGraphPane* Model() const;
   const TVarColumn* XColumn() const;
   const TVarColumn* YColumn(int index) const;

@@ -118,6 +118,10 @@ class CRuvaDocBase : public IDocumentServices {
 
 // The application document, from its construction to its destruction.
 extern CRuvaDocBase* g_pCurrentDoc;
+// Nothing is being collected or replayed (also while there is no document).
+inline bool DocumentIdle() {
+  return !g_pCurrentDoc || g_pCurrentDoc->CollectState == 0;
+}
 
 constexpr int kMaxColumnsPerVarSet = 16;
 constexpr int kMaxVarSets = 16;

@@ -11,6 +11,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/numeric_edit.h"
+#include "platform/ui/task_panel.h"
 #include "platform/ui/window_helpers.h"
 #include "tests/platform/ui/ui_fixture.h"
 
@@ -220,6 +221,36 @@ TEST_F(DialogTest, ListBoxesKeepItemDataAndTellOnlyOfAPersonsChoice) {
   EXPECT_EQ(SendMessage(list, LB_GETTEXT, 1, reinterpret_cast<LParam>(buffer)), 4);
   EXPECT_STREQ(buffer, L"beta");
   EXPECT_EQ(SendMessage(list, LB_DELETESTRING, 7), LB_ERR);
+}
+
+TEST_F(DialogTest, ATaskPanelTellsOnlyOfAPersonsPickAndItsCaptionsAreNoItems) {
+  ListsDialog dlg;
+  ASSERT_TRUE(dlg.Create());
+  auto* panel = new TaskPanelControl(&dlg, 1200);
+  dlg.Adopt(panel);
+  QImage icon(32, 32, QImage::Format_ARGB32);
+  icon.fill(Qt::blue);
+  panel->SetImages({icon, icon}, 32);
+  const int shown = panel->AddGroup(L"Pages", true);
+  const int hidden = panel->AddGroup(L"Hidden", false);
+  EXPECT_TRUE(panel->AddItem(hidden, 7, 1, L"Seventh"));
+  EXPECT_TRUE(panel->AddItem(shown, 3, 0, L"Third"));  // before the next group's items
+  EXPECT_TRUE(panel->AddItem(shown, 4, 0, L"Fourth"));
+  EXPECT_FALSE(panel->AddItem(5, 9, 0, L"Nowhere"));
+  EXPECT_EQ(panel->GetItemCount(), 3);
+  EXPECT_EQ(panel->List()->item(0)->text(), QStringLiteral("Pages"));
+  EXPECT_EQ(panel->List()->item(1)->text(), QStringLiteral("Third"));
+  EXPECT_EQ(panel->List()->item(3)->text(), QStringLiteral("Seventh"));
+  EXPECT_EQ(panel->GetSelectedItem(), -1);
+
+  EXPECT_TRUE(panel->SelectItem(4));
+  EXPECT_FALSE(panel->SelectItem(8));
+  EXPECT_EQ(panel->GetSelectedItem(), 4);
+  EXPECT_TRUE(dlg.notifies.empty());
+  panel->ClickItem(7);
+  EXPECT_EQ(panel->GetSelectedItem(), 7);
+  EXPECT_EQ(dlg.notifies, (std::vector<std::pair<int, int>>{{1200, TPN_ITEMSELECTED}}));
+  EXPECT_EQ(panel->GetItemCaption(3), L"Third");
 }
 
 TEST_F(DialogTest, ComboMessagesAnswerAsTheWindowsCodeExpects) {

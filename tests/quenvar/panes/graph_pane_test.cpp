@@ -12,91 +12,13 @@
 
 #include "platform/core/paths.h"
 #include "platform/core/text.h"
-#include "quenvar/model/page/pane_view.h"
 #include "quenvar/panes/command_ids.h"
-#include "quenvar/panes/graph_pane_window.h"
-#include "quenvar/panes/pane_host.h"
-#include "tests/quenvar/panes/pane_fixture.h"
+#include "tests/quenvar/panes/graph_pane_fixture.h"
 
 using namespace platform;
 
-namespace {
-
-class TitleHost : public IPaneHost {
- public:
-  void ShowDataOptions(ObjectId) override {}
-  void PostToGraphPanes(ObjectId, int, int) override {}
-  platform::CommandTarget* CommandTarget() override { return nullptr; }
-  std::wstring DocumentTitle() override { return L"Cooling.ruva"; }
-};
-
-class GraphPaneTest : public pane_test::PaneTest {
- protected:
-  void SetUp() override {
-    PaneTest::SetUp();
-    set = DefaultSet();
-    time = AddColumn(set, L"Time", {}, CVM_SENSOR, L"s");
-    temperature = AddColumn(set, L"Temperature", {}, CVM_SENSOR, L"°C");
-    light = AddColumn(set, L"Light", {}, CVM_SENSOR, L"lx");
-    temperature->VarObjectColor = RGB(214, 39, 40);
-    light->VarObjectColor = RGB(31, 119, 180);
-    model = doc->Document.GetSelectedPaneView()->GraphPanes.at(0);
-    Plot(time, {temperature, light});
-  }
-  void TearDown() override {
-    pane.reset();
-    SetPaneHost(nullptr);
-    PaneTest::TearDown();
-  }
-
-  // The graph's columns, as the options dialog hands them over.
-  void Plot(TVarColumn* x, std::vector<TVarColumn*> ys) {
-    TGraphPaneX edited;
-    edited.Assign(*model, true);
-    edited.PlotXColumnID = x ? x->ID : 0;
-    edited.PlotYColumnIDs.clear();
-    for (TVarColumn* y : ys) edited.PlotYColumnIDs.push_back(y->ID);
-    model->ApplyEdit(edited);
-  }
-  void SetAxes(double x0, double x1, double y0, double y1) {
-    model->PlotXMin = x0;
-    model->PlotXMax = x1;
-    model->PlotYMin = y0;
-    model->PlotYMax = y1;
-  }
-  // A shown graph window loaded with the model.
-  void Open(int width = 800, int height = 500) {
-    pane = std::make_unique<CGraphPane>(nullptr);
-    ASSERT_TRUE(pane->CreatePane());
-    pane->Widget()->resize(width, height);
-    pane->SetPane(model, true);
-    pane->ShowWindow(SW_SHOW);
-    ASSERT_TRUE(testing_support::PumpUntil([&] { return Paints() > 0; }));
-  }
-  int Paints() const { return pane->Chart()->FullPaints() + pane->Chart()->AppendPaints(); }
-  ChartLayer& Layer() { return *pane->Chart()->Layer(1); }
-
-  // One pull of a collection: `rows` new samples in each column, the time column last, then the
-  // document's samples notice with the newest row.
-  void Pull(int rows) {
-    const int first = time->GetCellCount();
-    for (TVarColumn* c : {temperature, light, time}) {
-      for (int r = first; r < first + rows; ++r) {
-        const double t = r * 0.1;
-        c->Values.push_back(c == time ? t : c == temperature ? 20 + 5 * std::sin(t / 4) : 300 + 40 * std::cos(t / 3));
-      }
-      PublishChange(c, BC_CELLS_REMOVED | BC_CELLS_CHANGED, first, rows);
-    }
-    doc->RefreshPanes(first + rows - 1, kRefreshFromDocument, 3);
-  }
-
-  TVarSet* set = nullptr;
-  TVarColumn *time = nullptr, *temperature = nullptr, *light = nullptr;
-  TGraphPane* model = nullptr;
-  std::unique_ptr<CGraphPane> pane;
-};
-
-}  // namespace
+using pane_test::GraphPaneTest;
+using pane_test::TitleHost;
 
 TEST_F(GraphPaneTest, ALiveFeedPaintsOncePerPullHoldsEveryRowAndTheXAxisFollowsByScaleType) {
   for (int scaleType : {0, 1, 2}) {

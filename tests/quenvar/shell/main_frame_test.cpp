@@ -19,10 +19,10 @@
 #include "platform/ui/application.h"
 #include "platform/ui/display.h"
 #include "platform/ui/image.h"
-#include "quenvar/app/quenvar_program.h"
 #include "quenvar/acquisition/collector.h"
 #include "quenvar/acquisition/collector_discovery.h"
 #include "quenvar/acquisition/sensor_table.h"
+#include "quenvar/app/quenvar_program.h"
 #include "quenvar/model/data/var_set.h"
 #include "quenvar/model/page/dial_pane.h"
 #include "quenvar/model/page/pane_view.h"
@@ -34,7 +34,9 @@
 #include "quenvar/shell/main_frame.h"
 #include "quenvar/shell/ruva_app.h"
 #include "quenvar/shell/ruva_doc.h"
+#include "quenvar/shell/ruva_option_dlg.h"
 #include "quenvar/shell/ruva_view.h"
+#include "quenvar/shell/var_tree_option_dlg.h"
 #include "tests/quenvar/shell/shell_fixture.h"
 #include "tests/support/test_support.h"
 
@@ -44,40 +46,9 @@ namespace {
 
 using MainFrameTest = shell_testing::ProgramTest;
 
-// The program never chooses Chinese by itself; its texts are looked at all the same.
-class ChineseApp : public CRuvaApp {
- public:
-  void SelectUiLanguage() override { SetLanguage(Language::Chinese); }
-};
-
 TEST_F(MainFrameTest, TheMainWindowRendersInEveryLanguageAndInTheTabletLayout) {
-  struct Case {
-    const wchar_t* stored;
-    bool chinese;
-    bool tablet;
-    const char* name;
-  } const cases[] = {
-      {L"EN", false, false, "main_window_en.png"},
-      {L"VIETNAMESE", false, false, "main_window_vi.png"},
-      {L"EN", true, false, "main_window_zh.png"},
-      {L"VIETNAMESE", false, true, "main_window_vi_tablet.png"},
-  };
-  for (const Case& c : cases) {
-    WriteProfileString(L"UI", L"Language", c.stored);
-    SetTabletLayout(c.tablet);
-    std::unique_ptr<CRuvaApp> app = c.chinese ? std::make_unique<ChineseApp>() : std::make_unique<CRuvaApp>();
-    ASSERT_TRUE(app->InitInstance({}));
-    CMainFrame* main = app->GetMainFrame();
-    main->MainWindow()->resize(1016, 620);
-    testing_support::PumpEvents();
-    main->UpdateControlBars();
-    const QImage shot = main->MainWindow()->grab().toImage();
-    EXPECT_TRUE(SaveImageFile(shot, testing_support::ScreenshotFolder() + "/" + c.name));
-    app->ExitInstance();
-  }
-  SetLanguage(Language::English);
+  shell_testing::RenderMainWindow("main_window");
 }
-
 
 TEST_F(MainFrameTest, CollectionCommandsFollowTheCollectionStateAndTheData) {
   Start();
@@ -267,7 +238,6 @@ TEST_F(MainFrameTest, PaneCommandsGoToTheActivePaneOfTheirKindAndPageCommandsToT
   CPaneBase* graph = page->GetActiveGraphPane();
   CPaneBase* table = page->GetActiveTablePane();
   ASSERT_NE(graph, nullptr);
-  EXPECT_FALSE(frame->QueryState(ID_LINEAR_FIT).enabled);  // a kind that does not handle it
   int fits = 0, copies = 0;
   graph->OnCommand(ID_LINEAR_FIT, [&] { ++fits; });
   table->OnCommand(ID_TABLE_COPY, [&] { ++copies; });
@@ -337,6 +307,34 @@ TEST_F(MainFrameTest, AUserWhoMayNotOpenTheCollectorsIsToldWhichGroupToJoin) {
   const std::vector<std::wstring> shown = Messages();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_NE(shown[0].find(L"\"" + FromUtf8(SerialDeviceGroup()) + L"\""), std::wstring::npos) << shown[0];
+}
+
+TEST_F(MainFrameTest, TheOptionsCommandsAndTheTablesRequestOpenTheOptionsDialog) {
+  Start();
+  DeleteProfileKey(L"UI", L"VodOption_Type");
+  const TVarColumn* y = doc->Document.VarSets.front()->VarColumns.back();
+  struct Opened {
+    int page = -1;
+    ObjectId object = 0;
+  } opened;
+  const auto look = [&](Handle h) {
+    const auto* dlg = dynamic_cast<CRuvaOptionXDlg*>(FromHandle(h));
+    opened.page = dlg->CurrentPage();
+    opened.object = dlg->VarTreePage() ? dlg->VarTreePage()->GetSelectedObjectId() : 0;
+  };
+  dialoghook::OnNextModal(look);
+  frame->Execute(ID_DATA_BROWSER);
+  EXPECT_EQ(opened.page, 2);
+  EXPECT_EQ(opened.object, doc->Document.VarSets.front()->ID);  // no object: the first data set
+  dialoghook::OnNextModal(look);
+  frame->Execute(ID_SET_UP_SENSORS);
+  EXPECT_EQ(opened.page, 0);
+  dialoghook::OnNextModal(look);
+  view->ShowDataOptions(y->ID);
+  EXPECT_EQ(opened.page, 2);
+  EXPECT_EQ(opened.object, y->ID);
+  for (unsigned id : {ID_OPTIONS, ID_SET_UP_SENSORS, ID_DATA_COLLECTION, ID_DATA_BROWSER})
+    EXPECT_TRUE(frame->QueryState(id).enabled) << id;
 }
 
 }  // namespace

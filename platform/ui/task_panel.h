@@ -1,0 +1,51 @@
+#pragma once
+// A task panel: a column of groups, each a caption (which may be hidden) over items that show an
+// icon and a caption; one item is selected. A person's choice of an item tells the parent with
+// WM_NOTIFY TPN_ITEMSELECTED (a TaskPanelNotify with the item's id); selecting by code tells
+// nothing. The owner creates it over a place holder: `new TaskPanelControl(dialog, id)`, then
+// MoveWindow.
+#include <string>
+#include <vector>
+
+#include <QImage>
+
+#include "platform/ui/controls.h"
+
+class QListWidget;
+class QListWidgetItem;
+
+namespace platform {
+
+enum : int { TPN_ITEMSELECTED = -1801 };
+
+struct TaskPanelNotify : NotifyHeader {
+  int itemId = -1;
+};
+
+class TaskPanelControl : public Control {
+ public:
+  TaskPanelControl(UiWindow* parent, int id);
+
+  // The icons items name by index, shown at `pixels` square.
+  void SetImages(std::vector<QImage> images, int pixels);
+  // A new group at the end; its caption shows unless hidden. Answers the group's index.
+  int AddGroup(const std::wstring& caption, bool showCaption);
+  // An item at the end of `group`; false for an unknown group.
+  bool AddItem(int group, int itemId, int image, const std::wstring& caption);
+  // Selects the item with that id (-1 clears the selection); false when there is none.
+  bool SelectItem(int itemId);
+  int GetSelectedItem() const;  // -1 for none
+  int GetItemCount() const;
+  std::wstring GetItemCaption(int itemId) const;
+  // As a person's click on the item.
+  void ClickItem(int itemId);
+  QListWidget* List() const;
+
+ private:
+  QListWidgetItem* FindItem(int itemId) const;
+
+  std::vector<QImage> images_;
+  std::vector<int> groupEnds_;  // the row after each group's last row
+};
+
+}  // namespace platform
