@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -148,12 +149,14 @@ std::wstring Convert(const Conversion& c, const TextArg* arg) {
 // value whose scaled form lies within the margin of a tie, or whose scaling needs a power of ten
 // a double does not hold exactly, is left to the exact way (false).
 bool AppendGeneralQuickly(double x, int precision, std::string& out) {
-  if (precision < 1 || precision > 9 || !std::isfinite(x) || x == 0) return false;
+  if (precision < 1 || precision > 9) return false;
   const double ax = std::fabs(x);
-  int binaryExponent = 0;
-  std::frexp(ax, &binaryExponent);
-  // floor(log10(ax)) is this or one more.
-  int exponent = static_cast<int>(std::floor((binaryExponent - 1) * 0.30102999566398120));
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &ax, sizeof bits);
+  const int biased = static_cast<int>(bits >> 52);
+  if (biased == 0 || biased == 0x7FF) return false;  // zero, subnormal, infinite or NaN
+  // floor(log10(ax)) is floor(log10(2) * (biased - 1023)) or one more.
+  int exponent = ((biased - 1023) * 78913) >> 18;
   const double top = kPow10[precision];
   double scaled = 0;
   for (int attempt = 0; attempt < 2; ++attempt) {
@@ -163,10 +166,10 @@ bool AppendGeneralQuickly(double x, int precision, std::string& out) {
     if (scaled < top - 0.5) break;
     ++exponent;
   }
-  const double floor = std::floor(scaled);
-  const double fraction = scaled - floor;
+  auto digits = static_cast<std::uint64_t>(scaled);  // scaled is positive and below 1e9: truncation is floor
+  const double fraction = scaled - static_cast<double>(digits);
   if (std::fabs(fraction - 0.5) < top * 1e-15) return false;
-  auto digits = static_cast<std::uint64_t>(fraction > 0.5 ? floor + 1 : floor);
+  if (fraction > 0.5) ++digits;
   if (digits >= static_cast<std::uint64_t>(top)) {
     digits /= 10;
     ++exponent;

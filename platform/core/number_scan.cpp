@@ -46,21 +46,20 @@ ScannedInteger ScanInteger(std::string_view text) {
 namespace {
 
 // The form numbers are written in, an optional minus, digits and a point, when it is the whole
-// text (up to `end`, or to a NUL without one): its value in one pass, or false.
-bool ScanPlainDecimal(const char* p, const char* end, double& value) {
-  const auto more = [&p, end] { return end ? p < end : *p != '\0'; };
-  const bool negative = more() && *p == '-';
+// text: its value in one pass, or false. `Ends(p)` says whether the text ends at p.
+template <class Ends>
+bool ScanPlainDecimal(const char* p, Ends ends, double& value) {
+  const bool negative = !ends(p) && *p == '-';
   if (negative) ++p;
-  std::uint64_t mantissa = 0;
+  std::uint64_t mantissa = 0;  // wraps beyond 19 digits, which are refused below
   int digits = 0;
   int decimals = 0;
-  for (; more() && IsDigit(*p) && digits < 19; ++p, ++digits)
-    mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-  if (more() && *p == '.') {
-    for (++p; more() && IsDigit(*p) && digits < 19; ++p, ++digits, ++decimals)
+  for (; !ends(p) && IsDigit(*p); ++p, ++digits) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+  if (!ends(p) && *p == '.') {
+    for (++p; !ends(p) && IsDigit(*p); ++p, ++digits, ++decimals)
       mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
   }
-  if (more() || digits == 0 || mantissa >= (std::uint64_t{1} << 53) || decimals > 22) return false;
+  if (!ends(p) || digits == 0 || digits > 19 || mantissa >= (std::uint64_t{1} << 53) || decimals > 22) return false;
   const double exact = static_cast<double>(mantissa) / kPowersOfTen[decimals];
   value = negative ? -exact : exact;
   return true;
@@ -69,7 +68,10 @@ bool ScanPlainDecimal(const char* p, const char* end, double& value) {
 }  // namespace
 
 ScanStatus ScanDouble(std::string_view text, double& value) {
-  if (ScanPlainDecimal(text.data(), text.data() + text.size(), value)) return ScanStatus::Ok;
+  const char* const end = text.data() + text.size();
+  if (ScanPlainDecimal(
+          text.data(), [end](const char* p) { return p == end; }, value))
+    return ScanStatus::Ok;
   size_t i = SkipSpace(text);
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
@@ -154,7 +156,9 @@ ScanStatus ScanDouble(std::string_view text, double& value) {
 }
 
 ScanStatus ScanDouble(const char* text, double& value) {
-  if (ScanPlainDecimal(text, nullptr, value)) return ScanStatus::Ok;
+  if (ScanPlainDecimal(
+          text, [](const char* p) { return *p == '\0'; }, value))
+    return ScanStatus::Ok;
   return ScanDouble(std::string_view(text), value);
 }
 

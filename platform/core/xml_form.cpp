@@ -375,6 +375,16 @@ void XmlWriter::TextElement(std::string_view name, std::string_view text) {
   EndElementWithText(text);
 }
 
+void XmlWriter::EmptyElement(std::string_view name, std::string_view attribute, std::string_view value) {
+  BeginChild();
+  Indent();
+  buffer_ += '<';
+  buffer_ += name;
+  Attribute(attribute, value);
+  buffer_ += " />";
+  LineBreak();
+}
+
 void XmlWriter::Text(std::string_view text) {
   BeginChild();
   Indent();

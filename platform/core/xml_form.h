@@ -58,6 +58,9 @@ class XmlWriter {
   void EndElementWithText(std::string_view text);
   // <name>text</name>.
   void TextElement(std::string_view name, std::string_view text);
+  // <name attribute="value" />: an element with one attribute and nothing in it, in one call, as
+  // the many rows of a column are written.
+  void EmptyElement(std::string_view name, std::string_view attribute, std::string_view value);
   // A text, a CDATA section or a comment among other children, each on a line of its own.
   void Text(std::string_view text);
   void CData(std::string_view text);

@@ -1,6 +1,6 @@
 #pragma once
 // What the application asks of the collection engine: binding sensor columns to channels,
-// arming and stopping sampling, a manual sample, and a channel's zero. The engine implements it
+// arming and stopping sampling, the sampling rate, a manual sample, and a channel's zero. The engine implements it
 // and makes itself current when the main frame creates it; until then (and in tests that fill
 // nothing) CollectionEngine() is null and the application leaves the engine out. GUI thread only.
 #include <string>
@@ -16,10 +16,14 @@ class ICollectionEngine {
   virtual void UnbindSensorColumns() = 0;
   virtual void BindColumn(TVarColumn* column) = 0;
   virtual void UnbindColumn(TVarColumn* column) = 0;
+  // Releases and binds again the column's channel, so it takes the column's range or gate mode.
+  virtual void RebindColumn(TVarColumn* column) { (void)column; }
   // One line per live sensor that no column uses: a tab, "No Need of ", the sensor's name, ...
   virtual std::wstring ListUnusedSensors() = 0;
   virtual void ArmSampling() = 0;
   virtual void StopSampling() = 0;
+  // The collection options' rate (at most 2000 per second while idle) to every collector.
+  virtual void ApplySampleRate() {}
   virtual void KeepSample() = 0;
   // Zero: the channel's gain becomes 1 and its offset -(current value - old offset) / old gain,
   // so its current reading reads 0; false (nothing changed) when the channel is not active or

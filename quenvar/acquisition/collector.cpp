@@ -105,7 +105,8 @@ void CCollector::ClosePortNow() {
 }
 
 void CCollector::OpenCollector(int port, int portKind) {
-  const bool unchanged = (port == comPort_ && port_.IsOpen()) || (port == -1 && comPort_ == -1);
+  // A window taken off the network forgets the device it reached there.
+  const bool unchanged = serial_ && ((port == comPort_ && port_.IsOpen()) || (port == -1 && comPort_ == -1));
   serial_ = true;
   netAddress_ = 0;
   netPort_ = 0;

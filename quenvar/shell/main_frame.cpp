@@ -24,6 +24,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/message_box.h"
 #include "quenvar/acquisition/collection_engine.h"
+#include "quenvar/acquisition/sensor_data_source.h"
 #include "quenvar/model/data/var_set.h"
 #include "quenvar/model/page/shared_fonts.h"
 #include "quenvar/model_ui/shared_font.h"
@@ -140,7 +141,7 @@ bool CMainFrame::Create() {
   CreateBars();
   view_ = std::make_unique<CRuvaView>(this, doc_);
   SetCentralWindow(view_.get());
-  // The collection engine's window (with its collectors) is made here once the engine exists.
+  CSensorDataSource::GetInstance().Create(this);
   SetTimer(GetSafeHwnd(), kListenTimer, 100);
   if (GetProfileInt(L"UI", L"ConnectDlgAutoShow", 1) != 0) SetTimer(GetSafeHwnd(), kConnectTimer, 500);
   doc_->TitleChanged = [this] { OnUpdateFrameTitle(); };
@@ -383,6 +384,8 @@ void CMainFrame::OnClose() {
 }
 
 void CMainFrame::OnDestroy() {
+  // Its window went with the frame's children; the engine lets go of it here.
+  CSensorDataSource::GetInstance().Destroy();
   listening_.Stop();
   host_.reset();
   QCoreApplication::quit();

@@ -5,7 +5,6 @@
 #include "platform/core/string_table.h"
 #include "platform/ui/message_box.h"
 #include "quenvar/acquisition/collection_engine.h"
-#include "quenvar/acquisition/sensor_table.h"
 #include "quenvar/model/data/column_palette.h"
 #include "quenvar/model/data/var_set.h"
 #include "quenvar/panes/command_ids.h"
@@ -20,7 +19,6 @@ constexpr unsigned IDS_UNTITLED = 203;
 constexpr unsigned IDS_INCOMPATIBLE_FILE = 204;
 constexpr unsigned IDS_NO_ANGLE_BRACKETS = 205;
 constexpr unsigned IDS_SAVE_FAILED = 206;
-constexpr unsigned IDS_NEED_OF = 344;
 constexpr unsigned IDS_ASK_TO_SAVE = 61442;  // "Save changes to %1?"
 
 std::wstring TemplatePiece(std::size_t index, const wchar_t* english) {
@@ -59,6 +57,10 @@ void ListeningWindow::Stop() {
 
 CRuvaDoc* CurrentRuvaDoc() {
   return dynamic_cast<CRuvaDoc*>(g_pCurrentDoc);
+}
+
+std::wstring TitleWithoutExtension(const std::wstring& title) {
+  return title.substr(0, title.rfind(L'.'));
 }
 
 CRuvaDoc::CRuvaDoc() {
@@ -188,36 +190,4 @@ void CRuvaDoc::UpdateAllViews() {
   const std::vector<IRuvaDocView*> views = views_;
   for (IRuvaDocView* view : views)
     if (std::find(views_.begin(), views_.end(), view) != views_.end()) view->OnUpdate();
-}
-
-std::wstring CRuvaDoc::StartCollection() {
-  std::wstring missing;
-  if (const TVarSet* set = DefaultVarSet()) {
-    for (const TVarColumn* column : set->VarColumns) {
-      if (column->ColumnVarMode != CVM_SENSOR || column->ColumnSensorChannelNumber >= 0) continue;
-      const SensorType* sensor = FindSensorType(column->ColumnSensorHWID);
-      missing += L"\t" + LoadString(IDS_NEED_OF) + (sensor ? sensor->Name : column->VarObjectName) + L"\n";
-    }
-  }
-  ICollectionEngine* engine = CollectionEngine();
-  if (engine) missing += engine->ListUnusedSensors();
-  if (!missing.empty()) return missing;
-
-  SetCollectState(1);
-  ClearCollectedData();
-  m_bAutoDetect = false;
-  RefreshPanes(0, kRefreshFromDocument, 1);
-  if (engine) engine->ArmSampling();
-  return std::wstring();
-}
-
-void CRuvaDoc::StopCollection() {
-  if (CollectState != 1) return;
-  SetCollectState(0);
-  if (ICollectionEngine* engine = CollectionEngine()) engine->StopSampling();
-  RefreshPanes(0, kRefreshFromDocument, 2);
-}
-
-void CRuvaDoc::UnbindColumn(TVarColumn* column) {
-  if (ICollectionEngine* engine = CollectionEngine()) engine->UnbindColumn(column);
 }

@@ -1,16 +1,17 @@
 #pragma once
 // The one document of Quenvar: the experiment with what a document of the program adds to it,
 // its file (path, title, modified flag, New, Open, Save, Save As and the question before its
-// content is dropped), the collection engine's part in New, Open and clearing, collection start
-// and stop, and the commands Save and Save As with the enables of the document commands. The
-// model's half (data sets, columns, pages, collection state, refresh) is CRuvaDocModel's.
+// content is dropped), the collection engine's part in New, Open and clearing, and the commands
+// Save and Save As with the enables of the document commands. The model's half (data sets,
+// columns, pages, collection state, refresh) is CRuvaDocModel's, the sensor columns and
+// collection control CCollectionDoc's.
 // g_pCurrentDoc points at it from its construction on. GUI thread only.
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/ui/command.h"
-#include "quenvar/model/document/document.h"
+#include "quenvar/acquisition/collection_doc.h"
 
 // A window that shows the document: New and Open tell it that the content was replaced.
 class IRuvaDocView {
@@ -39,7 +40,7 @@ class ListeningWindow {
   ObjectWatch watch_{nullptr};
 };
 
-class CRuvaDoc : public CRuvaDocModel, public platform::CommandTarget {
+class CRuvaDoc : public CCollectionDoc, public platform::CommandTarget {
  public:
   CRuvaDoc();
   ~CRuvaDoc() override;
@@ -80,16 +81,6 @@ class CRuvaDoc : public CRuvaDocModel, public platform::CommandTarget {
   void RemoveView(IRuvaDocView* view);
   void UpdateAllViews();
 
-  // Starts a collection: refused with one line per sensor column bound to no channel and per
-  // live sensor no column uses; else the collection state becomes 1, the collected data is
-  // emptied, the panes of every page are told and the engine arms sampling.
-  std::wstring StartCollection();
-  // Ends a running collection: state 0, sampling stopped, the panes told.
-  void StopCollection();
-
- protected:
-  void UnbindColumn(TVarColumn* column) override;
-
  private:
   void BindCommands();
 
@@ -100,3 +91,7 @@ class CRuvaDoc : public CRuvaDocModel, public platform::CommandTarget {
 
 // The document as the shell knows it (g_pCurrentDoc, typed); null while there is none.
 CRuvaDoc* CurrentRuvaDoc();
+
+// A document title without its extension (the text from its last "." on), as proposed file
+// names take it.
+std::wstring TitleWithoutExtension(const std::wstring& title);

@@ -1,5 +1,6 @@
 #include "quenvar/shell/ruva_view.h"
 
+#include "platform/core/profile.h"
 #include "platform/core/string_table.h"
 #include "platform/core/text.h"
 #include "platform/core/timers.h"
@@ -17,6 +18,7 @@
 #include "quenvar/panes/pane_base.h"
 #include "quenvar/shell/guidance_view.h"
 #include "quenvar/shell/page_bar.h"
+#include "quenvar/shell/playback_bar.h"
 #include "quenvar/shell/ruva_option_dlg.h"
 #include "quenvar/shell/splash_about.h"
 
@@ -27,6 +29,7 @@ namespace {
 constexpr TimerId kStartTimer = 1;
 constexpr int kStartDelayMs = 500;
 constexpr unsigned IDS_MAY_NOT_OPEN_COLLECTORS = 8011;
+const wchar_t kReplayBarOpen[] = L"view_playback_bar";  // in section UI
 
 // Which pane a pane command goes to, and whether it waits for an idle document.
 struct PaneCommand {
@@ -36,17 +39,17 @@ struct PaneCommand {
 };
 
 constexpr PaneCommand kPaneCommands[] = {
-    {ID_GRAPH_OPTIONS, OT_GRAPHPANE, false},  {ID_LINEAR_FIT, OT_GRAPHPANE, true},
-    {ID_CURVE_FIT, OT_GRAPHPANE, true},       {ID_ZOOM_IN, OT_GRAPHPANE, false},
-    {ID_ZOOM_OUT, OT_GRAPHPANE, false},       {ID_AUTOSCALE, OT_GRAPHPANE, false},
-    {ID_EXPORT_PICTURE, OT_GRAPHPANE, false}, {ID_INTEGRAL, OT_GRAPHPANE, true},
-    {ID_EXAMINE, OT_GRAPHPANE, true},         {ID_TANGENT, OT_GRAPHPANE, true},
+    {ID_GRAPH_OPTIONS, OT_GRAPHPANE, false},   {ID_LINEAR_FIT, OT_GRAPHPANE, true},
+    {ID_CURVE_FIT, OT_GRAPHPANE, true},        {ID_ZOOM_IN, OT_GRAPHPANE, false},
+    {ID_ZOOM_OUT, OT_GRAPHPANE, false},        {ID_AUTOSCALE, OT_GRAPHPANE, false},
+    {ID_EXPORT_PICTURE, OT_GRAPHPANE, false},  {ID_INTEGRAL, OT_GRAPHPANE, true},
+    {ID_EXAMINE, OT_GRAPHPANE, true},          {ID_TANGENT, OT_GRAPHPANE, true},
     {ID_GRAPH_STATISTICS, OT_GRAPHPANE, true}, {ID_ADD_CALLOUT, OT_GRAPHPANE, true},
-    {ID_TABLE_OPTIONS, OT_TABLEPANE, false},  {ID_EXPORT_EXCEL, OT_TABLEPANE, false},
-    {ID_TABLE_COPY, OT_TABLEPANE, false},     {ID_TABLE_PASTE, OT_TABLEPANE, false},
-    {ID_TABLE_CUT, OT_TABLEPANE, false},      {ID_INSERT_CELLS, OT_TABLEPANE, false},
-    {ID_DELETE_CELLS, OT_TABLEPANE, false},   {ID_CLEAR_CELLS, OT_TABLEPANE, false},
-    {ID_SORT_ASCENDING, OT_TABLEPANE, true},  {ID_SORT_DESCENDING, OT_TABLEPANE, true},
+    {ID_TABLE_OPTIONS, OT_TABLEPANE, false},   {ID_EXPORT_EXCEL, OT_TABLEPANE, false},
+    {ID_TABLE_COPY, OT_TABLEPANE, false},      {ID_TABLE_PASTE, OT_TABLEPANE, false},
+    {ID_TABLE_CUT, OT_TABLEPANE, false},       {ID_INSERT_CELLS, OT_TABLEPANE, false},
+    {ID_DELETE_CELLS, OT_TABLEPANE, false},    {ID_CLEAR_CELLS, OT_TABLEPANE, false},
+    {ID_SORT_ASCENDING, OT_TABLEPANE, true},   {ID_SORT_DESCENDING, OT_TABLEPANE, true},
     {ID_TABLE_STATISTICS, OT_TABLEPANE, true}, {ID_METER_OPTIONS, OT_DIALPANE, false},
 };
 
@@ -104,7 +107,13 @@ void CRuvaView::BindCommands() {
   OnCommand(ID_GUIDE_COPY, [this] {
     if (!doc_->Document.GuidanceText.empty()) CopyTextToClipboard(doc_->Document.GuidanceText);
   });
-  for (unsigned id : {ID_GUIDE_EDIT, ID_GUIDE_COPY})
+  OnCommand(ID_GUIDE_IMPORT, [this] {
+    if (guidance_) guidance_->Import();
+  });
+  OnCommand(ID_GUIDE_EXPORT, [this] {
+    if (guidance_) guidance_->Export();
+  });
+  for (unsigned id : {ID_GUIDE_EDIT, ID_GUIDE_IMPORT, ID_GUIDE_EXPORT, ID_GUIDE_COPY})
     OnUpdateCommand(id, [this](CommandUI& ui) {
       ui.Enable(guidance_ && doc_->Document.SelectedGuidance && doc_->CollectState == 0);
     });
@@ -123,6 +132,16 @@ void CRuvaView::BindCommands() {
     if (pageBar_) pageBar_->OnDeletePage();
   });
   OnUpdateCommand(ID_DELETE_PAGE, [this](CommandUI& ui) { ui.Enable(pageBar_ && !doc_->Document.SelectedGuidance); });
+  OnCommand(ID_REPLAY, [this] {
+    if (replay_)
+      CloseReplayBar();
+    else
+      OpenReplayBar();
+  });
+  OnUpdateCommand(ID_REPLAY, [this](CommandUI& ui) {
+    ui.Enable(doc_->CollectState != 1);
+    ui.SetCheck(replay_ != nullptr);
+  });
   OnUpdateCommand(ID_SHOW_GUIDE_PAGE, [this](CommandUI& ui) { ui.SetCheck(doc_->Document.SelectedGuidance); });
   OnCommandRange(ID_SHOW_PAGE1, ID_SHOW_PAGE1 + kMaxPaneViews - 1,
                  [this](unsigned id) { ShowPage(static_cast<int>(id - ID_SHOW_PAGE1)); });
@@ -139,7 +158,7 @@ void CRuvaView::BindPaneCommands() {
       if (command.idleOnly && doc_->CollectState != 0) return nullptr;
       const CPaneView* page = GetCurrentPageWindow();
       if (!page || doc_->Document.SelectedGuidance) return nullptr;
-      return command.kind == OT_GRAPHPANE  ? page->GetActiveGraphPane()
+      return command.kind == OT_GRAPHPANE   ? page->GetActiveGraphPane()
              : command.kind == OT_TABLEPANE ? page->GetActiveTablePane()
                                             : page->GetActiveDialPane();
     };
@@ -176,10 +195,11 @@ void CRuvaView::OnInitialUpdate() {
     if (!pageBar_->Create(GetClientRect().Height())) pageBar_.reset();
   }
   if (!guidance_) {
-    guidance_ = std::make_unique<CGuidanceView>(this);
+    guidance_ = std::make_unique<CGuidanceView>(this, doc_, this);
     guidance_->ShowWindow(SW_HIDE);
     guidance_->Reload();
   }
+  if (GetProfileInt(L"UI", kReplayBarOpen, 0) != 0 && !replay_) OpenReplayBar();
   Layout();
   SetTimer(GetSafeHwnd(), kStartTimer, kStartDelayMs);
 }
@@ -200,14 +220,15 @@ void CRuvaView::RebuildPages() {
     pages_[i]->BuildPanes(models[i], true);
   }
   if (shown_ == doc_->Document.SelectedViewIndex && !doc_->Document.SelectedGuidance) return;
-  if (shown_ >= 0 && shown_ < static_cast<int>(pages_.size())) pages_[static_cast<std::size_t>(shown_)]->ShowWindow(SW_HIDE);
+  if (shown_ >= 0 && shown_ < static_cast<int>(pages_.size()))
+    pages_[static_cast<std::size_t>(shown_)]->ShowWindow(SW_HIDE);
   shown_ = doc_->Document.SelectedViewIndex;
   Layout();
 }
 
 CPaneView* CRuvaView::GetCurrentPageWindow() const {
   return shown_ >= 0 && shown_ < static_cast<int>(pages_.size()) ? pages_[static_cast<std::size_t>(shown_)].get()
-                                                                  : nullptr;
+                                                                 : nullptr;
 }
 
 void CRuvaView::Layout() {
@@ -217,6 +238,12 @@ void CRuvaView::Layout() {
     pageBar_->MoveWindow(Rect{area.left, area.top, area.left + pageBar_->BarWidth(), area.bottom});
     pageBar_->ShowWindow(SW_SHOW);
     area.left += pageBar_->BarWidth();
+  }
+  if (replay_) {
+    const int height = replay_->BarHeight();
+    replay_->MoveWindow(Rect{area.left, area.bottom - height, area.right, area.bottom});
+    replay_->ShowWindow(SW_SHOW);
+    area.bottom -= height;
   }
   const bool guidance = doc_->Document.SelectedGuidance;
   CPaneView* page = GetCurrentPageWindow();
@@ -229,6 +256,20 @@ void CRuvaView::Layout() {
     guidance_->ShowWindow(guidance ? SW_SHOW : SW_HIDE);
     if (guidance && page) page->ShowWindow(SW_HIDE);
   }
+}
+
+void CRuvaView::OpenReplayBar() {
+  if (replay_) return;
+  replay_ = std::make_unique<CPlaybackBar>(this, doc_);
+  if (!replay_->Create(GetClientRect().Width())) replay_.reset();
+  Layout();
+}
+
+void CRuvaView::CloseReplayBar() {
+  if (!replay_) return;
+  replay_->Stop();
+  replay_.reset();
+  Layout();
 }
 
 void CRuvaView::ShowDataOptions(ObjectId setOrColumnId) {
@@ -281,6 +322,9 @@ LResult CRuvaView::WindowProc(unsigned message, WParam wParam, LParam lParam) {
     case WM_BROADCAST:
       OnBroadcast(*reinterpret_cast<const TBroadcastMsg*>(wParam));
       return 0;
+    case WM_PLAYBACK_CLOSE:
+      CloseReplayBar();
+      return 0;
     case WM_DESTROY:
       OnDestroy();
       break;
@@ -300,6 +344,12 @@ void CRuvaView::OnBroadcast(const TBroadcastMsg& msg) {
 }
 
 void CRuvaView::OnDestroy() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  // A replay ends while the panes it caps are still there.
+  WriteProfileInt(L"UI", kReplayBarOpen, replay_ ? 1 : 0);
+  if (replay_) replay_->Stop();
+  replay_.reset();
   listening_.Stop();
   if (PaneHost() == this) SetPaneHost(nullptr);
   pages_.clear();

@@ -18,6 +18,7 @@
 
 class CGuidanceView;
 class CheckCollectorDriverThread;
+class CPlaybackBar;
 class CViewToolWnd;
 class CPaneBase;
 class CPaneView;
@@ -44,6 +45,10 @@ class CRuvaView : public platform::PaintWindow, public platform::CommandTarget, 
   int ShownIndex() const { return shown_; }
   CGuidanceView* GuidanceView() const { return guidance_.get(); }
   CViewToolWnd* PageBar() const { return pageBar_.get(); }
+  CPlaybackBar* ReplayBar() const { return replay_.get(); }
+  // The replay bar opens above the bottom edge; closing it ends a replay first.
+  void OpenReplayBar();
+  void CloseReplayBar();
 
   // Zero (`zero`) or calibrate the sensor column of the focused meter: a column that can be
   // zeroed is zeroed on its channel, anything else goes to the calibration dialog.
@@ -76,6 +81,8 @@ class CRuvaView : public platform::PaintWindow, public platform::CommandTarget, 
   int shown_ = -1;
   std::unique_ptr<CGuidanceView> guidance_;
   std::unique_ptr<CViewToolWnd> pageBar_;
+  std::unique_ptr<CPlaybackBar> replay_;  // while open
   std::unique_ptr<CheckCollectorDriverThread> driverCheck_;
   ListeningWindow listening_;  // of the experiment
+  bool destroyed_ = false;
 };

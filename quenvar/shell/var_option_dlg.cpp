@@ -69,12 +69,13 @@ TGenVar& GenVar() {
 
 void TGenVar::Read() {
   const wchar_t* section = L"GenVar";
-  Mode = platform::GetProfileInt(section, L"Mode", 0);
-  StepsStart = platform::GetProfileString(section, L"StepsStart", L"1");
-  StepsEnd = platform::GetProfileString(section, L"StepsEnd", L"100");
-  StepsStep = platform::GetProfileString(section, L"StepsStep", L"1");
-  ContStart = platform::GetProfileString(section, L"ContStart", L"50");
-  ContStep = platform::GetProfileString(section, L"ContStep", L"100");
+  const TGenVar missing;
+  Mode = platform::GetProfileInt(section, L"Mode", missing.Mode);
+  StepsStart = platform::GetProfileString(section, L"StepsStart", missing.StepsStart);
+  StepsEnd = platform::GetProfileString(section, L"StepsEnd", missing.StepsEnd);
+  StepsStep = platform::GetProfileString(section, L"StepsStep", missing.StepsStep);
+  ContStart = platform::GetProfileString(section, L"ContStart", missing.ContStart);
+  ContStep = platform::GetProfileString(section, L"ContStep", missing.ContStep);
 }
 
 void TGenVar::Write() const {

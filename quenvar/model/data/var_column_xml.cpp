@@ -93,9 +93,7 @@ void TVarColumn::WriteXml(platform::XmlWriter& out) const {
     } else if (ColumnVarMode == CVM_DATA && row < Texts.size()) {
       text = WideToUtf8(Texts[row]);
     }
-    out.StartElement("v");
-    out.Attribute("v", text);
-    out.EndElement();
+    out.EmptyElement("v", "v", text);
   }
   out.EndElement();
   out.EndElement();

@@ -385,15 +385,19 @@ void CRuvaDocModel::RefreshPanes(int row, int source, int reason) {
   msg.count = source;
   msg.sender = &Document;
   msg.tick = platform::GetTickCount();
-  const auto refresh = [&msg](TPaneView* page) {
+  TellPanes(msg, reason == 1);
+}
+
+void CRuvaDocModel::TellPanes(const TBroadcastMsg& msg, bool everyPage) {
+  const auto tell = [&msg](TPaneView* page) {
     ForEachSurvivor(page->GraphPanes, [&msg](TGraphPane* pane) { pane->OnBroadcast(msg); });
     ForEachSurvivor(page->DialPanes, [&msg](TDialPane* pane) { pane->OnBroadcast(msg); });
     ForEachSurvivor(page->TablePanes, [&msg](TTablePane* pane) { pane->OnBroadcast(msg); });
   };
-  if (reason == 1) {
-    ForEachSurvivor(Document.PaneViews, refresh);
+  if (everyPage) {
+    ForEachSurvivor(Document.PaneViews, tell);
   } else if (TPaneView* page = Document.GetSelectedPaneView()) {
-    refresh(page);
+    tell(page);
   }
 }
 

@@ -129,6 +129,9 @@ class CRuvaDocModel : public CRuvaDocBase {
   // added, 4 a graph box's examine step, 5 the table's current row. The source is the window
   // handle of the pane that asked (which skips the notice), kRefreshFromDocument or 0 for none.
   void RefreshPanes(int row, int source, int reason);
+  // Hands a message straight to the graph, meter and table panes of the current page, or of every
+  // page.
+  void TellPanes(const TBroadcastMsg& msg, bool everyPage);
 
   // A new page just after the current one, which it becomes: a copy of the current page, or one
   // with the given numbers of meters, tables and graphs (focus on the first graph) laid out for

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <deque>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -81,6 +82,25 @@ std::unique_ptr<FormulaParser> BoundParser(const std::string& text, ObjectId out
   }
   AddFormulaFunctions(*parser);
   return parser;
+}
+
+// Changes relayed from the columns formulas read to the formula columns go out one after another
+// rather than one inside the other, so a chain of any length costs no stack. A source relays once
+// in a round, which also ends a circle read from a file.
+struct RelayRound {
+  struct Pending {
+    ObjectWatch column;
+    TVarColumn* output;
+    TBroadcastMsg message;
+  };
+  std::deque<Pending> pending;
+  std::set<ObjectId> relayed;
+  bool running = false;
+};
+
+RelayRound& Relays() {
+  static RelayRound round;
+  return round;
 }
 
 class Guard {
@@ -618,15 +638,28 @@ bool TFormulaColumnSource::OnBroadcast(const TBroadcastMsg& msg) {
     return true;
   }
   if (msg.code & (BC_CELLS_REMOVED | BC_CELLS_CHANGED)) {
-    if (relaying_) return true;  // a circular chain read from a file
-    const Guard guard(relaying_);
-    const ObjectWatch watch(this);
+    RelayRound& round = Relays();
+    if (!round.relayed.insert(ID).second) return true;  // relayed in this round already
     TBroadcastMsg relay;
     relay.code = msg.code;
     relay.first = msg.first;
     relay.count = msg.count;
-    BroadcastChange(output, relay);
-    if (!watch.Alive()) return true;
+    round.pending.push_back({ObjectWatch(output), output, relay});
+    if (round.running) return true;  // the round under way sends it
+    round.running = true;
+    struct EndRound {
+      RelayRound& round;
+      ~EndRound() {
+        round.pending.clear();
+        round.relayed.clear();
+        round.running = false;
+      }
+    } end{round};
+    while (!round.pending.empty()) {
+      RelayRound::Pending next = round.pending.front();
+      round.pending.pop_front();
+      if (next.column.Alive()) BroadcastChange(next.output, next.message);
+    }
     return true;
   }
   return false;

@@ -35,7 +35,8 @@ class TFormulaColumnSource : public TBroadcast, public IFormulaRows, private Der
   bool ReadXml(pugi::xml_node element) override;
   void WriteXml(platform::XmlWriter& out) const override;
   // From a subscribed input: BC_DELETED erases the output column (and with it this source);
-  // BC_CELLS_REMOVED or BC_CELLS_CHANGED are published again from the output column.
+  // BC_CELLS_REMOVED or BC_CELLS_CHANGED are published again from the output column, after the
+  // relays already under way (formula_column.cpp).
   bool OnBroadcast(const TBroadcastMsg& msg) override;
 
   // Makes `text` (display or stored form) the formula of column `outputId`; the empty text on
@@ -102,7 +103,6 @@ class TFormulaColumnSource : public TBroadcast, public IFormulaRows, private Der
   // overflow.
   bool evaluating_ = false;
   bool counting_ = false;
-  bool relaying_ = false;
 };
 
 // Replaces, in `text`, the display references of the document's columns (relative to the data

@@ -6,7 +6,6 @@
 #include <netinet/in.h>
 
 #include <fstream>
-#include <mutex>
 
 #include "quenvar/acquisition/collector_discovery.h"
 #include "tests/quenvar/acquisition/collector_fixture.h"
@@ -19,42 +18,6 @@ using testing_support::PumpUntil;
 
 namespace {
 
-// The ports "present" on the machine; a test changes them as it plugs and unplugs.
-struct FakePorts {
-  std::mutex mutex;
-  std::vector<SerialPortInfo> present;
-  int scans = 0;
-};
-
-class FakeEnumerator : public platform::SerialPortEnumerator {
- public:
-  explicit FakeEnumerator(FakePorts& ports) : ports_(ports) {}
-  std::vector<SerialPortInfo> Enumerate() override {
-    std::lock_guard<std::mutex> lock(ports_.mutex);
-    ++ports_.scans;
-    return ports_.present;
-  }
-
- private:
-  FakePorts& ports_;
-};
-
-// Notices come from the test, which sends WM_DEVICECHANGE itself.
-class QuietNotifier : public platform::DeviceChangeNotifier {
- public:
-  bool Start(platform::Handle) override { return true; }
-  void Stop() override {}
-};
-
-SerialPortInfo Usb(const std::string& devnode, std::uint16_t vendor, std::uint16_t product) {
-  SerialPortInfo port;
-  port.devnode = devnode;
-  port.vendorId = vendor;
-  port.productId = product;
-  port.identity = "usb-" + devnode;
-  return port;
-}
-
 class CollectorDiscovery : public CollectorTest {
  protected:
   void SetUp() override { platform::SetSerialPortEnumerator(std::make_unique<FakeEnumerator>(ports)); }
@@ -62,10 +25,7 @@ class CollectorDiscovery : public CollectorTest {
     platform::SetSerialPortEnumerator(nullptr);
     CollectorTest::TearDown();
   }
-  void Present(std::vector<SerialPortInfo> now) {
-    std::lock_guard<std::mutex> lock(ports.mutex);
-    ports.present = std::move(now);
-  }
+  void Present(std::vector<SerialPortInfo> now) { ports.Set(std::move(now)); }
   std::unique_ptr<CCollectorsDiscover> MakeDiscovery() {
     return std::make_unique<CCollectorsDiscover>(&engine, std::make_unique<QuietNotifier>());
   }

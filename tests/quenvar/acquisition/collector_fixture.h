@@ -1,13 +1,15 @@
 #pragma once
 // What the collector window tests share: a stand-in for the engine that records what a collector
 // tells it, a recorder in an input's channel slot, simulated collectors on pseudo-terminals under
-// port numbers of the test's own, and the test clock.
+// port numbers of the test's own, the USB ports a test says are present, and the test clock.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -87,19 +89,65 @@ std::size_t CountFrom(Device& device, std::uint8_t id) {
   return FramesFrom(device, id).size();
 }
 
+// The ports "present" on the machine; a test changes them as it plugs and unplugs.
+struct FakePorts {
+  std::mutex mutex;
+  std::vector<platform::SerialPortInfo> present;
+  int scans = 0;
+  void Set(std::vector<platform::SerialPortInfo> now) {
+    std::lock_guard<std::mutex> lock(mutex);
+    present = std::move(now);
+  }
+};
+
+class FakeEnumerator : public platform::SerialPortEnumerator {
+ public:
+  explicit FakeEnumerator(FakePorts& ports) : ports_(ports) {}
+  std::vector<platform::SerialPortInfo> Enumerate() override {
+    std::lock_guard<std::mutex> lock(ports_.mutex);
+    ++ports_.scans;
+    return ports_.present;
+  }
+
+ private:
+  FakePorts& ports_;
+};
+
+// Notices come from the test, which sends WM_DEVICECHANGE itself.
+class QuietNotifier : public platform::DeviceChangeNotifier {
+ public:
+  bool Start(platform::Handle) override { return true; }
+  void Stop() override {}
+};
+
+// A USB serial device as the enumeration reports it.
+inline platform::SerialPortInfo Usb(const std::string& devnode, std::uint16_t vendor = 0x0483,
+                                    std::uint16_t product = 0x5740) {
+  platform::SerialPortInfo port;
+  port.devnode = devnode;
+  port.vendorId = vendor;
+  port.productId = product;
+  port.identity = "usb-" + devnode;
+  return port;
+}
+
 struct TestClockScope {
   TestClockScope() { platform::testclock::Enable(true); }
   ~TestClockScope() { platform::testclock::Enable(false); }
 };
 
-class CollectorTest : public ::testing::Test {
- protected:
-  void TearDown() override {
+// Simulated collectors on pseudo-terminals, each registered under a port number of its own while
+// the holder lives.
+class PtyCollectors {
+ public:
+  PtyCollectors() = default;
+  PtyCollectors(const PtyCollectors&) = delete;
+  PtyCollectors& operator=(const PtyCollectors&) = delete;
+  ~PtyCollectors() {
     for (int n : numbers_) platform::PortRegistry::Instance().Unregister(n);
   }
 
-  // A simulated collector on a pseudo-terminal, registered under a port number of its own.
-  PtyCollector& AddPty(const SimCollectorConfig& config, int* number) {
+  PtyCollector& Add(const SimCollectorConfig& config, int* number) {
     devices_.push_back(std::make_unique<PtyCollector>(config));
     PtyCollector& device = *devices_.back();
     EXPECT_TRUE(device.Start());
@@ -110,11 +158,20 @@ class CollectorTest : public ::testing::Test {
     return device;
   }
 
-  EngineSpy engine;
-
  private:
   std::vector<std::unique_ptr<PtyCollector>> devices_;
   std::vector<int> numbers_;
+};
+
+class CollectorTest : public ::testing::Test {
+ protected:
+  // A simulated collector on a pseudo-terminal, registered under a port number of its own.
+  PtyCollector& AddPty(const SimCollectorConfig& config, int* number) { return ptys_.Add(config, number); }
+
+  EngineSpy engine;
+
+ private:
+  PtyCollectors ptys_;
 };
 
 }  // namespace collector_test

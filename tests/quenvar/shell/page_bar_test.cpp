@@ -206,21 +206,13 @@ TEST_F(PageBarTest, TheViewsPageCommandsGoThroughTheBar) {
 }
 
 TEST_F(PageBarTest, TheBarAndTheAddPageDialogRenderInEveryLanguageAndTheTabletLayout) {
-  struct Case {
-    Language language;
-    bool tablet;
-    const char* name;
-  } const cases[] = {{Language::English, false, "en"},
-                     {Language::Vietnamese, false, "vi"},
-                     {Language::Chinese, false, "zh"},
-                     {Language::Vietnamese, true, "vi_tablet"}};
   Start();
   for (int i = 0; i < 3; ++i) doc->AddPage(false, 0, 0, 1);
   doc->Document.SelectedViewIndex = 1;
   PublishChange(&doc->Document, BC_CURRENT_PAGE);
   QImage barShot = bar->Widget()->grab().toImage();
   EXPECT_TRUE(SaveImageFile(barShot, testing_support::ScreenshotFolder() + "/page_bar.png"));
-  for (const Case& c : cases) {
+  for (const shell_testing::RenderCase& c : shell_testing::RenderCases()) {
     SetLanguage(c.language);
     SetTabletLayout(c.tablet);
     dialoghook::OnNextModal([&c](Handle dialog) {

@@ -66,8 +66,8 @@ TEST_F(RuvaAppTest, TheInterfaceLanguageComesFromTheProfileAndChineseBecomesViet
     Language language;
     const wchar_t* storedAfter;
   } const cases[] = {
-      {nullptr, Language::Vietnamese, L"VIETNAMESE"}, {L"", Language::Vietnamese, L"VIETNAMESE"},
-      {L"CN", Language::Vietnamese, L"VIETNAMESE"},   {L"EN", Language::English, L"EN"},
+      {nullptr, Language::Vietnamese, L"VIETNAMESE"},       {L"", Language::Vietnamese, L"VIETNAMESE"},
+      {L"CN", Language::Vietnamese, L"VIETNAMESE"},         {L"EN", Language::English, L"EN"},
       {L"VIETNAMESE", Language::Vietnamese, L"VIETNAMESE"},
   };
   for (const Case& c : cases) {
@@ -104,8 +104,9 @@ TEST_F(RuvaAppTest, ChoosingTheStoredLanguageOrCancellingChangesNothing) {
 
   dialoghook::Answer(IDCANCEL);
   theApp->Execute(ID_LANGUAGE_VIETNAMESE);
-  EXPECT_EQ(Messages(), (std::vector<std::wstring>{
-                            L"Will you want to switch languages? It will take effect immediately restart the program."}));
+  EXPECT_EQ(Messages(),
+            (std::vector<std::wstring>{
+                L"Will you want to switch languages? It will take effect immediately restart the program."}));
   testing_support::PumpEvents();
   EXPECT_EQ(GetProfileString(L"UI", L"Language"), L"EN");
   EXPECT_EQ(theApp->m_bRestart, 0);

@@ -112,8 +112,9 @@ TEST_F(RuvaDocTest, SavedAsThenOpenedTheExperimentComesBackWithItsTitle) {
 TEST_F(RuvaDocTest, ADamagedFileGivesItsMessageAndLeavesANewUntitledDocument) {
   Fill(2);
   ASSERT_TRUE(doc.DoSave(Path("good.ruva")));
-  for (const std::string& bytes : {std::string("not an experiment"), std::string(), std::string("<?xml version=\"1.0\"?><Document"),
-                                   Bytes(Narrow(Path("good.ruva"))).substr(0, 200)}) {
+  for (const std::string& bytes :
+       {std::string("not an experiment"), std::string(), std::string("<?xml version=\"1.0\"?><Document"),
+        Bytes(Narrow(Path("good.ruva"))).substr(0, 200)}) {
     const std::wstring bad = Path("bad.ruva");
     ASSERT_TRUE(platform::WriteFileAtomic(Narrow(bad), bytes));
     ASSERT_TRUE(doc.OnOpenDocument(Path("good.ruva")));
@@ -162,7 +163,8 @@ TEST_F(RuvaDocTest, AFailedSaveKeepsTheOldFileAndTheModifiedFlagWithItsOwnMessag
 
   doc.Document.GuidanceText = "{\\rtf1 a < b}";
   EXPECT_FALSE(doc.DoFileSave());
-  EXPECT_EQ(Messages(), (std::vector<std::wstring>{L"To be compatible storage, \"<\", \">\" characters are disabled."}));
+  EXPECT_EQ(Messages(),
+            (std::vector<std::wstring>{L"To be compatible storage, \"<\", \">\" characters are disabled."}));
   EXPECT_EQ(Bytes(Narrow(path)), old);
   EXPECT_TRUE(doc.IsModified());
   doc.Document.GuidanceText.clear();

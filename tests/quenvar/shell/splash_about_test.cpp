@@ -84,15 +84,7 @@ TEST_F(SplashAboutTest, TheAboutBoxShowsTheVersionTheNoticeAndTheWholePicture) {
 }
 
 TEST_F(SplashAboutTest, TheAboutBoxRendersInEveryLanguageAndTheTabletLayout) {
-  struct Case {
-    Language language;
-    bool tablet;
-    const char* name;
-  } const cases[] = {{Language::English, false, "en"},
-                     {Language::Vietnamese, false, "vi"},
-                     {Language::Chinese, false, "zh"},
-                     {Language::Vietnamese, true, "vi_tablet"}};
-  for (const Case& c : cases) {
+  for (const shell_testing::RenderCase& c : shell_testing::RenderCases()) {
     SetLanguage(c.language);
     SetTabletLayout(c.tablet);
     CSystemAboutXDlg about;

@@ -13,6 +13,7 @@
 #include "quenvar/model/document/document.h"
 #include "quenvar/model/formula/formula_column.h"
 #include "tests/quenvar/model/document/chain_document.h"
+#include "tests/quenvar/model/object/object_fixture.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -62,6 +63,14 @@ TEST_F(HostileDocument, ALongChainOfFormulaColumnsLoadsAndComputesWithoutRecursi
   ASSERT_EQ(values.size(), static_cast<std::size_t>(kRows));
   for (int row = 0; row < kRows; ++row) EXPECT_EQ(values[static_cast<std::size_t>(row)], row + kChain) << row;
   EXPECT_EQ(last->GetValue(kRows - 1), kRows - 1 + kChain);
+
+  // A change is relayed link by link, one after another rather than one inside the other.
+  auto* spy = NewObject<model_test::Spy>(0, OT_PANEVIEW, false);
+  Subscribe(last->ID, spy->ID);
+  doc.FirstVarSet()->VarColumns.front()->SetValue(true, 100, 0);
+  EXPECT_EQ(spy->Take(), (std::vector<model_test::Received>{{BC_CELLS_CHANGED, 0, 1, last->ID}}));
+  EXPECT_EQ(last->GetValue(0), 100 + kChain);
+  DestroyObject(spy);
 }
 
 TEST_F(HostileDocument, AGuidanceWhoseLengthPointsIntoTheXmlIsReadAsImportedTextAndSavesAgain) {
