@@ -33,9 +33,12 @@ class WidgetEventHook : public QObject {
  public:
   explicit WidgetEventHook(UiWindow* owner) : owner_(owner) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!owner_) return false;
     WidgetDispatch scope;
     return owner_->OnWidgetEvent(watched, event);
   }
+  // The window is destroyed: the parts it watched may still get events before they go.
+  void Detach() { owner_ = nullptr; }
 
  private:
   UiWindow* owner_;
@@ -50,6 +53,7 @@ struct UiWindow::Impl {
 UiWindow::UiWindow(MessageWindow* parent) : MessageWindow(parent), impl_(new Impl) {
   impl_->hook = new WidgetEventHook(this);
   OnDestroyed([impl = impl_](Handle) {
+    impl->hook->Detach();
     // The window is gone: so is its widget (and the widgets of its children with it).
     // Destroyed from one of its own signals, the widget must outlive the signal: delete it later.
     if (QWidget* w = impl->widget) {
