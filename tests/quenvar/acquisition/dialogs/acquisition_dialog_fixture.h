@@ -1,7 +1,6 @@
 #pragma once
 // What the acquisition dialog tests share: the collection engine's fixture with Quenvar's dialogs
-// and texts, the messages shown, a control's text by id, and the languages and layouts each
-// dialog is rendered in.
+// and texts, the messages shown, a control's text by id, and a dialog's rendering.
 #include <QImage>
 #include <QWidget>
 
@@ -14,6 +13,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/ui_window.h"
 #include "tests/quenvar/acquisition/engine_fixture.h"
+#include "tests/support/dialog_testing.h"
 
 namespace dialog_test {
 
@@ -31,13 +31,7 @@ class AcquisitionDialogTest : public engine_test::EngineTest {
     EngineTest::TearDown();
   }
   // The texts of the message boxes shown since the last call.
-  std::vector<std::wstring> Messages() {
-    std::vector<std::wstring> texts;
-    for (const platform::ShownDialog& shown : platform::dialoghook::Shown())
-      if (shown.kind == "message") texts.push_back(shown.text);
-    platform::dialoghook::Reset();
-    return texts;
-  }
+  std::vector<std::wstring> Messages() { return testing_support::TakeMessages(); }
 };
 
 // A USB collector (kind 1 unless said) with these sensors on its inputs.
@@ -60,19 +54,6 @@ inline bool Visible(platform::Handle dialog, int id) {
 inline void Render(platform::Handle dialog, const std::string& name) {
   const QImage shot = platform::UiWindowFromHandle(dialog)->Widget()->grab().toImage();
   EXPECT_TRUE(platform::SaveImageFile(shot, testing_support::ScreenshotFolder() + "/" + name + ".png"));
-}
-
-struct RenderCase {
-  platform::Language language;
-  bool tablet;
-  const char* name;
-};
-inline const std::vector<RenderCase>& RenderCases() {
-  static const std::vector<RenderCase> cases = {{platform::Language::English, false, "en"},
-                                                {platform::Language::Vietnamese, false, "vi"},
-                                                {platform::Language::Chinese, false, "zh"},
-                                                {platform::Language::Vietnamese, true, "vi_tablet"}};
-  return cases;
 }
 
 }  // namespace dialog_test

@@ -302,7 +302,7 @@ TEST_F(UpgradeDialogTest, TheToolRendersInEveryLanguageAndTheTabletLayout) {
   PlugOn(dialog_test::Collector({0, 3, 0, 0}));
   ASSERT_TRUE(CollectorsReady(2));
   WriteProfileString(L"UI", kUpgradeSourceKey, L"/home/teacher/firmware/collector-2.4.bin");
-  for (const dialog_test::RenderCase& c : dialog_test::RenderCases()) {
+  for (const testing_support::RenderCase& c : testing_support::RenderCases()) {
     SetLanguage(c.language);
     SetTabletLayout(c.tablet);
     CCollectUpgradeXDlg upgrade(*engine, nullptr, kTiming);

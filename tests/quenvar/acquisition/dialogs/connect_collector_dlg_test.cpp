@@ -275,7 +275,7 @@ TEST_F(SearchDialogTest, ARangeTooLongIsRefusedAndCancelHandsNothingBack) {
 }
 
 TEST_F(ConnectDialogTest, BothDialogsRenderInEveryLanguageAndTheTabletLayout) {
-  for (const dialog_test::RenderCase& c : dialog_test::RenderCases()) {
+  for (const testing_support::RenderCase& c : testing_support::RenderCases()) {
     SetLanguage(c.language);
     SetTabletLayout(c.tablet);
     RunConnect([&](Handle connect) {
