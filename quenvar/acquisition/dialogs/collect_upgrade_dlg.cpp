@@ -104,6 +104,7 @@ void CCollectUpgradeXDlg::FillPortList() {
     auto* box = Item<ButtonControl>(kUpgradeSlotIds[slot]);
     const bool shown = slot < static_cast<int>(candidates.size());
     slotPorts_[slot] = shown ? candidates[slot].port : -1;
+    slotTexts_[slot] = shown ? candidates[slot].text : std::wstring();
     if (shown) {
       box->SetWindowText(candidates[slot].text);
       box->SetCheck(BST_CHECKED);
@@ -170,6 +171,7 @@ void CCollectUpgradeXDlg::StartUpgrade() {
       upgrade_.OpenSlot(slot, slotPorts_[slot]);
     else
       upgrade_.ResetSlot(slot);
+    if (!slotTexts_[slot].empty()) SetDlgItemText(GetSafeHwnd(), kUpgradeSlotIds[slot], slotTexts_[slot]);
     ShowSlotState(slot);
   }
   upgrade_.SetImage(std::move(image));

@@ -82,7 +82,8 @@ class CCollectUpgradeXDlg : public platform::Dialog {
 
   CSensorDataSource& engine_;
   std::wstring m_strPath;
-  std::array<int, kUpgradeSlots> slotPorts_{};  // the port each shown slot names, -1 for none
+  std::array<int, kUpgradeSlots> slotPorts_{};         // the port each shown slot names, -1 for none
+  std::array<std::wstring, kUpgradeSlots> slotTexts_;  // as listed, before any failure
   CollectorUpgrade upgrade_;
   bool running_ = false;
   LinkSettings saved_;

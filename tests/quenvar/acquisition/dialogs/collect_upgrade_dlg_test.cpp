@@ -186,14 +186,22 @@ TEST_F(UpgradeDialogTest, ASilentCollectorAndOneEchoingAChangedByteLeaveWhileThe
     EXPECT_EQ(texts, (std::set<std::wstring>{L"Trannet(COM" + std::to_wstring(good.port) + L"):V2.3",
                                              L"Trannet(COM" + std::to_wstring(silent.port) + L"): 读写错误。",
                                              L"Trannet(COM" + std::to_wstring(changed.port) + L"): 读写错误。"}));
+    EXPECT_EQ(Received(*good.device), image);
+    EXPECT_TRUE(UpgradeOf(*good.device).ended);
+    EXPECT_EQ(UpgradeOf(*silent.device).chunks, static_cast<std::size_t>(kTiming.sendAttempts))
+        << "the first chunk, sent again after each empty read, then nothing more";
+    EXPECT_EQ(UpgradeOf(*changed.device).chunks, 1u) << "skipped after the first wrong echo";
+    EXPECT_FALSE(UpgradeOf(*changed.device).ended);
+
+    // Mended, both take the image at the next run of the same dialog.
+    silent.device->With([](CollectorCore& c) { return c.GetFaults().silent = false; });
+    changed.device->With([](CollectorCore& c) { return c.GetFaults().badChecksums = false; });
+    ASSERT_TRUE(CollectorsReady(3)) << "the engine serves them again first";
+    RunUpgrade(d, upgrade, {good.device, silent.device, changed.device});
+    for (int slot = 0; slot < 3; ++slot) EXPECT_NE(Text(d, kUpgradeSlotIds[slot]).find(L"):V2.3"), std::wstring::npos);
+    for (const Unit& unit : {good, silent, changed}) EXPECT_TRUE(UpgradeOf(*unit.device).ended);
   });
   upgrade.DoModal();
-  EXPECT_EQ(Received(*good.device), image);
-  EXPECT_TRUE(UpgradeOf(*good.device).ended);
-  EXPECT_EQ(UpgradeOf(*silent.device).chunks, static_cast<std::size_t>(kTiming.sendAttempts))
-      << "the first chunk, sent again after each empty read, then nothing more";
-  EXPECT_EQ(UpgradeOf(*changed.device).chunks, 1u) << "skipped after the first wrong echo";
-  EXPECT_FALSE(UpgradeOf(*changed.device).ended);
   EXPECT_TRUE(Messages().empty());
 }
 
