@@ -114,11 +114,11 @@ class Guard {
   bool& flag_;
 };
 
-}  // namespace
-
 // Fewer rows than this are evaluated one by one rather than handed to the parser at once: binding
 // its arrays compiles the formula again, which costs about what a few thousand rows gain.
 constexpr std::size_t kRowsAtOnce = 4096;
+
+}  // namespace
 
 // How a recompute reads one input column: its stored rows, the rows of a formula computed before
 // it in the same recompute, or, for a source of another kind, row by row.
@@ -470,6 +470,7 @@ std::wstring TFormulaColumnSource::SetFormula(ObjectId outputId, const std::wstr
   }
   parser_ = std::move(parser);
   variables_ = std::move(variables);
+  rowsParser_.reset();
   parsed_ = true;
 
   inputs_.clear();
