@@ -568,7 +568,24 @@ void TFormulaColumnSource::EvaluateRows(int first, int count, double* out) {
     return;
   }
   const Guard guard(evaluating_);
+  if (count == 1 && EvaluateRowOfStoredInputs(first, *out)) return;
   FormulaRecompute(*this).Run(first, count, out);
+}
+
+bool TFormulaColumnSource::EvaluateRowOfStoredInputs(int row, double& out) {
+  if (!parsed_ || readsUnfollowed_ || derivativeMode_ != 0) return false;
+  out = kNoValue;
+  for (std::size_t i = 0; i < inputs_.size(); ++i) {
+    if (!inputWatches_[i].Alive()) return true;  // an input is gone, whoever took its id since
+    const TVarColumn* column = FindColumn(inputs_[i]);
+    if (!column) return true;
+    if (column->FormulaSource) return false;  // a formula input: a recompute reads it
+    const double value = column->GetValue(row);
+    if (value == kNoValue) return true;
+    *inputVariables_[i] = value;
+  }
+  out = EvaluateOnce();
+  return true;
 }
 
 bool TFormulaColumnSource::ResolveInputs(std::vector<const TVarColumn*>& columns) const {
