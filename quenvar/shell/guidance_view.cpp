@@ -1,31 +1,71 @@
 #include "quenvar/shell/guidance_view.h"
 
 #include "platform/controls/rich_edit_control.h"
-#include "quenvar/model/document/document.h"
-#include "quenvar/model/object/object_registry.h"
+#include "platform/core/string_table.h"
+#include "platform/core/text.h"
+#include "platform/core/text_file.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/message_box.h"
+#include "quenvar/shell/ruva_doc.h"
 
 using namespace platform;
 
 namespace {
-const TDocument* Experiment() {
-  return dynamic_cast<const TDocument*>(FindObject(kDocumentId));
-}
+
+constexpr unsigned IDS_RTF_FILTER = 198;
+constexpr unsigned IDS_UNREADABLE = 199;
+constexpr unsigned IDS_BRACKETS_CONVERTED = 200;
+constexpr unsigned IDS_GUIDANCE_SUFFIX = 201;
+constexpr unsigned IDS_CANNOT_CREATE = 202;
+constexpr int IDR_GUIDANCE_MENU = 172;
+
 }  // namespace
 
-CGuidanceView::CGuidanceView(UiWindow* parent)
-    : PaintWindow(parent), editor_(new COleRichEditCtrl(Widget(), this)) {
+CGuidanceView::CGuidanceView(UiWindow* parent, CRuvaDoc* doc, CommandTarget* commands)
+    : PaintWindow(parent), doc_(doc), commands_(commands), editor_(new COleRichEditCtrl(Widget(), this)) {
   editor_->setReadOnly(true);
   editor_->setFrameShape(QFrame::NoFrame);
+  editor_->SetContextMenuHandler([this](const QPoint& at) {
+    const auto menu = LoadMenuResource(IDR_GUIDANCE_MENU);
+    if (menu && !menu->empty())
+      TrackPopupMenu(menu->front().children, TPM_RIGHTBUTTON, Point{at.x(), at.y()}, commands_);
+  });
 }
 
 CGuidanceView::~CGuidanceView() = default;
 
 void CGuidanceView::Reload() {
-  const TDocument* document = Experiment();
-  if (!document || document->GuidanceText.empty())
+  const std::string& guidance = doc_->Document.GuidanceText;
+  if (guidance.empty())
     editor_->Clear();
   else
-    editor_->LoadRtf(document->GuidanceText);
+    editor_->LoadRtf(guidance);
+}
+
+void CGuidanceView::Import() {
+  FileDialog dialog(true, L"rtf", std::wstring(), OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, LoadString(IDS_RTF_FILTER),
+                    GetSafeHwnd());
+  if (dialog.DoModal() != IDOK) return;
+  bool converted = false;
+  if (editor_->ImportRtfFile(ToUtf8(dialog.GetPathName()), &converted) > 0) {
+    if (converted) AfxMessageBox(IDS_BRACKETS_CONVERTED, MB_OK | MB_ICONINFORMATION);
+    doc_->Document.GuidanceText = editor_->StoreRtf();
+  } else {
+    AfxMessageBox(IDS_UNREADABLE, MB_OK | MB_ICONEXCLAMATION);
+    Reload();  // the page shows the guidance the experiment still holds
+  }
+  doc_->SetModifiedFlag(true);
+}
+
+void CGuidanceView::Export() {
+  // The suffix's trailing blank would end the proposed file name.
+  std::wstring suffix = LoadString(IDS_GUIDANCE_SUFFIX);
+  while (!suffix.empty() && suffix.back() == L' ') suffix.pop_back();
+  FileDialog dialog(false, L"rtf", TitleWithoutExtension(doc_->GetTitle()) + suffix,
+                    OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LoadString(IDS_RTF_FILTER), GetSafeHwnd());
+  if (dialog.DoModal() != IDOK) return;
+  if (!WriteFileAtomic(ToUtf8(dialog.GetPathName()), doc_->Document.GuidanceText))
+    AfxMessageBox(IDS_CANNOT_CREATE, MB_OK | MB_ICONEXCLAMATION);
 }
 
 LResult CGuidanceView::WindowProc(unsigned message, WParam wParam, LParam lParam) {
@@ -37,8 +77,7 @@ LResult CGuidanceView::WindowProc(unsigned message, WParam wParam, LParam lParam
 }
 
 void CGuidanceView::OnPaint(DC& dc) {
-  const TDocument* document = Experiment();
   const Rect client = GetClientRect();
-  dc.FillSolidRect(client, document ? document->ClrViewBackground : GetSysColor(COLOR_WINDOW));
-  if (document) dc.FillSolidRect(client.Inflated(-3, -3), document->ClrPaneNormalBoder);
+  dc.FillSolidRect(client, doc_->Document.ClrViewBackground);
+  dc.FillSolidRect(client.Inflated(-3, -3), doc_->Document.ClrPaneNormalBoder);
 }

@@ -59,6 +59,10 @@ CRuvaDoc* CurrentRuvaDoc() {
   return dynamic_cast<CRuvaDoc*>(g_pCurrentDoc);
 }
 
+std::wstring TitleWithoutExtension(const std::wstring& title) {
+  return title.substr(0, title.rfind(L'.'));
+}
+
 CRuvaDoc::CRuvaDoc() {
   BindCommands();
 }

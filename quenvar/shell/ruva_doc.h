@@ -91,3 +91,7 @@ class CRuvaDoc : public CCollectionDoc, public platform::CommandTarget {
 
 // The document as the shell knows it (g_pCurrentDoc, typed); null while there is none.
 CRuvaDoc* CurrentRuvaDoc();
+
+// A document title without its extension (the text from its last "." on), as proposed file
+// names take it.
+std::wstring TitleWithoutExtension(const std::wstring& title);

@@ -46,38 +46,8 @@ namespace {
 
 using MainFrameTest = shell_testing::ProgramTest;
 
-// The program never chooses Chinese by itself; its texts are looked at all the same.
-class ChineseApp : public CRuvaApp {
- public:
-  void SelectUiLanguage() override { SetLanguage(Language::Chinese); }
-};
-
 TEST_F(MainFrameTest, TheMainWindowRendersInEveryLanguageAndInTheTabletLayout) {
-  struct Case {
-    const wchar_t* stored;
-    bool chinese;
-    bool tablet;
-    const char* name;
-  } const cases[] = {
-      {L"EN", false, false, "main_window_en.png"},
-      {L"VIETNAMESE", false, false, "main_window_vi.png"},
-      {L"EN", true, false, "main_window_zh.png"},
-      {L"VIETNAMESE", false, true, "main_window_vi_tablet.png"},
-  };
-  for (const Case& c : cases) {
-    WriteProfileString(L"UI", L"Language", c.stored);
-    SetTabletLayout(c.tablet);
-    std::unique_ptr<CRuvaApp> app = c.chinese ? std::make_unique<ChineseApp>() : std::make_unique<CRuvaApp>();
-    ASSERT_TRUE(app->InitInstance({}));
-    CMainFrame* main = app->GetMainFrame();
-    main->MainWindow()->resize(1016, 620);
-    testing_support::PumpEvents();
-    main->UpdateControlBars();
-    const QImage shot = main->MainWindow()->grab().toImage();
-    EXPECT_TRUE(SaveImageFile(shot, testing_support::ScreenshotFolder() + "/" + c.name));
-    app->ExitInstance();
-  }
-  SetLanguage(Language::English);
+  shell_testing::RenderMainWindow("main_window");
 }
 
 TEST_F(MainFrameTest, CollectionCommandsFollowTheCollectionStateAndTheData) {

@@ -4,6 +4,10 @@
 // whole program started in English.
 #include <gtest/gtest.h>
 
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +16,7 @@
 #include "platform/core/string_table.h"
 #include "platform/ui/application.h"
 #include "platform/ui/display.h"
+#include "platform/ui/image.h"
 #include "quenvar/acquisition/collection_engine.h"
 #include "quenvar/app/quenvar_program.h"
 #include "quenvar/model/data/column_palette.h"
@@ -20,6 +25,7 @@
 #include "quenvar/shell/ruva_app.h"
 #include "quenvar/shell/ruva_doc.h"
 #include "quenvar/shell/ruva_view.h"
+#include "tests/support/test_support.h"
 
 namespace shell_testing {
 
@@ -94,6 +100,36 @@ inline const std::vector<RenderCase>& RenderCases() {
                                                 {platform::Language::Chinese, false, "zh"},
                                                 {platform::Language::Vietnamese, true, "vi_tablet"}};
   return cases;
+}
+
+// The program never chooses Chinese by itself; its texts are looked at all the same.
+class ChineseApp : public CRuvaApp {
+ public:
+  void SelectUiLanguage() override { platform::SetLanguage(platform::Language::Chinese); }
+};
+
+// Starts the whole program in each language and layout at the smallest window size, lets
+// `prepare` act on it, and saves the main window as screenshots/<name>_<case>.png.
+inline void RenderMainWindow(const std::string& name, const std::function<void(CRuvaApp&)>& prepare = {}) {
+  for (const RenderCase& c : RenderCases()) {
+    const bool vietnamese = c.language == platform::Language::Vietnamese;
+    platform::WriteProfileString(L"UI", L"Language", vietnamese ? L"VIETNAMESE" : L"EN");
+    platform::SetTabletLayout(c.tablet);
+    std::unique_ptr<CRuvaApp> app =
+        c.language == platform::Language::Chinese ? std::make_unique<ChineseApp>() : std::make_unique<CRuvaApp>();
+    ASSERT_TRUE(app->InitInstance({}));
+    CMainFrame* main = app->GetMainFrame();
+    main->MainWindow()->resize(1016, 620);
+    if (prepare) prepare(*app);
+    testing_support::PumpEvents();
+    main->UpdateControlBars();
+    const QImage shot = main->MainWindow()->grab().toImage();
+    EXPECT_TRUE(
+        platform::SaveImageFile(shot, testing_support::ScreenshotFolder() + "/" + name + "_" + c.name + ".png"));
+    app->ExitInstance();
+  }
+  platform::SetLanguage(platform::Language::English);
+  platform::ResetTabletLayout();
 }
 
 // The program started (Start) with its frame, document and view at hand; it ends with the test.
