@@ -308,6 +308,10 @@ void CRuvaView::PostToGraphPanes(ObjectId columnId, int firstRow, int lastRow) {
   if (CPaneView* page = GetCurrentPageWindow()) page->PostToGraphPanes(columnId, firstRow, lastRow);
 }
 
+void CRuvaView::PostToTablePanes(int firstRow, int lastRow) {
+  if (CPaneView* page = GetCurrentPageWindow()) page->PostToTablePanes(firstRow, lastRow);
+}
+
 TVarColumn* CRuvaView::CalibrationColumn() const {
   const TPaneView* page = CurrentPage();
   const auto* meter = page ? dynamic_cast<const TDialPane*>(page->FocusedPane()) : nullptr;

@@ -65,6 +65,7 @@ class CRuvaView : public platform::PaintWindow, public platform::CommandTarget, 
   // What the panes ask of the view (their host from the initial update on).
   void ShowDataOptions(ObjectId setOrColumnId) override;
   void PostToGraphPanes(ObjectId columnId, int firstRow, int lastRow) override;
+  void PostToTablePanes(int firstRow, int lastRow) override;
   platform::CommandTarget* CommandTarget() override { return this; }
   std::wstring DocumentTitle() override { return doc_->GetTitle(); }
 
