@@ -37,7 +37,7 @@ class WidgetEventHook : public QObject {
     WidgetDispatch scope;
     return owner_->OnWidgetEvent(watched, event);
   }
-  // The window is destroyed: the parts it watched may still get events before they go.
+  // The window is gone; its widget and the parts it watched may still see events until they go.
   void Detach() { owner_ = nullptr; }
 
  private:
@@ -73,6 +73,7 @@ UiWindow::~UiWindow() {
   impl_->dying = true;
   DestroyWindow();
   delete impl_->widget;  // already gone or handed to deleteLater by DestroyWindow
+  impl_->hook->Detach();
   if (WidgetDispatch::Active())
     impl_->hook->deleteLater();  // may be filtering the event under way
   else
