@@ -1,7 +1,6 @@
 #include "quenvar/acquisition/firmware_upgrade.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,34 +9,29 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/core/text_file.h"
 #include "platform/core/unique_fd.h"
 #include "quenvar/acquisition/protocol/upgrade_frame.h"
 
 FirmwareImageStatus LoadFirmwareImage(const std::string& path, std::vector<std::uint8_t>* image, int* error) {
   image->clear();
-  platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  struct stat info {};
-  if (!fd || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    if (error) *error = fd && S_ISDIR(info.st_mode) ? EISDIR : errno;
-    return FirmwareImageStatus::CannotOpen;
-  }
-  if (info.st_size <= 0) return FirmwareImageStatus::Empty;
-  if (static_cast<std::uint64_t>(info.st_size) > kMaxFirmwareImageBytes) return FirmwareImageStatus::TooLarge;
-  image->resize(static_cast<std::size_t>(info.st_size));
-  std::size_t got = 0;
-  while (got < image->size()) {
-    const ssize_t n = ::read(fd.Get(), image->data() + got, image->size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      if (error) *error = errno;
-      image->clear();
+  std::string bytes;
+  switch (platform::ReadFileWithin(path, kMaxFirmwareImageBytes, bytes)) {
+    case platform::FileRead::kRead:
+      break;
+    case platform::FileRead::kTooLarge:
+      return FirmwareImageStatus::TooLarge;
+    case platform::FileRead::kCannotRead:
+      if (error) {
+        // What opening it says, or a read error when it opens (a folder, a failing disk).
+        platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        *error = fd ? EIO : errno;
+      }
       return FirmwareImageStatus::CannotOpen;
-    }
-    if (n == 0) break;  // shorter than it said: the file shrank meanwhile
-    got += static_cast<std::size_t>(n);
   }
-  image->resize(got);
-  return got == 0 ? FirmwareImageStatus::Empty : FirmwareImageStatus::Ok;
+  if (bytes.empty()) return FirmwareImageStatus::Empty;
+  image->assign(bytes.begin(), bytes.end());
+  return FirmwareImageStatus::Ok;
 }
 
 CollectorUpgrade::CollectorUpgrade(const UpgradeTiming& timing) : timing_(timing) {
@@ -85,9 +79,10 @@ int CollectorUpgrade::ReadyCount() const {
 }
 
 bool CollectorUpgrade::SendToSlot(Slot& slot, const std::uint8_t* frame, bool expectEcho) {
+  // An echo of the frame before that came too late for its read must not pass for this one's; a
+  // late echo of this frame itself, read after a resend, counts.
+  slot.comm.PurgeReceived();
   for (int attempt = 0; attempt < std::max(1, timing_.sendAttempts); ++attempt) {
-    // An echo that came too late for the read before must not be taken for this frame's.
-    slot.comm.PurgeReceived();
     if (slot.comm.WritePort(frame, kCollectorFrameSize) != static_cast<int>(kCollectorFrameSize)) return false;
     if (!expectEcho) return true;
     std::uint8_t echo[kCollectorFrameSize];

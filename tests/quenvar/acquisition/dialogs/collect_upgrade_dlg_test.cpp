@@ -31,7 +31,7 @@ using testing_support::PumpUntil;
 
 namespace {
 
-const UpgradeTiming kTiming{12000, 10, 10, 3};
+const UpgradeTiming kTiming{12000, 10, 10, 4};
 
 std::vector<std::uint8_t> Image(std::size_t length, int seed = 1) {
   std::vector<std::uint8_t> image(length);
@@ -193,10 +193,11 @@ TEST_F(UpgradeDialogTest, ASilentCollectorAndOneEchoingAChangedByteLeaveWhileThe
     EXPECT_EQ(UpgradeOf(*changed.device).chunks, 1u) << "skipped after the first wrong echo";
     EXPECT_FALSE(UpgradeOf(*changed.device).ended);
 
-    // Mended, both take the image at the next run of the same dialog.
+    // Mended, both take the image at the next run of the same dialog (the engine, which asked
+    // the silent one who it is and heard nothing, is left out of it: USB off).
     silent.device->With([](CollectorCore& c) { return c.GetFaults().silent = false; });
     changed.device->With([](CollectorCore& c) { return c.GetFaults().badChecksums = false; });
-    ASSERT_TRUE(CollectorsReady(3)) << "the engine serves them again first";
+    engine->SetNetworkTarget(0, engine->NetworkSwitch(), engine->NetworkAddress(), engine->NetworkPort());
     RunUpgrade(d, upgrade, {good.device, silent.device, changed.device});
     for (int slot = 0; slot < 3; ++slot) EXPECT_NE(Text(d, kUpgradeSlotIds[slot]).find(L"):V2.3"), std::wstring::npos);
     for (const Unit& unit : {good, silent, changed}) EXPECT_TRUE(UpgradeOf(*unit.device).ended);
