@@ -528,8 +528,9 @@ bool TFileServer::Start(const TServer& settings, const std::string& dataFolder, 
     return false;
   }
   static_cast<TServer&>(*this) = settings;
-  for (auto* counter : {&stats_.requests, &stats_.errAcks, &stats_.refused, &stats_.unframed, &stats_.notices,
-                        &stats_.openReads, &stats_.openWrites, &stats_.treeFiles, &stats_.tempFilesRemoved}) {
+  for (auto* counter :
+       {&stats_.requests, &stats_.errAcks, &stats_.refused, &stats_.unframed, &stats_.dropped, &stats_.notices,
+        &stats_.openReads, &stats_.openWrites, &stats_.treeFiles, &stats_.tempFilesRemoved}) {
     *counter = 0;
   }
   // A context of its own: terminating it at the stop waits until every port is really free, so a
