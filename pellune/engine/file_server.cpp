@@ -36,7 +36,7 @@ constexpr std::size_t kMaxFrames = 16;
 // Messages queued per peer in each direction: a REQ peer has one in flight, so only a peer that
 // pipelines without reading reaches it, and what it sends then waits in its own buffers.
 constexpr int kQueueLimit = 16;
-// Requests served in a row before the loop looks at a stop request again.
+// Requests served in a row before the idle transfers are looked at again.
 constexpr int kBurst = 64;
 constexpr int kPollMs = 250;
 constexpr auto kStartWait = std::chrono::seconds(5);
@@ -528,8 +528,9 @@ bool TFileServer::Start(const TServer& settings, const std::string& dataFolder, 
     return false;
   }
   static_cast<TServer&>(*this) = settings;
-  for (auto* counter : {&stats_.requests, &stats_.errAcks, &stats_.refused, &stats_.unframed, &stats_.notices,
-                        &stats_.openReads, &stats_.openWrites, &stats_.treeFiles, &stats_.tempFilesRemoved}) {
+  for (auto* counter :
+       {&stats_.requests, &stats_.errAcks, &stats_.refused, &stats_.unframed, &stats_.dropped, &stats_.notices,
+        &stats_.openReads, &stats_.openWrites, &stats_.treeFiles, &stats_.tempFilesRemoved}) {
     *counter = 0;
   }
   // A context of its own: terminating it at the stop waits until every port is really free, so a
