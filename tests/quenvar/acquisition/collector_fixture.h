@@ -17,6 +17,7 @@
 #include "platform/core/window.h"
 #include "platform/devices/serial_ports.h"
 #include "quenvar/acquisition/collector.h"
+#include "quenvar/acquisition/collector_discovery.h"
 #include "tests/support/test_support.h"
 #include "tools/collector_sim/simulated_collector.h"
 
@@ -172,11 +173,12 @@ class UsbCollectors {
   UsbCollectors(const UsbCollectors&) = delete;
   UsbCollectors& operator=(const UsbCollectors&) = delete;
 
-  // Present from now on; the discovery sees it at its next scan.
-  PtyCollector& Plug(const SimCollectorConfig& config) {
+  // Present from now on on a bridge with these USB ids; the discovery sees it at its next scan.
+  PtyCollector& Plug(const SimCollectorConfig& config, std::uint16_t vendor = kCollectorVendorId,
+                     std::uint16_t product = kCollectorProductId) {
     int number = 0;
     PtyCollector& device = ptys_.Add(config, &number);
-    present_.push_back(Usb(device.SlavePath()));
+    present_.push_back(Usb(device.SlavePath(), vendor, product));
     ports_.Set(present_);
     return device;
   }
