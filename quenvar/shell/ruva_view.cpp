@@ -10,6 +10,7 @@
 #include "quenvar/acquisition/collector.h"
 #include "quenvar/acquisition/collector_discovery.h"
 #include "quenvar/acquisition/sensor_table.h"
+#include "quenvar/acquisition/ui/sensor_status_bar.h"
 #include "quenvar/model/data/var_column.h"
 #include "quenvar/model/page/dial_pane.h"
 #include "quenvar/model/page/pane_view.h"
@@ -71,6 +72,13 @@ TPaneView* CRuvaView::CurrentPage() const {
 }
 
 void CRuvaView::BindCommands() {
+  // The Data Collection command is the sensor status bar's Options button.
+  OnCommand(ID_DATA_COLLECTION, [this] {
+    if (statusBar_)
+      statusBar_->OnOptions();
+    else
+      CRuvaOptionXDlg::RunForCommand(ID_DATA_COLLECTION, this);
+  });
   OnCommand(ID_CALIBRATE, [this] { CalibrateOrZero(false); });
   OnCommand(ID_ZERO, [this] { CalibrateOrZero(true); });
   for (unsigned id : {ID_CALIBRATE, ID_ZERO})
@@ -194,6 +202,14 @@ void CRuvaView::OnInitialUpdate() {
     pageBar_ = std::make_unique<CViewToolWnd>(this, doc_);
     if (!pageBar_->Create(GetClientRect().Height())) pageBar_.reset();
   }
+  if (!statusBar_) {
+    statusBar_ = std::make_unique<CSensorStatusBar>(this, doc_);
+    statusBar_->SetOptionsDialog([](MessageWindow* bar) { CRuvaOptionXDlg::RunForCommand(ID_DATA_COLLECTION, bar); });
+    if (statusBar_->Create(GetClientRect().Width()))
+      statusBar_->ApplyTheme();
+    else
+      statusBar_.reset();
+  }
   if (!guidance_) {
     guidance_ = std::make_unique<CGuidanceView>(this, doc_, this);
     guidance_->ShowWindow(SW_HIDE);
@@ -206,6 +222,10 @@ void CRuvaView::OnInitialUpdate() {
 
 void CRuvaView::OnUpdate() {
   if (guidance_) guidance_->Reload();
+  if (statusBar_) {
+    statusBar_->RebuildSensorButtons();
+    statusBar_->RefreshControls();
+  }
   RebuildPages();
 }
 
@@ -238,6 +258,12 @@ void CRuvaView::Layout() {
     pageBar_->MoveWindow(Rect{area.left, area.top, area.left + pageBar_->BarWidth(), area.bottom});
     pageBar_->ShowWindow(SW_SHOW);
     area.left += pageBar_->BarWidth();
+  }
+  if (statusBar_) {
+    const int height = statusBar_->BarHeight();
+    statusBar_->MoveWindow(Rect{area.left, area.bottom - height, area.right, area.bottom});
+    statusBar_->ShowWindow(SW_SHOW);
+    area.bottom -= height;
   }
   if (replay_) {
     const int height = replay_->BarHeight();
@@ -351,6 +377,7 @@ void CRuvaView::OnDestroy() {
   pages_.clear();
   guidance_.reset();
   pageBar_.reset();
+  statusBar_.reset();
   driverCheck_.reset();
 }
 
