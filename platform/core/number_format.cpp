@@ -264,14 +264,26 @@ std::wstring FormatText(const std::wstring& pattern, std::initializer_list<TextA
       continue;
     }
     const std::size_t start = i;
+    // "%2$d" takes the second argument, so a translation may order the values as its language does.
+    const TextArg* chosen = nullptr;
+    std::size_t digits = i;
+    while (digits < pattern.size() && pattern[digits] >= L'0' && pattern[digits] <= L'9') ++digits;
+    if (digits > i && digits < pattern.size() && pattern[digits] == L'$') {
+      std::size_t n = 0;
+      for (std::size_t k = i; k < digits; ++k) n = std::min<std::size_t>(n * 10 + (pattern[k] - L'0'), 1000);
+      if (n >= 1 && n <= args.size()) chosen = args.begin() + (n - 1);
+      i = digits + 1;
+    } else {
+      chosen = next != args.end() ? next : nullptr;
+      if (next != args.end()) ++next;
+    }
     Conversion c;
     if (!ParseConversion(pattern, i, c)) {
       out += L'%';
       i = start;
       continue;
     }
-    out += Convert(c, next != args.end() ? next : nullptr);
-    if (next != args.end()) ++next;
+    out += Convert(c, chosen);
   }
   return out;
 }

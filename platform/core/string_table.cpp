@@ -150,4 +150,15 @@ bool HasString(unsigned id) {
   return !LoadString(id, Language::English).empty() || !LoadString(id).empty();
 }
 
+const wchar_t* InCurrentLanguage(const TextsInLanguages& texts) {
+  switch (CurrentLanguage()) {
+    case Language::Vietnamese:
+      return texts.vietnamese;
+    case Language::Chinese:
+      return texts.chinese;
+    default:
+      return texts.english;
+  }
+}
+
 }  // namespace platform

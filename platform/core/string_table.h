@@ -37,4 +37,12 @@ std::wstring LoadString(unsigned id, Language language);
 std::wstring LoadStringWith(unsigned id, const std::wstring& argument);
 bool HasString(unsigned id);
 
+// The text of the current language from texts kept in code: English, Vietnamese, Chinese.
+struct TextsInLanguages {
+  const wchar_t* english;
+  const wchar_t* vietnamese;
+  const wchar_t* chinese;
+};
+const wchar_t* InCurrentLanguage(const TextsInLanguages& texts);
+
 }  // namespace platform

@@ -75,6 +75,11 @@ enum : unsigned {
   PBM_SETSTEP = WM_USER + 4,
   PBM_STEPIT = WM_USER + 5,
   PBM_GETPOS = WM_USER + 8,
+  // IPv4 address controls; an address is an unsigned 32-bit value, first field in the high byte
+  IPM_CLEARADDRESS = WM_USER + 100,
+  IPM_SETADDRESS = WM_USER + 101,  // lParam: the address
+  IPM_GETADDRESS = WM_USER + 102,  // lParam: std::uint32_t*; answers the count of fields filled
+  IPM_ISBLANK = WM_USER + 105,
 };
 
 // Answers of the list messages.

@@ -30,6 +30,7 @@
 #include <functional>
 
 #include "platform/ui/display.h"
+#include "platform/ui/ip_address_control.h"
 #include "platform/ui/numeric_edit.h"
 
 namespace platform {
@@ -1479,6 +1480,8 @@ std::unique_ptr<Control> CreateControl(UiWindow* parent, const ControlTemplate& 
       return std::make_unique<TabControl>(parent, t.id);
     case ControlKind::Frame:
       return std::make_unique<FrameControl>(parent, t.id, t.Has("border"));
+    case ControlKind::IpAddress:
+      return std::make_unique<IpAddressControl>(parent, t.id);
   }
   return nullptr;
 }

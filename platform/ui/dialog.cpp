@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -12,6 +13,7 @@
 
 #include "platform/ui/dc.h"
 #include "platform/ui/display.h"
+#include "platform/ui/input.h"
 
 namespace platform {
 namespace {
@@ -27,6 +29,12 @@ class DialogWidget : public QDialog {
   void closeEvent(QCloseEvent* e) override {
     e->ignore();
     SendMessage(dialog_->GetSafeHwnd(), WM_CLOSE);
+  }
+  // A right click on the dialog itself (controls keep their own menus): WM_CONTEXTMENU with the
+  // screen point, where a dialog offers what the window menu holds elsewhere.
+  void contextMenuEvent(QContextMenuEvent* e) override {
+    SendMessage(dialog_->GetSafeHwnd(), WM_CONTEXTMENU, dialog_->GetSafeHwnd(),
+                MakeLParam(e->globalPos().x(), e->globalPos().y()));
   }
   // Enter presses the default button; a dialog window without one hears IDOK all the same.
   void keyPressEvent(QKeyEvent* e) override {

@@ -22,7 +22,7 @@ const std::map<std::string, ControlKind>& Kinds() {
       {"combo", ControlKind::Combo},       {"list", ControlKind::List},         {"hscroll", ControlKind::HScroll},
       {"vscroll", ControlKind::VScroll},   {"slider", ControlKind::Slider},     {"tree", ControlKind::Tree},
       {"listview", ControlKind::ListView}, {"progress", ControlKind::Progress}, {"tab", ControlKind::Tab},
-      {"frame", ControlKind::Frame},
+      {"frame", ControlKind::Frame},       {"ipaddress", ControlKind::IpAddress},
   };
   return kinds;
 }

@@ -31,6 +31,7 @@ enum class ControlKind {
   Progress,  // progress bar
   Tab,       // tab strip
   Frame,     // an empty area: a place holder for a child dialog or a drawn picture; flag: border
+  IpAddress,  // four fields of an IPv4 address
 };
 
 struct ControlTemplate {

@@ -6,7 +6,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include <array>
 #include <map>
 
 #include "platform/core/paths.h"
@@ -38,7 +37,7 @@ int EscapeAnswer(unsigned type) {
 
 std::wstring GetStandardText(StandardText which) {
   using T = StandardText;
-  static const std::map<T, std::array<const wchar_t*, 3>> texts = {
+  static const std::map<T, TextsInLanguages> texts = {
       // English, Vietnamese, Chinese
       {T::Ok, {L"OK", L"OK", L"确定"}},
       {T::Cancel, {L"Cancel", L"Hủy", L"取消"}},
@@ -56,8 +55,7 @@ std::wstring GetStandardText(StandardText which) {
        {L"%s already exists.\nDo you want to replace it?", L"%s đã có.\nBạn có muốn thay thế không?",
         L"%s 已存在。\n要替换它吗?"}},
   };
-  const int column = CurrentLanguage() == Language::Vietnamese ? 1 : CurrentLanguage() == Language::Chinese ? 2 : 0;
-  return texts.at(which)[column];
+  return InCurrentLanguage(texts.at(which));
 }
 
 int MessageBox(Handle owner, const std::wstring& text, const std::wstring& captionIn, unsigned flags) {

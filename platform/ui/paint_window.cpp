@@ -1,5 +1,6 @@
 #include "platform/ui/paint_window.h"
 
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -44,6 +45,12 @@ class PaintSurface : public QWidget {
         owner_->GetSafeHwnd(), WM_MOUSEWHEEL,
         MakeWParam(MouseKeys(e->buttons(), e->modifiers()), static_cast<unsigned>(e->angleDelta().y() & 0xFFFF)),
         MakeLParam(g.x(), g.y()));
+  }
+  // Also what a child control (a chart) leaves to its parent.
+  void contextMenuEvent(QContextMenuEvent* e) override {
+    WidgetDispatch scope;
+    SendMessage(owner_->GetSafeHwnd(), WM_CONTEXTMENU, owner_->GetSafeHwnd(),
+                MakeLParam(e->globalPos().x(), e->globalPos().y()));
   }
   void keyPressEvent(QKeyEvent* e) override {
     WidgetDispatch scope;

@@ -2,7 +2,8 @@
 // A window that draws itself: OnPaint paints the whole client area, and GetDC gives a context for
 // drawing outside a paint (a timer's quick update), as the windows drawing code does. Both draw
 // into one retained picture of the client area, which the screen shows, so what the client DC
-// drew stays until the next full paint. Mouse, key and size events arrive as the usual messages.
+// drew stays until the next full paint. Mouse, key, wheel, size and context-menu events (also one a
+// child control left to it) arrive as the usual messages.
 #include <memory>
 
 #include <QImage>

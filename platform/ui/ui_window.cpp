@@ -33,9 +33,12 @@ class WidgetEventHook : public QObject {
  public:
   explicit WidgetEventHook(UiWindow* owner) : owner_(owner) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!owner_) return false;
     WidgetDispatch scope;
     return owner_->OnWidgetEvent(watched, event);
   }
+  // The window is gone; its widget and the parts it watched may still see events until they go.
+  void Detach() { owner_ = nullptr; }
 
  private:
   UiWindow* owner_;
@@ -69,6 +72,7 @@ UiWindow::~UiWindow() {
   impl_->dying = true;
   DestroyWindow();
   delete impl_->widget;  // already gone or handed to deleteLater by DestroyWindow
+  impl_->hook->Detach();
   if (WidgetDispatch::Active())
     impl_->hook->deleteLater();  // may be filtering the event under way
   else

@@ -61,6 +61,9 @@ class GraphBoxView {
   // Starts a drag from `p` without a press (a double click that opens the box's dialog).
   void BeginDrag(platform::Point p);
   void ClearCursor() { cursor_ = 0; }
+  // Whether the box answers the mouse: a box hung at an anchor only while the anchor is on the
+  // chart.
+  bool TakesMouse() const;
   int CursorId() const { return cursor_; }
 
   // Writes the box's curves into the analysis layer: the fitted curve, or the tangent curves of
@@ -84,7 +87,6 @@ class GraphBoxView {
   std::wstring DisplayText() const;
 
  private:
-  bool TakesMouse() const;
   platform::Rect DragRect() const;  // the box moved by the drag so far
   void InvalidateDrag();
 

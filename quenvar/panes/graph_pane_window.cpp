@@ -22,6 +22,7 @@
 #include "quenvar/panes/graph_box_dialog.h"
 #include "quenvar/panes/graph_tools.h"
 #include "quenvar/panes/pane_host.h"
+#include "quenvar/panes/pane_messages.h"
 
 using platform::ChartLayer;
 using platform::LResult;
@@ -310,6 +311,12 @@ LResult CGraphPane::WindowProc(unsigned message, platform::WParam wParam, platfo
     case WM_CHART_AXES_CHANGED:
       OnAxesChanged(wParam != 0, lParam != 0);
       return 0;
+    case platform::WM_SETCURSOR:
+    case platform::WM_MOUSEWHEEL:
+    case platform::WM_CONTEXTMENU:
+    case WM_TABLE_RANGE_SELECTED:
+    case WM_CHART_RANGE_SELECTED:
+      return OnInputMessage(message, wParam, lParam);
     case platform::WM_NOTIFY: {
       const auto* n = reinterpret_cast<const platform::ChartNotify*>(lParam);
       if (wParam != IDC_CHART || !n) break;
@@ -583,6 +590,7 @@ void CGraphPane::BindCommands() {
   OnCommand(ID_GRAPH_STATISTICS, [this] { OnStatistics(); });
   OnCommand(ID_ADD_CALLOUT, [this] { OnAddCallout(); });
   OnCommand(ID_EXPORT_PICTURE, [this] { ExportPicture(); });
+  OnCommand(ID_GRAPH_OPTIONS, [this] { OnGraphOptions(); });
   // Examine off takes the tangent along; tangent on brings examine along.
   OnCommand(ID_EXAMINE, [this] {
     SetExamine(!examine_, examine_ ? false : tangent_);

@@ -12,6 +12,7 @@
 // the context menu reach the boxes and then the overlay, on the chart types that take them; the
 // range messages carry marked rows between the graphs and the tables of the page
 // (graph_pane_events.cpp).
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -103,15 +104,31 @@ class CGraphPane : public CPaneBase, public GraphBoxHost {
   bool Interactive() const { return IsInteractivePlotType(copy_.GraphStyle); }
   int mouseMode = 0;  // 0 none, 1-3 the overlay's drag state, 4 dragging a box
   int draggedBox = -1;
+  // The cursor the window shows over its chart (an IDC_* id).
+  int CursorId() const { return cursor_; }
+  // "Graph Options" on this graph's model; OK reloads the window.
+  void OnGraphOptions();
 
   platform::LResult WindowProc(unsigned message, platform::WParam wParam, platform::LParam lParam) override;
 
- protected:
-  // The chart's input notices (mouse, keys, double click) for the graph's event handling; the
-  // layout and after-paint notices are handled before. Answers the notice's result.
-  virtual platform::LResult OnChartInput(const platform::ChartNotify& n) { return 0; }
-
  private:
+  // The chart's mouse, key and double-click notices (graph_pane_events.cpp).
+  platform::LResult OnChartInput(const platform::ChartNotify& n);
+  void OnChartMouseDown(const platform::ChartNotify& n);
+  void OnChartMouseMove(const platform::ChartNotify& n);
+  void OnChartMouseUp(const platform::ChartNotify& n);
+  void OnChartDoubleClick(const platform::ChartNotify& n);
+  // The box views, last first, get a mouse notice; the first that takes the mouse gives the
+  // cursor and its index is answered (-1: none did).
+  int ViewTakingMouse(const std::function<int(GraphBoxView&)>& handle);
+  void SetCursorId(int id);
+  // The cursor, the wheel, the context menu and the range messages.
+  platform::LResult OnInputMessage(unsigned message, platform::WParam wParam, platform::LParam lParam);
+  // A table's rows (-1 or a last row below the first: none) as the marked range.
+  void OnTableRangeSelected(int first, int last);
+  // A range marked on the chart, to the page's tables.
+  void OnChartRangeSelected(int first, int last);
+
   void OnBroadcast(const TBroadcastMsg& msg);
   void OnSamples(const TBroadcastMsg& msg);
   void OnColumnChanged(const TBroadcastMsg& msg, const TVarColumn& column);
@@ -137,4 +154,5 @@ class CGraphPane : public CPaneBase, public GraphBoxHost {
   bool examine_ = false;
   bool tangent_ = false;
   int examineIndex_ = -1;
+  int cursor_ = IDC_ARROW;
 };

@@ -84,9 +84,12 @@ class CPaneBase : public platform::PaintWindow, public platform::CommandTarget {
 
   platform::LResult WindowProc(unsigned message, platform::WParam wParam, platform::LParam lParam) override;
 
- private:
-  // The pane becomes the focused pane of the current page.
+ protected:
+  // The pane becomes the focused pane of the current page (published when it changed); for a
+  // press on a control that fills the pane.
   void FocusOnPage();
+
+ private:
 
   std::unique_ptr<COleDropTargetEx> dropTarget_;
 };

@@ -17,6 +17,9 @@ class IPaneHost {
   // Passes a table's row range to the graphs of the current page whose X column it is (every
   // graph with an X column for column 0); -1, -1 clears their selection.
   virtual void PostToGraphPanes(ObjectId columnId, int firstRow, int lastRow) = 0;
+  // Passes a range of rows marked on a graph to the tables of the current page; a last row below
+  // the first clears their selection.
+  virtual void PostToTablePanes(int firstRow, int lastRow) = 0;
   // Where the commands of the panes' context menus go: the main view.
   virtual platform::CommandTarget* CommandTarget() = 0;
   // The document's title, which names exported files.

@@ -33,6 +33,7 @@ void StylePageButton(CImageButton& button) {
 }  // namespace
 
 CViewToolWnd::CViewToolWnd(UiWindow* parent, CRuvaDoc* doc) : Dialog(IDD, parent), doc_(doc) {
+  background_.LoadPngResource("pagebar/background");
   for (int id : {IDC_GUIDANCE, IDC_ADD_PAGE, IDC_DELETE_PAGE}) UseControl(id, &CImageButton::Make);
 }
 
@@ -55,7 +56,6 @@ CImageButton* CViewToolWnd::Button(int id) const {
 }
 
 bool CViewToolWnd::OnInitDialog() {
-  background_.LoadPngResource("pagebar/background");
   Button(IDC_GUIDANCE)->LoadButtonBitmap("pagebar/guidance");
   StylePageButton(*Button(IDC_GUIDANCE));
   Button(IDC_ADD_PAGE)->LoadButtonBitmap("pagebar/add");

@@ -15,11 +15,13 @@
 #include "quenvar/model/page/dial_pane.h"
 #include "quenvar/model/page/pane_view.h"
 #include "quenvar/panes/command_ids.h"
+#include "quenvar/panes/graph_pane_window.h"
 #include "quenvar/panes/page_window.h"
 #include "quenvar/panes/pane_base.h"
 #include "quenvar/shell/guidance_view.h"
 #include "quenvar/shell/page_bar.h"
 #include "quenvar/shell/playback_bar.h"
+#include "quenvar/shell/report_dialog.h"
 #include "quenvar/shell/ruva_option_dlg.h"
 #include "quenvar/shell/splash_about.h"
 
@@ -140,6 +142,11 @@ void CRuvaView::BindCommands() {
     if (pageBar_) pageBar_->OnDeletePage();
   });
   OnUpdateCommand(ID_DELETE_PAGE, [this](CommandUI& ui) { ui.Enable(pageBar_ && !doc_->Document.SelectedGuidance); });
+  OnCommand(ID_EXPORT_REPORT, [this] {
+    CRulerRichEditCtrlXDlg report(this, doc_->GetTitle(), GraphPictures());
+    report.DoModal();
+  });
+  OnUpdateCommand(ID_EXPORT_REPORT, [this](CommandUI& ui) { ui.Enable(doc_->CollectState == 0); });
   OnCommand(ID_REPLAY, [this] {
     if (replay_)
       CloseReplayBar();
@@ -251,13 +258,20 @@ CPaneView* CRuvaView::GetCurrentPageWindow() const {
                                                                  : nullptr;
 }
 
+Rect CRuvaView::PageArea() const {
+  Rect area = GetClientRect();
+  if (pageBar_) area.left += pageBar_->BarWidth();
+  if (replay_) area.bottom -= replay_->BarHeight();
+  return area;
+}
+
 void CRuvaView::Layout() {
   // The bars take their places; the rest is the page's.
-  Rect area = GetClientRect();
+  const Rect client = GetClientRect();
+  const Rect area = PageArea();
   if (pageBar_) {
-    pageBar_->MoveWindow(Rect{area.left, area.top, area.left + pageBar_->BarWidth(), area.bottom});
+    pageBar_->MoveWindow(Rect{client.left, client.top, area.left, client.bottom});
     pageBar_->ShowWindow(SW_SHOW);
-    area.left += pageBar_->BarWidth();
   }
   if (statusBar_) {
     const int height = statusBar_->BarHeight();
@@ -266,10 +280,8 @@ void CRuvaView::Layout() {
     area.bottom -= height;
   }
   if (replay_) {
-    const int height = replay_->BarHeight();
-    replay_->MoveWindow(Rect{area.left, area.bottom - height, area.right, area.bottom});
+    replay_->MoveWindow(Rect{area.left, area.bottom, area.right, client.bottom});
     replay_->ShowWindow(SW_SHOW);
-    area.bottom -= height;
   }
   const bool guidance = doc_->Document.SelectedGuidance;
   CPaneView* page = GetCurrentPageWindow();
@@ -282,6 +294,22 @@ void CRuvaView::Layout() {
     guidance_->ShowWindow(guidance ? SW_SHOW : SW_HIDE);
     if (guidance && page) page->ShowWindow(SW_HIDE);
   }
+}
+
+std::vector<QImage> CRuvaView::GraphPictures() {
+  std::vector<QImage> pictures;
+  const Rect area = PageArea();
+  for (const auto& page : pages_) {
+    if (!page) continue;
+    // A page not on show is laid out at the size it would have, so its graphs draw as they show.
+    if (!page->IsWindowVisible()) page->MoveWindow(area);
+    for (CPaneBase* pane : page->PaneWindows(OT_GRAPHPANE)) {
+      auto* graph = dynamic_cast<CGraphPane*>(pane);
+      QImage picture;
+      if (graph && graph->RenderToBitmap(&picture)) pictures.push_back(std::move(picture));
+    }
+  }
+  return pictures;
 }
 
 void CRuvaView::OpenReplayBar() {
@@ -304,6 +332,10 @@ void CRuvaView::ShowDataOptions(ObjectId setOrColumnId) {
 
 void CRuvaView::PostToGraphPanes(ObjectId columnId, int firstRow, int lastRow) {
   if (CPaneView* page = GetCurrentPageWindow()) page->PostToGraphPanes(columnId, firstRow, lastRow);
+}
+
+void CRuvaView::PostToTablePanes(int firstRow, int lastRow) {
+  if (CPaneView* page = GetCurrentPageWindow()) page->PostToTablePanes(firstRow, lastRow);
 }
 
 TVarColumn* CRuvaView::CalibrationColumn() const {

@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include <QImage>
+
 #include "platform/ui/command.h"
 #include "platform/ui/paint_window.h"
 #include "quenvar/panes/pane_host.h"
@@ -39,6 +41,10 @@ class CRuvaView : public platform::PaintWindow, public platform::CommandTarget, 
   void RebuildPages();
   // Places the bars, then the shown page's window or the guidance view.
   void Layout();
+  // What the bars leave for the page on show.
+  platform::Rect PageArea() const;
+  // A picture of every graph, in page order and in each page's pane order (the report's).
+  std::vector<QImage> GraphPictures();
 
   // The window of the page shown; null when the shown index is past the page windows.
   CPaneView* GetCurrentPageWindow() const;
@@ -61,6 +67,7 @@ class CRuvaView : public platform::PaintWindow, public platform::CommandTarget, 
   // What the panes ask of the view (their host from the initial update on).
   void ShowDataOptions(ObjectId setOrColumnId) override;
   void PostToGraphPanes(ObjectId columnId, int firstRow, int lastRow) override;
+  void PostToTablePanes(int firstRow, int lastRow) override;
   platform::CommandTarget* CommandTarget() override { return this; }
   std::wstring DocumentTitle() override { return doc_->GetTitle(); }
 

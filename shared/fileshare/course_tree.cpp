@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -40,6 +41,10 @@ class Scanner {
       if (!StatEntry(folderFd, name, entry)) continue;
       if (S_ISLNK(entry.kind)) {
         ++counts_.links;
+        continue;
+      }
+      if (entry.IsRegular() && IsTempFileName(name)) {
+        if (limits_.removeTempFiles && ::unlinkat(folderFd, name.c_str(), 0) == 0) ++counts_.tempFilesRemoved;
         continue;
       }
       if (!IsValidName(name)) {

@@ -79,6 +79,9 @@ struct ScanLimits {
   int maxDepth = 7;                 // folders below the storage folder: a file is then 8 names deep
   std::size_t maxEntries = 100000;  // entries looked at in all
   std::int64_t maxFileSize = 512LL << 20;
+  // The server, loading its tree while nothing transfers, removes what transfers cut short by
+  // the end of an earlier run left behind.
+  bool removeTempFiles = false;
 };
 
 struct ScanCounts {
@@ -89,6 +92,7 @@ struct ScanCounts {
   std::size_t tooDeep = 0;     // folders beyond the depth, or paths beyond the wire's length
   std::size_t tooLarge = 0;    // experiment files of the size limit or more
   std::size_t unreadable = 0;  // folders that could not be opened or read whole
+  std::size_t tempFilesRemoved = 0;
   bool truncated = false;      // the entry limit was reached
 };
 

@@ -16,6 +16,10 @@ namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
+constexpr char kTempMarker[] = ".part-";
+constexpr char kTempDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+constexpr std::size_t kTempTail = 8;
+
 // A store holds courses and files, not millions of names; a folder beyond this is not searched.
 constexpr std::size_t kMaxCourseNames = 100000;
 
@@ -115,17 +119,24 @@ int TStoreFolder::DeleteFile(const std::wstring& wirePath) const {
 }
 
 platform::UniqueFd CreateTempFile(int folderFd, const std::string& leaf, std::string& tempName) {
-  static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
   // Keep the whole name within the file system's limit however long the target's is.
-  const std::string base = "." + leaf.substr(0, 240) + ".";
+  const std::string base = "." + leaf.substr(0, 240) + kTempMarker;
   for (int attempt = 0; attempt < 100; ++attempt) {
     unsigned char random[8];
     if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return {};
     tempName = base;
-    for (const unsigned char r : random) tempName += kDigits[r % 36];
+    for (const unsigned char r : random) tempName += kTempDigits[r % 36];
     const int fd = ::openat(folderFd, tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd >= 0) return platform::UniqueFd(fd);
     if (errno != EEXIST) return {};
   }
   return {};
+}
+
+bool IsTempFileName(std::string_view name) {
+  const std::size_t marker = sizeof kTempMarker - 1;
+  if (name.size() < 2 + marker + kTempTail || name[0] != '.') return false;
+  const std::string_view tail = name.substr(name.size() - kTempTail);
+  return name.substr(name.size() - kTempTail - marker, marker) == kTempMarker &&
+         tail.find_first_not_of(kTempDigits) == std::string_view::npos;
 }

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/unique_fd.h"
@@ -49,6 +50,9 @@ class TStoreFolder {
   platform::UniqueFd fd_;
 };
 
-// A new temporary file beside `leaf` in an open folder, hidden by its name ("." + leaf + a random
-// tail) and never listed by a scan; invalid on failure.
+// A new temporary file beside `leaf` in an open folder, hidden by its name ("." + leaf + ".part-"
+// + 8 random letters and digits) and never listed by a scan; invalid on failure.
 platform::UniqueFd CreateTempFile(int folderFd, const std::string& leaf, std::string& tempName);
+// Whether a name has the form CreateTempFile gives: what a transfer cut short by the end of its
+// process leaves behind.
+bool IsTempFileName(std::string_view name);

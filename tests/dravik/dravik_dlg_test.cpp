@@ -469,11 +469,7 @@ TEST_F(DravikWindowTest, ANewLanguageEndsTheProgramWhichStartsAgainWithItsArgume
     platform::ClickDlgButton(language, platform::IDOK);
   });
   QTimer::singleShot(0, [window] { platform::ClickDlgButton(window, CDravikDlg::IDC_LANGUAGE); });
-  QTimer neverEnded;  // gone with the test, so it cannot end another test's loop
-  neverEnded.setSingleShot(true);
-  QObject::connect(&neverEnded, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-  neverEnded.start(10000);
-  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_EQ(testing_support::RunEventLoop(), 0);
   platform::FinishProgram(std::move(program), arguments);
   platform::SetProcessLauncher(nullptr);
 

@@ -71,6 +71,7 @@ need_file("share/icons/hicolor/scalable/mimetypes/application-x-quenvar-experime
 need_file("share/quenvar/Utils/graph.oc2")
 need_file("share/quenvar/Utils/help/en/index.html")
 need_file("share/quenvar/Utils/help/style.css")
+need_file("share/quenvar/Utils/VodReport_en.rtf")
 
 # Where the desktop's own checkers are present, they judge the files too.
 find_program(DESKTOP_VALIDATE desktop-file-validate)

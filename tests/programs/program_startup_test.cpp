@@ -38,7 +38,7 @@ struct ProgramCase {
 std::vector<ProgramCase> Programs() {
   const std::vector<Language> all = {Language::English, Language::Vietnamese, Language::Chinese};
   return {{QuenvarProgram, {Language::English, Language::Vietnamese}, L"Quenvar", true, {}},
-          {PelluneProgram, all, L"Pellune", false, {"language"}},
+          {PelluneProgram, all, L"Pellune", true, {"language"}},
           {DravikProgram, {Language::English, Language::Vietnamese}, L"Dravik", true, {"language"}}};
 }
 
@@ -80,8 +80,13 @@ TEST(ProgramStartupTest, MainWindowIsTitledFromTheProgramsOwnTableInEachLanguage
       EXPECT_EQ(platform::ParseStringTable(table)[kTitle], c.title);
 
       platform::SetProgramName(program.name);  // the profile the program will read
+      // Pellune would start its server at once, on the ports of its settings.
+      platform::WriteProfileInt(L"Config", L"autorun", 0);
       if (c.languageFromProfile)
-        platform::WriteProfileString(L"UI", L"Language", language == Language::English ? L"EN" : L"VIETNAMESE");
+        platform::WriteProfileString(L"UI", L"Language",
+                                     language == Language::English      ? L"EN"
+                                     : language == Language::Vietnamese ? L"VIETNAMESE"
+                                                                        : L"CN");
       else
         platform::SetLanguage(language);
       std::unique_ptr<platform::ProgramInstance> instance = platform::StartProgram(program);

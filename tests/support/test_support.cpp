@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -31,6 +32,14 @@ bool PumpUntil(const std::function<bool()>& condition, int timeoutMs) {
 void PumpEvents() {
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   platform::PumpPostedMessages();
+}
+
+int RunEventLoop(int timeoutMs) {
+  QTimer neverEnded;  // gone with the call, so it cannot end a later loop
+  neverEnded.setSingleShot(true);
+  QObject::connect(&neverEnded, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+  neverEnded.start(timeoutMs);
+  return QCoreApplication::exec();
 }
 
 bool WithFileSizeLimit(unsigned long limitBytes, const std::function<bool()>& write) {

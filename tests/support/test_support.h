@@ -14,6 +14,9 @@ namespace testing_support {
 bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 // Processes the events that are ready now.
 void PumpEvents();
+// Runs the application's event loop as a program does, until something ends it (its exit code),
+// or for at most `timeoutMs` (then 1).
+int RunEventLoop(int timeoutMs = 10000);
 
 // Wall-clock milliseconds since `start`, for bounds on how long a blocking call took.
 inline long MsSince(std::chrono::steady_clock::time_point start) {

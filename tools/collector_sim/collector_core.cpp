@@ -1,6 +1,7 @@
 #include "tools/collector_sim/collector_core.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -15,6 +16,9 @@ void Put64(std::uint8_t* p, std::uint64_t v) {
 std::uint32_t Get32(const std::uint8_t* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
+
+// The largest image a simulated loader keeps.
+constexpr std::size_t kMaxSimImage = 16u * 1024 * 1024;
 
 SimFrame NewFrame(std::uint8_t id) {
   const SimBytes bytes = SimFrameBytes(id);
@@ -166,20 +170,7 @@ void CollectorCore::OnHostFrame(const SimFrame& f, std::uint64_t nowUs, std::vec
     case '@':
     case 'A': {
       if (Crc(f.data(), 56) != (f[56] | (f[57] << 8))) return;  // a damaged frame gets no echo
-      if (f[2] == '@' && f[4] == 250) {
-        upgradeLength_ = Get32(&f[5]);
-        image_.clear();
-        upgradeEnded_ = false;
-      } else if (f[2] == '@' && f[4] == 240) {
-        upgradeEnded_ = Get32(&f[5]) == upgradeLength_ && image_.size() == upgradeLength_;
-      } else if (f[2] == 'A') {
-        const std::size_t len = std::min<std::size_t>(f[3], 48);
-        const std::size_t offset = Get32(&f[4]);
-        if (offset + len <= 16u * 1024 * 1024) {
-          if (image_.size() < offset + len) image_.resize(offset + len);
-          std::memcpy(image_.data() + offset, &f[8], len);
-        }
-      }
+      OnUpgradeFrame(f);
       SimFrame echo = f;
       if (faults_.badChecksums) echo[56] ^= 0x5A;
       Emit(SimBytes(echo.begin(), echo.end()), out);
@@ -187,6 +178,33 @@ void CollectorCore::OnHostFrame(const SimFrame& f, std::uint64_t nowUs, std::vec
     }
     default:
       return;
+  }
+}
+
+void CollectorCore::OnUpgradeFrame(const SimFrame& f) {
+  SimUpgrade& u = upgrade_;
+  if (f[2] == '@' && f[4] == 250) {
+    // The collector restarts into its loader: the stream ends and a new image begins.
+    streaming_ = false;
+    u = SimUpgrade{};
+    u.started = true;
+    u.length = Get32(&f[5]);
+    written_.assign(std::min<std::size_t>(u.length, kMaxSimImage), false);
+  } else if (f[2] == '@' && f[4] == 240) {
+    u.ended = u.started && Get32(&f[5]) == u.length && u.image.size() == u.length &&
+              std::find(written_.begin(), written_.end(), false) == written_.end();
+  } else if (f[2] == 'A') {
+    ++u.chunks;
+    const std::size_t len = f[3];
+    const std::size_t offset = Get32(&f[4]);
+    if (!u.started || len > 48 || offset + len > written_.size()) {
+      ++u.strayChunks;
+      return;
+    }
+    if (u.image.size() < offset + len) u.image.resize(offset + len);
+    std::memcpy(u.image.data() + offset, &f[8], len);
+    std::fill(written_.begin() + static_cast<std::ptrdiff_t>(offset),
+              written_.begin() + static_cast<std::ptrdiff_t>(offset + len), true);
   }
 }
 
@@ -245,10 +263,16 @@ SimBytes CollectorCore::BuildPacket(std::uint64_t nowUs) {
   for (int i = 0; i < 4; ++i)
     if (modes_[i] == 1) sampled.push_back(i);
   std::size_t words = 0;
+  std::uint64_t packetTime = DeviceTime(nowUs);
   if (!sampled.empty() && aggregate_ > 0) {
-    sampleDebt_ += static_cast<double>(nowUs - lastSampleUs_) * aggregate_ * 10.0 / 1e6;
+    const double perSecond = aggregate_ * 10.0;
+    sampleDebt_ += static_cast<double>(nowUs - lastSampleUs_) * perSecond / 1e6;
     words = static_cast<std::size_t>(sampleDebt_);
     sampleDebt_ -= static_cast<double>(words);
+    // The samples lie on the device's grid and the packet carries the time of its last one: the
+    // host spaces a packet's samples back from there, so stamping the send time instead would
+    // crowd a packet's first sample onto the one before it.
+    if (words > 0) packetTime -= static_cast<std::uint64_t>(std::llround(sampleDebt_ * 2e6 / perSecond));
   }
   lastSampleUs_ = nowUs;
   words = std::min<std::size_t>(words, 30 * 60);
@@ -283,7 +307,7 @@ SimBytes CollectorCore::BuildPacket(std::uint64_t nowUs) {
   }
   h[16] = static_cast<std::uint8_t>(config_.format);
   Put16(&h[17], static_cast<std::uint32_t>(aggregate_));
-  Put64(&h[19], DeviceTime(nowUs));
+  Put64(&h[19], packetTime);
   h[28] = static_cast<std::uint8_t>(b);
   h[29] = static_cast<std::uint8_t>(e);
   h[30] = static_cast<std::uint8_t>(d);

@@ -46,6 +46,16 @@ struct SimFaults {
   int rateOverride = -1;  // acknowledge this aggregate rate instead of the requested one
 };
 
+// What a collector's loader made of the upgrade frames it was sent.
+struct SimUpgrade {
+  bool started = false;         // a start frame came
+  std::uint32_t length = 0;     // the image length the start frame announced
+  SimBytes image;               // the chunks' bytes at their offsets
+  std::size_t chunks = 0;       // chunk frames taken, repeats included
+  std::size_t strayChunks = 0;  // chunks before a start, longer than 48 or beyond the image
+  bool ended = false;           // the end frame came with the announced length, every byte written
+};
+
 struct SimScriptedEvent {
   int input = 0;
   int edge = 1;  // 1 leading
@@ -75,9 +85,7 @@ class CollectorCore : public SimDeviceCore {
   const std::vector<SimFrame>& Received() const { return received_; }
   const std::vector<SimFrame>& AcksSent() const { return acksSent_; }
   std::size_t PacketsSent() const { return packetsSent_; }
-  const SimBytes& UpgradeImage() const { return image_; }
-  std::uint32_t UpgradeLength() const { return upgradeLength_; }
-  bool UpgradeEnded() const { return upgradeEnded_; }
+  const SimUpgrade& Upgrade() const { return upgrade_; }
   int ModbusRequests() const { return modbusRequests_; }
   // The first register of every Modbus request, in order.
   const std::vector<unsigned>& ModbusLog() const { return modbusLog_; }
@@ -86,6 +94,7 @@ class CollectorCore : public SimDeviceCore {
 
  private:
   void OnHostFrame(const SimFrame& f, std::uint64_t nowUs, std::vector<SimBytes>& out);
+  void OnUpgradeFrame(const SimFrame& f);
   void FeedModbus(std::vector<SimBytes>& out);
   SimBytes BuildPacket(std::uint64_t nowUs);
   void Emit(SimBytes bytes, std::vector<SimBytes>& out, std::size_t headerSplit = 0);
@@ -111,9 +120,8 @@ class CollectorCore : public SimDeviceCore {
   };
   std::array<std::deque<PendingBlock>, 4> blocks_;
   std::size_t packetsSent_ = 0;
-  SimBytes image_;
-  std::uint32_t upgradeLength_ = 0;
-  bool upgradeEnded_ = false;
+  SimUpgrade upgrade_;
+  std::vector<bool> written_;  // the image bytes a chunk has written
   int modbusRequests_ = 0;
   std::vector<unsigned> modbusLog_;
   std::uint32_t noiseSeed_ = 12345;

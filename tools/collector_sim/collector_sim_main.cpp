@@ -93,6 +93,7 @@ struct Served {
   std::unique_ptr<TcpCollector> tcp;
   std::size_t framesShown = 0;
   bool streamingShown = false;
+  int upgradeShown = 0;  // 1 its start, 2 its end
 
   template <class F>
   auto With(F&& f) {
@@ -117,6 +118,15 @@ void Report(Served& s) {
         std::printf("%s: options: modes %d,%d,%d,%d, ranges %d,%d,%d,%d, %d x 10 Hz\n", s.name.c_str(), f[4], f[5],
                     f[6], f[7], (f[8] - '0') & 0xFF, (f[9] - '0') & 0xFF, (f[10] - '0') & 0xFF, (f[11] - '0') & 0xFF,
                     f[13] | (f[14] << 8));
+    }
+    const SimUpgrade& upgrade = core.Upgrade();
+    if (upgrade.started && s.upgradeShown == 0) {
+      std::printf("%s: firmware upgrade of %u bytes\n", s.name.c_str(), static_cast<unsigned>(upgrade.length));
+      s.upgradeShown = 1;
+    }
+    if (upgrade.ended && s.upgradeShown == 1) {
+      std::printf("%s: firmware image received whole (%zu chunks)\n", s.name.c_str(), upgrade.chunks);
+      s.upgradeShown = 2;
     }
     if (core.Streaming() != s.streamingShown) {
       s.streamingShown = core.Streaming();

@@ -114,11 +114,11 @@ class Guard {
   bool& flag_;
 };
 
-}  // namespace
-
 // Fewer rows than this are evaluated one by one rather than handed to the parser at once: binding
 // its arrays compiles the formula again, which costs about what a few thousand rows gain.
 constexpr std::size_t kRowsAtOnce = 4096;
+
+}  // namespace
 
 // How a recompute reads one input column: its stored rows, the rows of a formula computed before
 // it in the same recompute, or, for a source of another kind, row by row.
@@ -470,6 +470,7 @@ std::wstring TFormulaColumnSource::SetFormula(ObjectId outputId, const std::wstr
   }
   parser_ = std::move(parser);
   variables_ = std::move(variables);
+  rowsParser_.reset();
   parsed_ = true;
 
   inputs_.clear();
@@ -567,7 +568,24 @@ void TFormulaColumnSource::EvaluateRows(int first, int count, double* out) {
     return;
   }
   const Guard guard(evaluating_);
+  if (count == 1 && EvaluateRowOfStoredInputs(first, *out)) return;
   FormulaRecompute(*this).Run(first, count, out);
+}
+
+bool TFormulaColumnSource::EvaluateRowOfStoredInputs(int row, double& out) {
+  if (!parsed_ || readsUnfollowed_ || derivativeMode_ != 0) return false;
+  out = kNoValue;
+  for (std::size_t i = 0; i < inputs_.size(); ++i) {
+    if (!inputWatches_[i].Alive()) return true;  // an input is gone, whoever took its id since
+    const TVarColumn* column = FindColumn(inputs_[i]);
+    if (!column) return true;
+    if (column->FormulaSource) return false;  // a formula input: a recompute reads it
+    const double value = column->GetValue(row);
+    if (value == kNoValue) return true;
+    *inputVariables_[i] = value;
+  }
+  out = EvaluateOnce();
+  return true;
 }
 
 bool TFormulaColumnSource::ResolveInputs(std::vector<const TVarColumn*>& columns) const {

@@ -76,6 +76,9 @@ class TFormulaColumnSource : public TBroadcast, public IFormulaRows, private Der
   bool ResolveInputs(std::vector<const TVarColumn*>& columns) const;
   // One evaluation of the compiled formula: 1e308 for an error or a result beyond 1e308.
   double EvaluateOnce();
+  // A single row read where every input is a stored column, without building a recompute (the
+  // table asks cell by cell); false, and nothing decided, when an input is a formula.
+  bool EvaluateRowOfStoredInputs(int row, double& out);
   // `count` rows whose inputs lie in the arrays `inputs` (in the order of inputs_), in one call
   // of the parser; false, with nothing written, when that cannot be done.
   bool EvaluateAtOnce(const double* const* inputs, int count, double* out);

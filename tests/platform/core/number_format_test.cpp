@@ -26,6 +26,8 @@ TEST(FormatText, FillsTablePatternsAsPrintfWouldWithTiesAwayFromZero) {
       {FormatText(L"%s: %5.1lf|%-4d|%04d", {L"T", -2.5, 7, -7}), L"T:  -2.5|7   |-007"},
       {FormatText(L"%f %e %G", {1.5, 1234.5, 1e-10}), L"1.500000 1.234500e+003 1E-010"},
       {FormatText(L"%.2s%s", {L"abc", 2.5}), L"ab2.5"},
+      {FormatText(L"%3$02d-%2$02d-%1$04d %4$02d:%5$02d", {2022, 5, 6, 9, 7}), L"06-05-2022 09:07"},
+      {FormatText(L"%2$s %1$s %2$s", {L"a", L"b"}), L"b a b"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.pattern, c.expected);
 }
@@ -34,6 +36,7 @@ TEST(FormatText, AMistranslatedPatternNeverReadsPastItsArguments) {
   EXPECT_EQ(FormatText(L"%s and %d and %.1f", {L"one"}), L"one and  and ");
   EXPECT_EQ(FormatText(L"%n %p %x %*d %", {1, 2}), L"%n %p %x %*d %");
   EXPECT_EQ(FormatText(L"100%", {}), L"100%");
+  EXPECT_EQ(FormatText(L"%3$d|%0$d|%9999$d", {1, 2}), L"||");
 }
 
 TEST(FormatNumber, TheGeneralFormIsPrintfsOnEveryMagnitudeAndRoundsTiesAwayFromZero) {

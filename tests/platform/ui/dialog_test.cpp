@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QPointer>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QTabBar>
@@ -418,6 +420,45 @@ TEST_F(DialogTest, ChildDialogSitsOverItsPlaceHolderAndModelessOnesStayUntilDest
   page.DestroyWindow();
   EXPECT_FALSE(IsWindow(child));
   EXPECT_EQ(GetDlgItem(child, 1002), 0u);
+}
+
+// A window that watches a part of its widget (a tree's viewport, say) and notes what it sees.
+class PartWatcher : public UiWindow {
+ public:
+  explicit PartWatcher(int* seen) : seen_(seen) {
+    auto* widget = new QWidget;
+    part = new QWidget(widget);
+    AttachWidget(widget);
+    WatchEvents(part);
+  }
+  QWidget* part;
+
+ protected:
+  bool OnWidgetEvent(QObject* watched, QEvent*) override {
+    if (watched == part) ++*seen_;
+    return false;
+  }
+
+ private:
+  int* seen_;
+};
+
+TEST_F(DialogTest, AWindowDeletedWhileAWidgetEventIsHandledHearsNothingMoreFromItsParts) {
+  int seen = 0;
+  auto* watcher = new PartWatcher(&seen);
+  QPointer<QWidget> part = watcher->part;
+  QEvent event(QEvent::User);
+  QCoreApplication::sendEvent(part, &event);
+  EXPECT_EQ(seen, 1);
+  {
+    WidgetDispatch scope;  // a dialog run from a control's event and closed in it
+    delete watcher;
+  }
+  ASSERT_TRUE(part);  // its widget goes later, with the parts still seeing events meanwhile
+  QCoreApplication::sendEvent(part, &event);
+  EXPECT_EQ(seen, 1);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(part);
 }
 
 TEST_F(DialogTest, TemplatesFollowTheLanguageAndTheTabletLayout) {

@@ -4,8 +4,10 @@
 // window opened on it, a live pull through the model, and a page host that names the document.
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "platform/ui/command.h"
 #include "quenvar/model/page/pane_view.h"
 #include "quenvar/panes/graph_pane_window.h"
 #include "quenvar/panes/pane_host.h"
@@ -17,11 +19,26 @@ using platform::ChartLayer;
 using platform::RGB;
 using platform::SW_SHOW;
 
+// The main view as a graph sees it: names the document, records the rows handed to the tables,
+// and takes the commands of the panes' context menus, running those the graph handles on it.
 class TitleHost : public IPaneHost {
  public:
+  class View : public platform::CommandTarget {
+   public:
+    platform::CommandTarget* graph = nullptr;
+    std::vector<unsigned> ran;
+    bool OnCmdMsg(unsigned id, platform::CommandUI* update) override {
+      if (!update) ran.push_back(id);
+      if (graph) graph->OnCmdMsg(id, update);
+      return true;
+    }
+  } view;
+  std::vector<std::pair<int, int>> tableRanges;
+
   void ShowDataOptions(ObjectId) override {}
   void PostToGraphPanes(ObjectId, int, int) override {}
-  platform::CommandTarget* CommandTarget() override { return nullptr; }
+  void PostToTablePanes(int first, int last) override { tableRanges.emplace_back(first, last); }
+  platform::CommandTarget* CommandTarget() override { return &view; }
   std::wstring DocumentTitle() override { return L"Cooling.ruva"; }
 };
 

@@ -53,6 +53,7 @@ class FakeHost : public IPaneHost {
   } view;
   void ShowDataOptions(ObjectId id) override { options.push_back(id); }
   void PostToGraphPanes(ObjectId column, int first, int last) override { ranges.emplace_back(column, first, last); }
+  void PostToTablePanes(int, int) override {}
   platform::CommandTarget* CommandTarget() override { return &view; }
   std::wstring DocumentTitle() override { return title; }
 };

@@ -144,6 +144,22 @@ TEST(StoreFolder, EveryPathStaysInsideTheStore) {
   t.ExpectOutsideUntouched();
 }
 
+TEST(StoreFolder, TemporaryFilesAreKnownByTheirNameAlone) {
+  const TempStore t;
+  const platform::UniqueFd folder(::open(t.store.c_str(), O_RDONLY | O_DIRECTORY));
+  for (const std::string& leaf : {std::string("lens.zov"), std::string(255, 'a')}) {
+    std::string temp;
+    const platform::UniqueFd file = CreateTempFile(folder.Get(), leaf, temp);
+    ASSERT_TRUE(file.Valid());
+    EXPECT_LE(temp.size(), 255u);
+    EXPECT_TRUE(IsTempFileName(temp)) << temp;
+  }
+  for (const char* name : {".lens.zov", "lens.zov.part-0a1b2c3d", ".lens.zov.part-0a1b2c3", ".lens.zov.part-0A1B2C3D",
+                           ".lens.zov.tmp-0a1b2c3d", ".part-0a1b2c3d"}) {
+    EXPECT_FALSE(IsTempFileName(name)) << name;
+  }
+}
+
 TEST(StoreFolder, CourseOperationsAnswerTheProtocolCodes) {
   TempStore t;
   MakeFolder(t.store + "/Optics");

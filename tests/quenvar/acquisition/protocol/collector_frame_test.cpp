@@ -1,5 +1,6 @@
 // Frame layouts byte for byte: builders, parsers, the option frame's modes and rate, the time base,
-// CRC-16/MODBUS and Modbus reply framing. The receive scan and packet decoding have their own files.
+// CRC-16/MODBUS and Modbus reply framing. The receive scan, packet decoding and the upgrade frames
+// have their own files.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -187,18 +188,6 @@ TEST(Crc16, BothFormsAgreeWithTheCheckValue) {
   for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<std::uint8_t>(i * 37 + 11);
   for (std::size_t n : {0u, 1u, 56u, 255u, 300u})
     EXPECT_EQ(Crc16Modbus(noise.data(), n), Crc16ModbusBitwise(noise.data(), n)) << n;
-}
-
-TEST(Crc16, UpgradeStartAndEndFramesCarryTheirChecksums) {
-  for (auto [control, lo, hi] : {std::tuple<int, int, int>{250, 0xb9, 0xa5}, {240, 0xcd, 0x5a}}) {
-    CCommand frame = CCommand::Make(CID_UPGRADE_CTRL);
-    std::uint8_t* f = frame.GetBuffer();
-    f[4] = static_cast<std::uint8_t>(control);
-    PutLeU32(f + 5, 4800);
-    const std::uint16_t crc = Crc16Modbus(f, 56);
-    EXPECT_EQ(crc & 0xFF, lo) << control;
-    EXPECT_EQ(crc >> 8, hi) << control;
-  }
 }
 
 TEST(Modbus, RequestsMatchTheUnitsMessages) {
