@@ -261,6 +261,7 @@ CPaneView* CRuvaView::GetCurrentPageWindow() const {
 Rect CRuvaView::PageArea() const {
   Rect area = GetClientRect();
   if (pageBar_) area.left += pageBar_->BarWidth();
+  if (statusBar_) area.bottom -= statusBar_->BarHeight();
   if (replay_) area.bottom -= replay_->BarHeight();
   return area;
 }
@@ -274,13 +275,11 @@ void CRuvaView::Layout() {
     pageBar_->ShowWindow(SW_SHOW);
   }
   if (statusBar_) {
-    const int height = statusBar_->BarHeight();
-    statusBar_->MoveWindow(Rect{area.left, area.bottom - height, area.right, area.bottom});
+    statusBar_->MoveWindow(Rect{area.left, client.bottom - statusBar_->BarHeight(), area.right, client.bottom});
     statusBar_->ShowWindow(SW_SHOW);
-    area.bottom -= height;
   }
   if (replay_) {
-    replay_->MoveWindow(Rect{area.left, area.bottom, area.right, client.bottom});
+    replay_->MoveWindow(Rect{area.left, area.bottom, area.right, area.bottom + replay_->BarHeight()});
     replay_->ShowWindow(SW_SHOW);
   }
   const bool guidance = doc_->Document.SelectedGuidance;
