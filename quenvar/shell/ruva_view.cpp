@@ -10,7 +10,7 @@
 #include "quenvar/acquisition/collector.h"
 #include "quenvar/acquisition/collector_discovery.h"
 #include "quenvar/acquisition/sensor_table.h"
-#include "quenvar/acquisition/ui/sensor_status_bar.h"
+#include "quenvar/acquisition/dialogs/sensor_status_bar.h"
 #include "quenvar/model/data/var_column.h"
 #include "quenvar/model/page/dial_pane.h"
 #include "quenvar/model/page/pane_view.h"

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QToolBar>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,7 @@
 #include "quenvar/acquisition/collector.h"
 #include "quenvar/acquisition/collector_discovery.h"
 #include "quenvar/acquisition/sensor_table.h"
-#include "quenvar/acquisition/ui/sensor_status_bar.h"
+#include "quenvar/acquisition/dialogs/sensor_status_bar.h"
 #include "quenvar/app/quenvar_program.h"
 #include "quenvar/model/data/var_set.h"
 #include "quenvar/model/page/dial_pane.h"
@@ -394,6 +395,27 @@ TEST_F(MainFrameTest, TheOptionsCommandsAndTheTablesRequestOpenTheOptionsDialog)
   EXPECT_EQ(opened.object, y->ID);
   for (unsigned id : {ID_OPTIONS, ID_SET_UP_SENSORS, ID_DATA_COLLECTION, ID_DATA_BROWSER})
     EXPECT_TRUE(frame->QueryState(id).enabled) << id;
+}
+
+TEST_F(MainFrameTest, TheConnectionDialogShowsAtStartAndTheCollectorCommandsOpenTheirDialogs) {
+  WriteProfileInt(L"UI", L"ConnectDlgAutoShow", 1);
+  Start();
+  const auto opened = [](const wchar_t* templateId) {
+    const std::vector<ShownDialog>& shown = dialoghook::Shown();
+    return std::count_if(shown.begin(), shown.end(),
+                         [&](const ShownDialog& s) { return s.kind == "dialog" && s.text == templateId; });
+  };
+  EXPECT_TRUE(testing_support::PumpUntil([&] { return opened(L"197") == 1; }, 3000)) << "500 ms after the start";
+  frame->Execute(ID_CONNECT_COLLECTOR);
+  frame->Execute(ID_UPGRADE_COLLECTOR);
+  EXPECT_EQ(opened(L"197"), 2);
+  EXPECT_EQ(opened(L"774"), 1);
+  for (int state : {0, 1}) {
+    doc->CollectState = state;
+    EXPECT_EQ(frame->QueryState(ID_CONNECT_COLLECTOR).enabled, state == 0);
+    EXPECT_TRUE(frame->QueryState(ID_UPGRADE_COLLECTOR).enabled);
+  }
+  doc->CollectState = 0;
 }
 
 }  // namespace

@@ -26,7 +26,7 @@
 #include "quenvar/acquisition/collection_doc.h"
 #include "quenvar/acquisition/collection_engine.h"
 #include "quenvar/acquisition/sensor_table.h"
-#include "quenvar/acquisition/ui/collect_option_dlg.h"
+#include "quenvar/acquisition/dialogs/collect_option_dlg.h"
 #include "quenvar/model/formula/formula_column.h"
 #include "quenvar/panes/command_ids.h"
 #include "quenvar/panes/var_set_list_tree.h"

@@ -1,4 +1,4 @@
-#include "quenvar/acquisition/ui/sensor_status_bar.h"
+#include "quenvar/acquisition/dialogs/sensor_status_bar.h"
 
 #include <QEvent>
 #include <QFontMetrics>

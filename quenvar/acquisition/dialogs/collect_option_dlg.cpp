@@ -1,4 +1,4 @@
-#include "quenvar/acquisition/ui/collect_option_dlg.h"
+#include "quenvar/acquisition/dialogs/collect_option_dlg.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -11,7 +11,7 @@
 #include "quenvar/acquisition/collection_doc.h"
 #include "quenvar/acquisition/sampling_capability.h"
 #include "quenvar/acquisition/sensor_table.h"
-#include "quenvar/acquisition/ui/sensor_var_button.h"
+#include "quenvar/acquisition/dialogs/sensor_var_button.h"
 #include "quenvar/model/data/var_column.h"
 #include "quenvar/model/data/var_set.h"
 #include "quenvar/model/text/text_conversion.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/ui/dialog_bar.h"
-#include "quenvar/acquisition/ui/sensor_var_button.h"
+#include "quenvar/acquisition/dialogs/sensor_var_button.h"
 #include "quenvar/model/document/collection_option.h"
 
 class CCollectionDoc;

@@ -1,8 +1,7 @@
 #pragma once
-// What the acquisition window tests share: the engine tests' experiment, engine and simulated
-// collectors, with the program's dialogs and pictures; a host window for the bars and pages; a
-// person's clicks and picks by control id; the message boxes shown; and windows rendered to PNG
-// in English, Vietnamese, Chinese and the tablet layout for a person to look at.
+// What the tests of the bars and pages share beyond the dialog tests' fixture: a host window for
+// them, a person's picks in combo boxes, clicks and control states by id, sensor columns as the
+// sensor page makes them, and windows rendered in every language and the tablet layout.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -16,25 +15,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/dialog_hook.h"
-#include "platform/ui/application.h"
 #include "platform/ui/dialog.h"
-#include "platform/ui/display.h"
-#include "platform/ui/image.h"
 #include "platform/ui/paint_window.h"
-#include "tests/quenvar/acquisition/engine_fixture.h"
+#include "tests/quenvar/acquisition/dialogs/acquisition_dialog_fixture.h"
 
-namespace acquisition_ui_test {
+namespace dialog_test {
 
-class AcquisitionUiTest : public engine_test::EngineTest {
+class AcquisitionWindowTest : public AcquisitionDialogTest {
  protected:
   void SetUp() override {
-    static const bool loaded = platform::UseProgramResources("quenvar") > 0;
-    ASSERT_TRUE(loaded);
     QApplication::setStyle(QStringLiteral("Fusion"));
     platform::SetTabletLayout(false);
-    platform::dialoghook::Reset();
-    EngineTest::SetUp();
+    AcquisitionDialogTest::SetUp();
     host = std::make_unique<platform::PaintWindow>(nullptr);
     host->MoveWindow(platform::Rect{0, 0, 1000, 640});
     host->ShowWindow(platform::SW_SHOW);
@@ -42,10 +34,7 @@ class AcquisitionUiTest : public engine_test::EngineTest {
   void TearDown() override {
     host.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EngineTest::TearDown();
-    platform::ResetTabletLayout();
-    platform::SetLanguage(platform::Language::English);
-    platform::dialoghook::Reset();
+    AcquisitionDialogTest::TearDown();
   }
 
   // A sensor column for `sensorId` made as the sensor page makes it (no channel asked for).
@@ -77,29 +66,12 @@ class AcquisitionUiTest : public engine_test::EngineTest {
   static bool Enabled(platform::Dialog* dialog, int id) { return dialog->GetDlgItem(id)->IsWindowEnabled(); }
   static std::wstring Text(platform::Dialog* dialog, int id) { return dialog->GetDlgItem(id)->GetWindowText(); }
 
-  // The texts of the message boxes shown since the last call.
-  static std::vector<std::wstring> Messages() {
-    std::vector<std::wstring> texts;
-    for (const platform::ShownDialog& shown : platform::dialoghook::Shown())
-      if (shown.kind == "message") texts.push_back(shown.text);
-    platform::dialoghook::Reset();
-    return texts;
-  }
-
-  // Makes a window with `make` in English, Vietnamese, Chinese and the tablet layout, lets `fill`
-  // set it up, and saves `window()`'s picture as <name>_<en|vi|zh|en_tablet>.png.
+  // Makes a window with `make` in every language and the tablet layout, lets `fill` set it up,
+  // and saves its picture as <name>_<en|vi|zh|vi_tablet>.png.
   template <class Window>
   void Render(const std::string& name, const std::function<std::unique_ptr<Window>()>& make,
               const std::function<void(Window&)>& fill = {}) {
-    struct Case {
-      platform::Language language;
-      bool tablet;
-      const char* suffix;
-    } const cases[] = {{platform::Language::English, false, "en"},
-                       {platform::Language::Vietnamese, false, "vi"},
-                       {platform::Language::Chinese, false, "zh"},
-                       {platform::Language::English, true, "en_tablet"}};
-    for (const Case& c : cases) {
+    for (const testing_support::RenderCase& c : testing_support::RenderCases()) {
       platform::SetLanguage(c.language);
       platform::SetTabletLayout(c.tablet);
       std::unique_ptr<Window> window = make();
@@ -109,7 +81,7 @@ class AcquisitionUiTest : public engine_test::EngineTest {
       QImage shot;
       ASSERT_TRUE(platform::CaptureWindow(&shot, window->GetSafeHwnd())) << name;
       EXPECT_TRUE(
-          platform::SaveImageFile(shot, testing_support::ScreenshotFolder() + "/" + name + "_" + c.suffix + ".png"));
+          platform::SaveImageFile(shot, testing_support::ScreenshotFolder() + "/" + name + "_" + c.name + ".png"));
     }
     platform::SetLanguage(platform::Language::English);
     platform::SetTabletLayout(false);
@@ -118,4 +90,4 @@ class AcquisitionUiTest : public engine_test::EngineTest {
   std::unique_ptr<platform::PaintWindow> host;
 };
 
-}  // namespace acquisition_ui_test
+}  // namespace dialog_test

@@ -1,4 +1,4 @@
-#include "quenvar/acquisition/ui/sensor_var_button.h"
+#include "quenvar/acquisition/dialogs/sensor_var_button.h"
 
 #include <QAbstractButton>
 #include <QEvent>

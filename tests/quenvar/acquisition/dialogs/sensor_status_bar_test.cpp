@@ -16,10 +16,10 @@
 #include "quenvar/acquisition/event_timing.h"
 #include "quenvar/acquisition/sampling_capability.h"
 #include "quenvar/acquisition/sensor_table.h"
-#include "quenvar/acquisition/ui/sensor_status_bar.h"
+#include "quenvar/acquisition/dialogs/sensor_status_bar.h"
 #include "quenvar/model/data/var_column.h"
 #include "quenvar/model/data/var_set.h"
-#include "tests/quenvar/acquisition/ui/acquisition_ui_fixture.h"
+#include "tests/quenvar/acquisition/dialogs/acquisition_window_fixture.h"
 
 using namespace platform;
 using testing_support::PumpUntil;
@@ -31,19 +31,13 @@ constexpr int kVoltage = 3;
 
 using Bar = CSensorStatusBar;
 
-SimCollectorConfig Sensors(std::array<int, 4> ids) {
-  SimCollectorConfig config;
-  config.sensorIds = ids;
-  return config;
-}
-
-class SensorStatusBarTest : public acquisition_ui_test::AcquisitionUiTest {
+class SensorStatusBarTest : public dialog_test::AcquisitionWindowTest {
  protected:
   void TearDown() override {
     bar.reset();
     SetDragRunner(nullptr);
     GetEnvironmentReading() = EnvironmentReading{};
-    AcquisitionUiTest::TearDown();
+    AcquisitionWindowTest::TearDown();
   }
   Bar& Open(int width = 1000) {
     bar = std::make_unique<Bar>(host.get(), doc.get());
@@ -88,13 +82,13 @@ TEST_F(SensorStatusBarTest, WithoutACollectorOneDisabledMessageStandsBeforeEvery
 
 TEST_F(SensorStatusBarTest, TheBarFollowsCollectorsAndSensorsPluggedAndUnplugged) {
   Open();
-  PtyCollector& empty = Plug(Sensors({0, 0, 0, 0}));
+  PtyCollector& empty = Plug(dialog_test::Collector({0, 0, 0, 0}));
   ASSERT_TRUE(PumpUntil([&] { return Captions().front() == L"No sensor connected"; }, kReady));
   EXPECT_FALSE(bar->SensorButtons().front()->IsWindowEnabled());
   Unplug(empty);
   ASSERT_TRUE(PumpUntil([&] { return Captions().front() == L"No device connected"; }, kReady));
 
-  Plug(Sensors({kVoltage, 0, 0, 0}));
+  Plug(dialog_test::Collector({kVoltage, 0, 0, 0}));
   DeviceChange();
   ASSERT_TRUE(PumpUntil([&] { return !SensorColumns().empty() && ButtonOf(SensorColumns().front()->ID); }, kReady));
   const ObjectId column = SensorColumns().front()->ID;
@@ -105,7 +99,7 @@ TEST_F(SensorStatusBarTest, TheBarFollowsCollectorsAndSensorsPluggedAndUnplugged
 
 TEST_F(SensorStatusBarTest, UnpluggingTakesTheSensorAway) {
   Open();
-  PtyCollector& device = Plug(Sensors({kVoltage, 0, 0, 0}));
+  PtyCollector& device = Plug(dialog_test::Collector({kVoltage, 0, 0, 0}));
   ASSERT_TRUE(PumpUntil([&] { return !SensorColumns().empty() && ButtonOf(SensorColumns().front()->ID); }, kReady));
   Unplug(device);
   ASSERT_TRUE(
@@ -117,7 +111,7 @@ TEST_F(SensorStatusBarTest, ALiveSensorWithoutAColumnHasAButtonThatMakesIt) {
   doc->m_bAutoDetect = false;
   Open();
   // The environment unit is no sensor a person adds: it has no button.
-  Plug(Sensors({kVoltage, 100, 0, 0}));
+  Plug(dialog_test::Collector({kVoltage, 100, 0, 0}));
   ASSERT_TRUE(PumpUntil([&] { return Captions().front() == L"Voltage Sensor+"; }, kReady));
   ASSERT_EQ(Captions(), (std::vector<std::wstring>{L"Voltage Sensor+", L"X", L"Y"}));
   const CSensorVarBtn& live = *bar->SensorButtons().front();
@@ -136,7 +130,7 @@ TEST_F(SensorStatusBarTest, ALiveSensorWithoutAColumnHasAButtonThatMakesIt) {
 
 TEST_F(SensorStatusBarTest, WhileCollectingTheButtonsShowLiveValuesAndTheListsRest) {
   Open();
-  PtyCollector& device = Plug(Sensors({kVoltage, 0, 0, 0}));
+  PtyCollector& device = Plug(dialog_test::Collector({kVoltage, 0, 0, 0}));
   device.With([](CollectorCore& c) { c.SetSignal(0, 3000); });
   ASSERT_TRUE(PumpUntil(
       [&] { return !SensorColumns().empty() && SensorColumns().front()->ColumnSensorChannelNumber >= 0; }, kReady));

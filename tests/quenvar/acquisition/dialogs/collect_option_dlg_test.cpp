@@ -7,10 +7,10 @@
 
 #include "quenvar/acquisition/sampling_capability.h"
 #include "quenvar/acquisition/sensor_table.h"
-#include "quenvar/acquisition/ui/collect_option_dlg.h"
+#include "quenvar/acquisition/dialogs/collect_option_dlg.h"
 #include "quenvar/model/data/var_column.h"
 #include "quenvar/model/text/text_conversion.h"
-#include "tests/quenvar/acquisition/ui/acquisition_ui_fixture.h"
+#include "tests/quenvar/acquisition/dialogs/acquisition_window_fixture.h"
 
 using namespace platform;
 
@@ -23,11 +23,11 @@ constexpr int kPhotogate = 42;
 constexpr int kDropCounter = 44;
 constexpr int kLightDistribution = 46;  // a special-experiment sensor
 
-class CollectOptionTest : public acquisition_ui_test::AcquisitionUiTest {
+class CollectOptionTest : public dialog_test::AcquisitionWindowTest {
  protected:
   void TearDown() override {
     page.reset();
-    AcquisitionUiTest::TearDown();
+    AcquisitionWindowTest::TearDown();
   }
   // The page as the options dialog shows it: the document's options loaded.
   Page& Open() {
