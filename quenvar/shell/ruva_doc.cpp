@@ -140,6 +140,9 @@ bool CRuvaDoc::SaveModified() {
   if (at != std::wstring::npos) question.replace(at, 2, title_);
   switch (AfxMessageBox(question, MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
     case IDYES:
+      // Only a close asks while a collection runs: the file takes every row, so the recording
+      // ends before it is written.
+      if (CollectState == 1) StopCollection();
       return DoFileSave();
     case IDNO:
       return true;

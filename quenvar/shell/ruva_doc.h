@@ -47,8 +47,8 @@ class CRuvaDoc : public CCollectionDoc, public platform::CommandTarget {
   // shows string 206; either way the file on disk and the modified flag stay as they were.
   bool OnSaveDocument(const std::wstring& path);
 
-  // Before the content is dropped: while modified asks whether to save it. False when the user
-  // cancelled or the save failed.
+  // Before the content is dropped: while modified asks whether to save it (a collection still
+  // running ends before the save). False when the user cancelled or the save failed.
   bool SaveModified();
   // Saves to `path`, or after asking for one when it is empty; false when nothing was saved.
   bool DoSave(const std::wstring& path);

@@ -55,10 +55,7 @@ class UpgradeDialogTest : public dialog_test::AcquisitionDialogTest {
   };
   // A simulated device on a bridge with these USB ids, present from now on and discovered.
   Unit PlugOn(const SimCollectorConfig& config, std::uint16_t vendor = 0x0483, std::uint16_t product = 0x5740) {
-    int number = 0;
-    PtyCollector& device = ptys.Add(config, &number);
-    present.push_back(collector_test::Usb(device.SlavePath(), vendor, product));
-    ports.Set(present);
+    PtyCollector& device = usb.Plug(config, vendor, product);
     Unit unit{&device, -1};
     DeviceChange();
     EXPECT_TRUE(PumpUntil([&] {
