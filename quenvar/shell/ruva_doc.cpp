@@ -42,19 +42,6 @@ std::wstring FileNameOf(const std::wstring& path) {
 
 const wchar_t CRuvaDoc::kFileExtension[] = L"ruva";
 
-void ListeningWindow::Listen(Handle window, TBroadcast* object) {
-  Stop();
-  window_ = window;
-  object_ = object;
-  watch_ = ObjectWatch(object);
-  TBroadcast::AddWindow(window_, object_);
-}
-
-void ListeningWindow::Stop() {
-  if (object_ && watch_.Alive()) TBroadcast::RemoveWindow(window_, object_);
-  object_ = nullptr;
-}
-
 CRuvaDoc* CurrentRuvaDoc() {
   return dynamic_cast<CRuvaDoc*>(g_pCurrentDoc);
 }

@@ -22,24 +22,6 @@ class IRuvaDocView {
   ~IRuvaDocView() = default;
 };
 
-// A window's place among the listening windows of an object (the experiment, a data set), given
-// up when the window stops listening or goes; an object destroyed meanwhile is not touched.
-class ListeningWindow {
- public:
-  ListeningWindow() = default;
-  ListeningWindow(const ListeningWindow&) = delete;
-  ListeningWindow& operator=(const ListeningWindow&) = delete;
-  ~ListeningWindow() { Stop(); }
-  void Listen(platform::Handle window, TBroadcast* object);
-  void Stop();
-  bool Listening() const { return object_ != nullptr; }
-
- private:
-  platform::Handle window_ = 0;
-  TBroadcast* object_ = nullptr;
-  ObjectWatch watch_{nullptr};
-};
-
 class CRuvaDoc : public CCollectionDoc, public platform::CommandTarget {
  public:
   CRuvaDoc();
