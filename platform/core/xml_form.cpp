@@ -426,8 +426,7 @@ void XmlRowRuns::FindRuns(const char* text, std::size_t size) {
 
 bool XmlRowRuns::ReadRun(XmlRowRun& run, const char* end) const {
   const std::size_t startSize = rowStart_.size();
-  run.rowStart_ = startSize;
-  run.rows_ = 0;
+  std::size_t rows = 0;
   // The bytes before the last row's value: most rows begin with the same ones, which are then
   // compared in a few steps instead of read.
   const char* lastStart = nullptr;
@@ -444,8 +443,10 @@ bool XmlRowRuns::ReadRun(XmlRowRun& run, const char* end) const {
       const bool isRow =
           rowMask_ != 0 && end - p >= 8 ? (Word(p) & rowMask_) == rowWord_ : StartsWith(p, end, rowStart_);
       if (!isRow) {
-        if (!StartsWith(p, end, endTag_) || run.rows_ == 0) return false;
+        if (rows == 0 || !StartsWith(p, end, endTag_)) return false;
         run.end_ = p;
+        run.rows_ = rows;
+        run.rowStart_ = startSize;
         run.sameStart_ = same ? lastStartSize : 0;
         run.sameEnd_ = same ? endSize : 0;
         return true;
@@ -459,12 +460,20 @@ bool XmlRowRuns::ReadRun(XmlRowRun& run, const char* end) const {
     // A value with a reference is decoded in the tree; a NUL ends the text.
     if (p == end || *p != '"') return false;
     ++p;
-    const std::size_t rowEnd = p != end && *p == ' ' ? 3 : 2;
-    if (end - p < static_cast<std::ptrdiff_t>(rowEnd) || p[rowEnd - 2] != '/' || p[rowEnd - 1] != '>') return false;
+    // Told apart by branches, not by arithmetic on the bytes, so that finding the next row need
+    // not wait for them.
+    std::size_t rowEnd;
+    if (end - p >= 3 && p[0] == ' ' && p[1] == '/' && p[2] == '>') {
+      rowEnd = 3;
+    } else if (end - p >= 2 && p[0] == '/' && p[1] == '>') {
+      rowEnd = 2;
+    } else {
+      return false;
+    }
     p += rowEnd;
     same = same && (endSize == 0 || endSize == rowEnd);
     endSize = rowEnd;
-    ++run.rows_;
+    ++rows;
   }
 }
 

@@ -237,20 +237,24 @@ TEST(XmlForm, RowsReadBesideTheTreeCountTowardsTheLimits) {
 }
 
 TEST(XmlForm, ACursorGivesEachRowsValueInOrder) {
-  std::string text = "<r><ColumnCells>\n <v v=\"1.5\" />\n <v v=\"\" />\n <v v=\"abc def\"/></ColumnCells></r>";
-  pugi::xml_document doc;
-  platform::XmlRowRuns rows("ColumnCells", "v", "v");
-  ASSERT_TRUE(platform::ParseXmlInPlace(doc, text.data(), text.size(), {}, &rows));
-  const pugi::xml_node cells = doc.child("r").child("ColumnCells");
-  EXPECT_FALSE(cells.first_child());
-  EXPECT_EQ(rows.Find(doc.child("r")), nullptr);
-  const platform::XmlRowRun* run = rows.Find(cells);
-  ASSERT_NE(run, nullptr);
-  EXPECT_EQ(run->size(), 3u);
-  std::vector<std::string> values;
-  std::string_view value;
-  for (platform::XmlRowRun::Cursor at = run->Rows(); at.Next(value);) values.emplace_back(value);
-  EXPECT_EQ(values, (std::vector<std::string>{"1.5", "", "abc def"}));
+  // Rows alike but for their values, and rows that differ in their blanks and ends.
+  for (std::string text : {"<r><ColumnCells>\r\n    <v v=\"1.5\" />\r\n    <v v=\"\" />\r\n    <v v=\"abc def\" />\r\n"
+                           "</ColumnCells></r>",
+                           "<r><ColumnCells>\n <v v=\"1.5\" />\n<v v=\"\" />\n  <v v=\"abc def\"/></ColumnCells></r>"}) {
+    pugi::xml_document doc;
+    platform::XmlRowRuns rows("ColumnCells", "v", "v");
+    ASSERT_TRUE(platform::ParseXmlInPlace(doc, text.data(), text.size(), {}, &rows));
+    const pugi::xml_node cells = doc.child("r").child("ColumnCells");
+    EXPECT_FALSE(cells.first_child());
+    EXPECT_EQ(rows.Find(doc.child("r")), nullptr);
+    const platform::XmlRowRun* run = rows.Find(cells);
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(run->size(), 3u);
+    std::vector<std::string> values;
+    std::string_view value;
+    for (platform::XmlRowRun::Cursor at = run->Rows(); at.Next(value);) values.emplace_back(value);
+    EXPECT_EQ(values, (std::vector<std::string>{"1.5", "", "abc def"})) << text;
+  }
 }
 
 }  // namespace
