@@ -36,7 +36,7 @@ constexpr std::size_t kMaxFrames = 16;
 // Messages queued per peer in each direction: a REQ peer has one in flight, so only a peer that
 // pipelines without reading reaches it, and what it sends then waits in its own buffers.
 constexpr int kQueueLimit = 16;
-// Requests served in a row before the loop looks at a stop request again.
+// Requests served in a row before the idle transfers are looked at again.
 constexpr int kBurst = 64;
 constexpr int kPollMs = 250;
 constexpr auto kStartWait = std::chrono::seconds(5);
@@ -75,6 +75,11 @@ class Frame {
  private:
   zmq_msg_t msg_;
 };
+
+// Who sent a request: the identity of its connection to the request socket.
+std::string PeerOf(Frame& identity) {
+  return std::string(identity.Data(), identity.Size());
+}
 
 bool SendFrame(void* socket, Frame& frame, int flags) {
   while (zmq_msg_send(frame.Get(), socket, flags) < 0) {
@@ -200,7 +205,7 @@ struct TFileServer::Engine {
   std::string ServerInfo() const;
   std::string Dir(const pugi::xml_node& request);
   std::string CourseOrFile(const pugi::xml_node& request, Request kind);
-  std::string Download(const pugi::xml_node& request, Frame& data);
+  std::string Download(const pugi::xml_node& request, Frame& data, Frame& identity);
   std::string Upload(const pugi::xml_node& request, Frame* chunk, Frame& identity);
   static std::string UploadAck(const pugi::xml_node& request, bool stored);
   bool FolderListed(const std::wstring& path);
@@ -348,7 +353,7 @@ void TFileServer::Engine::Handle(Message& message) {
         reply = CourseOrFile(request, kind);
         break;
       case Request::Download:
-        reply = Download(request, data);
+        reply = Download(request, data, *message.At(0));
         withData = true;
         break;
       case Request::Upload:
@@ -437,11 +442,12 @@ std::string TFileServer::Engine::CourseOrFile(const pugi::xml_node& request, Req
   return msg.ToString();
 }
 
-std::string TFileServer::Engine::Download(const pugi::xml_node& request, Frame& data) {
+std::string TFileServer::Engine::Download(const pugi::xml_node& request, Frame& data, Frame& identity) {
   TFileBlock block;
   block.FromXml(request);
-  // The chunk is read straight into the frame that carries it.
-  if (data.Allocate(kChunkSize) && ReadFileBlock(table, block, data.Data())) {
+  // The chunk is read straight into the frame that carries it. The peer's identity keeps its
+  // download on the file it started with when an upload replaces that file meanwhile.
+  if (data.Allocate(kChunkSize) && ReadFileBlock(table, block, data.Data(), PeerOf(identity))) {
     data.Keep(static_cast<std::size_t>(std::max(block.csize, 0)));
   } else {
     // What cannot be read is answered as the end of an empty file: the request's own csize and
@@ -463,7 +469,7 @@ std::string TFileServer::Engine::Upload(const pugi::xml_node& request, Frame* ch
   TFileBlock block;
   block.FromXml(request);
   // The peer's identity tells its upload from another peer's upload of the same name.
-  const std::string owner(identity.Data(), identity.Size());
+  const std::string owner = PeerOf(identity);
   // Uploads go only into folders the tree lists, never into any the request would make.
   const bool stored = chunk != nullptr && block.csize >= 0 && chunk->Size() == static_cast<std::size_t>(block.csize) &&
                       FolderListed(block.filename) && WriteFileBlock(table, block, chunk->Data(), owner);
@@ -528,8 +534,9 @@ bool TFileServer::Start(const TServer& settings, const std::string& dataFolder, 
     return false;
   }
   static_cast<TServer&>(*this) = settings;
-  for (auto* counter : {&stats_.requests, &stats_.errAcks, &stats_.refused, &stats_.unframed, &stats_.notices,
-                        &stats_.openReads, &stats_.openWrites, &stats_.treeFiles, &stats_.tempFilesRemoved}) {
+  for (auto* counter :
+       {&stats_.requests, &stats_.errAcks, &stats_.refused, &stats_.unframed, &stats_.dropped, &stats_.notices,
+        &stats_.openReads, &stats_.openWrites, &stats_.treeFiles, &stats_.tempFilesRemoved}) {
     *counter = 0;
   }
   // A context of its own: terminating it at the stop waits until every port is really free, so a

@@ -2,7 +2,7 @@
 // Numbers to text, never in the user's locale: "." is the decimal point, there is no digit
 // grouping, exponents carry a sign and at least three digits (1e+008), and a value exactly
 // halfway between two results rounds away from zero (2.5 to no decimals gives 3, 10.25 to one
-// gives 10.3), as the original runtime and every pupil do.
+// gives 10.3), as a pupil rounds and as the numbers in existing files were written.
 #include <cstdint>
 #include <initializer_list>
 #include <string>

@@ -7,6 +7,8 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <optional>
+
 #include "platform/core/paths.h"
 #include "platform/core/string_table.h"
 #include "platform/ui/dialog.h"
@@ -18,6 +20,7 @@ namespace platform {
 namespace {
 
 bool g_restart = false;
+std::optional<std::vector<std::string>> g_restartArguments;
 ProcessLauncher g_launcher;
 DesktopOpener g_opener;
 
@@ -99,12 +102,18 @@ int RunProgram(int& argc, char** argv, const ProgramInfo& info) {
 
 void FinishProgram(std::unique_ptr<ProgramInstance> instance, const std::vector<std::string>& arguments) {
   instance.reset();  // the program's exit work: settings saved before anything starts again
-  if (g_restart) StartProgramAgain(arguments);
+  if (g_restart) StartProgramAgain(g_restartArguments.value_or(arguments));
   g_restart = false;
+  g_restartArguments.reset();
 }
 
 void RequestRestart(bool restart) {
   g_restart = restart;
+  if (!restart) g_restartArguments.reset();
+}
+
+void SetRestartArguments(std::vector<std::string> arguments) {
+  g_restartArguments = std::move(arguments);
 }
 
 bool RestartRequested() {

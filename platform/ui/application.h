@@ -49,12 +49,16 @@ std::unique_ptr<ProgramInstance> StartDialogProgram(std::unique_ptr<Dialog> dial
 // Makes the application, starts the program and runs the event loop; its result is the exit code.
 int RunProgram(int& argc, char** argv, const ProgramInfo& info);
 // What follows the event loop: the instance does its exit work, then a restart asked for
-// meanwhile starts the program again with the same arguments.
+// meanwhile starts the program again, with the arguments its exit work named or else the same
+// arguments.
 void FinishProgram(std::unique_ptr<ProgramInstance> instance, const std::vector<std::string>& arguments);
 
 // Asks RunProgram to start the program again once this run has ended (or withdraws the request).
 void RequestRestart(bool restart = true);
 bool RestartRequested();
+// The arguments the restart passes instead of this run's own (a program that has another file
+// open by now names that one).
+void SetRestartArguments(std::vector<std::string> arguments);
 
 // Starts a program as a process of its own with an argument list, never through a shell. Tests
 // replace the launcher to see what would be started; null restores the real one.

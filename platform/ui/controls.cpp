@@ -856,6 +856,25 @@ ScrollBarControl::ScrollBarControl(UiWindow* parent, int id, bool vertical) : Co
   });
 }
 
+int ScrollBarControl::StepPosition(unsigned code, int thumbPos) const {
+  int min = 0, max = 0;
+  GetScrollRange(&min, &max);
+  const int now = GetScrollPos();
+  switch (code) {
+    case SB_LINELEFT:
+    case SB_PAGELEFT:
+      return now > min ? now - 1 : now;
+    case SB_LINERIGHT:
+    case SB_PAGERIGHT:
+      return now < max ? now + 1 : now;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK:
+      return thumbPos;
+    default:
+      return now;
+  }
+}
+
 QScrollBar* ScrollBarControl::Bar() const {
   return qobject_cast<QScrollBar*>(Widget());
 }

@@ -200,6 +200,10 @@ class ScrollBarControl : public Control {
   int SetScrollPos(int pos);  // the old position
   int GetScrollPos() const;
   void SetPageSize(int page);
+  // Where a scroll code moves the bar as dialogs commonly answer it: line and page codes one
+  // step, within the range; the thumb codes to `thumbPos`; any other code nowhere (the present
+  // position).
+  int StepPosition(unsigned code, int thumbPos) const;
   QScrollBar* Bar() const;
   LResult WindowProc(unsigned message, WParam wParam, LParam lParam) override;
 

@@ -189,15 +189,21 @@ bool Dialog::Build(QWidget* ownerWidget, bool child) {
 }
 
 int Dialog::DoModal() {
-  if (!Build(nullptr, false)) return -1;
+  // A dialog may end already in OnInitDialog (nothing to show): it then never waits.
   modal_ = true;
   ended_ = false;
   result_ = IDCANCEL;
+  if (!Build(nullptr, false)) {
+    modal_ = false;
+    return -1;
+  }
   auto* w = static_cast<QDialog*>(Widget());
   if (dialoghook::Enabled()) {
     dialoghook::Record(ShownDialog{"dialog", GetWindowText(), std::to_wstring(templateId_), 0, {}});
-    w->show();
-    if (dialoghook::ModalAction action = dialoghook::TakeModalAction()) action(GetSafeHwnd());
+    if (!ended_) {
+      w->show();
+      if (dialoghook::ModalAction action = dialoghook::TakeModalAction()) action(GetSafeHwnd());
+    }
     if (!ended_) result_ = IDCANCEL;
   } else if (!ended_) {
     w->setModal(true);

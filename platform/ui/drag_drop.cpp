@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 #include "platform/ui/ui_window.h"
 
 namespace platform {
@@ -31,8 +33,23 @@ bool ReadColumnId(const QMimeData* data, std::uint32_t* id) {
   return true;
 }
 
+namespace {
+DragRunner& Runner() {
+  static DragRunner runner;
+  return runner;
+}
+}  // namespace
+
+void SetDragRunner(DragRunner runner) {
+  Runner() = std::move(runner);
+}
+
 bool DragColumnId(QWidget* source, std::uint32_t id) {
   if (!source) return false;
+  if (Runner()) {
+    const std::unique_ptr<QMimeData> data(MakeColumnIdData(id));
+    return Runner()(source, *data);
+  }
   auto* drag = new QDrag(source);
   drag->setMimeData(MakeColumnIdData(id));
   return drag->exec(Qt::CopyAction) == Qt::CopyAction;

@@ -2,6 +2,7 @@
 // Dragging a data column onto a pane: the private column-id format (a 4-byte little-endian id)
 // and a drop target that turns a window's drag events into calls with the column id.
 #include <cstdint>
+#include <functional>
 
 #include "platform/ui/geometry.h"
 
@@ -20,6 +21,12 @@ QMimeData* MakeColumnIdData(std::uint32_t columnId);
 bool ReadColumnId(const QMimeData* data, std::uint32_t* columnId);
 // Starts a copy drag of a column from `source`; answers whether it was dropped.
 bool DragColumnId(QWidget* source, std::uint32_t columnId);
+
+// Runs a drag in place of the desktop's drag loop (which needs a person at the mouse): gets the
+// source and the data (owned by the caller) and answers whether it was dropped. Tests deliver the
+// data to a target as drag events; null restores the desktop's loop.
+using DragRunner = std::function<bool(QWidget* source, const QMimeData& data)>;
+void SetDragRunner(DragRunner runner);
 
 struct DropInfo {
   Point point;  // in the target window's client area

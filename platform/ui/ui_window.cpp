@@ -53,6 +53,7 @@ struct UiWindow::Impl {
 UiWindow::UiWindow(MessageWindow* parent) : MessageWindow(parent), impl_(new Impl) {
   impl_->hook = new WidgetEventHook(this);
   OnDestroyed([impl = impl_](Handle) {
+    impl->hook->Detach();
     // The window is gone: so is its widget (and the widgets of its children with it).
     // Destroyed from one of its own signals, the widget must outlive the signal: delete it later.
     if (QWidget* w = impl->widget) {

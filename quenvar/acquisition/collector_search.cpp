@@ -18,7 +18,7 @@ namespace {
 std::mutex g_portsMutex;
 CollectorSearchPorts g_ports;
 
-// The listener wakes at least this often to look at its stop flag, as the original's wait did.
+// The listener looks at its stop flag at least this often.
 constexpr int kListenWaitMs = 1000;
 constexpr std::size_t kDatagramBytes = 1024;
 

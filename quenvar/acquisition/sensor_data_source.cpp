@@ -65,6 +65,10 @@ class CSensorDataSource::Window : public platform::MessageWindow {
   CSensorDataSource& engine_;
 };
 
+CSensorDataSource* CurrentSensorDataSource() {
+  return dynamic_cast<CSensorDataSource*>(CollectionEngine());
+}
+
 CSensorDataSource& CSensorDataSource::GetInstance() {
   static CSensorDataSource engine;
   return engine;
@@ -261,6 +265,9 @@ void CSensorDataSource::OnCollectorChanged() {
     }
   }
   if (g_pCurrentDoc && g_pCurrentDoc->m_bAutoDetect) RebuildSensorColumns();
+  // A sensor without a column has a button of its own on the status bar, which only this change
+  // tells of.
+  RebuildStatusButtons();
 }
 
 void CSensorDataSource::SelectCollectorLinks() {

@@ -88,8 +88,8 @@ class CSensorDataSource : public ICollectionEngine, public CollectorEngine {
   // Stores changed settings and matches ports and the link again. Returns 1.
   int SetNetworkTarget(int usbSwitch, int networkSwitch, std::uint32_t address, int port);
 
-  // The main view's sensor status bar rebuilds its sensor buttons when told (while at most one
-  // collector is up); null: none.
+  // The main view's sensor status bar rebuilds its sensor buttons when told (after port, link
+  // and sensor changes, while at most one collector is up); null: none.
   void SetSensorButtonsRebuild(std::function<void()> rebuild) { rebuildButtons_ = std::move(rebuild); }
 
   // Reconciles the collector windows with the discovered USB ports.
@@ -167,3 +167,7 @@ class CSensorDataSource : public ICollectionEngine, public CollectorEngine {
   bool pulling_ = false;
   std::function<void()> rebuildButtons_;
 };
+
+// The collection engine that is CollectionEngine() now, when it is a CSensorDataSource; else null
+// (no engine yet, or a test's stand-in).
+CSensorDataSource* CurrentSensorDataSource();

@@ -60,8 +60,8 @@ DialGeometry ComputeDialGeometry(const Rect& area, double minimum, double maximu
 double DialNeedleAngle(double value, double minimum, double maximum, double halfAngle) {
   // No reading: the needle rests at the start of the scale, as a meter without power does.
   if (value == kNoValue) return -halfAngle;
-  // A scale without width has no radians per unit: the Part's reading of such a dial is that
-  // values up to the minimum sit at the left end and the rest at the right.
+  // A scale without width has no radians per unit: values up to the minimum sit at the left end
+  // and the rest at the right.
   if (!(maximum != minimum)) return value <= minimum ? -halfAngle : halfAngle;
   const double angle = (value - minimum) * (2 * halfAngle / (maximum - minimum)) - halfAngle;
   if (std::isnan(angle)) return -halfAngle;
@@ -130,7 +130,7 @@ void CAnalogMeter::Draw(DC& dc, const Rect& rect) {
 
 void CAnalogMeter::SetValue(DC& dc, bool alarm, double value) {
   if (value == value_) return;
-  // Kept even before the first Draw, so the first paint shows it (the windows code dropped it).
+  // Kept even before the first Draw, so the first paint shows it.
   value_ = value;
   alarm_ = alarm;
   if (!buffered_ || face_.isNull()) return;

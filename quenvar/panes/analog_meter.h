@@ -55,7 +55,7 @@ class CAnalogMeter {
   // Marks the face for drawing anew.
   void SetTitle(const std::wstring& title);
   const std::wstring& Title() const { return title_; }
-  // The windows code re-creates its white brush and pen here; the dial's whites are fixed.
+  // Nothing to redo: the dial's whites are fixed.
   void ResetBackground() {}
 
   double Value() const { return value_; }

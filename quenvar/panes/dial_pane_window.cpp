@@ -105,7 +105,7 @@ void CDialPane::ShowValue(double value, const std::wstring& text, bool beep) {
 }
 
 void CDialPane::ShowRow(const TVarColumn& column, int row) {
-  // An empty column shows no value (the windows code showed 0 for it).
+  // An empty column shows no value, not 0.
   const double value = row < 0 ? kNoValue : column.GetValue(row);
   ShowValue(value, FormatDoubleStr(value, column.VarObjectPrecisionDecimal), false);
 }

@@ -24,6 +24,8 @@
 #include "platform/ui/image.h"
 #include "platform/ui/message_box.h"
 #include "quenvar/acquisition/collection_engine.h"
+#include "quenvar/acquisition/dialogs/collect_upgrade_dlg.h"
+#include "quenvar/acquisition/dialogs/connect_collector_dlg.h"
 #include "quenvar/acquisition/sensor_data_source.h"
 #include "quenvar/model/data/var_set.h"
 #include "quenvar/model/page/shared_fonts.h"
@@ -256,6 +258,9 @@ void CMainFrame::BindCommands() {
   });
   for (unsigned id : {ID_OPTIONS, ID_SET_UP_SENSORS, ID_DATA_COLLECTION, ID_DATA_BROWSER})
     OnCommand(id, [this, id] { CRuvaOptionXDlg::RunForCommand(id, this); });
+  OnCommand(ID_CONNECT_COLLECTOR, [this] { CConnectCollectorDlg(CSensorDataSource::GetInstance(), this).DoModal(); });
+  OnUpdateCommand(ID_CONNECT_COLLECTOR, [this](CommandUI& ui) { ui.Enable(doc_->CollectState != 1); });
+  OnCommand(ID_UPGRADE_COLLECTOR, [this] { CCollectUpgradeXDlg(CSensorDataSource::GetInstance(), this).DoModal(); });
   OnCommand(ID_APP_EXIT, [this] { PostMessage(GetSafeHwnd(), WM_CLOSE); });
   OnCommand(ID_APP_ABOUT, [this] { CSystemAboutXDlg(this).DoModal(); });
   OnCommand(ID_HELP_CONTENTS, [] {

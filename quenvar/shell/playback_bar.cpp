@@ -13,6 +13,7 @@
 #include "quenvar/model/data/var_set.h"
 #include "quenvar/model/formula/formula_column.h"
 #include "quenvar/model/text/text_conversion.h"
+#include "quenvar/model_ui/theme.h"
 
 using namespace platform;
 
@@ -26,28 +27,15 @@ constexpr unsigned IDS_GO = 236;
 constexpr unsigned IDS_STOP = 237;
 constexpr int kNormalSpeedStep = 12;
 constexpr int kCloseMargin = 6;
-// The bar's colour, a docking pane's background.
-constexpr ColorRef kBarColour = RGB(0xE3, 0xEA, 0xF3);
 
 }  // namespace
 
-CPlaybackBar::CPlaybackBar(UiWindow* parent, CRuvaDoc* doc) : Dialog(IDD, parent), doc_(doc) {
-  SetBackgroundColor(kBarColour);
+CPlaybackBar::CPlaybackBar(UiWindow* parent, CRuvaDoc* doc) : DialogBar(IDD, parent), doc_(doc) {
+  SetBackgroundColor(kDockingPaneBackground);
 }
 
 CPlaybackBar::~CPlaybackBar() {
   KillTimer(GetSafeHwnd(), kStepTimer);
-}
-
-bool CPlaybackBar::Create(int width) {
-  auto* parent = dynamic_cast<UiWindow*>(GetParent());
-  if (!parent || !CreateChild(parent, Rect{0, 0, width, 0})) return false;
-  MoveWindow(Rect{0, 0, width, BarHeight()});
-  return true;
-}
-
-int CPlaybackBar::BarHeight() const {
-  return MapDialogRect(0, 0, 0, Template().height).Height();
 }
 
 double CPlaybackBar::SpeedOf(int step) {
@@ -230,7 +218,7 @@ bool CPlaybackBar::OnCommand(int id, unsigned code) {
     OnSpeedTyped();
     return true;
   }
-  if (code != BN_CLICKED) return Dialog::OnCommand(id, code);
+  if (code != BN_CLICKED) return DialogBar::OnCommand(id, code);
   switch (id) {
     case IDC_GO:
       if (replaying_)
@@ -243,7 +231,7 @@ bool CPlaybackBar::OnCommand(int id, unsigned code) {
       if (MessageWindow* parent = GetParent()) PostMessage(parent->GetSafeHwnd(), WM_PLAYBACK_CLOSE);
       return true;
     default:
-      return Dialog::OnCommand(id, code);
+      return DialogBar::OnCommand(id, code);
   }
 }
 
@@ -275,7 +263,7 @@ LResult CPlaybackBar::WindowProc(unsigned message, WParam wParam, LParam lParam)
     default:
       break;
   }
-  return Dialog::WindowProc(message, wParam, lParam);
+  return DialogBar::WindowProc(message, wParam, lParam);
 }
 
 bool CPlaybackBar::OnWidgetEvent(QObject* watched, QEvent* event) {
@@ -289,5 +277,5 @@ bool CPlaybackBar::OnWidgetEvent(QObject* watched, QEvent* event) {
       const int right = std::max(GetClientRect().right - kCloseMargin, least);
       close->MoveWindow(Rect{right - r.Width(), r.top, right, r.bottom});
     }
-  return Dialog::OnWidgetEvent(watched, event);
+  return DialogBar::OnWidgetEvent(watched, event);
 }

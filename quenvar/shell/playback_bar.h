@@ -9,13 +9,13 @@
 #include <array>
 #include <functional>
 
-#include "platform/ui/dialog.h"
+#include "platform/ui/dialog_bar.h"
 #include "quenvar/shell/ruva_doc.h"
 
 // Posted by the bar's "Close" to its parent, which stops and destroys the bar.
 constexpr unsigned WM_PLAYBACK_CLOSE = platform::WM_USER + 3101;
 
-class CPlaybackBar : public platform::Dialog {
+class CPlaybackBar : public platform::DialogBar {
  public:
   enum : int {
     IDD = 757,
@@ -33,10 +33,6 @@ class CPlaybackBar : public platform::Dialog {
 
   CPlaybackBar(platform::UiWindow* parent, CRuvaDoc* doc);
   ~CPlaybackBar() override;
-
-  // Makes the bar as a child of its parent, `width` pixels wide and as high as its template.
-  bool Create(int width);
-  int BarHeight() const;
 
   // "Go": replays the selected data set from its first row; refused with strings 233 and 234 or
   // 235 when the set has no time column or no rows.
@@ -57,9 +53,6 @@ class CPlaybackBar : public platform::Dialog {
 
  protected:
   bool OnInitDialog() override;
-  // Enter and Escape leave the bar as it is.
-  void OnOK() override {}
-  void OnCancel() override {}
   bool OnCommand(int id, unsigned code) override;
   void OnScroll(bool vertical, unsigned code, int pos, platform::Control* bar) override;
   bool OnWidgetEvent(QObject* watched, QEvent* event) override;

@@ -10,6 +10,7 @@
 #include "platform/controls/spreadsheet.h"
 #include "platform/core/profile.h"
 #include "platform/core/string_table.h"
+#include "platform/core/text.h"
 #include "platform/ui/application.h"
 #include "platform/ui/display.h"
 #include "platform/ui/message_box.h"
@@ -107,6 +108,8 @@ bool CRuvaApp::InitInstance(const std::vector<std::string>& arguments) {
   frame_ = std::make_unique<CMainFrame>(this, document_.get());
   if (!frame_->Create()) return false;
   // A file that cannot be opened leaves a new document, and the program goes on with it.
+  for (const std::string& a : arguments)
+    if (!a.empty() && a[0] == '-') options_.push_back(a);
   const std::wstring file = FileArgument(arguments);
   if (file.empty())
     document_->OnNewDocument();
@@ -153,8 +156,14 @@ int CRuvaApp::ExitInstance() {
   QObject::disconnect(idle_);
   CloseSplash();
   frame_.reset();
-  // The restart runs once this exit work is done, so the new program reads what is saved here.
+  // The restart runs once this exit work is done, so the new program reads what is saved here. It
+  // opens the experiment that was open, wherever it came from, as far as it has a file.
   RequestRestart(m_bRestart != 0);
+  if (m_bRestart) {
+    std::vector<std::string> arguments = options_;
+    if (document_ && !document_->GetPathName().empty()) arguments.push_back(ToUtf8(document_->GetPathName()));
+    SetRestartArguments(arguments);
+  }
   UserSettings::Instance().Save();
   RecentFileList::Instance().Save();
   if (logStarted_) StopQuenvarLog();

@@ -30,7 +30,8 @@ class CRuvaApp : public platform::CommandTarget {
   // Vietnamese or English. (Virtual so that a test can look at the Chinese texts.)
   virtual void SelectUiLanguage();
   // A language command: after OK to string 681 the value is stored, a restart is asked for and
-  // the main window closes. The language already stored does nothing.
+  // the main window closes; the program starts again on the experiment's file (the one saved at
+  // the close's question included). The language already stored does nothing.
   void OnLanguage(const std::wstring& value);
 
   // Opens a file as the document, after asking to save the one open; refused while collecting
@@ -53,6 +54,7 @@ class CRuvaApp : public platform::CommandTarget {
  private:
   void BindCommands();
 
+  std::vector<std::string> options_;  // the command line's options, kept for a restart
   std::unique_ptr<CRuvaDoc> document_;
   std::unique_ptr<CMainFrame> frame_;
   bool logStarted_ = false;

@@ -42,19 +42,6 @@ std::wstring FileNameOf(const std::wstring& path) {
 
 const wchar_t CRuvaDoc::kFileExtension[] = L"ruva";
 
-void ListeningWindow::Listen(Handle window, TBroadcast* object) {
-  Stop();
-  window_ = window;
-  object_ = object;
-  watch_ = ObjectWatch(object);
-  TBroadcast::AddWindow(window_, object_);
-}
-
-void ListeningWindow::Stop() {
-  if (object_ && watch_.Alive()) TBroadcast::RemoveWindow(window_, object_);
-  object_ = nullptr;
-}
-
 CRuvaDoc* CurrentRuvaDoc() {
   return dynamic_cast<CRuvaDoc*>(g_pCurrentDoc);
 }
@@ -153,6 +140,9 @@ bool CRuvaDoc::SaveModified() {
   if (at != std::wstring::npos) question.replace(at, 2, title_);
   switch (AfxMessageBox(question, MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
     case IDYES:
+      // Only a close asks while a collection runs: the file takes every row, so the recording
+      // ends before it is written.
+      if (CollectState == 1) StopCollection();
       return DoFileSave();
     case IDNO:
       return true;

@@ -22,24 +22,6 @@ class IRuvaDocView {
   ~IRuvaDocView() = default;
 };
 
-// A window's place among the listening windows of an object (the experiment, a data set), given
-// up when the window stops listening or goes; an object destroyed meanwhile is not touched.
-class ListeningWindow {
- public:
-  ListeningWindow() = default;
-  ListeningWindow(const ListeningWindow&) = delete;
-  ListeningWindow& operator=(const ListeningWindow&) = delete;
-  ~ListeningWindow() { Stop(); }
-  void Listen(platform::Handle window, TBroadcast* object);
-  void Stop();
-  bool Listening() const { return object_ != nullptr; }
-
- private:
-  platform::Handle window_ = 0;
-  TBroadcast* object_ = nullptr;
-  ObjectWatch watch_{nullptr};
-};
-
 class CRuvaDoc : public CCollectionDoc, public platform::CommandTarget {
  public:
   CRuvaDoc();
@@ -65,8 +47,8 @@ class CRuvaDoc : public CCollectionDoc, public platform::CommandTarget {
   // shows string 206; either way the file on disk and the modified flag stay as they were.
   bool OnSaveDocument(const std::wstring& path);
 
-  // Before the content is dropped: while modified asks whether to save it. False when the user
-  // cancelled or the save failed.
+  // Before the content is dropped: while modified asks whether to save it (a collection still
+  // running ends before the save). False when the user cancelled or the save failed.
   bool SaveModified();
   // Saves to `path`, or after asking for one when it is empty; false when nothing was saved.
   bool DoSave(const std::wstring& path);

@@ -11,6 +11,8 @@
 #include "platform/ui/image.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/task_panel.h"
+#include "quenvar/acquisition/collection_doc.h"
+#include "quenvar/acquisition/dialogs/collect_option_dlg.h"
 #include "quenvar/panes/command_ids.h"
 #include "quenvar/shell/var_tree_option_dlg.h"
 
@@ -42,6 +44,25 @@ class CVarTreePage : public COptionsPage {
   CVarTreeOptionXDlg page_;
 };
 
+// The collection options page: it edits a copy of the document's options.
+class CCollectPage : public COptionsPage {
+ public:
+  explicit CCollectPage(platform::MessageWindow* dialog) : page_(dialog) {}
+  platform::Dialog& Window() override { return page_; }
+  void Prepare(ObjectId) override { page_.OnCancel(); }
+  bool IsModified() override {
+    const CCollectionDoc* doc = CurrentCollectionDoc();
+    if (!doc || !page_.IsWindowVisible()) return false;
+    page_.ReadControls(false);
+    return !page_.edited.Equals(doc->Document.CollectionOption);
+  }
+  bool Save() override { return page_.Save(); }
+  void Discard() override { page_.OnCancel(); }
+
+ private:
+  CCollectOptionXDlg page_;
+};
+
 // The stored object id: 4 bytes, least significant first; anything shorter is no object.
 ObjectId ReadStoredObject() {
   std::vector<std::uint8_t> bytes;
@@ -60,6 +81,8 @@ void WriteStoredObject(ObjectId id) {
 
 std::unique_ptr<COptionsPage> MakeOptionsPage(int type, platform::MessageWindow* dialog) {
   switch (type) {
+    case kCollectPage:
+      return std::make_unique<CCollectPage>(dialog);
     case kVarTreePage:
       return std::make_unique<CVarTreePage>(dialog);
     default:

@@ -10,6 +10,7 @@
 #include "quenvar/acquisition/collector.h"
 #include "quenvar/acquisition/collector_discovery.h"
 #include "quenvar/acquisition/sensor_table.h"
+#include "quenvar/acquisition/dialogs/sensor_status_bar.h"
 #include "quenvar/model/data/var_column.h"
 #include "quenvar/model/page/dial_pane.h"
 #include "quenvar/model/page/pane_view.h"
@@ -73,6 +74,13 @@ TPaneView* CRuvaView::CurrentPage() const {
 }
 
 void CRuvaView::BindCommands() {
+  // The Data Collection command is the sensor status bar's Options button.
+  OnCommand(ID_DATA_COLLECTION, [this] {
+    if (statusBar_)
+      statusBar_->OnOptions();
+    else
+      CRuvaOptionXDlg::RunForCommand(ID_DATA_COLLECTION, this);
+  });
   OnCommand(ID_CALIBRATE, [this] { CalibrateOrZero(false); });
   OnCommand(ID_ZERO, [this] { CalibrateOrZero(true); });
   for (unsigned id : {ID_CALIBRATE, ID_ZERO})
@@ -201,6 +209,14 @@ void CRuvaView::OnInitialUpdate() {
     pageBar_ = std::make_unique<CViewToolWnd>(this, doc_);
     if (!pageBar_->Create(GetClientRect().Height())) pageBar_.reset();
   }
+  if (!statusBar_) {
+    statusBar_ = std::make_unique<CSensorStatusBar>(this, doc_);
+    statusBar_->SetOptionsDialog([](MessageWindow* bar) { CRuvaOptionXDlg::RunForCommand(ID_DATA_COLLECTION, bar); });
+    if (statusBar_->Create(GetClientRect().Width()))
+      statusBar_->ApplyTheme();
+    else
+      statusBar_.reset();
+  }
   if (!guidance_) {
     guidance_ = std::make_unique<CGuidanceView>(this, doc_, this);
     guidance_->ShowWindow(SW_HIDE);
@@ -213,6 +229,10 @@ void CRuvaView::OnInitialUpdate() {
 
 void CRuvaView::OnUpdate() {
   if (guidance_) guidance_->Reload();
+  if (statusBar_) {
+    statusBar_->RebuildSensorButtons();
+    statusBar_->RefreshControls();
+  }
   RebuildPages();
 }
 
@@ -241,6 +261,7 @@ CPaneView* CRuvaView::GetCurrentPageWindow() const {
 Rect CRuvaView::PageArea() const {
   Rect area = GetClientRect();
   if (pageBar_) area.left += pageBar_->BarWidth();
+  if (statusBar_) area.bottom -= statusBar_->BarHeight();
   if (replay_) area.bottom -= replay_->BarHeight();
   return area;
 }
@@ -253,8 +274,12 @@ void CRuvaView::Layout() {
     pageBar_->MoveWindow(Rect{client.left, client.top, area.left, client.bottom});
     pageBar_->ShowWindow(SW_SHOW);
   }
+  if (statusBar_) {
+    statusBar_->MoveWindow(Rect{area.left, client.bottom - statusBar_->BarHeight(), area.right, client.bottom});
+    statusBar_->ShowWindow(SW_SHOW);
+  }
   if (replay_) {
-    replay_->MoveWindow(Rect{area.left, area.bottom, area.right, client.bottom});
+    replay_->MoveWindow(Rect{area.left, area.bottom, area.right, area.bottom + replay_->BarHeight()});
     replay_->ShowWindow(SW_SHOW);
   }
   const bool guidance = doc_->Document.SelectedGuidance;
@@ -383,6 +408,7 @@ void CRuvaView::OnDestroy() {
   pages_.clear();
   guidance_.reset();
   pageBar_.reset();
+  statusBar_.reset();
   driverCheck_.reset();
 }
 

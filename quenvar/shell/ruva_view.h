@@ -21,6 +21,7 @@
 class CGuidanceView;
 class CheckCollectorDriverThread;
 class CPlaybackBar;
+class CSensorStatusBar;
 class CViewToolWnd;
 class CPaneBase;
 class CPaneView;
@@ -52,6 +53,7 @@ class CRuvaView : public platform::PaintWindow, public platform::CommandTarget, 
   CGuidanceView* GuidanceView() const { return guidance_.get(); }
   CViewToolWnd* PageBar() const { return pageBar_.get(); }
   CPlaybackBar* ReplayBar() const { return replay_.get(); }
+  CSensorStatusBar* StatusBar() const { return statusBar_.get(); }
   // The replay bar opens above the bottom edge; closing it ends a replay first.
   void OpenReplayBar();
   void CloseReplayBar();
@@ -87,6 +89,7 @@ class CRuvaView : public platform::PaintWindow, public platform::CommandTarget, 
   int shown_ = -1;
   std::unique_ptr<CGuidanceView> guidance_;
   std::unique_ptr<CViewToolWnd> pageBar_;
+  std::unique_ptr<CSensorStatusBar> statusBar_;
   std::unique_ptr<CPlaybackBar> replay_;  // while open
   std::unique_ptr<CheckCollectorDriverThread> driverCheck_;
   ListeningWindow listening_;  // of the experiment

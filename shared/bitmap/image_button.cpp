@@ -208,9 +208,11 @@ void CImageButton::OnMouseLeave() {
 
 bool CImageButton::OnLButtonDown() {
   if (!checkMode_ && bitmap_.pressNotify == 1) {
+    const Handle self = GetSafeHwnd();
     NotifyHeader header;
     header.code = kPressed;
     NotifyParent(header);
+    if (!IsWindow(self)) return false;
   }
   if (!menu_) return true;
   if (menuShown_) {

@@ -216,6 +216,12 @@ bool CnComm::SetLineParameters(unsigned baudRate) {
   return ::tcsetattr(fd_, TCSANOW, &tio) == 0;
 }
 
+bool CnComm::PurgeReceived() {
+  if (fd_ < 0) return false;
+  ReadReceived(nullptr, SIZE_MAX);
+  return ::tcflush(fd_, TCIFLUSH) == 0;
+}
+
 bool CnComm::ConfigurePort() {
   timeouts_ = Overlapped() ? Timeouts{100, 500, 1, 10000} : Timeouts{100, 250, 0, 250};
   return ::tcflush(fd_, TCIOFLUSH) == 0;
@@ -252,7 +258,9 @@ bool CnComm::ClosePort(unsigned waitMs) {
     std::lock_guard<std::mutex> lock(transmit_.Lock());
     droppedBytes_ += static_cast<std::int64_t>(transmit_.Read(nullptr, SIZE_MAX));
   }
-  ::tcflush(fd_, TCIOFLUSH);
+  // A port told to drain keeps what it drained: on a pseudo-terminal, flushing the output would
+  // also drop what the other side has not read yet.
+  ::tcflush(fd_, (options_ & (EN_FLUSH | EN_FLUSH_ALL)) ? TCIFLUSH : TCIOFLUSH);
   ::ioctl(fd_, TIOCNXCL);
   ::flock(fd_, LOCK_UN);
   ::close(fd_);

@@ -120,6 +120,8 @@ class CnComm {
   const std::string& GetPortName() const { return name_; }
 
   bool SetLineParameters(unsigned baudRate);
+  // Drops what the device sent that nobody has read yet, in the device and the receive buffer.
+  bool PurgeReceived();
   // See the reading rules in the .cpp; `ms` = kCommWaitForever waits for the read to finish.
   int ReadPort(std::uint8_t* buffer, std::size_t count, unsigned ms = kCommWaitForever);
   // Without overlapped I/O a blocking write, bound by the write time-out; returns the bytes

@@ -1,6 +1,7 @@
 #include "tools/collector_sim/collector_core.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -262,10 +263,16 @@ SimBytes CollectorCore::BuildPacket(std::uint64_t nowUs) {
   for (int i = 0; i < 4; ++i)
     if (modes_[i] == 1) sampled.push_back(i);
   std::size_t words = 0;
+  std::uint64_t packetTime = DeviceTime(nowUs);
   if (!sampled.empty() && aggregate_ > 0) {
-    sampleDebt_ += static_cast<double>(nowUs - lastSampleUs_) * aggregate_ * 10.0 / 1e6;
+    const double perSecond = aggregate_ * 10.0;
+    sampleDebt_ += static_cast<double>(nowUs - lastSampleUs_) * perSecond / 1e6;
     words = static_cast<std::size_t>(sampleDebt_);
     sampleDebt_ -= static_cast<double>(words);
+    // The samples lie on the device's grid and the packet carries the time of its last one: the
+    // host spaces a packet's samples back from there, so stamping the send time instead would
+    // crowd a packet's first sample onto the one before it.
+    if (words > 0) packetTime -= static_cast<std::uint64_t>(std::llround(sampleDebt_ * 2e6 / perSecond));
   }
   lastSampleUs_ = nowUs;
   words = std::min<std::size_t>(words, 30 * 60);
@@ -300,7 +307,7 @@ SimBytes CollectorCore::BuildPacket(std::uint64_t nowUs) {
   }
   h[16] = static_cast<std::uint8_t>(config_.format);
   Put16(&h[17], static_cast<std::uint32_t>(aggregate_));
-  Put64(&h[19], DeviceTime(nowUs));
+  Put64(&h[19], packetTime);
   h[28] = static_cast<std::uint8_t>(b);
   h[29] = static_cast<std::uint8_t>(e);
   h[30] = static_cast<std::uint8_t>(d);

@@ -77,6 +77,8 @@ class CollectorCore : public SimDeviceCore {
   SimFaults& GetFaults() { return faults_; }
   // Raw 12-bit reading sent for an input; a ramp adds `step` per sample.
   void SetSignal(int input, int raw, int step = 0);
+  // The raw reading the next sample of an input carries.
+  int Signal(int input) const { return raw_[input]; }
   void QueueEvent(const SimScriptedEvent& event) { events_.push_back(event); }
   void QueueBlock(int input, const SimBytes& bytes, std::uint8_t kind);
 

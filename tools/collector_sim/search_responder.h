@@ -25,6 +25,8 @@ class SearchResponder {
   // Datagrams received, and how many were answered.
   int Received() const { return received_; }
   int Answered() const { return answered_; }
+  // Where answers go from now on (the search's listening port, known once its dialog is open).
+  void SetReplyPort(std::uint16_t port) { replyPort_ = port; }
   // A silent module counts what it gets and answers nothing.
   void SetSilent(bool silent) { silent_ = silent; }
 
@@ -34,7 +36,7 @@ class SearchResponder {
   CollectorCore core_;
   int fd_ = -1;
   std::uint16_t port_ = 0;
-  std::uint16_t replyPort_ = 0;
+  std::atomic<std::uint16_t> replyPort_{0};
   std::atomic<int> received_{0};
   std::atomic<int> answered_{0};
   std::atomic<bool> silent_{false};

@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "bench/support/widget_main.h"
 #include "platform/controls/chart_control.h"
 
 namespace {
@@ -146,10 +147,5 @@ BENCHMARK(AppendedPull)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench_support::RunWithWidgets(argc, argv);
 }

@@ -2,7 +2,6 @@
 // row as a collection does. Runs on the offscreen platform.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
@@ -10,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/support/widget_main.h"
 #include "platform/controls/spreadsheet.h"
 
 using platform::SpreadsheetControl;
@@ -111,11 +111,5 @@ BENCHMARK(BM_GrowByOneRowAndFollowIt)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench_support::RunWithWidgets(argc, argv);
 }

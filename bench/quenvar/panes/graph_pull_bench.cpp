@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/support/widget_main.h"
 #include "platform/core/paths.h"
 #include "quenvar/model/data/var_column.h"
 #include "quenvar/model/data/var_set.h"
@@ -127,11 +128,5 @@ BENCHMARK(BM_AppendedPull)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench_support::RunWithWidgets(argc, argv);
 }

@@ -1,7 +1,6 @@
 #include "quenvar/model/document/document.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 #include <set>
 #include <string_view>
@@ -26,9 +25,6 @@
 const wchar_t kCopyrightText[] = L"Copyright (C) 2026 The Quenvar developers";
 
 namespace {
-
-// Ids are written as signed decimals, so a file never holds a larger one.
-constexpr ObjectId kMaxObjectId = INT_MAX;
 
 bool Is(const pugi::xml_node& element, const char* name) {
   return IsElement(element, name);

@@ -167,3 +167,16 @@ void PublishChange(TBroadcast* sender, int code, int first, int count) {
   msg.count = count;
   BroadcastChange(sender, msg);
 }
+
+void ListeningWindow::Listen(platform::Handle window, TBroadcast* object) {
+  Stop();
+  window_ = window;
+  object_ = object;
+  watch_ = ObjectWatch(object);
+  TBroadcast::AddWindow(window_, object_);
+}
+
+void ListeningWindow::Stop() {
+  if (object_ && watch_.Alive()) TBroadcast::RemoveWindow(window_, object_);
+  object_ = nullptr;
+}

@@ -181,6 +181,26 @@ class ObjectWatch {
   std::weak_ptr<char> lifetime_;
 };
 
+// A window's place among the listening windows of an object (the experiment, a data set), given
+// up when the window stops listening or goes; an object destroyed meanwhile is not touched.
+class ListeningWindow {
+ public:
+  ListeningWindow() = default;
+  ListeningWindow(const ListeningWindow&) = delete;
+  ListeningWindow& operator=(const ListeningWindow&) = delete;
+  ~ListeningWindow() { Stop(); }
+  void Listen(platform::Handle window, TBroadcast* object);
+  void Stop();
+  bool Listening() const { return object_ != nullptr; }
+  // The object listened to (null when not listening).
+  TBroadcast* Object() const { return object_; }
+
+ private:
+  platform::Handle window_ = 0;
+  TBroadcast* object_ = nullptr;
+  ObjectWatch watch_{nullptr};
+};
+
 // Calls `call` on each object of `objects` (copied first) that still exists when its turn comes,
 // for loops whose calls may destroy or remove objects further on.
 template <class T, class Call>

@@ -90,6 +90,8 @@ TBroadcast* FindObject(ObjectId id) {
 void RegisterNewObject(TBroadcast* object, ObjectId id, int type, bool autoCreated) {
   const ObjectId asked = id;
   if (id == 0) {
+    // An id no file could hold would make the document unloadable once saved.
+    if (NextID > kMaxObjectId) NextID = kFirstFreeId;
     // A counter restored lower than the ids in use must not hand out a taken id.
     while (FindObject(NextID)) ++NextID;
     id = NextID++;

@@ -308,6 +308,25 @@ TEST_F(FileServerHostileTest, APeerThatPipelinesWithoutReadingCostsBoundedMemory
   }
 }
 
+TEST_F(FileServerHostileTest, TheCountsStartAfreshWithEachStart) {
+  Start();
+  constexpr std::uint64_t kPipelined = 300;
+  {
+    // 300 answers of 64 KiB to a peer that never reads: more than its queues and sockets hold.
+    FileSharePeer dealer(context, Endpoint(), ZMQ_DEALER, 1);
+    TFileBlock block;
+    block.filename = L"\\Optics\\lens.zov";
+    for (std::uint64_t i = 0; i < kPipelined; ++i) ASSERT_TRUE(dealer.Send({"", TextFrame(Download(block))}));
+    ASSERT_TRUE(testing_support::PumpUntil(
+        [&] { return server.Stats().requests + server.Stats().dropped == kPipelined; }, 10000));
+  }
+  EXPECT_GT(server.Stats().dropped, 0u);
+  ASSERT_TRUE(server.Stop());
+  ASSERT_TRUE(server.Start(Running(), data, Loopback())) << server.LastError();
+  EXPECT_EQ(server.Stats().requests, 0u);
+  EXPECT_EQ(server.Stats().dropped, 0u);
+}
+
 TEST_F(FileServerHostileTest, MessagesToTheTransferPortDropTheirPeer) {
   Start();
   const long before = ResidentKiB();

@@ -3,12 +3,14 @@
 // Drawing, the numeric edit and the tip combo have their own files.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QTimer>
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
@@ -137,6 +139,30 @@ TEST_F(DialogTest, AModalDialogNoTestDrivesEndsCancelledWithoutWaiting) {
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
   Dialog missing(999);
   EXPECT_EQ(missing.DoModal(), -1);
+}
+
+TEST_F(DialogTest, ADialogThatEndsWhileItInitialisesNeverWaits) {
+  struct Ending : Dialog {
+    Ending() : Dialog(100) {}
+    bool OnInitDialog() override {
+      EndDialog(IDABORT);
+      return false;
+    }
+  };
+  bool acted = false;
+  dialoghook::OnNextModal([&](Handle) { acted = true; });
+  Ending dlg;
+  EXPECT_EQ(dlg.DoModal(), IDABORT);
+  EXPECT_FALSE(acted) << "nothing to drive";
+  dialoghook::Reset();
+  dialoghook::Enable(false);
+  // Were it to wait for a person, this closes it (cancelled) a little later.
+  QTimer::singleShot(2000, [] {
+    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+  });
+  Ending unhooked;
+  EXPECT_EQ(unhooked.DoModal(), IDABORT);
+  dialoghook::Enable(true);
 }
 
 TEST_F(DialogTest, MessageBoxWithNothingQueuedTakesWhatEscapeWouldGive) {
@@ -317,6 +343,20 @@ TEST_F(DialogTest, ScrollBarsLeaveTheirMoveToTheDialog) {
   EXPECT_EQ(SendMessage(bar, SBM_GETPOS), 5);
   EXPECT_EQ(SendMessage(bar, SBM_SETPOS, 30), 5);
   EXPECT_EQ(SendMessage(bar, SBM_GETPOS), 20);  // clamped to the range
+
+  // Where the usual answers move it: a step within the range, the thumb where it was dragged.
+  const ScrollBarControl& control = *dlg.Item<ScrollBarControl>(1103);
+  struct Case {
+    int from;
+    unsigned code;
+    int thumb, to;
+  } const cases[] = {{5, SB_LINELEFT, 0, 4},    {5, SB_PAGERIGHT, 0, 6},    {0, SB_PAGELEFT, 0, 0},
+                     {20, SB_LINERIGHT, 0, 20}, {5, SB_THUMBTRACK, 12, 12}, {5, SB_THUMBPOSITION, 3, 3},
+                     {5, SB_ENDSCROLL, 9, 5},   {5, SB_TOP, 9, 5}};
+  for (const Case& c : cases) {
+    SendMessage(bar, SBM_SETPOS, c.from);
+    EXPECT_EQ(control.StepPosition(c.code, c.thumb), c.to) << c.code;
+  }
 }
 
 TEST_F(DialogTest, ProgressTabsListViewAndMultiLineEditWorkById) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 #include "platform/ui/dialog.h"
@@ -92,6 +94,27 @@ TEST_F(IpAddressControlTest, MessagesSetReadAndClearTheAddressAndEveryChangeIsTo
   EXPECT_EQ(address, 0x0A00FF00u);
   SendMessage(h, IPM_CLEARADDRESS);
   EXPECT_EQ(SendMessage(h, IPM_ISBLANK), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A dialog destroyed while a widget's signal runs keeps its widgets until later; events that
+// reach the control's fields meanwhile must find nobody listening, not a window that is gone.
+TEST_F(IpAddressControlTest, FieldsOfADestroyedDialogOutliveItWithoutReachingIt) {
+  auto other = std::make_unique<AddressDialog>();
+  ASSERT_TRUE(other->Create());
+  QPointer<QLineEdit> field = other->Item<IpAddressControl>(1002)->Field(2);
+  {
+    WidgetDispatch signal;
+    other.reset();
+    ASSERT_FALSE(field.isNull());
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Period, Qt::NoModifier, QStringLiteral("."));
+    QApplication::sendEvent(field, &key);
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(field.isNull());
 }
 
 }  // namespace

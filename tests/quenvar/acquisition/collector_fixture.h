@@ -17,6 +17,7 @@
 #include "platform/core/window.h"
 #include "platform/devices/serial_ports.h"
 #include "quenvar/acquisition/collector.h"
+#include "quenvar/acquisition/collector_discovery.h"
 #include "tests/support/test_support.h"
 #include "tools/collector_sim/simulated_collector.h"
 
@@ -161,6 +162,41 @@ class PtyCollectors {
  private:
   std::vector<std::unique_ptr<PtyCollector>> devices_;
   std::vector<int> numbers_;
+};
+
+// Simulated USB collectors a test plugs in and pulls out: each on its terminal, registered as a
+// port, and listed by the enumeration (which the holder puts in place while it lives).
+class UsbCollectors {
+ public:
+  UsbCollectors() { platform::SetSerialPortEnumerator(std::make_unique<FakeEnumerator>(ports_)); }
+  ~UsbCollectors() { platform::SetSerialPortEnumerator(nullptr); }
+  UsbCollectors(const UsbCollectors&) = delete;
+  UsbCollectors& operator=(const UsbCollectors&) = delete;
+
+  // Present from now on on a bridge with these USB ids; the discovery sees it at its next scan.
+  PtyCollector& Plug(const SimCollectorConfig& config, std::uint16_t vendor = kCollectorVendorId,
+                     std::uint16_t product = kCollectorProductId) {
+    int number = 0;
+    PtyCollector& device = ptys_.Add(config, &number);
+    present_.push_back(Usb(device.SlavePath(), vendor, product));
+    ports_.Set(present_);
+    return device;
+  }
+  // Gone: its side hangs up and the enumeration no longer lists it.
+  void Unplug(PtyCollector& device) {
+    device.Unplug();
+    for (auto it = present_.begin(); it != present_.end(); ++it)
+      if (it->devnode == device.SlavePath()) {
+        present_.erase(it);
+        break;
+      }
+    ports_.Set(present_);
+  }
+
+ private:
+  FakePorts ports_;
+  std::vector<platform::SerialPortInfo> present_;
+  PtyCollectors ptys_;
 };
 
 class CollectorTest : public ::testing::Test {

@@ -26,6 +26,14 @@ inline void UseEnglishTexts() {
   platform::SetLanguage(platform::Language::English);
 }
 
+// The sensor columns of a data set, in order.
+inline std::vector<TVarColumn*> SensorColumnsOf(const TVarSet& set) {
+  std::vector<TVarColumn*> columns;
+  for (TVarColumn* column : set.VarColumns)
+    if (column->ColumnVarMode == CVM_SENSOR) columns.push_back(column);
+  return columns;
+}
+
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -33,7 +41,6 @@ class EngineTest : public ::testing::Test {
     platform::WriteProfileInt(L"Collector", L"connect_usb", 1);
     platform::WriteProfileInt(L"Collector", L"connect_wifi", 0);
     platform::WriteProfileInt(L"Collector", L"ipaddr", static_cast<int>(htonl(INADDR_LOOPBACK)));
-    platform::SetSerialPortEnumerator(std::make_unique<collector_test::FakeEnumerator>(ports));
     NextID = kFirstFreeId;
     ResetColumnPools();
     doc = std::make_unique<CCollectionDoc>();
@@ -49,27 +56,14 @@ class EngineTest : public ::testing::Test {
     ClearObjectRegistry();
     NextID = kFirstFreeId;
     ResetColumnPools();
-    platform::SetSerialPortEnumerator(nullptr);
   }
 
   // Simulated USB collectors, present from now on (the discovery hears of them at its start, or
   // at the next device change).
-  PtyCollector& Plug(const SimCollectorConfig& config) {
-    int number = 0;
-    PtyCollector& device = ptys.Add(config, &number);
-    present.push_back(collector_test::Usb(device.SlavePath()));
-    ports.Set(present);
-    return device;
-  }
+  PtyCollector& Plug(const SimCollectorConfig& config) { return usb.Plug(config); }
   // Takes a plugged collector away and tells the discovery.
   void Unplug(PtyCollector& device) {
-    device.Unplug();
-    for (auto it = present.begin(); it != present.end(); ++it)
-      if (it->devnode == device.SlavePath()) {
-        present.erase(it);
-        break;
-      }
-    ports.Set(present);
+    usb.Unplug(device);
     DeviceChange();
   }
   void DeviceChange() {
@@ -79,12 +73,7 @@ class EngineTest : public ::testing::Test {
 
   TVarSet& Defaults() { return *doc->DefaultVarSet(); }
   // The sensor columns of the default data set, in order.
-  std::vector<TVarColumn*> SensorColumns() {
-    std::vector<TVarColumn*> columns;
-    for (TVarColumn* column : Defaults().VarColumns)
-      if (column->ColumnVarMode == CVM_SENSOR) columns.push_back(column);
-    return columns;
-  }
+  std::vector<TVarColumn*> SensorColumns() { return SensorColumnsOf(Defaults()); }
   std::vector<int> SensorIds() {
     std::vector<int> ids;
     for (const TVarColumn* column : SensorColumns()) ids.push_back(column->ColumnSensorHWID);
@@ -92,9 +81,7 @@ class EngineTest : public ::testing::Test {
   }
   TCollectionOption& Options() { return doc->Document.CollectionOption; }
 
-  collector_test::FakePorts ports;
-  std::vector<platform::SerialPortInfo> present;
-  collector_test::PtyCollectors ptys;
+  collector_test::UsbCollectors usb;
   platform::MessageWindow frame;
   std::unique_ptr<CCollectionDoc> doc;
   std::unique_ptr<CSensorDataSource> engine;

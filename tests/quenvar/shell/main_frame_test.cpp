@@ -6,10 +6,14 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QToolBar>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -18,13 +22,16 @@
 #include "platform/core/timers.h"
 #include "platform/ui/application.h"
 #include "platform/ui/display.h"
+#include "platform/ui/drag_drop.h"
 #include "platform/ui/image.h"
 #include "quenvar/acquisition/collector.h"
 #include "quenvar/acquisition/collector_discovery.h"
 #include "quenvar/acquisition/sensor_table.h"
+#include "quenvar/acquisition/dialogs/sensor_status_bar.h"
 #include "quenvar/app/quenvar_program.h"
 #include "quenvar/model/data/var_set.h"
 #include "quenvar/model/page/dial_pane.h"
+#include "quenvar/model/page/graph_pane.h"
 #include "quenvar/model/page/pane_view.h"
 #include "quenvar/panes/command_ids.h"
 #include "quenvar/panes/page_window.h"
@@ -301,6 +308,59 @@ TEST_F(MainFrameTest, ZeroActsOnTheFocusedMetersSensorWhenItsRangeCanBeCalibrate
   EXPECT_TRUE(engine.Take().empty());
 }
 
+TEST_F(MainFrameTest, ASensorColumnDraggedFromTheStatusBarOntoAGraphBecomesItsCurve) {
+  Start();
+  CSensorStatusBar* bar = view->StatusBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->GetRectInParent().bottom, view->GetClientRect().bottom);
+  ObjectId made = 0;
+  ASSERT_EQ(doc->AddSensorVar(3, made, -1), L"");
+  const CSensorVarBtn* button = nullptr;
+  for (const auto& b : bar->SensorButtons())
+    if (b->ColumnId() == made) button = b.get();
+  ASSERT_NE(button, nullptr);
+  CPaneBase* graph = view->GetCurrentPageWindow()->GetActiveGraphPane();
+  ASSERT_NE(graph, nullptr);
+  // The desktop's drag loop needs a person: the drag's data is dropped on the graph as it would be.
+  SetDragRunner([graph](QWidget*, const QMimeData& data) {
+    QWidget* target = graph->Widget();
+    const QPoint at(target->width() / 2, target->height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+  });
+  QWidget* w = button->Widget();
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &press);
+  QMouseEvent move(QEvent::MouseMove, QPointF(30, 5), w->mapToGlobal(QPointF(30, 5)), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &move);
+  SetDragRunner(nullptr);
+  const TGraphPane* model = doc->GetSelectedPaneView()->GraphPanes.front();
+  EXPECT_EQ(std::count(model->PlotYColumnIDs.begin(), model->PlotYColumnIDs.end(), made), 1);
+  doc->SetModifiedFlag(false);
+}
+
+TEST_F(MainFrameTest, TheDataCollectionCommandIsTheStatusBarsOptionsButton) {
+  Start();
+  int page = -1;
+  for (int round = 0; round < 2; ++round) {
+    dialoghook::OnNextModal([&](Handle h) {
+      page = dynamic_cast<CRuvaOptionXDlg*>(FromHandle(h))->CurrentPage();
+      ClickDlgButton(h, IDCLOSE);
+    });
+    if (round == 0)
+      frame->Execute(ID_DATA_COLLECTION);
+    else
+      ClickDlgButton(view->StatusBar()->GetSafeHwnd(), CSensorStatusBar::IDC_OPTIONS);
+    EXPECT_EQ(page, kCollectPage) << round;
+    page = -1;
+  }
+}
+
 TEST_F(MainFrameTest, AUserWhoMayNotOpenTheCollectorsIsToldWhichGroupToJoin) {
   Start();
   SendMessage(view->GetSafeHwnd(), WM_COLLECTOR_DRIVER_MISSING);
@@ -335,6 +395,27 @@ TEST_F(MainFrameTest, TheOptionsCommandsAndTheTablesRequestOpenTheOptionsDialog)
   EXPECT_EQ(opened.object, y->ID);
   for (unsigned id : {ID_OPTIONS, ID_SET_UP_SENSORS, ID_DATA_COLLECTION, ID_DATA_BROWSER})
     EXPECT_TRUE(frame->QueryState(id).enabled) << id;
+}
+
+TEST_F(MainFrameTest, TheConnectionDialogShowsAtStartAndTheCollectorCommandsOpenTheirDialogs) {
+  WriteProfileInt(L"UI", L"ConnectDlgAutoShow", 1);
+  Start();
+  const auto opened = [](const wchar_t* templateId) {
+    const std::vector<ShownDialog>& shown = dialoghook::Shown();
+    return std::count_if(shown.begin(), shown.end(),
+                         [&](const ShownDialog& s) { return s.kind == "dialog" && s.text == templateId; });
+  };
+  EXPECT_TRUE(testing_support::PumpUntil([&] { return opened(L"197") == 1; }, 3000)) << "500 ms after the start";
+  frame->Execute(ID_CONNECT_COLLECTOR);
+  frame->Execute(ID_UPGRADE_COLLECTOR);
+  EXPECT_EQ(opened(L"197"), 2);
+  EXPECT_EQ(opened(L"774"), 1);
+  for (int state : {0, 1}) {
+    doc->CollectState = state;
+    EXPECT_EQ(frame->QueryState(ID_CONNECT_COLLECTOR).enabled, state == 0);
+    EXPECT_TRUE(frame->QueryState(ID_UPGRADE_COLLECTOR).enabled);
+  }
+  doc->CollectState = 0;
 }
 
 }  // namespace

@@ -23,8 +23,10 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/task_panel.h"
 #include "platform/ui/window_helpers.h"
+#include "quenvar/acquisition/collection_doc.h"
 #include "quenvar/acquisition/collection_engine.h"
 #include "quenvar/acquisition/sensor_table.h"
+#include "quenvar/acquisition/dialogs/collect_option_dlg.h"
 #include "quenvar/model/formula/formula_column.h"
 #include "quenvar/panes/command_ids.h"
 #include "quenvar/panes/var_set_list_tree.h"
@@ -729,6 +731,39 @@ TEST_F(OptionsDialogTest, SwitchingFromAModifiedPageAsksAndCancelStays) {
   EXPECT_EQ(SelectedInTree(), a->ID);
 }
 
+TEST_F(OptionsDialogTest, TheCollectionPageAsksBeforeItsChangesAreLeft) {
+  CCollectionDoc collection;  // the application document while it lives
+  collection.Document.NewDocument();
+  struct Case {
+    int answer;
+    int pageAfter;
+    bool smoothing;  // in the document afterwards
+  } const cases[] = {{IDCANCEL, kCollectPage, true}, {IDNO, kVarTreePage, true}, {IDYES, kVarTreePage, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    dialog = std::make_unique<CRuvaOptionXDlg>();
+    dialog->pageType = kCollectPage;
+    ASSERT_TRUE(dialog->Create());
+    auto* page = dynamic_cast<CCollectOptionXDlg*>(&dialog->Page(kCollectPage)->Window());
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->edited.Equals(collection.Document.CollectionOption));
+    EXPECT_FALSE(page->GetDlgItem(CCollectOptionXDlg::IDC_SAVE)->IsWindowEnabled());
+    Choose(Combo(page, CCollectOptionXDlg::IDC_OVERSAMPLING), 1);
+    EXPECT_TRUE(page->GetDlgItem(CCollectOptionXDlg::IDC_SAVE)->IsWindowEnabled());
+    dialog->TaskPanel()->ClickItem(kVarTreePage);
+    dialoghook::Answer(c.answer);
+    testclock::Advance(100);
+    EXPECT_EQ(Messages(), std::vector<std::wstring>{L"Do you want to save the modified options?"});
+    EXPECT_EQ(dialog->CurrentPage(), c.pageAfter);
+    EXPECT_EQ(collection.Document.CollectionOption.Smoothing, c.smoothing);
+    if (c.answer == IDNO) {
+      EXPECT_EQ(Combo(page, CCollectOptionXDlg::IDC_OVERSAMPLING)->GetCurSel(), 0) << "reloaded";
+    }
+    dialog.reset();
+    collection.Document.CollectionOption.Smoothing = true;
+  }
+}
+
 TEST_F(OptionsDialogTest, CloseAsksAboutAModifiedPageWhileEscapeEndsAtOnce) {
   dialoghook::OnNextModal([&](Handle h) {
     auto* dlg = dynamic_cast<CRuvaOptionXDlg*>(FromHandle(h));
@@ -772,6 +807,13 @@ TEST_F(OptionsDialogTest, EveryPageRendersInEveryLanguageAndTheTabletLayout) {
       return dlg;
     });
   }
+  CCollectionDoc collection;
+  collection.Document.NewDocument();
+  RenderDialog("options_collection", [&] {
+    auto dlg = std::make_unique<CRuvaOptionXDlg>();
+    dlg->pageType = kCollectPage;
+    return dlg;
+  });
 }
 
 }  // namespace

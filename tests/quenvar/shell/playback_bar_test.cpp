@@ -15,6 +15,7 @@
 #include "platform/core/timers.h"
 #include "platform/ui/display.h"
 #include "platform/ui/image.h"
+#include "quenvar/acquisition/dialogs/sensor_status_bar.h"
 #include "quenvar/model/data/var_set.h"
 #include "quenvar/panes/command_ids.h"
 #include "quenvar/panes/page_window.h"
@@ -208,9 +209,11 @@ TEST_F(PlaybackBarTest, ErasingTheTimeColumnOrTheSetStopsTheReplaySafely) {
 
 TEST_F(PlaybackBarTest, TheReplayCommandOpensAndClosesTheBarAboveTheBottom) {
   EXPECT_TRUE(frame->QueryState(ID_REPLAY).checked);
-  const Rect client = view->GetClientRect();
+  // Above the sensor status bar, which keeps the bottom edge.
+  const Rect status = view->StatusBar()->GetRectInParent();
+  EXPECT_EQ(status.bottom, view->GetClientRect().bottom);
   const Rect place = bar->GetRectInParent();
-  EXPECT_EQ(place.bottom, client.bottom);
+  EXPECT_EQ(place.bottom, status.top);
   EXPECT_EQ(place.Height(), bar->BarHeight());
   EXPECT_EQ(view->GetCurrentPageWindow()->GetRectInParent().bottom, place.top);
   // "Close" keeps to the right edge.
@@ -225,7 +228,7 @@ TEST_F(PlaybackBarTest, TheReplayCommandOpensAndClosesTheBarAboveTheBottom) {
   EXPECT_EQ(doc->CollectState, 0);
   EXPECT_EQ(RowsShown(), std::vector<int>(3, kRows));
   EXPECT_FALSE(frame->QueryState(ID_REPLAY).checked);
-  EXPECT_EQ(view->GetCurrentPageWindow()->GetRectInParent().bottom, client.bottom);
+  EXPECT_EQ(view->GetCurrentPageWindow()->GetRectInParent().bottom, status.top);
   doc->SetCollectState(1);
   EXPECT_FALSE(frame->QueryState(ID_REPLAY).enabled);
   doc->SetCollectState(0);

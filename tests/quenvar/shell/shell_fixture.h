@@ -25,6 +25,7 @@
 #include "quenvar/shell/ruva_app.h"
 #include "quenvar/shell/ruva_doc.h"
 #include "quenvar/shell/ruva_view.h"
+#include "tests/support/dialog_testing.h"
 #include "tests/support/test_support.h"
 
 namespace shell_testing {
@@ -79,28 +80,12 @@ class ShellTest : public ::testing::Test {
     platform::RequestRestart(false);
   }
   // The texts of the message boxes shown since the last call.
-  std::vector<std::wstring> Messages() {
-    std::vector<std::wstring> texts;
-    for (const platform::ShownDialog& shown : platform::dialoghook::Shown())
-      if (shown.kind == "message") texts.push_back(shown.text);
-    platform::dialoghook::Reset();
-    return texts;
-  }
+  std::vector<std::wstring> Messages() { return testing_support::TakeMessages(); }
 };
 
 // The languages and layouts every window is rendered in.
-struct RenderCase {
-  platform::Language language;
-  bool tablet;
-  const char* name;  // the picture's suffix
-};
-inline const std::vector<RenderCase>& RenderCases() {
-  static const std::vector<RenderCase> cases = {{platform::Language::English, false, "en"},
-                                                {platform::Language::Vietnamese, false, "vi"},
-                                                {platform::Language::Chinese, false, "zh"},
-                                                {platform::Language::Vietnamese, true, "vi_tablet"}};
-  return cases;
-}
+using testing_support::RenderCase;
+using testing_support::RenderCases;
 
 // The program never chooses Chinese by itself; its texts are looked at all the same.
 class ChineseApp : public CRuvaApp {

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 #include "platform/core/dialog_hook.h"
@@ -34,6 +35,7 @@ class Host : public PaintWindow {
   };
   std::vector<Told> told;
   CImageButton* button = nullptr;
+  std::function<void()> onNotify;  // run on each press notice, after it is noted
 
   LResult WindowProc(unsigned message, WParam wParam, LParam lParam) override {
     const int check = button ? button->GetCheck() : -1;
@@ -42,6 +44,7 @@ class Host : public PaintWindow {
     if (message == WM_NOTIFY) {
       const auto* h = reinterpret_cast<const NotifyHeader*>(lParam);
       told.push_back({message, static_cast<int>(h->idFrom), h->code, check});
+      if (onNotify) onNotify();
     }
     return PaintWindow::WindowProc(message, wParam, lParam);
   }
@@ -265,6 +268,28 @@ TEST_F(ImageButtonTest, PressNotificationsGoToTheParentAroundTheClick) {
   Release(check->Widget(), QPoint(5, 5));
   ASSERT_EQ(host.told.size(), 1u);
   EXPECT_EQ(host.told[0].message, static_cast<unsigned>(WM_COMMAND));
+}
+
+TEST_F(ImageButtonTest, AParentMayDeleteTheButtonWhenToldOfItsPress) {
+  // A menu button too: after the notice the press goes on to the menu, which must not open.
+  std::vector<MenuItem> menu(1);
+  menu[0].id = 32860;
+  menu[0].text = L"Show Page 1";
+  for (const bool withMenu : {false, true}) {
+    SCOPED_TRACE(withMenu);
+    CImageButton* b = MakeButton(BS_PUSHBUTTON);
+    b->Bitmap().pressNotify = 1;
+    if (withMenu) b->SetPopupMenu(&menu);
+    host.onNotify = [this] {
+      host.button = nullptr;
+      buttons.clear();
+    };
+    Press(b->Widget(), QPoint(5, 5));
+    host.onNotify = nullptr;
+    EXPECT_TRUE(buttons.empty());
+    EXPECT_TRUE(dialoghook::Shown().empty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 }
 
 TEST_F(ImageButtonTest, APressOpensThePopupMenuWhoseChoiceGoesToTheParent) {

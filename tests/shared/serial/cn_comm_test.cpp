@@ -375,3 +375,29 @@ TEST(BlockBuffer, BytesComeOutInOrderAcrossBlocksAndDrainedBlocksAreKeptOrFreed)
   EXPECT_EQ(buffer.Read(&one, 1), 1u);
   EXPECT_EQ(one, 9);
 }
+
+TEST(CnCommDrain, APortToldToDrainLetsItsLastWriteReachTheDeviceAndAPurgeDropsWhatCameIn) {
+  StalledDevice device;  // nobody reads until the port has closed
+  const std::vector<std::uint8_t> frame = Stream(60);
+  {
+    CnComm port;
+    port.SetOption(EN_FLUSH);
+    ASSERT_TRUE(port.OpenPortNumber(StalledDevice::kNumber));
+    ASSERT_EQ(port.WritePort(frame.data(), frame.size()), 60);
+    port.ClosePort();
+  }
+  EXPECT_EQ(device.Drain(60), frame);
+
+  CnComm port;
+  port.SetOption(EN_THREAD | EN_RX_BUFFER | EN_RX_THREAD);
+  ASSERT_TRUE(port.OpenPortNumber(StalledDevice::kNumber));
+  ASSERT_EQ(::write(device.master, "stale", 5), 5);
+  ASSERT_TRUE(PumpUntil([&] { return port.ReceivedSize() == 5; }));
+  EXPECT_TRUE(port.PurgeReceived());
+  EXPECT_EQ(port.ReceivedSize(), 0u);
+  ASSERT_EQ(::write(device.master, "fresh", 5), 5);
+  ASSERT_TRUE(PumpUntil([&] { return port.ReceivedSize() == 5; }));
+  std::uint8_t got[5] = {};
+  EXPECT_EQ(port.ReadReceived(got, sizeof got), 5u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(got), 5), "fresh");
+}

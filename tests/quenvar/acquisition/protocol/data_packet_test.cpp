@@ -7,6 +7,8 @@
 
 #include "quenvar/acquisition/protocol/collector_frame.h"
 #include "quenvar/acquisition/protocol/data_packet.h"
+#include "quenvar/acquisition/protocol/receive_scan.h"
+#include "tools/collector_sim/collector_core.h"
 
 namespace {
 
@@ -74,6 +76,36 @@ TEST(DataPacket, TimedSamplesEndAtThePacketTimeAndAreEvenlySpaced) {
     EXPECT_NEAR(sink.got[i].time, times[i], 1e-12);
   }
   EXPECT_EQ(counters.samples, 4u);
+}
+
+// The far end of every stream test: however unevenly its packets go out, the samples they carry
+// stay on one grid, so the host never places a sample on or before the one before it.
+TEST(DataPacket, TheSimulatorsSamplesStayEvenlySpacedAcrossPacketsSentAtUnevenTimes) {
+  struct Packets : FrameHandler {
+    Recorder sink;
+    DecodeCounters counters;
+    void OnFrame(std::uint8_t* frame, std::size_t length) override {
+      if (frame[kFrameIdAt] == CID_DATA) DecodeDataPacket(frame, length, PacketContext{}, sink, counters);
+    }
+  } packets;
+  ReceiveScanner scanner;
+  auto take = [&](const std::vector<SimBytes>& writes) {
+    for (const SimBytes& w : writes) scanner.Feed(w.data(), w.size(), 0, packets);
+  };
+  SimCollectorConfig config;
+  config.sensorIds = {3, 0, 0, 0};
+  CollectorCore core(config);
+  SimBytes option = SimFrameBytes(CID_OPTION);
+  option[4] = 1;
+  option[13] = 30;  // 300 samples per second: a period of 3333.3 us, off every microsecond
+  take(core.Feed(option.data(), option.size(), 1000));
+  take(core.Feed(SimFrameBytes(CID_DATA).data(), kCollectorFrameSize, 2000));
+  std::uint64_t now = 2000;
+  for (int i = 0; i < 200; ++i) take(core.Tick(now += 20000 + (i * 7919) % 13001));
+  const auto& got = packets.sink.got;
+  ASSERT_GT(got.size(), 1000u);
+  for (std::size_t i = 1; i < got.size(); ++i)
+    ASSERT_NEAR(got[i].time - got[i - 1].time, 1.0 / 300, 1e-6) << "sample " << i;
 }
 
 TEST(DataPacket, BlocksComeAfterTheEventBlocksWhateverTheRecordCountThenEventsThenTicks) {

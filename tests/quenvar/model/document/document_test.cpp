@@ -386,4 +386,17 @@ TEST_F(DocumentTest, ANewObjectAfterLoadingNeverTakesAnIdInUse) {
   EXPECT_EQ(added, 106u);
 }
 
+TEST_F(DocumentTest, AfterTheLargestIdAFileHoldsNewObjectsTakeFreeIdsAndTheDocumentSavesLoadably) {
+  ASSERT_TRUE(doc.LoadExperimentBytes(Replace(Golden(), "<PaneView ID=\"100\">", "<PaneView ID=\"2147483647\">")));
+  ObjectId added = 0;
+  ASSERT_EQ(app.AddEnteredColumn(2, added), L"");
+  EXPECT_GE(added, kFirstFreeId);
+  EXPECT_LE(added, 2147483647u);
+  const std::string path = folder + "/saved.ruva";
+  ASSERT_TRUE(doc.SaveExperiment(AnsiToWide(path)));
+  ASSERT_TRUE(doc.LoadExperiment(AnsiToWide(path))) << static_cast<int>(doc.LastLoadRefusal());
+  ExpectSound();
+  EXPECT_EQ(doc.FirstVarSet()->VarColumns.size(), 3u);
+}
+
 }  // namespace

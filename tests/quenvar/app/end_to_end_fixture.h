@@ -1,0 +1,161 @@
+#pragma once
+// What the end-to-end tests share: the whole program started offscreen with its real main frame
+// and collection engine, simulated collectors plugged in and out through the device-change road
+// (the pseudo-terminal registered as a port, the enumeration listing it as a USB collector,
+// WM_DEVICECHANGE posted to the discovery), the network collector on loopback, and the panes of
+// the page on show.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QComboBox>
+
+#include "platform/core/dialog_hook.h"
+#include "platform/core/profile.h"
+#include "platform/core/window.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/ui_window.h"
+#include "quenvar/acquisition/sensor_data_source.h"
+#include "quenvar/model/data/var_set.h"
+#include "quenvar/panes/dial_pane_window.h"
+#include "quenvar/panes/graph_pane_window.h"
+#include "quenvar/panes/page_window.h"
+#include "quenvar/panes/command_ids.h"
+#include "quenvar/panes/table_pane_window.h"
+#include "quenvar/shell/ruva_option_dlg.h"
+#include "quenvar/shell/var_option_dlg.h"
+#include "quenvar/shell/var_tree_option_dlg.h"
+#include "tests/quenvar/acquisition/collector_fixture.h"
+#include "tests/quenvar/acquisition/engine_fixture.h"
+#include "tests/quenvar/shell/shell_fixture.h"
+#include "tests/support/test_support.h"
+
+namespace end_to_end {
+
+// Discovery starts 500 ms after the main window, then each collector identifies itself.
+constexpr int kReadyMs = 10000;
+
+inline SimCollectorConfig Sensors(std::array<int, 4> ids) {
+  SimCollectorConfig config;
+  config.sensorIds = ids;
+  for (std::size_t i = 0; i < ids.size(); ++i)
+    if (ids[i] == 5) config.variants[i] = 10;  // the temperature sensor's thermistor
+  return config;
+}
+
+class EndToEndTest : public shell_testing::ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    platform::WriteProfileInt(L"Collector", L"connect_usb", 1);
+    platform::WriteProfileInt(L"Collector", L"connect_wifi", 0);
+    platform::WriteProfileInt(L"Collector", L"ipaddr", static_cast<int>(htonl(INADDR_LOOPBACK)));
+    folder = testing_support::MakeTempFolder("e2e");
+  }
+
+  // Starts the program with these command-line arguments.
+  void StartWith(const std::vector<std::string>& arguments) {
+    instance = platform::StartProgram(QuenvarProgram(), arguments);
+    ASSERT_NE(instance, nullptr);
+    frame = theApp->GetMainFrame();
+    doc = theApp->GetDocument();
+    view = frame->GetView();
+  }
+  // Ends the program as its window's close does, then its exit work.
+  void Finish() {
+    platform::FinishProgram(std::move(instance), {});
+    frame = nullptr;
+    doc = nullptr;
+    view = nullptr;
+  }
+
+  // A command as a person gives it from the menu or the tool bar: only while it is enabled.
+  void Run(unsigned id) {
+    ASSERT_TRUE(frame->QueryState(id).enabled) << "command " << id << " is disabled";
+    frame->Execute(id);
+  }
+
+  // A simulated USB collector plugged in: its terminal registered as a port, listed by the
+  // enumeration, and the device change told.
+  PtyCollector& Plug(const SimCollectorConfig& config) {
+    PtyCollector& device = usb.Plug(config);
+    DeviceChange();
+    return device;
+  }
+  // Pulls a plugged collector out and tells the device change.
+  void Unplug(PtyCollector& device) {
+    usb.Unplug(device);
+    DeviceChange();
+  }
+  // As the udev notifier posts it; before the discovery has started its first scan finds the ports.
+  void DeviceChange() {
+    if (CCollectorsDiscover* discovery = Engine().Discovery())
+      platform::PostMessage(discovery->GetSafeHwnd(), platform::WM_DEVICECHANGE, platform::DBT_DEVICEARRIVAL);
+  }
+  // The engine starts its discovery and selects the network link once the program has started.
+  bool WaitForDiscovery() {
+    return testing_support::PumpUntil([] { return Engine().Discovery() != nullptr; });
+  }
+  static CSensorDataSource& Engine() { return CSensorDataSource::GetInstance(); }
+
+  TVarSet& Defaults() { return *doc->DefaultVarSet(); }
+  std::vector<TVarColumn*> SensorColumns() { return engine_test::SensorColumnsOf(Defaults()); }
+  // Waits until the default data set holds a bound column for each of these sensors.
+  bool WaitForSensorColumns(std::vector<int> ids) {
+    std::sort(ids.begin(), ids.end());
+    return testing_support::PumpUntil(
+        [&] {
+          std::vector<int> bound;
+          for (const TVarColumn* column : SensorColumns())
+            if (column->ColumnSensorChannelNumber >= 0) bound.push_back(column->ColumnSensorHWID);
+          std::sort(bound.begin(), bound.end());
+          return bound == ids;
+        },
+        kReadyMs);
+  }
+  TVarColumn* Time() { return FindVarColumn(kTimeColumnId); }
+  TCollectionOption& Options() { return doc->Document.CollectionOption; }
+  bool WaitUntilIdle(int ms = 15000) {
+    return testing_support::PumpUntil([&] { return doc->CollectState == 0; }, ms);
+  }
+
+  // A formula column added to the default data set as a person adds it: Data Browser, New Data
+  // Column, the kind "formula", the name and the expression typed, Save, Close.
+  TVarColumn* AddFormulaColumn(const std::wstring& name, const std::wstring& expression) {
+    const std::size_t before = Defaults().VarColumns.size();
+    platform::dialoghook::OnNextModal([&](platform::Handle h) {
+      auto* options = dynamic_cast<CRuvaOptionXDlg*>(platform::FromHandle(h));
+      ASSERT_NE(options, nullptr);
+      CVarTreeOptionXDlg* page = options->VarTreePage();
+      ASSERT_NE(page, nullptr);
+      ASSERT_TRUE(platform::ClickDlgButton(page->GetSafeHwnd(), CVarTreeOptionXDlg::IDC_NEW_COLUMN));
+      CVarOptionXDlg* panel = page->ColumnPanel();
+      ASSERT_NE(panel, nullptr);
+      QComboBox* kind = panel->Item<platform::ComboBoxControl>(CVarOptionXDlg::IDC_KIND)->Combo();
+      kind->setCurrentIndex(1);
+      emit kind->activated(1);
+      platform::SetDlgItemText(panel->GetSafeHwnd(), CVarOptionXDlg::IDC_NAME, name);
+      platform::SetDlgItemText(panel->GetSafeHwnd(), CVarOptionXDlg::IDC_EXPRESSION, expression);
+      ASSERT_TRUE(platform::ClickDlgButton(panel->GetSafeHwnd(), CVarOptionXDlg::IDC_SAVE));
+      platform::ClickDlgButton(h, platform::IDCLOSE);
+    });
+    Run(ID_DATA_BROWSER);
+    if (Defaults().VarColumns.size() != before + 1) return nullptr;
+    return Defaults().VarColumns.back();
+  }
+
+  // The panes of the page on show.
+  CPaneView* Page() const { return view->GetCurrentPageWindow(); }
+  CGraphPane* Graph() const { return dynamic_cast<CGraphPane*>(Page()->GetActiveGraphPane()); }
+  CTablePane* Table() const { return dynamic_cast<CTablePane*>(Page()->GetActiveTablePane()); }
+  CDialPane* Meter() const { return dynamic_cast<CDialPane*>(Page()->GetActiveDialPane()); }
+
+  collector_test::UsbCollectors usb;
+  std::string folder;
+};
+
+}  // namespace end_to_end

@@ -1,0 +1,225 @@
+// A collection in each record mode through the program's own commands, with the graph and the
+// table of the page showing every row; a collector pulled out in the middle of a collection, and
+// the window closed in the middle of one, keep every row recorded. The pulls' arithmetic and the
+// engine alone are tests/quenvar/acquisition's.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/core/text.h"
+#include "quenvar/acquisition/sensor_table.h"
+#include "quenvar/model/page/graph_pane.h"
+#include "quenvar/model/page/table_pane.h"
+#include "quenvar/panes/table_spread.h"
+#include "tests/quenvar/app/end_to_end_fixture.h"
+
+using namespace platform;
+using testing_support::PumpUntil;
+
+namespace {
+
+using end_to_end::Sensors;
+
+// The value a reading takes through the first range of a sensor, within its bounds.
+double Converted(int sensorId, int raw) {
+  const SensorRange& r = *FindSensorType(sensorId)->FindRange(0);
+  return std::min(std::max(r.Convert(raw, r.Lower, r.Upper, 0), r.Lower), r.Upper);
+}
+
+void PumpFor(int ms) {
+  PumpUntil([] { return false; }, ms);
+}
+
+class RecordModesTest : public end_to_end::EndToEndTest {
+ protected:
+  // The program with one collector carrying `sensor` on its first input, its column made.
+  PtyCollector& StartWithSensor(int sensor) {
+    Start();
+    PtyCollector& device = Plug(Sensors({sensor, 0, 0, 0}));
+    EXPECT_TRUE(WaitForSensorColumns({sensor}));
+    return device;
+  }
+  TVarColumn& Sensor() { return *SensorColumns().front(); }
+  void SetOptions(const std::function<void(TCollectionOption&)>& change) {
+    TCollectionOption o = Options();
+    change(o);
+    ASSERT_TRUE(doc->SetCollectionOption(o));
+  }
+  void RecordByTime(double period, double duration, bool smoothing = true) {
+    SetOptions([&](TCollectionOption& o) {
+      o.RecordMode = RM_TIME;
+      o.DeltaT = period;
+      o.MaxDuration = duration;
+      o.Smoothing = smoothing;
+    });
+  }
+  static void SetSignal(PtyCollector& device, int raw, int step = 0) {
+    device.With([&](CollectorCore& c) { return c.SetSignal(0, raw, step), 0; });
+  }
+  // Start Collection, and the collection under way once the collector has sent data.
+  void StartCollection() {
+    Run(ID_START_COLLECTION);
+    EXPECT_TRUE(Messages().empty());
+    ASSERT_EQ(doc->CollectState, 1);
+    ASSERT_TRUE(PumpUntil([] { return Engine().Started(); }));
+  }
+  // The graph and the table show every row of the column, and nothing more.
+  void ExpectGraphAndTableShow(const TVarColumn& column) {
+    const int rows = column.GetCellCount();
+    const TGraphPane* graph = dynamic_cast<const TGraphPane*>(Graph()->GetPane());
+    const auto y = std::find(graph->PlotYColumnIDs.begin(), graph->PlotYColumnIDs.end(), column.ID);
+    ASSERT_NE(y, graph->PlotYColumnIDs.end());
+    EXPECT_EQ(Graph()->Chart()->Layer(1)->NumPoints(static_cast<int>(y - graph->PlotYColumnIDs.begin()) + 1), rows);
+    const TTablePane* table = dynamic_cast<const TTablePane*>(Table()->GetPane());
+    int sheetColumn = 0;
+    for (std::size_t i = 0; i < table->TableColumns.size(); ++i)
+      if (table->TableColumns[i].ColumnID == column.ID) sheetColumn = static_cast<int>(i) + 1;
+    ASSERT_GT(sheetColumn, 0);
+    if (rows > 0) EXPECT_EQ(Table()->Spread()->GetText(sheetColumn, rows), column.GetCellText(rows - 1));
+    EXPECT_EQ(Table()->Spread()->GetText(sheetColumn, rows + 1), L"");
+  }
+  // Rows on the time grid, one after the other from 0.
+  void ExpectRowsOnTheGrid(double period) {
+    ASSERT_EQ(Time()->GetCellCount(), Sensor().GetCellCount());
+    for (int r = 0; r < Time()->GetCellCount(); ++r) EXPECT_NEAR(Time()->Values[r], period * r, 1e-9) << r;
+  }
+};
+
+TEST_F(RecordModesTest, ByTimeTheRowsComeAtTheRateUntilTheDurationIsReached) {
+  PtyCollector& device = StartWithSensor(3);
+  RecordByTime(0.1, 1);
+  SetSignal(device, 2500);
+  StartCollection();
+  ASSERT_TRUE(PumpUntil([&] { return Sensor().GetCellCount() >= 4; }));
+  ExpectGraphAndTableShow(Sensor());
+  ASSERT_TRUE(WaitUntilIdle());
+  EXPECT_EQ(Sensor().GetCellCount(), 11);
+  ExpectRowsOnTheGrid(0.1);
+  for (double v : Sensor().Values) EXPECT_NEAR(v, Converted(3, 2500), 1e-9);
+  ExpectGraphAndTableShow(Sensor());
+}
+
+TEST_F(RecordModesTest, ByHandEachRecordDataTakesOneRowUntilStop) {
+  PtyCollector& device = StartWithSensor(3);
+  SetOptions([](TCollectionOption& o) { o.RecordMode = RM_MANUAL; });
+  EXPECT_FALSE(frame->QueryState(ID_RECORD_DATA).enabled);
+  StartCollection();
+  for (int i = 0; i < 3; ++i) {
+    SetSignal(device, 1000 + 1000 * i);
+    ASSERT_TRUE(PumpUntil([&] { return std::fabs(Engine().GetChannel(0)->Value - Converted(3, 1000 + 1000 * i)) < 1e-9; }));
+    Run(ID_RECORD_DATA);
+    ASSERT_EQ(Sensor().GetCellCount(), i + 1);
+    EXPECT_NEAR(Sensor().Values[i], Converted(3, 1000 + 1000 * i), 1e-9);
+    testing_support::PumpEvents();
+    ExpectGraphAndTableShow(Sensor());
+  }
+  Run(ID_STOP_COLLECTION);
+  EXPECT_EQ(doc->CollectState, 0);
+  EXPECT_EQ(Sensor().GetCellCount(), 3);
+  EXPECT_EQ(Time()->GetCellCount(), 3);
+  EXPECT_FALSE(frame->QueryState(ID_RECORD_DATA).enabled);
+}
+
+TEST_F(RecordModesTest, AConditionStartsTheRecordingWhenTheSensorRisesAboveIt) {
+  PtyCollector& device = StartWithSensor(3);
+  const double threshold = Converted(3, 2000);
+  const ObjectId column = Sensor().ID;
+  SetOptions([&](TCollectionOption& o) {
+    o.RecordMode = RM_CONDITION;
+    o.DeltaT = 0.05;
+    o.MaxDuration = 1;
+    o.Smoothing = false;
+    o.ConditionSensorColumnID = static_cast<int>(column);
+    o.ConditionJudge = 1;   // above
+    o.ConditionAction = 1;  // starts the recording
+    o.ConditionValue = threshold;
+  });
+  SetSignal(device, 1000);
+  StartCollection();
+  PumpFor(400);
+  EXPECT_EQ(Sensor().GetCellCount(), 0) << "nothing before the condition is met";
+  SetSignal(device, 3000);
+  ASSERT_TRUE(WaitUntilIdle());
+  EXPECT_EQ(Sensor().GetCellCount(), 21);
+  ExpectRowsOnTheGrid(0.05);
+  for (double v : Sensor().Values) EXPECT_GT(v, threshold);
+  ExpectGraphAndTableShow(Sensor());
+}
+
+TEST_F(RecordModesTest, APhotogateRecordsEachBlockingAsItHappens) {
+  PtyCollector& device = StartWithSensor(42);
+  EXPECT_EQ(Options().RecordMode, RM_EVENT);
+  ASSERT_EQ(doc->SetGateScale(0), L"");
+  StartCollection();
+  for (int blocking = 1; blocking <= 2; ++blocking) {
+    device.With([&](CollectorCore& c) {
+      const std::uint64_t now = c.DeviceTime(SimNowUs());
+      c.QueueEvent({0, 1, now + 100000});                  // blocked 50 ms from now
+      c.QueueEvent({0, 2, now + 100000 + 100000 * blocking});  // for 50 ms times the blocking's number
+      return 0;
+    });
+    ASSERT_TRUE(PumpUntil([&] { return Sensor().GetCellCount() == blocking; }));
+    EXPECT_NEAR(Sensor().Values.back(), 0.05 * blocking, 1e-6);
+    testing_support::PumpEvents();
+    ExpectGraphAndTableShow(Sensor());
+  }
+  Run(ID_STOP_COLLECTION);
+  EXPECT_EQ(Sensor().GetCellCount(), 2);
+  EXPECT_EQ(Time()->GetCellCount(), 2);
+  EXPECT_LT(Time()->Values[0], Time()->Values[1]);
+}
+
+TEST_F(RecordModesTest, ACollectorPulledOutDuringACollectionLeavesEveryRowItSent) {
+  PtyCollector& device = StartWithSensor(3);
+  RecordByTime(0.05, 30, false);
+  SetSignal(device, 100, 1);  // one step of the converter per reading, 250 readings a second
+  StartCollection();
+  ASSERT_TRUE(PumpUntil([&] { return Sensor().GetCellCount() >= 20; }));
+  const int before = Sensor().GetCellCount();
+  Unplug(device);
+  ASSERT_TRUE(WaitUntilIdle(3000));
+  EXPECT_TRUE(Messages().empty());
+  ASSERT_GE(Sensor().GetCellCount(), before);
+  EXPECT_EQ(Sensor().ColumnSensorHWID, 3) << "the column stays";
+  ExpectRowsOnTheGrid(0.05);
+  // Each row 0.05 s after the one before it: 12 or 13 readings higher, none missing.
+  const double step = Converted(3, 1001) - Converted(3, 1000);
+  for (int r = 1; r < Sensor().GetCellCount(); ++r)
+    EXPECT_NEAR(Sensor().Values[r] - Sensor().Values[r - 1], 12.5 * step, 1.6 * step) << r;
+  // The rows reach the last reading the collector sent but for the part of a row it had not
+  // completed.
+  const int lastSent = device.With([](CollectorCore& c) { return c.Signal(0); }) - 1;
+  EXPECT_LE(Converted(3, lastSent) - Sensor().Values.back(), 2 * 12.5 * step);
+  ExpectGraphAndTableShow(Sensor());
+}
+
+TEST_F(RecordModesTest, ClosingTheWindowDuringACollectionAsksAndSavesEveryRowOrGoesOnRecording) {
+  StartWithSensor(3);
+  RecordByTime(0.05, 30);
+  StartCollection();
+  ASSERT_TRUE(PumpUntil([&] { return Sensor().GetCellCount() >= 10; }));
+  const Handle window = frame->GetSafeHwnd();
+  dialoghook::Answer(IDCANCEL);  // "Save changes to Untitled?"
+  SendMessage(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(Messages().size(), 1u);
+  EXPECT_TRUE(IsWindow(window));
+  EXPECT_EQ(doc->CollectState, 1) << "a cancelled close leaves the recording running";
+
+  const std::string path = folder + "/closed.ruva";
+  dialoghook::Answer(IDYES);                 // save the changes
+  dialoghook::Answer(IDOK, FromUtf8(path));  // as this file
+  SendMessage(window, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(PumpUntil([&] { return !IsWindow(window); }));
+  EXPECT_EQ(doc->CollectState, 0);
+  const int recorded = Sensor().GetCellCount();
+  Finish();
+
+  StartWith({path});
+  ASSERT_NE(Time(), nullptr);
+  EXPECT_EQ(Time()->GetCellCount(), recorded);
+  EXPECT_EQ(SensorColumns().front()->GetCellCount(), recorded);
+}
+
+}  // namespace
