@@ -238,9 +238,9 @@ void TDocument::WriteExperimentXml(platform::XmlWriter& out) const {
   CollectionOption.WriteXml(out);
 }
 
-bool TDocument::SaveExperiment(const std::wstring& path) const {
+bool TDocument::SaveExperiment(const std::wstring& path, SaveRefusal* why) const {
   return WriteExperimentFile(
-      WideToAnsi(path), [this](platform::XmlWriter& out) { WriteExperimentXml(out); }, GuidanceText);
+      WideToAnsi(path), [this](platform::XmlWriter& out) { WriteExperimentXml(out); }, GuidanceText, why);
 }
 
 bool TDocument::LoadExperiment(const std::wstring& path) {
