@@ -76,6 +76,11 @@ class Frame {
   zmq_msg_t msg_;
 };
 
+// Who sent a request: the identity of its connection to the request socket.
+std::string PeerOf(Frame& identity) {
+  return std::string(identity.Data(), identity.Size());
+}
+
 bool SendFrame(void* socket, Frame& frame, int flags) {
   while (zmq_msg_send(frame.Get(), socket, flags) < 0) {
     if (zmq_errno() != EINTR) return false;
@@ -200,7 +205,7 @@ struct TFileServer::Engine {
   std::string ServerInfo() const;
   std::string Dir(const pugi::xml_node& request);
   std::string CourseOrFile(const pugi::xml_node& request, Request kind);
-  std::string Download(const pugi::xml_node& request, Frame& data);
+  std::string Download(const pugi::xml_node& request, Frame& data, Frame& identity);
   std::string Upload(const pugi::xml_node& request, Frame* chunk, Frame& identity);
   static std::string UploadAck(const pugi::xml_node& request, bool stored);
   bool FolderListed(const std::wstring& path);
@@ -348,7 +353,7 @@ void TFileServer::Engine::Handle(Message& message) {
         reply = CourseOrFile(request, kind);
         break;
       case Request::Download:
-        reply = Download(request, data);
+        reply = Download(request, data, *message.At(0));
         withData = true;
         break;
       case Request::Upload:
@@ -437,11 +442,12 @@ std::string TFileServer::Engine::CourseOrFile(const pugi::xml_node& request, Req
   return msg.ToString();
 }
 
-std::string TFileServer::Engine::Download(const pugi::xml_node& request, Frame& data) {
+std::string TFileServer::Engine::Download(const pugi::xml_node& request, Frame& data, Frame& identity) {
   TFileBlock block;
   block.FromXml(request);
-  // The chunk is read straight into the frame that carries it.
-  if (data.Allocate(kChunkSize) && ReadFileBlock(table, block, data.Data())) {
+  // The chunk is read straight into the frame that carries it. The peer's identity keeps its
+  // download on the file it started with when an upload replaces that file meanwhile.
+  if (data.Allocate(kChunkSize) && ReadFileBlock(table, block, data.Data(), PeerOf(identity))) {
     data.Keep(static_cast<std::size_t>(std::max(block.csize, 0)));
   } else {
     // What cannot be read is answered as the end of an empty file: the request's own csize and
@@ -463,7 +469,7 @@ std::string TFileServer::Engine::Upload(const pugi::xml_node& request, Frame* ch
   TFileBlock block;
   block.FromXml(request);
   // The peer's identity tells its upload from another peer's upload of the same name.
-  const std::string owner(identity.Data(), identity.Size());
+  const std::string owner = PeerOf(identity);
   // Uploads go only into folders the tree lists, never into any the request would make.
   const bool stored = chunk != nullptr && block.csize >= 0 && chunk->Size() == static_cast<std::size_t>(block.csize) &&
                       FolderListed(block.filename) && WriteFileBlock(table, block, chunk->Data(), owner);

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <mutex>
 
+#include "platform/core/number_format.h"
 #include "platform/core/text.h"
 
 namespace platform {
@@ -140,10 +141,7 @@ std::wstring LoadString(unsigned id) {
 }
 
 std::wstring LoadStringWith(unsigned id, const std::wstring& argument) {
-  std::wstring text = LoadString(id);
-  const std::size_t at = text.find(L"%s");
-  if (at != std::wstring::npos) text.replace(at, 2, argument);
-  return text;
+  return FormatText(LoadString(id), {argument});
 }
 
 bool HasString(unsigned id) {

@@ -33,7 +33,7 @@ void ClearStringTables();
 
 std::wstring LoadString(unsigned id);
 std::wstring LoadString(unsigned id, Language language);
-// The text of `id` with its first "%s" replaced by `argument`: a message that names something.
+// The text of `id` filled with `argument` as FormatText fills it: a message that names something.
 std::wstring LoadStringWith(unsigned id, const std::wstring& argument);
 bool HasString(unsigned id);
 

@@ -15,10 +15,11 @@
 
 namespace {
 
-using FileMap = std::map<std::wstring, std::unique_ptr<TChunkFile>>;
+using ReadMap = std::multimap<std::wstring, std::unique_ptr<TChunkFile>>;
 
 // Makes room for one more entry by closing the one used longest ago.
-void CloseLeastRecentlyUsed(FileMap& files, std::size_t limit) {
+template <class Map>
+void CloseLeastRecentlyUsed(Map& files, std::size_t limit) {
   while (!files.empty() && files.size() >= limit) {
     auto oldest = std::min_element(files.begin(), files.end(), [](const auto& a, const auto& b) {
       return a.second->lastUseMs < b.second->lastUseMs;
@@ -26,6 +27,21 @@ void CloseLeastRecentlyUsed(FileMap& files, std::size_t limit) {
     oldest->second->Discard();
     files.erase(oldest);
   }
+}
+
+template <class Map>
+std::size_t CloseIdleIn(Map& files, std::uint64_t now, std::uint64_t idleMs) {
+  std::size_t closed = 0;
+  for (auto it = files.begin(); it != files.end();) {
+    if (now - it->second->lastUseMs >= idleMs) {
+      it->second->Discard();
+      it = files.erase(it);
+      ++closed;
+    } else {
+      ++it;
+    }
+  }
+  return closed;
 }
 
 // A local file as it stands, when it is a regular file.
@@ -39,6 +55,63 @@ platform::UniqueFd OpenLocalForReading(const std::wstring& path) {
 
 bool IsChunkShape(int index, int bsize) {
   return index >= 0 && bsize >= 1 && bsize <= kChunkSize;
+}
+
+// Opens the file at the path as the current read entry of its name; end() when it cannot be.
+ReadMap::iterator OpenForReading(TChunkTable& table, const std::wstring& name) {
+  platform::UniqueFd fd = table.Store() != nullptr ? table.Store()->OpenForReading(name) : OpenLocalForReading(name);
+  auto file = std::make_unique<TChunkFile>(table.Pool());
+  if (!file->OpenRead(std::move(fd))) return table.readFiles.end();
+  CloseLeastRecentlyUsed(table.readFiles, table.maxReadFiles);
+  return table.readFiles.emplace(name, std::move(file));
+}
+
+// Whether the file at the path now is the one an entry has open.
+bool IsFileAtPath(const TChunkTable& table, const std::wstring& name, const TChunkFile& file) {
+  struct stat st {};
+  const bool found = table.Store() != nullptr ? table.Store()->StatFile(name, st)
+                                              : ::stat(WideToUtf8(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return found && file.IsFile(st);
+}
+
+// Chunk 0: the reader's download starts on the file at the path as it is now, and whatever it
+// read of the name before is over.
+ReadMap::iterator StartReading(TChunkTable& table, const std::wstring& name, const std::string& reader) {
+  ReadMap& files = table.readFiles;
+  auto current = files.end();
+  for (auto [it, last] = files.equal_range(name); it != last;) {
+    TChunkFile& file = *it->second;
+    if (!reader.empty()) file.Release(reader);
+    if (file.replaced && file.readers.empty()) {
+      it = files.erase(it);
+      continue;
+    }
+    if (!file.replaced) current = it;
+    ++it;
+  }
+  if (current != files.end() && !IsFileAtPath(table, name, *current->second)) {
+    // An upload (or a hand in the folder) put another file there: the downloads under way keep
+    // the one they started on.
+    if (current->second->readers.empty()) {
+      files.erase(current);
+    } else {
+      current->second->replaced = true;
+    }
+    current = files.end();
+  }
+  if (current == files.end()) current = OpenForReading(table, name);
+  if (current != files.end()) current->second->AddRef(reader);
+  return current;
+}
+
+// A later chunk: the file the reader started on, else the one at the path.
+ReadMap::iterator GoOnReading(TChunkTable& table, const std::wstring& name, const std::string& reader) {
+  auto current = table.readFiles.end();
+  for (auto [it, last] = table.readFiles.equal_range(name); it != last; ++it) {
+    if (!reader.empty() && it->second->ReadBy(reader)) return it;
+    if (!it->second->replaced) current = it;
+  }
+  return current != table.readFiles.end() ? current : OpenForReading(table, name);
 }
 
 }  // namespace
@@ -123,9 +196,27 @@ bool TChunkFile::OpenRead(platform::UniqueFd file) {
   file.Release();
   readMode = 1;
   size = st.st_size;
+  device_ = st.st_dev;
+  inode_ = st.st_ino;
+  modified_ = st.st_mtim;
   block_ = pool_.Take();
   if (block_ != nullptr) std::setvbuf(file_, block_, _IOFBF, static_cast<std::size_t>(pool_.BlockSize()));
   return true;
+}
+
+bool TChunkFile::IsFile(const struct stat& st) const {
+  return st.st_dev == device_ && st.st_ino == inode_ && st.st_size == size && st.st_mtim.tv_sec == modified_.tv_sec &&
+         st.st_mtim.tv_nsec == modified_.tv_nsec;
+}
+
+bool TChunkFile::Release(const std::string& reader) {
+  const auto it = std::find(readers.begin(), readers.end(), reader);
+  if (it != readers.end()) readers.erase(it);
+  return readers.empty();
+}
+
+bool TChunkFile::ReadBy(const std::string& reader) const {
+  return std::find(readers.begin(), readers.end(), reader) != readers.end();
 }
 
 bool TChunkFile::OpenWrite(platform::UniqueFd folder, const std::string& leaf) {
@@ -210,19 +301,7 @@ TChunkTable::~TChunkTable() {
 
 std::size_t TChunkTable::CloseIdle(std::uint64_t idleMs) {
   const std::uint64_t now = platform::ClockMs();
-  std::size_t closed = 0;
-  for (FileMap* files : {&readFiles, &writeFiles}) {
-    for (auto it = files->begin(); it != files->end();) {
-      if (now - it->second->lastUseMs >= idleMs) {
-        it->second->Discard();
-        it = files->erase(it);
-        ++closed;
-      } else {
-        ++it;
-      }
-    }
-  }
-  return closed;
+  return CloseIdleIn(readFiles, now, idleMs) + CloseIdleIn(writeFiles, now, idleMs);
 }
 
 void TChunkTable::CloseAll() {
@@ -230,20 +309,13 @@ void TChunkTable::CloseAll() {
   writeFiles.clear();
 }
 
-bool ReadFileBlock(TChunkTable& table, TFileBlock& block, char* buffer) {
+bool ReadFileBlock(TChunkTable& table, TFileBlock& block, char* buffer, const std::string& reader) {
   if (!IsChunkShape(block.index, block.bsize)) return false;
-  auto it = table.readFiles.find(block.filename);
-  if (it == table.readFiles.end()) {
-    platform::UniqueFd fd =
-        table.Store() != nullptr ? table.Store()->OpenForReading(block.filename) : OpenLocalForReading(block.filename);
-    auto file = std::make_unique<TChunkFile>(table.Pool());
-    if (!file->OpenRead(std::move(fd))) return false;
-    CloseLeastRecentlyUsed(table.readFiles, table.maxReadFiles);
-    it = table.readFiles.emplace(block.filename, std::move(file)).first;
-  }
+  const auto it =
+      block.index == 0 ? StartReading(table, block.filename, reader) : GoOnReading(table, block.filename, reader);
+  if (it == table.readFiles.end()) return false;
   TChunkFile& file = *it->second;
   file.lastUseMs = platform::ClockMs();
-  if (block.index == 0) file.AddRef();
   const std::int64_t offset = static_cast<std::int64_t>(block.index) * block.bsize;
   std::int64_t count = std::min<std::int64_t>(block.bsize, file.size - offset);
   if (count < 0) {
@@ -261,7 +333,7 @@ bool ReadFileBlock(TChunkTable& table, TFileBlock& block, char* buffer) {
   }
   block.total = file.size;
   block.csize = static_cast<int>(count);
-  if (count < block.bsize && file.Release()) table.readFiles.erase(it);
+  if (count < block.bsize && file.Release(reader)) table.readFiles.erase(it);
   return true;
 }
 

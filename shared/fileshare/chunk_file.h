@@ -6,11 +6,16 @@
 // tables of their own, keyed by the path exactly as it arrived: a download and an upload of one
 // name never share a stream. A write goes into a temporary file beside the target, every write
 // checked, and is renamed over the target with its last chunk, so a reader that opened the old
-// file keeps reading the old content and a failed upload leaves nothing. Entries a peer abandons
-// are closed after an idle time. Offsets are 64-bit.
+// file keeps reading the old content and a failed upload leaves nothing. Readers of one file
+// share its stream, but a download that starts (at chunk 0) reads the file that is at the path
+// now: when that is no longer the open one, the open one is kept only for the downloads already
+// under way on it, each found again by its reader's identity. Entries a peer abandons are closed
+// after an idle time. Offsets are 64-bit.
 //
 // A table and its files belong to one thread (the server thread, or one client thread); the
 // buffer pool is shared by every thread of the process and locks.
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -66,12 +71,16 @@ class TChunkFile {
 
   // Reading: takes an open regular file.
   bool OpenRead(platform::UniqueFd file);
+  // Reading: whether `st` (of the file at the path now) is the file this one opened, unchanged.
+  bool IsFile(const struct stat& st) const;
   // Writing: creates a temporary file in `folder` that becomes `leaf` when committed.
   bool OpenWrite(platform::UniqueFd folder, const std::string& leaf);
 
-  void AddRef() { ++refs; }
-  // Takes one reader off; true when none is left.
-  bool Release() { return --refs <= 0; }
+  // A reader that started at chunk 0 (readers without an identity are counted, not told apart).
+  void AddRef(const std::string& reader) { readers.push_back(reader); }
+  // Takes the reader off; true when none is left.
+  bool Release(const std::string& reader);
+  bool ReadBy(const std::string& reader) const;
   bool Seek(std::int64_t pos);
   std::size_t Read(void* buffer, std::size_t n);
   // All n bytes or false.
@@ -84,17 +93,21 @@ class TChunkFile {
   bool Failed() const;
 
   int readMode = 1;
-  int refs = 0;
-  std::int64_t size = 0;        // the length when opened for reading; bytes written so far
-  int nextIndex = 0;            // writing: the chunk expected next
-  std::uint64_t lastUseMs = 0;  // platform::ClockMs() of the last chunk
-  std::string owner;            // writing: who started the upload
+  std::vector<std::string> readers;  // those that started at chunk 0 and have not finished
+  bool replaced = false;             // reading: another file took the path; only `readers` go on
+  std::int64_t size = 0;             // the length when opened for reading; bytes written so far
+  int nextIndex = 0;                 // writing: the chunk expected next
+  std::uint64_t lastUseMs = 0;       // platform::ClockMs() of the last chunk
+  std::string owner;                 // writing: who started the upload
 
  private:
   void CloseStream();
 
   TBufferPool& pool_;
   std::FILE* file_ = nullptr;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+  struct timespec modified_ {};
   char* block_ = nullptr;
   platform::UniqueFd folder_;
   std::string leaf_;
@@ -120,7 +133,9 @@ class TChunkTable {
   // Closes everything, abandoning unfinished uploads.
   void CloseAll();
 
-  std::map<std::wstring, std::unique_ptr<TChunkFile>> readFiles;
+  // A path has one current read entry and, while downloads of an older file there go on, the
+  // replaced ones they read.
+  std::multimap<std::wstring, std::unique_ptr<TChunkFile>> readFiles;
   std::map<std::wstring, std::unique_ptr<TChunkFile>> writeFiles;
   std::size_t maxReadFiles = 256;  // beyond: the least recently used is closed
   std::size_t maxWriteFiles = 64;
@@ -134,9 +149,11 @@ class TChunkTable {
 
 // Reads chunk `index` of `filename` into `buffer` (at least bsize bytes): csize becomes the bytes
 // read, negative for a chunk past the end (the file stays open), and total the file's length.
-// False, with the block unchanged, when the file cannot be opened or read or the block asks for
-// an index below 0 or a bsize outside 1..65536.
-bool ReadFileBlock(TChunkTable& table, TFileBlock& block, char* buffer);
+// Chunk 0 starts `reader`'s download on the file at the path now; a later chunk goes on with the
+// file the reader started on (a reader without an identity: the current one). False, with the
+// block unchanged, when the file cannot be opened or read or the block asks for an index below 0
+// or a bsize outside 1..65536.
+bool ReadFileBlock(TChunkTable& table, TFileBlock& block, char* buffer, const std::string& reader = {});
 // Writes chunk `index` (csize bytes of `data`): index 0 starts the file anew, every other index
 // must be the next one of the same owner's upload; the last chunk commits it. False when the
 // chunk cannot be stored, and the upload is then abandoned (nothing is left of it).

@@ -106,24 +106,35 @@ bool ReadBlock(const std::string& text, TFileBlock& block) {
   return true;
 }
 
-bool FileSharePeer::Download(const std::wstring& path, std::string& bytes, int timeoutMs) {
-  bytes.clear();
+bool FileSharePeer::DownloadChunk(const std::wstring& path, int index, std::string& chunk, bool& last, int timeoutMs) {
   TFileBlock block;
   block.filename = path;
-  for (block.index = 0;; ++block.index) {
-    block.csize = 0;
-    std::vector<std::string> reply;
-    if (!Exchange({TextFrame(BlockMsgText(kMsgDownloadReq, block))}, reply, timeoutMs) || reply.size() != 2) {
-      return false;
-    }
-    TFileBlock got;
-    if (GetMsgName(reply[0]) != kMsgDownloadAck || !ReadBlock(std::string(FrameText(reply[0].data(), reply[0].size())), got) ||
-        got.index != block.index || static_cast<std::size_t>(std::max(got.csize, 0)) != reply[1].size()) {
-      return false;
-    }
-    bytes += reply[1];
-    if (got.csize < block.bsize) return true;
+  block.index = index;
+  std::vector<std::string> reply;
+  if (!Exchange({TextFrame(BlockMsgText(kMsgDownloadReq, block))}, reply, timeoutMs) || reply.size() != 2) return false;
+  TFileBlock got;
+  if (GetMsgName(reply[0]) != kMsgDownloadAck ||
+      !ReadBlock(std::string(FrameText(reply[0].data(), reply[0].size())), got) || got.index != index ||
+      static_cast<std::size_t>(std::max(got.csize, 0)) != reply[1].size()) {
+    return false;
   }
+  chunk = std::move(reply[1]);
+  last = got.csize < block.bsize;
+  return true;
+}
+
+bool FileSharePeer::Download(const std::wstring& path, std::string& bytes, int timeoutMs) {
+  return DownloadFrom(path, 0, bytes, timeoutMs);
+}
+
+bool FileSharePeer::DownloadFrom(const std::wstring& path, int index, std::string& bytes, int timeoutMs) {
+  bytes.clear();
+  for (bool last = false; !last; ++index) {
+    std::string chunk;
+    if (!DownloadChunk(path, index, chunk, last, timeoutMs)) return false;
+    bytes += chunk;
+  }
+  return true;
 }
 
 bool FileSharePeer::Upload(const std::wstring& path, const std::string& bytes, int chunkLimit, int timeoutMs) {

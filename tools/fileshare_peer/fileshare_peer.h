@@ -35,6 +35,10 @@ class FileSharePeer {
   // Downloads a file by chunks of 64 KiB; false when any answer is missing or malformed, or the
   // server refused (a refused file reads as an empty one, as the protocol has it: `bytes` empty).
   bool Download(const std::wstring& path, std::string& bytes, int timeoutMs = 5000);
+  // The rest of a download from chunk `index` on (a download that went on after a pause).
+  bool DownloadFrom(const std::wstring& path, int index, std::string& bytes, int timeoutMs = 5000);
+  // One chunk: its bytes, and whether it was the file's last.
+  bool DownloadChunk(const std::wstring& path, int index, std::string& chunk, bool& last, int timeoutMs = 5000);
   // Uploads by chunks of 64 KiB; false when any chunk was refused or unanswered. Stops after
   // `chunkLimit` chunks when it is 0 or more (an upload cut short).
   bool Upload(const std::wstring& path, const std::string& bytes, int chunkLimit = -1, int timeoutMs = 5000);

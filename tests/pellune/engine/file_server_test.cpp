@@ -242,6 +242,36 @@ TEST_F(FileServerTest, AFileReplacedUnderItsNameIsStoredWithItsNewSizeButNotAnno
   EXPECT_NE(tree.find("<file name=\"lens.zov\" size=\"70000\""), std::string::npos);
 }
 
+TEST_F(FileServerTest, DownloadsThatStartAfterAnUploadReadTheNewFileAndThoseUnderWayFinishTheOld) {
+  MakeCourses();
+  const std::wstring path = L"\\Optics\\lens.zov";
+  const std::string fresh = RandomBytes(150000, 4);
+  Start();
+  // Two downloads under way when the upload replaces the file: one goes on, one starts again.
+  FileSharePeer& goingOn = Peer();
+  FileSharePeer& startingAgain = Peer();
+  std::string first, chunk, rest;
+  bool last = false;
+  ASSERT_TRUE(goingOn.DownloadChunk(path, 0, first, last));
+  ASSERT_TRUE(startingAgain.DownloadChunk(path, 0, chunk, last));
+  ASSERT_TRUE(Peer().Upload(path, fresh));
+
+  FileSharePeer& late = Peer();
+  std::string lateFirst;
+  ASSERT_TRUE(late.DownloadChunk(path, 0, lateFirst, last));
+  ASSERT_TRUE(goingOn.DownloadFrom(path, 1, rest));
+  EXPECT_EQ(Sha256(first + rest), Sha256(lens));
+  ASSERT_TRUE(late.DownloadFrom(path, 1, rest));
+  EXPECT_EQ(Sha256(lateFirst + rest), Sha256(fresh));
+  std::string whole;
+  ASSERT_TRUE(startingAgain.Download(path, whole));
+  EXPECT_EQ(Sha256(whole), Sha256(fresh));
+  ASSERT_TRUE(Peer().Download(path, whole));
+  EXPECT_EQ(Sha256(whole), Sha256(fresh));
+  // Nobody reads the old file any more.
+  EXPECT_EQ(server.Stats().openReads, 0u);
+}
+
 TEST_F(FileServerTest, AnUploadCutShortLeavesNothingOnceItsPeerIsGone) {
   MakeCourses();
   platform::testclock::Enable(true);

@@ -231,6 +231,34 @@ TEST_F(ChunkFileTest, ADownloadKeepsReadingTheOldContentWhileAnUploadReplacesIt)
   EXPECT_EQ(ReadSizes(path, 2), (std::vector<int>{65536, 4464}));
 }
 
+TEST_F(ChunkFileTest, ADownloadThatStartsReadsTheFileAsItIsNowWhileOneUnderWayKeepsItsOwn) {
+  const std::wstring path = L"\\Optics\\lens.zov";
+  const std::string before = Pattern(100000, 'a');
+  MakeFile(t.store + "/Optics/lens.zov", before);
+  TFileBlock early = Block(path, 0);
+  ASSERT_TRUE(ReadFileBlock(table, early, buffer.data(), "early"));
+
+  // Rewritten in place (a hand in the folder, not an upload): the same file, grown.
+  const std::string edited = Pattern(140000, 'e');
+  MakeFile(t.store + "/Optics/lens.zov", edited);
+  TFileBlock late = Block(path, 0);
+  ASSERT_TRUE(ReadFileBlock(table, late, buffer.data(), "late"));
+  EXPECT_EQ(late.total, 140000);
+  EXPECT_EQ(table.readFiles.size(), 2u);
+  early.index = 1;
+  ASSERT_TRUE(ReadFileBlock(table, early, buffer.data(), "early"));
+  EXPECT_EQ(early.csize, 100000 - 65536);  // the length it started with
+  EXPECT_EQ(table.readFiles.size(), 1u);
+
+  // Deleted: nothing more starts on it.
+  ASSERT_EQ(::unlink((t.store + "/Optics/lens.zov").c_str()), 0);
+  TFileBlock gone = Block(path, 0);
+  EXPECT_FALSE(ReadFileBlock(table, gone, buffer.data(), "other"));
+  late.index = 1;
+  ASSERT_TRUE(ReadFileBlock(table, late, buffer.data(), "late"));
+  EXPECT_EQ(late.csize, 65536);
+}
+
 TEST_F(ChunkFileTest, OneUploadOfANameAtATime) {
   const std::wstring path = L"\\Optics\\shared.zov";
   const std::string mine = Pattern(kChunkSize + 10, 'm');
