@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <iterator>
 
 namespace platform::sheet_detail {
 
@@ -52,7 +53,8 @@ void SheetModel::SetRows(int rows) {
     beginRemoveRows({}, rows, rows_ - 1);
   }
   for (Column& c : columns_) {
-    c.texts.resize(static_cast<size_t>(rows));
+    if (rows < rows_)
+      for (auto it = c.texts.begin(); it != c.texts.end();) it = it->first >= rows ? c.texts.erase(it) : std::next(it);
     c.cells.erase(c.cells.lower_bound(rows), c.cells.end());
   }
   flags_.resize(static_cast<size_t>(rows), 0);
@@ -72,7 +74,6 @@ void SheetModel::SetColumns(int cols) {
   if (cols > now) {
     beginInsertColumns({}, now, cols - 1);
     columns_.resize(static_cast<size_t>(cols));
-    for (int c = now; c < cols; ++c) columns_[static_cast<size_t>(c)].texts.resize(static_cast<size_t>(rows_));
     endInsertColumns();
   } else {
     beginRemoveColumns({}, cols, now - 1);
@@ -87,7 +88,8 @@ const QString& SheetModel::Text(int col, int row) const {
   if (row == kSheetHeaderRow1) return c.headers[0];
   if (row == kSheetHeaderRow2) return c.headers[1];
   if (row < 0 || row >= rows_) return EmptyText();
-  return c.texts[static_cast<size_t>(row)];
+  const auto it = c.texts.find(row);
+  return it == c.texts.end() ? EmptyText() : it->second;
 }
 
 bool SheetModel::SetText(int col, int row, const QString& text, bool signal) {
@@ -99,9 +101,11 @@ bool SheetModel::SetText(int col, int row, const QString& text, bool signal) {
     return true;
   }
   if (row < 0 || row >= rows_) return false;
-  QString& cell = c.texts[static_cast<size_t>(row)];
-  if (cell == text) return true;
-  cell = text;
+  if (Text(col, row) == text) return true;
+  if (text.isEmpty())
+    c.texts.erase(row);
+  else
+    c.texts[row] = text;
   if (signal) {
     const QModelIndex i = index(row, col);
     emit dataChanged(i, i, {Qt::DisplayRole});

@@ -7,6 +7,7 @@
 #include <QStyledItemDelegate>
 
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/controls/spreadsheet.h"
@@ -62,7 +63,9 @@ class SheetModel : public QAbstractTableModel {
 
  private:
   struct Column {
-    std::vector<QString> texts;
+    // Only the cells written hold a text: a table pane writes the rows in view, so a column of
+    // 25000 rows costs what is on show, not a string a row.
+    std::unordered_map<int, QString> texts;
     QString headers[2];
     CellAttr base;
     std::map<int, CellAttr> cells;

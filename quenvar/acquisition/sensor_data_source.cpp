@@ -1,7 +1,5 @@
 #include "quenvar/acquisition/sensor_data_source.h"
 
-#include <arpa/inet.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -48,10 +46,6 @@ int CollectState() {
 
 }  // namespace
 
-std::uint32_t DefaultCollectorAddress() {
-  return htonl(0xC0A80401u);  // 192.168.4.1
-}
-
 // The engine's hidden window: hands every message to the engine.
 class CSensorDataSource::Window : public platform::MessageWindow {
  public:
@@ -76,8 +70,8 @@ CSensorDataSource& CSensorDataSource::GetInstance() {
 
 CSensorDataSource::CSensorDataSource() {
   networkAddress_ = static_cast<std::uint32_t>(
-      platform::GetProfileInt(kSection, L"ipaddr", static_cast<int>(DefaultCollectorAddress())));
-  networkPort_ = platform::GetProfileInt(kSection, L"port", kDefaultCollectorPort);
+      platform::GetProfileInt(kSection, L"ipaddr", static_cast<int>(kDefaultLinkAddress)));
+  networkPort_ = platform::GetProfileInt(kSection, L"port", kDefaultLinkPort);
   usbSwitch_ = platform::GetProfileInt(kSection, L"connect_usb", 1);
   networkSwitch_ = platform::GetProfileInt(kSection, L"connect_wifi", 1);
 }

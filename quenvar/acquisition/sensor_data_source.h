@@ -27,6 +27,7 @@
 #include "quenvar/acquisition/collector.h"
 #include "quenvar/acquisition/collector_discovery.h"
 #include "quenvar/acquisition/sensor_channel.h"
+#include "quenvar/acquisition/tcp_link.h"
 
 class CCollectionDoc;
 class TCollectionOption;
@@ -42,11 +43,6 @@ enum : platform::TimerId {
 constexpr unsigned kStartDiscoveryMs = 500;
 constexpr unsigned kRefreshValuesMs = 200;
 constexpr unsigned kPullSamplesMs = 100;
-
-// The network collector module's own address (192.168.4.1, network byte order), the default of
-// the profile's Collector/ipaddr; its TCP port is 8899.
-std::uint32_t DefaultCollectorAddress();
-constexpr int kDefaultCollectorPort = 8899;
 
 // The highest rate the collectors are asked for while no collection runs.
 constexpr double kIdleRateLimit = 2000;
@@ -161,7 +157,7 @@ class CSensorDataSource : public ICollectionEngine, public CollectorEngine {
   int usbSwitch_ = 1;
   int networkSwitch_ = 1;
   std::uint32_t networkAddress_ = 0;
-  int networkPort_ = kDefaultCollectorPort;
+  int networkPort_ = kDefaultLinkPort;
   // The grid row at which a "Start Collection" condition was met.
   std::uint32_t triggerRow_ = 0;
   bool pulling_ = false;

@@ -21,8 +21,10 @@ enum : unsigned {
   WM_LINK_LOST = 1654,       // failure, peer closed, silence, or the worker ended
 };
 
+// The collector's Wi-Fi module as it comes: its address (192.168.10.1, network byte order) and
+// port, the defaults of the profile's Collector/ipaddr and port and of the connection dialog.
 constexpr int kDefaultLinkPort = 8899;
-constexpr std::uint32_t kDefaultLinkAddress = 0x010AA8C0;  // 192.168.10.1, network byte order
+constexpr std::uint32_t kDefaultLinkAddress = 0x010AA8C0;
 constexpr unsigned kLinkSilenceMs = 2000;
 constexpr unsigned kLinkStopMs = 200;
 constexpr int kLinkPoolWaitMs = 10;  // the worker's pause while the block pool is empty

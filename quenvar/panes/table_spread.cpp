@@ -225,18 +225,30 @@ void CTableSpread::RefreshRows(int firstRow, bool recount, int lastRow) {
 void CTableSpread::FillAroundTop() {
   int col = 0, top = 0;
   GetTopLeftCell(&col, &top);
-  FillRows(std::max(1, top - kRowsAboveTop), std::min(top + kRowsBelowTop, GetMaxRows()));
+  const int first = std::max(1, top - kRowsAboveTop), last = std::min(top + kRowsBelowTop, GetMaxRows());
+  for (int r = writtenFirst_; r <= std::min(writtenLast_, GetMaxRows()); ++r) {
+    if (r >= first && r <= last) continue;
+    for (int c = 1; c <= TableColumns(); ++c) SetText(c, r, std::wstring());
+    SetRowUserFlag(r, false);
+  }
+  writtenFirst_ = first;
+  writtenLast_ = first - 1;
+  FillRows(first, last);
 }
 
 void CTableSpread::FillRows(int firstRow, int lastRow) {
   std::vector<const TVarColumn*> columns;
   for (int c = 1; c <= TableColumns(); ++c) columns.push_back(ColumnAt(c));
-  for (int r = std::max(firstRow, 1); r <= lastRow; ++r) {
+  firstRow = std::max(firstRow, 1);
+  for (int r = firstRow; r <= lastRow; ++r) {
     if (GetRowUserFlag(r)) continue;
     for (std::size_t i = 0; i < columns.size(); ++i)
       SetText(static_cast<int>(i) + 1, r, columns[i] ? CellTextOnOneLine(*columns[i], r - 1) : std::wstring());
     SetRowUserFlag(r, true);
   }
+  if (firstRow > lastRow) return;
+  writtenFirst_ = writtenLast_ < writtenFirst_ ? firstRow : std::min(writtenFirst_, firstRow);
+  writtenLast_ = std::max(writtenLast_, lastRow);
 }
 
 // ---- what the user does ----------------------------------------------------------------------

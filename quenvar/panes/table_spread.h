@@ -82,6 +82,8 @@ class CTableSpread : public TSpread {
   // Marks data rows first .. last for writing again (last -1 with `recount`: to the end, with
   // the row count taken from the columns) and writes those in reach of the view.
   void RefreshRows(int firstRow, bool recount, int lastRow = -1);
+  // Writes the rows in reach of the view and forgets the texts of rows written before that are
+  // out of reach now, so a long live table keeps the texts of the rows near its view only.
   void FillAroundTop();
   void ApplyFont();
   void OnSheetClick(int col, int row);
@@ -97,4 +99,5 @@ class CTableSpread : public TSpread {
   QFont cellFont_;
   std::set<ObjectId> edited_;  // columns edited and not yet announced, by id: one may vanish meanwhile
   bool fromGraph_ = false;     // a graph's selection is being applied: do not pass it back
+  int writtenFirst_ = 1, writtenLast_ = 0;  // the rows that may hold written texts
 };

@@ -8,17 +8,16 @@
 // offers (800,000 readings a second in all, sent untimed), 2000 the fastest sent with times.
 // QUENVAR_BENCH_SECONDS shortens the minute.
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/support/live_collection.h"
 #include "platform/core/profile.h"
 #include "platform/core/string_table.h"
 #include "platform/devices/serial_ports.h"
@@ -29,54 +28,16 @@
 
 namespace {
 
-double ThreadCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double WallSeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// The simulated collectors, as the USB enumeration would list them.
-class SimulatedPorts : public platform::SerialPortEnumerator {
- public:
-  explicit SimulatedPorts(std::vector<std::string> devices) : devices_(std::move(devices)) {}
-  std::vector<platform::SerialPortInfo> Enumerate() override {
-    std::vector<platform::SerialPortInfo> ports;
-    for (const std::string& devnode : devices_) {
-      platform::SerialPortInfo port;
-      port.devnode = devnode;
-      port.vendorId = 0x0483;
-      port.productId = 0x5740;
-      port.identity = "usb-" + devnode;
-      ports.push_back(port);
-    }
-    return ports;
-  }
-
- private:
-  std::vector<std::string> devices_;
-};
+using bench_support::RunUntil;
+using bench_support::SimulatedPorts;
+using bench_support::ThreadCpuSeconds;
+using bench_support::WallSeconds;
 
 class NoNotices : public platform::DeviceChangeNotifier {
  public:
   bool Start(platform::Handle) override { return true; }
   void Stop() override {}
 };
-
-// Runs the event loop as the program does, sleeping while nothing is due (the engine's 200 ms
-// timer wakes it at the latest), until `done` holds or `seconds` pass.
-template <class Done>
-bool RunUntil(Done done, double seconds) {
-  const double deadline = WallSeconds() + seconds;
-  while (!done()) {
-    if (WallSeconds() > deadline) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-  }
-  return true;
-}
 
 void BM_CollectWithTwoCollectors(benchmark::State& state) {
   const double rate = static_cast<double>(state.range(0));

@@ -47,7 +47,7 @@ IpAddressControl* AddressControl(const Dialog& dialog, int id) {
 }  // namespace
 
 std::uint32_t DefaultSearchFirst() {
-  return ntohl(DefaultCollectorAddress());
+  return ntohl(kDefaultLinkAddress);
 }
 
 std::uint32_t DefaultSearchLast() {
@@ -73,7 +73,7 @@ bool CConnectCollectorDlg::OnInitDialog() {
   AddressControl(*this, IDC_CONNECT_ADDRESS)->SetAddress(m_dwAddress);
   SetDlgItemText(GetSafeHwnd(), IDC_CONNECT_PORT, std::to_wstring(m_nPort));
   SetDlgItemText(GetSafeHwnd(), IDC_CONNECT_DEFAULT_ADDRESS,
-                 LoadStringWith(IDS_CONNECT_DEFAULT_ADDRESS, FormatIpAddress(ntohl(DefaultCollectorAddress()))));
+                 LoadStringWith(IDS_CONNECT_DEFAULT_ADDRESS, FormatIpAddress(ntohl(kDefaultLinkAddress))));
   const bool startup = GetProfileInt(L"UI", L"ConnectDlgAutoShow", 1) != 0;
   Item<ButtonControl>(IDC_CONNECT_STARTUP)->SetCheck(startup ? BST_CHECKED : BST_UNCHECKED);
   return true;

@@ -314,12 +314,19 @@ bool CRuvaDocBase::ApplyColumnOptions(const TVarColumn& edited) {
     column->VarObjectPrecisionDecimal = edited.VarObjectPrecisionDecimal;
     code |= BC_PRECISION_CHANGED;
   }
-  column->VarObjectColor = edited.VarObjectColor;
-  column->ColumnProtected = edited.ColumnProtected;
-  column->ColumnUserEditable = edited.ColumnUserEditable;
-  column->ColumnGraphPointStyle = edited.ColumnGraphPointStyle;
-  column->ColumnGraphPointSize = edited.ColumnGraphPointSize;
-  column->RecountPoolEntries();
+  // The look has no code of its own: the panes take a column's look anew on BC_MODE_CHANGED.
+  if (column->VarObjectColor != edited.VarObjectColor || column->ColumnProtected != edited.ColumnProtected ||
+      column->ColumnUserEditable != edited.ColumnUserEditable ||
+      column->ColumnGraphPointStyle != edited.ColumnGraphPointStyle ||
+      column->ColumnGraphPointSize != edited.ColumnGraphPointSize) {
+    column->VarObjectColor = edited.VarObjectColor;
+    column->ColumnProtected = edited.ColumnProtected;
+    column->ColumnUserEditable = edited.ColumnUserEditable;
+    column->ColumnGraphPointStyle = edited.ColumnGraphPointStyle;
+    column->ColumnGraphPointSize = edited.ColumnGraphPointSize;
+    column->RecountPoolEntries();
+    code |= BC_MODE_CHANGED;
+  }
   if (column->ColumnVarMode != edited.ColumnVarMode) {
     code |= BC_MODE_CHANGED;
     if (column->ColumnVarMode == CVM_FORMULA) {

@@ -72,9 +72,9 @@ class CRuvaDocBase : public IDocumentServices {
   // same message to each of its columns; the comments are always taken. False for an unknown set.
   bool ApplyVarSetOptions(const TVarSet& edited);
   // Takes an edited copy back: BC_NAME_CHANGED for name or units, BC_PRECISION_CHANGED for the
-  // decimal places, BC_MODE_CHANGED for the kind, and 0xE2 more when a formula column stops being
-  // one (its formula source is destroyed). Colour, protection, editability and the point style
-  // and size are taken without a code. False for an unknown column.
+  // decimal places, BC_MODE_CHANGED for the kind or the look (colour, protection, editability,
+  // point style and size: the panes draw the column anew), and 0xE2 more when a formula column
+  // stops being one (its formula source is destroyed). False for an unknown column.
   bool ApplyColumnOptions(const TVarColumn& edited);
   // Keeps a non-empty name no other column of the set bears (true); otherwise, an empty name
   // first becoming "Column", numbers it on until it is free (false).

@@ -103,7 +103,8 @@ class TDocument : public TBroadcast, public IDataSourceOwner, public ICollection
 
  private:
   void DestroyContents();
-  bool LoadFrom(const pugi::xml_document& xml, std::string guidance);
+  // `rows`: the columns' rows that were read beside the tree.
+  bool LoadFrom(const pugi::xml_document& xml, const platform::XmlRowRuns& rows, std::string guidance);
   bool RefuseLoad(LoadRefusal why);
   // Every object the document owns is registered under its own id, and nothing else is.
   bool OwnsExactlyTheRegistry() const;

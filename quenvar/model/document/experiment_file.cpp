@@ -77,11 +77,14 @@ constexpr platform::XmlReadLimits kLimits{kMaxExperimentXmlDepth, SIZE_MAX};
 
 }  // namespace
 
-bool ParseExperimentFile(std::string& bytes, pugi::xml_document& xml, std::string& guidance, LoadRefusal* refusal) {
+bool ParseExperimentFile(std::string& bytes, pugi::xml_document& xml, std::string& guidance, LoadRefusal* refusal,
+                         platform::XmlRowRuns* rows) {
   xml.reset();
   guidance.clear();
+  if (rows) rows->Clear();
   const auto refuse = [&](LoadRefusal why) {
     xml.reset();
+    if (rows) rows->Clear();
     if (refusal) *refusal = why;
     return false;
   };
@@ -93,7 +96,7 @@ bool ParseExperimentFile(std::string& bytes, pugi::xml_document& xml, std::strin
   std::string_view stored;
   if (FindTail(bytes, xmlEnd, stored)) {
     guidance = platform::FromTextStreamBytes(stored);
-    if (!platform::ParseXmlInPlace(xml, bytes.data(), xmlEnd, kLimits)) {
+    if (!platform::ParseXmlInPlace(xml, bytes.data(), xmlEnd, kLimits, rows)) {
       guidance.clear();
       return refuse(LoadRefusal::NotXml);
     }
@@ -119,7 +122,7 @@ bool ParseExperimentFile(std::string& bytes, pugi::xml_document& xml, std::strin
 }
 
 bool ReadExperimentFile(const std::string& path, std::string& bytes, pugi::xml_document& xml, std::string& guidance,
-                        LoadRefusal* refusal) {
+                        LoadRefusal* refusal, platform::XmlRowRuns* rows) {
   xml.reset();
   guidance.clear();
   const auto refuse = [&](LoadRefusal why) {
@@ -134,5 +137,5 @@ bool ReadExperimentFile(const std::string& path, std::string& bytes, pugi::xml_d
     case platform::FileRead::kTooLarge:
       return refuse(LoadRefusal::TooLarge);
   }
-  return ParseExperimentFile(bytes, xml, guidance, refusal);
+  return ParseExperimentFile(bytes, xml, guidance, refusal, rows);
 }

@@ -54,9 +54,11 @@ bool WriteExperimentFile(const std::string& path, const std::function<void(platf
 // (`xml` then points into `bytes` and changed them: keep them while `xml` is used); any other
 // file is parsed whole from a copy and its guidance found by its last GuidanceLength element,
 // none when that points outside the file. `refusal`, when given, says why it returned false.
+// With `rows`, runs of rows of their form in the part parsed where it lies are read beside the
+// tree, pointing into `bytes`.
 bool ParseExperimentFile(std::string& bytes, pugi::xml_document& xml, std::string& guidance,
-                         LoadRefusal* refusal = nullptr);
+                         LoadRefusal* refusal = nullptr, platform::XmlRowRuns* rows = nullptr);
 // The same for a file on disk, read into `bytes`; false too when it cannot be read or is too
 // large.
 bool ReadExperimentFile(const std::string& path, std::string& bytes, pugi::xml_document& xml, std::string& guidance,
-                        LoadRefusal* refusal = nullptr);
+                        LoadRefusal* refusal = nullptr, platform::XmlRowRuns* rows = nullptr);

@@ -2,7 +2,7 @@
 // TCP: the collector plugged in, its sensors identified into columns, a collection by time with
 // the graph, the table and the meter of the default page following it, a formula column and a
 // linear fit on what was recorded, the file saved, the program closed and started again on the
-// file: the same values, pages and fit.
+// file: the same values, pages and fit. A colour changed in the data browser reaches the graph.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +13,8 @@
 
 #include "platform/core/paths.h"
 #include "platform/core/text.h"
+#include "platform/ui/colour_picker.h"
+#include "platform/ui/window_helpers.h"
 #include "quenvar/acquisition/sensor_table.h"
 #include "quenvar/model/formula/formula_column.h"
 #include "quenvar/model/page/dial_pane.h"
@@ -20,6 +22,7 @@
 #include "quenvar/model/page/pane_view.h"
 #include "quenvar/model/page/table_pane.h"
 #include "quenvar/panes/table_spread.h"
+#include "quenvar/panes/var_set_list_tree.h"
 #include "tests/quenvar/app/end_to_end_fixture.h"
 
 using namespace platform;
@@ -221,5 +224,34 @@ INSTANTIATE_TEST_SUITE_P(Transports, CollectionToFileTest, ::testing::Values(Tra
                          [](const ::testing::TestParamInfo<Transport>& info) {
                            return info.param == Transport::Pty ? "PseudoTerminal" : "LoopbackTcp";
                          });
+
+}  // namespace
+
+namespace {
+
+TEST_F(EndToEndTest, AColourChosenInTheColumnPanelRedrawsThePanesAndMarksTheExperimentModified) {
+  Start();
+  const TGraphPane* graph = dynamic_cast<const TGraphPane*>(Graph()->GetPane());
+  ASSERT_EQ(graph->PlotYColumnIDs, std::vector<ObjectId>{kDefaultColumnYId});
+  const ObjectId y = kDefaultColumnYId;
+  dialoghook::OnNextModal([&](Handle h) {
+    CVarTreeOptionXDlg* page = dynamic_cast<CRuvaOptionXDlg*>(FromHandle(h))->VarTreePage();
+    CVarSetListTree* tree = page->Tree();
+    tree->SelectItem(TreeItemByData(*tree, y, TVI_ROOT));
+    ASSERT_TRUE(PumpUntil([&] { return page->GetSelectedObjectId() == y && page->ColumnPanel(); }));
+    CVarOptionXDlg* panel = page->ColumnPanel();
+    ASSERT_TRUE(PumpUntil([&] { return GetDlgItemText(panel->GetSafeHwnd(), CVarOptionXDlg::IDC_NAME) == L"Y"; }));
+    dialoghook::Answer(IDOK, L"255");  // red
+    ASSERT_TRUE(panel->Item<CColourPicker>(CVarOptionXDlg::IDC_COLOUR)->Choose());
+    ASSERT_TRUE(ClickDlgButton(panel->GetSafeHwnd(), CVarOptionXDlg::IDC_SAVE));
+    ClickDlgButton(h, IDCLOSE);
+  });
+  EXPECT_FALSE(doc->IsModified());
+  Run(ID_DATA_BROWSER);
+  EXPECT_EQ(FindVarColumn(y)->VarObjectColor, 255u);
+  EXPECT_TRUE(doc->IsModified());
+  testing_support::PumpEvents();
+  EXPECT_EQ(Graph()->Chart()->Layer(1)->Curve(1)->LineColour(), 255u);
+}
 
 }  // namespace

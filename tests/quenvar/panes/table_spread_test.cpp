@@ -147,7 +147,7 @@ TEST_F(TableSpreadTest, TheSheetShowsTheTablesColumnsWithTwoHeaderRows) {
   EXPECT_EQ(sheet->GetText(1, kSheetHeaderRow2), L"t\n(s)");
 }
 
-TEST_F(TableSpreadTest, OnlyTheRowsInViewAreWrittenWhereverTheTableScrolls) {
+TEST_F(TableSpreadTest, OnlyTheRowsInViewAreWrittenAndKeptWhereverTheTableScrolls) {
   for (TVarColumn* column : {x, y}) Fill(column, 30000);
   TVarColumn* a = AddColumn(DefaultSet(), L"A");
   TVarColumn* b = AddColumn(DefaultSet(), L"B");
@@ -170,7 +170,14 @@ TEST_F(TableSpreadTest, OnlyTheRowsInViewAreWrittenWhereverTheTableScrolls) {
     EXPECT_EQ(sheet->GetText(3, target), std::to_wstring(2 * (target - 1))) << target;
     EXPECT_TRUE(sheet->GetRowUserFlag(top)) << target;
     EXPECT_LE(FilledRows() - filledBefore, 126) << target;
+    // The rows left behind let go of their texts: a long table keeps what is near its view.
+    EXPECT_LE(FilledRows(), 126) << target;
   }
+  EXPECT_EQ(sheet->GetText(3, 20000), L"");
+  EXPECT_EQ(sheet->GetText(3, 29990), L"");
+  sheet->ShowCell(1, 20000, 9);
+  testing_support::PumpEvents();
+  EXPECT_EQ(sheet->GetText(3, 20000), L"39998");
   // A new precision writes the rows in view again, and only those.
   a->VarObjectPrecisionDecimal = 1;
   PublishChange(a, BC_PRECISION_CHANGED);

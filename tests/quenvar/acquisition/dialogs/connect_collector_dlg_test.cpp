@@ -81,7 +81,7 @@ TEST_F(ConnectDialogTest, OkWritesTheNetworkTargetAndTheEngineLinksToItOnce) {
     EXPECT_FALSE(Checked(d, IDC_CONNECT_NETWORK));
     EXPECT_EQ(Address(d, IDC_CONNECT_ADDRESS), kLoopback);
     EXPECT_EQ(Text(d, IDC_CONNECT_PORT), L"8899");
-    EXPECT_EQ(Text(d, IDC_CONNECT_DEFAULT_ADDRESS), L"(default 192.168.4.1)");
+    EXPECT_EQ(Text(d, IDC_CONNECT_DEFAULT_ADDRESS), L"(default 192.168.10.1)");
     Check(d, IDC_CONNECT_NETWORK, true);
     SetDlgItemText(d, IDC_CONNECT_PORT, std::to_wstring(module.Port()));
     ClickDlgButton(d, IDOK);
@@ -213,8 +213,8 @@ TEST_F(SearchDialogTest, TheModulesThatAnswerAreListedAndTheChosenOneGoesToTheCo
     dialoghook::OnNextModal([&](Handle search) {
       auto* dialog = dynamic_cast<CConnectSearchXDlg*>(FromHandle(search));
       ASSERT_NE(dialog, nullptr);
-      EXPECT_EQ(Text(search, IDC_SEARCH_FIRST), L"192.168.4.1");
-      EXPECT_EQ(Text(search, IDC_SEARCH_LAST), L"192.168.4.11");
+      EXPECT_EQ(Text(search, IDC_SEARCH_FIRST), L"192.168.10.1");
+      EXPECT_EQ(Text(search, IDC_SEARCH_LAST), L"192.168.10.11");
       ASSERT_TRUE(PumpUntil([&] { return dialog->Search()->ListenPort() != 0; }));
       listenPort = dialog->Search()->ListenPort();
       for (const auto& m : modules) m->SetReplyPort(listenPort);

@@ -260,7 +260,9 @@ TEST_F(ApplicationDocument, AColumnEditPublishesWhatChanged) {
          c.ColumnGraphPointStyle = 16;
          c.ColumnGraphPointSize = 3;
        },
-       0},
+       BC_MODE_CHANGED},
+      {"only the colour", [](TVarColumn& c) { c.VarObjectColor = 0xFF00; }, BC_MODE_CHANGED},
+      {"nothing", [](TVarColumn&) {}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
