@@ -1,6 +1,7 @@
 #include "platform/core/text_file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
@@ -125,6 +126,19 @@ std::string FromTextStreamBytes(std::string_view bytes) {
   return out;
 }
 
+namespace {
+
+// Faulting in a large buffer page by page costs more than reading the file into it; where the
+// system gives huge pages on request, the whole 2 MiB pages inside the buffer take them.
+void AskForHugePages(char* data, std::size_t size) {
+  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kHuge - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+}  // namespace
+
 FileRead ReadFileWithin(const std::string& path, std::size_t limit, std::string& out) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return FileRead::kCannotRead;
@@ -138,6 +152,8 @@ FileRead ReadFileWithin(const std::string& path, std::size_t limit, std::string&
   // One byte beyond the limit is enough to know a file is too large.
   const std::size_t cap = limit < SIZE_MAX ? limit + 1 : SIZE_MAX;
   std::string data;
+  data.reserve(std::min(size + 1, cap));
+  AskForHugePages(data.data(), data.capacity());
   data.resize(std::min(size + 1, cap));  // the byte after a known size shows a file that grew
   std::size_t have = 0;
   bool failed = false;

@@ -1,7 +1,9 @@
 #include "platform/core/xml_form.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "platform/core/text.h"
@@ -106,8 +108,10 @@ bool IsBlank(std::string_view text) {
 
 // Decodes every value below the document and checks the limits, walking without recursion. A
 // text that holds no '&' (`references` false) has no attribute to decode, and with no node limit
-// the attributes need no visit at all.
-bool DecodeTree(pugi::xml_document& doc, const XmlReadLimits& limits, bool references) {
+// the attributes need no visit at all. `onElement(element, depth, nodes)` sees each element in
+// document order and may add to the nodes counted; false refuses the document.
+template <class OnElement>
+bool DecodeTree(pugi::xml_document& doc, const XmlReadLimits& limits, bool references, OnElement onElement) {
   const bool visitAttributes = references || limits.maxNodes != SIZE_MAX;
   std::vector<pugi::xml_node> blanks;  // TinyXML keeps no text that is only white space
   std::size_t nodes = 0;
@@ -117,7 +121,7 @@ bool DecodeTree(pugi::xml_document& doc, const XmlReadLimits& limits, bool refer
     if (++nodes > limits.maxNodes) return false;
     const pugi::xml_node_type type = node.type();
     if (type == pugi::node_element) {
-      if (depth > limits.maxDepth) return false;
+      if (depth > limits.maxDepth || !onElement(node, depth, nodes)) return false;
       if (visitAttributes) {
         for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
           if (++nodes > limits.maxNodes) return false;
@@ -217,13 +221,80 @@ void WriteTree(const pugi::xml_node& top, XmlWriter& out) {
 // No escapes and no line-end changes: values are decoded afterwards as TinyXML decodes them.
 constexpr unsigned kParseFlags = pugi::parse_cdata | pugi::parse_declaration;
 
+template <class OnElement>
 bool Decoded(pugi::xml_document& doc, const pugi::xml_parse_result& result, const XmlReadLimits& limits,
-             bool references) {
-  if (!result || !doc.document_element() || !DecodeTree(doc, limits, references)) {
+             bool references, OnElement onElement) {
+  if (!result || !doc.document_element() || !DecodeTree(doc, limits, references, onElement)) {
     doc.reset();
     return false;
   }
   return true;
+}
+
+bool Decoded(pugi::xml_document& doc, const pugi::xml_parse_result& result, const XmlReadLimits& limits,
+             bool references) {
+  return Decoded(doc, result, limits, references, [](const pugi::xml_node&, int, std::size_t&) { return true; });
+}
+
+// The white space pugixml passes over between elements.
+bool IsParsedSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Rows are scanned eight bytes at a time: a byte-by-byte loop costs more than the rest of reading
+// them. Word(p) holds p[0] in its lowest byte.
+std::uint64_t Word(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  word = __builtin_bswap64(word);
+#endif
+  return word;
+}
+
+constexpr std::uint64_t kLowBits = 0x7F7F7F7F7F7F7F7Full;
+constexpr std::uint64_t kHighBits = ~kLowBits;
+
+// The high bit of each byte of `word` that equals `c`, and no other bit.
+std::uint64_t BytesEqual(std::uint64_t word, unsigned char c) {
+  const std::uint64_t x = word ^ (0x0101010101010101ull * c);
+  return ~(((x & kLowBits) + kLowBits) | x | kLowBits);
+}
+
+// The first byte in [p, end) that is no white space to pugixml, else end.
+[[gnu::always_inline]] inline const char* SkipParsedSpace(const char* p, const char* end) {
+  for (; end - p >= 8; p += 8) {
+    const std::uint64_t w = Word(p);
+    const std::uint64_t other =
+        ~(BytesEqual(w, ' ') | BytesEqual(w, '\t') | BytesEqual(w, '\r') | BytesEqual(w, '\n')) & kHighBits;
+    if (other) return p + (__builtin_ctzll(other) >> 3);
+  }
+  while (p != end && IsParsedSpace(*p)) ++p;
+  return p;
+}
+
+// The end of a value: the first '"', '&' or NUL in [p, end), else end.
+[[gnu::always_inline]] inline const char* FindValueEnd(const char* p, const char* end) {
+  for (; end - p >= 8; p += 8) {
+    const std::uint64_t w = Word(p);
+    const std::uint64_t found = BytesEqual(w, '"') | BytesEqual(w, '&') | BytesEqual(w, '\0');
+    if (found) return p + (__builtin_ctzll(found) >> 3);
+  }
+  while (p != end && *p != '"' && *p != '&' && *p != '\0') ++p;
+  return p;
+}
+
+// Whether [p, end) starts with the `size` bytes at `bytes`, compared eight at a time.
+[[gnu::always_inline]] inline bool SameBytes(const char* p, const char* end, const char* bytes, std::size_t size) {
+  if (static_cast<std::size_t>(end - p) < size) return false;
+  if (size < 8) return std::memcmp(p, bytes, size) == 0;
+  for (std::size_t i = 0; i + 8 < size; i += 8)
+    if (Word(p + i) != Word(bytes + i)) return false;
+  return Word(p + size - 8) == Word(bytes + size - 8);
+}
+
+bool StartsWith(const char* p, const char* end, std::string_view prefix) {
+  return static_cast<std::size_t>(end - p) >= prefix.size() && std::memcmp(p, prefix.data(), prefix.size()) == 0;
 }
 
 }  // namespace
@@ -235,12 +306,175 @@ bool ParseXml(pugi::xml_document& doc, std::string_view text, const XmlReadLimit
   return Decoded(doc, doc.load_buffer(text.data(), text.size(), kParseFlags, pugi::encoding_utf8), limits, references);
 }
 
-bool ParseXmlInPlace(pugi::xml_document& doc, char* text, std::size_t size, const XmlReadLimits& limits) {
+bool ParseXmlInPlace(pugi::xml_document& doc, char* text, std::size_t size, const XmlReadLimits& limits,
+                     XmlRowRuns* rows) {
   doc.reset();
-  if (const void* nul = std::memchr(text, '\0', size))
+  if (rows) {
+    rows->FindRuns(text, size);
+    size = rows->UpToNul(text, size);
+    if (!rows->runs_.empty() && rows->ParseBeside(doc, text, size, limits)) return true;
+    rows->Clear();
+  } else if (const void* nul = std::memchr(text, '\0', size)) {
     size = static_cast<std::size_t>(static_cast<const char*>(nul) - text);
+  }
   const bool references = std::memchr(text, '&', size) != nullptr;
   return Decoded(doc, doc.load_buffer_inplace(text, size, kParseFlags, pugi::encoding_utf8), limits, references);
+}
+
+bool XmlRowRun::Cursor::Next(std::string_view& value) {
+  if (left_ == 0) return false;
+  --left_;
+  __builtin_prefetch(at_ + 1024);
+  // The run was read whole before, so each row is white space, the row's start, the value up to a
+  // quote, and " />" or "/>".
+  const char* start = run_.sameStart_ != 0 ? at_ + run_.sameStart_ : SkipParsedSpace(at_, run_.end_) + run_.rowStart_;
+  at_ = FindValueEnd(start, run_.end_);
+  value = std::string_view(start, static_cast<std::size_t>(at_ - start));
+  at_ += 1 + (run_.sameEnd_ != 0 ? run_.sameEnd_ : at_[1] == ' ' ? 3 : 2);
+  return true;
+}
+
+XmlRowRuns::XmlRowRuns(std::string_view container, std::string_view row, std::string_view attribute) {
+  startTag_.append("<").append(container).append(">");
+  endTag_.append("</").append(container).append(">");
+  rowStart_.append("<").append(row).append(" ").append(attribute).append("=\"");
+  if (rowStart_.size() <= 8) {
+    char padded[8] = {};
+    std::memcpy(padded, rowStart_.data(), rowStart_.size());
+    rowWord_ = Word(padded);
+    rowMask_ = rowStart_.size() == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * rowStart_.size())) - 1;
+  }
+}
+
+const XmlRowRun* XmlRowRuns::Find(const pugi::xml_node& container) const {
+  const char* name = container.name();
+  // Found in document order, the containers' names lie in ascending order in the parsed copy.
+  const auto at = std::lower_bound(runs_.begin(), runs_.end(), name, [](const XmlRowRun& run, const char* key) {
+    return std::less<const char*>()(run.container_, key);
+  });
+  return at != runs_.end() && at->container_ == name ? &*at : nullptr;
+}
+
+std::size_t XmlRowRuns::UpToNul(const char* text, std::size_t size) {
+  const char* from = text;
+  for (std::size_t k = 0; k <= runs_.size(); ++k) {
+    const char* to = k < runs_.size() ? runs_[k].begin_ : text + size;
+    if (const void* nul = std::memchr(from, '\0', static_cast<std::size_t>(to - from))) {
+      runs_.resize(k);
+      return static_cast<std::size_t>(static_cast<const char*>(nul) - text);
+    }
+    if (k < runs_.size()) from = runs_[k].end_;
+  }
+  return size;
+}
+
+bool XmlRowRuns::ParseBeside(pugi::xml_document& doc, const char* text, std::size_t size,
+                             const XmlReadLimits& limits) {
+  // The text without the runs is parsed from a copy, which the document owns; the text stays
+  // whole, for the values and for a parse of all of it should the copy not read as it would.
+  std::size_t rest = size;
+  for (const XmlRowRun& run : runs_) rest -= static_cast<std::size_t>(run.end_ - run.begin_);
+  auto* copy = static_cast<char*>(pugi::get_memory_allocation_function()(rest));
+  if (!copy) return false;
+  std::vector<const char*> names;  // where each container's name lies in the copy
+  names.reserve(runs_.size());
+  char* to = copy;
+  const char* from = text;
+  for (const XmlRowRun& run : runs_) {
+    to = std::copy(from, run.begin_, to);
+    names.push_back(to - startTag_.size() + 1);
+    from = run.end_;
+  }
+  std::copy(from, text + size, to);
+  // No run holds a reference, so the copy holds one when the text does.
+  const bool references = std::memchr(copy, '&', rest) != nullptr;
+  // Each run's container must turn up in the tree where its start tag lies in the copy: then the
+  // parser was among elements there, as it would have been in the whole text, and the tree is the
+  // whole text's tree without the rows. Otherwise the start tag lay in a comment, a CDATA section
+  // or an attribute value, and the whole text is parsed after all.
+  std::size_t found = 0;
+  const auto findRun = [&](const pugi::xml_node& element, int depth, std::size_t& nodes) {
+    if (found == runs_.size() || element.name() != names[found]) return true;
+    XmlRowRun& run = runs_[found++];
+    run.container_ = element.name();
+    nodes += 2 * run.rows_;  // an element and an attribute each
+    return depth < limits.maxDepth && nodes <= limits.maxNodes;
+  };
+  if (Decoded(doc, doc.load_buffer_inplace_own(copy, rest, kParseFlags, pugi::encoding_utf8), limits, references,
+              findRun) &&
+      found == runs_.size())
+    return true;
+  doc.reset();
+  return false;
+}
+
+void XmlRowRuns::FindRuns(const char* text, std::size_t size) {
+  runs_.clear();
+  if (startTag_.empty()) return;
+  const std::string_view all(text, size);
+  for (std::size_t at = all.find(startTag_); at != std::string_view::npos; at = all.find(startTag_, at)) {
+    XmlRowRun run;
+    run.begin_ = text + at + startTag_.size();
+    if (ReadRun(run, text + size)) {
+      runs_.push_back(run);
+      at = static_cast<std::size_t>(run.end_ - text) + endTag_.size();
+    } else {
+      at += startTag_.size();
+    }
+  }
+}
+
+bool XmlRowRuns::ReadRun(XmlRowRun& run, const char* end) const {
+  const std::size_t startSize = rowStart_.size();
+  std::size_t rows = 0;
+  // The bytes before the last row's value: most rows begin with the same ones, which are then
+  // compared in a few steps instead of read.
+  const char* lastStart = nullptr;
+  std::size_t lastStartSize = 0;
+  bool same = true;
+  std::size_t endSize = 0;
+  for (const char* p = run.begin_;;) {
+    const char* row = p;
+    __builtin_prefetch(p + 1024);
+    if (lastStartSize != 0 && SameBytes(p, end, lastStart, lastStartSize)) {
+      p += lastStartSize;
+    } else {
+      p = SkipParsedSpace(p, end);
+      const bool isRow =
+          rowMask_ != 0 && end - p >= 8 ? (Word(p) & rowMask_) == rowWord_ : StartsWith(p, end, rowStart_);
+      if (!isRow) {
+        if (rows == 0 || !StartsWith(p, end, endTag_)) return false;
+        run.end_ = p;
+        run.rows_ = rows;
+        run.rowStart_ = startSize;
+        run.sameStart_ = same ? lastStartSize : 0;
+        run.sameEnd_ = same ? endSize : 0;
+        return true;
+      }
+      p += startSize;
+      same = same && lastStart == nullptr;
+      lastStart = row;
+      lastStartSize = static_cast<std::size_t>(p - row);
+    }
+    p = FindValueEnd(p, end);
+    // A value with a reference is decoded in the tree; a NUL ends the text.
+    if (p == end || *p != '"') return false;
+    ++p;
+    // Told apart by branches, not by arithmetic on the bytes, so that finding the next row need
+    // not wait for them.
+    std::size_t rowEnd;
+    if (end - p >= 3 && p[0] == ' ' && p[1] == '/' && p[2] == '>') {
+      rowEnd = 3;
+    } else if (end - p >= 2 && p[0] == '/' && p[1] == '>') {
+      rowEnd = 2;
+    } else {
+      return false;
+    }
+    p += rowEnd;
+    same = same && (endSize == 0 || endSize == rowEnd);
+    endSize = rowEnd;
+    ++rows;
+  }
 }
 
 pugi::xml_node FirstChildElement(const pugi::xml_node& node) {

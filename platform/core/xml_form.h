@@ -9,6 +9,7 @@
 // pugixml parses without recursion, so deep input costs memory, never the stack; the limits
 // bound what a caller walks afterwards.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -24,12 +25,95 @@ struct XmlReadLimits {
   std::size_t maxNodes = 1000000;  // elements, texts and attributes together
 };
 
+class XmlRowRuns;
+
 // Parses UTF-8 text, up to its first NUL, into `doc`. False when the text is not XML, holds no
 // element, or goes past the limits (`doc` is then empty).
 bool ParseXml(pugi::xml_document& doc, std::string_view text, const XmlReadLimits& limits = {});
-// The same without a copy of the text: `doc` reads it where it lies and changes it, so it must
-// outlive `doc`.
-bool ParseXmlInPlace(pugi::xml_document& doc, char* text, std::size_t size, const XmlReadLimits& limits = {});
+// The same without a copy of the text: `doc` reads it where it lies and may change it, so it must
+// outlive `doc`. With `rows`, the runs of rows of their form are read beside the tree.
+bool ParseXmlInPlace(pugi::xml_document& doc, char* text, std::size_t size, const XmlReadLimits& limits = {},
+                     XmlRowRuns* rows = nullptr);
+
+// The values of one container's rows read beside the tree, in order, pointing into the text.
+class XmlRowRun {
+ public:
+  std::size_t size() const { return rows_; }
+
+  // Gives each value in turn.
+  class Cursor {
+   public:
+    // False after the last value.
+    bool Next(std::string_view& value);
+
+   private:
+    friend class XmlRowRun;
+    explicit Cursor(const XmlRowRun& run) : run_(run), at_(run.begin_), left_(run.rows_) {}
+    const XmlRowRun& run_;
+    const char* at_;
+    std::size_t left_;
+  };
+  Cursor Rows() const { return Cursor(*this); }
+
+ private:
+  friend class XmlRowRuns;
+  const char* begin_ = nullptr;  // the first byte after the container's start tag
+  const char* end_ = nullptr;    // its end tag
+  std::size_t rows_ = 0;
+  std::size_t rowStart_ = 0;  // the length of "<row attribute=\""
+  // When every row has the same bytes before its value and the same end, their lengths (the
+  // bytes after the closing quote for `end`), so rows are passed over without a look; else 0.
+  std::size_t sameStart_ = 0;
+  std::size_t sameEnd_ = 0;
+  const char* container_ = nullptr;  // the container's name in the tree, once found there
+};
+
+// Rows read beside the tree. Most of the bytes of some files are long runs of one empty element
+// with one attribute in a container, the rows of a table:
+//   <ColumnCells>
+//       <v v="20.5" />
+//       <v v="" />
+//   </ColumnCells>
+// In a tree each row costs two nodes (about a hundred bytes) and most of the reading time. An
+// in-place parse given their form reads every run of exactly that form (white space between
+// rows, values without references, rows ending in " />" or "/>") beside the tree, with no node
+// per row: the container stays in the tree, without children, and its values are found here.
+// Other runs are read into the tree. Either way the tree and the rows beside it hold what the
+// tree alone would hold, and the limits count the rows as nodes.
+class XmlRowRuns {
+ public:
+  XmlRowRuns() = default;  // reads every row into the tree
+  XmlRowRuns(std::string_view container, std::string_view row, std::string_view attribute);
+
+  // The rows of `container` when they were read beside the tree, else null.
+  const XmlRowRun* Find(const pugi::xml_node& container) const;
+  std::size_t size() const { return runs_.size(); }
+  // Forgets the runs of the last parse.
+  void Clear() { runs_.clear(); }
+
+ private:
+  friend bool ParseXmlInPlace(pugi::xml_document&, char*, std::size_t, const XmlReadLimits&, XmlRowRuns*);
+  // Finds the runs of the form in text[0, size): the rows between each "<container>" and its end
+  // tag, when they are all of the form. A run holds no NUL.
+  void FindRuns(const char* text, std::size_t size);
+  // The text's size up to its first NUL, looked for between the runs only; the runs after it go.
+  std::size_t UpToNul(const char* text, std::size_t size);
+  // Parses the text without the runs into `doc`; false, with `doc` empty, unless that gives the
+  // text's tree without their rows.
+  bool ParseBeside(pugi::xml_document& doc, const char* text, std::size_t size, const XmlReadLimits& limits);
+  // Reads the rows from `run.begin_` on: true, with the run filled in, when every one is of the
+  // form up to the container's end tag before `end`.
+  bool ReadRun(XmlRowRun& run, const char* end) const;
+
+  std::string startTag_;  // "<container>"
+  std::string endTag_;    // "</container>"
+  std::string rowStart_;  // "<row attribute=\""
+  // A short row start as eight bytes and the mask of the bytes it fills, to compare in one step;
+  // the mask is 0 for a longer one.
+  std::uint64_t rowWord_ = 0;
+  std::uint64_t rowMask_ = 0;
+  std::vector<XmlRowRun> runs_;
+};
 
 // The first child that is an element, and the next sibling that is one; texts, CDATA sections and
 // declarations between are passed over. Empty nodes when there is none.

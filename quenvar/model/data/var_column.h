@@ -7,12 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/xml_form.h"
 #include "quenvar/model/data/colour.h"
 #include "quenvar/model/object/broadcast.h"
 #include "quenvar/model/object/object_registry.h"
 #include "quenvar/model/text/text_conversion.h"
 
 class TVarSet;
+
+// The form of a column's rows in its element, for a parse that reads them beside the tree.
+platform::XmlRowRuns ColumnRowRuns();
 
 // ColumnVarMode: the kind of a column's values.
 enum : int {
@@ -69,8 +73,10 @@ class TVarColumn : public TBroadcast, public IFormulaOutput {
   TVarColumn();
   ~TVarColumn() override;
 
-  // The "VarColumn" element; see var_column_xml.cpp.
+  // The "VarColumn" element; see var_column_xml.cpp. Its rows may have been read beside the
+  // tree into `rows` (see ColumnRowRuns).
   bool ReadXml(pugi::xml_node element) override;
+  bool ReadXml(pugi::xml_node element, const platform::XmlRowRuns& rows);
   void WriteXml(platform::XmlWriter& out) const override;
   // The time column follows the collection options on BC_OPTIONS; every other message goes on
   // to the column's windows.

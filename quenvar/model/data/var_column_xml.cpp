@@ -56,6 +56,10 @@ const char* RowText(const pugi::xml_node& row) {
 
 }  // namespace
 
+platform::XmlRowRuns ColumnRowRuns() {
+  return platform::XmlRowRuns("ColumnCells", "v", "v");
+}
+
 void TVarColumn::WriteXml(platform::XmlWriter& out) const {
   LiveValue = kNoValue;
   out.StartElement("VarColumn");
@@ -100,6 +104,10 @@ void TVarColumn::WriteXml(platform::XmlWriter& out) const {
 }
 
 bool TVarColumn::ReadXml(pugi::xml_node element) {
+  return ReadXml(element, platform::XmlRowRuns());
+}
+
+bool TVarColumn::ReadXml(pugi::xml_node element, const platform::XmlRowRuns& rows) {
   ChildCursor at(element);
   LiveValue = kNoValue;
   ColumnSensorChannelNumber = -1;  // a loaded column is bound to no channel
@@ -137,19 +145,26 @@ bool TVarColumn::ReadXml(pugi::xml_node element) {
     const pugi::xml_node cells = at.Take();
     const std::uint64_t limit = RowsToRead(t);
     Values.clear();
-    Values.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(limit, 1 << 16)));
     Texts.clear();
-    for (pugi::xml_node v = NextRow(cells.first_child()); v && Values.size() < limit; v = NextRow(v.next_sibling())) {
-      const char* cell = RowText(v);
+    const auto read = [this](std::string_view cell) {
       double value = kNoValue;
-      if (ColumnVarMode != CVM_DATA || *cell) value = StrToDouble(cell);
-      if (value == kNoValue && ColumnVarMode == CVM_DATA && *cell) {
+      if (ColumnVarMode != CVM_DATA || !cell.empty()) value = StrToDouble(cell);
+      if (value == kNoValue && ColumnVarMode == CVM_DATA && !cell.empty()) {
         Texts.resize(Values.size() + 1);
-        Texts.back() = Utf8ToWide(cell);
+        Texts.back() = Utf8ToWide(std::string(cell));
       }
       Values.push_back(value);
+    };
+    if (const platform::XmlRowRun* run = rows.Find(cells)) {
+      Values.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(limit, run->size())));
+      std::string_view cell;
+      for (platform::XmlRowRun::Cursor row = run->Rows(); Values.size() < limit && row.Next(cell);) read(cell);
+    } else {
+      Values.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(limit, 1 << 16)));
+      for (pugi::xml_node v = NextRow(cells.first_child()); v && Values.size() < limit; v = NextRow(v.next_sibling()))
+        read(RowText(v));
+      Values.shrink_to_fit();
     }
-    Values.shrink_to_fit();
     whole = static_cast<bool>(cells);
   }
   return whole;

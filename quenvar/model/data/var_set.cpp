@@ -67,13 +67,17 @@ bool TVarSet::Differs(const TVarSet& other) const {
 }
 
 bool TVarSet::ReadXml(pugi::xml_node element) {
+  return ReadXml(element, platform::XmlRowRuns());
+}
+
+bool TVarSet::ReadXml(pugi::xml_node element, const platform::XmlRowRuns& rows) {
   if (!element) return true;
   bool whole = true;
   ForEachChildElement(element, [&](const pugi::xml_node& child) {
     if (IsElement(child, "VarColumn")) {
       TVarColumn* column = NewVarColumn(StrToInt(child.attribute("ID").value()), false);
       VarColumns.push_back(column);
-      whole = column->ReadXml(child) && whole;
+      whole = column->ReadXml(child, rows) && whole;
     } else if (IsElement(child, "Broadcast")) {
       TBroadcast::ReadXml(child);
     } else if (IsElement(child, "VarSetName")) {

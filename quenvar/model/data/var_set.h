@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/xml_form.h"
 #include "quenvar/model/object/broadcast.h"
 #include "quenvar/model/object/object_registry.h"
 
@@ -22,6 +23,8 @@ class TVarSet : public TBroadcast {
   // registered column under the element's id, appended to the list (which is not emptied
   // first). False when a column element was damaged; what could be read is kept.
   bool ReadXml(pugi::xml_node element) override;
+  // The same with the columns' rows that were read beside the tree.
+  bool ReadXml(pugi::xml_node element, const platform::XmlRowRuns& rows);
   void WriteXml(platform::XmlWriter& out) const override;
 
   using TBroadcast::Assign;

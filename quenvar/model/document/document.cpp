@@ -8,6 +8,7 @@
 
 #include "platform/core/rtf_filter.h"
 #include "platform/core/timers.h"
+#include "quenvar/model/data/var_column.h"
 #include "quenvar/model/data/var_set.h"
 #include "quenvar/model/document/experiment_file.h"
 #include "quenvar/model/formula/formula_column.h"
@@ -237,29 +238,31 @@ void TDocument::WriteExperimentXml(platform::XmlWriter& out) const {
   CollectionOption.WriteXml(out);
 }
 
-bool TDocument::SaveExperiment(const std::wstring& path) const {
+bool TDocument::SaveExperiment(const std::wstring& path, SaveRefusal* why) const {
   return WriteExperimentFile(
-      WideToAnsi(path), [this](platform::XmlWriter& out) { WriteExperimentXml(out); }, GuidanceText);
+      WideToAnsi(path), [this](platform::XmlWriter& out) { WriteExperimentXml(out); }, GuidanceText, why);
 }
 
 bool TDocument::LoadExperiment(const std::wstring& path) {
   Clear();
-  std::string bytes;  // the parsed document points into them
+  std::string bytes;  // the parsed document and the rows point into them
   pugi::xml_document xml;
+  platform::XmlRowRuns rows = ColumnRowRuns();
   std::string guidance;
   LoadRefusal why = LoadRefusal::None;
-  if (!ReadExperimentFile(WideToAnsi(path), bytes, xml, guidance, &why)) return RefuseLoad(why);
-  return LoadFrom(xml, std::move(guidance));
+  if (!ReadExperimentFile(WideToAnsi(path), bytes, xml, guidance, &why, &rows)) return RefuseLoad(why);
+  return LoadFrom(xml, rows, std::move(guidance));
 }
 
 bool TDocument::LoadExperimentBytes(const std::string& bytes) {
   Clear();
-  std::string parsed = bytes;  // the parsed document points into them
+  std::string parsed = bytes;  // the parsed document and the rows point into them
   pugi::xml_document xml;
+  platform::XmlRowRuns rows = ColumnRowRuns();
   std::string guidance;
   LoadRefusal why = LoadRefusal::None;
-  if (!ParseExperimentFile(parsed, xml, guidance, &why)) return RefuseLoad(why);
-  return LoadFrom(xml, std::move(guidance));
+  if (!ParseExperimentFile(parsed, xml, guidance, &why, &rows)) return RefuseLoad(why);
+  return LoadFrom(xml, rows, std::move(guidance));
 }
 
 bool TDocument::RefuseLoad(LoadRefusal why) {
@@ -268,7 +271,7 @@ bool TDocument::RefuseLoad(LoadRefusal why) {
   return false;
 }
 
-bool TDocument::LoadFrom(const pugi::xml_document& xml, std::string guidance) {
+bool TDocument::LoadFrom(const pugi::xml_document& xml, const platform::XmlRowRuns& rows, std::string guidance) {
   ObjectId highest = 0;
   if (!CheckFileIds(xml, highest)) return RefuseLoad(LoadRefusal::BadObjectIds);
   // Objects the file leaves without an id, and grids laid out anew, must not take an id that a
@@ -286,7 +289,7 @@ bool TDocument::LoadFrom(const pugi::xml_document& xml, std::string guidance) {
     } else if (Is(e, "VarSet")) {
       TVarSet* set = NewVarSet(IdAttribute(e), false);
       VarSets.push_back(set);
-      set->ReadXml(e);
+      set->ReadXml(e, rows);
     } else if (Is(e, "DataSources")) {
       // Read once every data set is there: a formula binds the columns of all of them.
       ForEachChildElement(e, [&sources](const pugi::xml_node& child) { sources.push_back(child); });

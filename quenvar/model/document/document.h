@@ -57,9 +57,9 @@ class TDocument : public TBroadcast, public IDataSourceOwner, public ICollection
   bool LoadExperimentBytes(const std::string& bytes);
   // Why the last load returned false; None after one that succeeded.
   LoadRefusal LastLoadRefusal() const { return refusal_; }
-  // Writes the file atomically; false, with the old file whole, when it could not be written or
-  // the guidance holds "<" or ">".
-  bool SaveExperiment(const std::wstring& path) const;
+  // Writes the file atomically; false, with the old file whole, when it could not be written, the
+  // guidance holds "<" or ">", or the file would be larger than a load accepts (`why` says which).
+  bool SaveExperiment(const std::wstring& path, SaveRefusal* why = nullptr) const;
   // The XML part of the file, as SaveExperiment writes it.
   void WriteExperimentXml(platform::XmlWriter& out) const;
 
@@ -103,7 +103,8 @@ class TDocument : public TBroadcast, public IDataSourceOwner, public ICollection
 
  private:
   void DestroyContents();
-  bool LoadFrom(const pugi::xml_document& xml, std::string guidance);
+  // `rows`: the columns' rows that were read beside the tree.
+  bool LoadFrom(const pugi::xml_document& xml, const platform::XmlRowRuns& rows, std::string guidance);
   bool RefuseLoad(LoadRefusal why);
   // Every object the document owns is registered under its own id, and nothing else is.
   bool OwnsExactlyTheRegistry() const;

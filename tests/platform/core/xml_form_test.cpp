@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/core/xml_form.h"
+#include "tests/support/xml_rows.h"
 
 namespace {
 
@@ -169,6 +170,91 @@ TEST(XmlForm, ParsingInPlaceReadsAsACopyDoes) {
   EXPECT_STREQ(inPlace.first_child().attribute("x").value(), "<1>");
   EXPECT_STREQ(platform::ElementText(inPlace.first_child()), "two words");
   EXPECT_EQ(platform::NextSiblingElement(platform::FirstChildElement(inPlace)).name(), std::string("b"));
+}
+
+}  // namespace
+
+namespace {
+
+// Parses `text` in place with and without reading rows beside the tree: both give the same answer
+// and, rows put back, the same tree. Returns how many runs were read beside it.
+std::size_t RunsBesideTheTree(std::string text, const platform::XmlReadLimits& limits = {}) {
+  std::string whole = text;
+  pugi::xml_document alone, beside;
+  platform::XmlRowRuns rows("ColumnCells", "v", "v");
+  const bool parsed = platform::ParseXmlInPlace(alone, whole.data(), whole.size(), limits);
+  EXPECT_EQ(platform::ParseXmlInPlace(beside, text.data(), text.size(), limits, &rows), parsed) << text;
+  if (!parsed) return rows.size();
+  EXPECT_EQ(testing_support::PrintWithRowsPutBack(beside, rows, "v", "v"), platform::PrintXml(alone)) << text;
+  return rows.size();
+}
+
+TEST(XmlForm, RowsOfTheirFormAreReadBesideTheTreeAndHoldWhatTheTreeWould) {
+  using namespace std::string_literals;
+  const struct {
+    std::string text;
+    std::size_t runs;  // read beside the tree
+  } cases[] = {
+      {"<r>\r\n  <ColumnCells>\r\n    <v v=\"1.5\" />\r\n\t<v v=\"\"/> <v v=\"two  words \xC3\xA9\" />\n  </ColumnCells>"
+       "<ColumnCells><v v=\"2\" /></ColumnCells></r>",
+       2},
+      {"<ColumnCells><v v=\"1\" /></ColumnCells>", 1},
+      {"<r><ColumnCells>  </ColumnCells><ColumnCells /></r>", 0},
+      // Runs of another form stay in the tree; the one beside them is still read beside it.
+      {"<r><ColumnCells><v v=\"a&amp;b\" /></ColumnCells><ColumnCells><v v=\"1\" /></ColumnCells></r>", 1},
+      {"<r><ColumnCells><v v=\"1\" w=\"2\" /></ColumnCells></r>", 0},
+      {"<r><ColumnCells><v v='1' /></ColumnCells></r>", 0},
+      {"<r><ColumnCells><v v=\"1\"  /></ColumnCells></r>", 0},
+      {"<r><ColumnCells><v v=\"1\" /><w /></ColumnCells></r>", 0},
+      {"<r><ColumnCells><v v=\"1\" />x</ColumnCells></r>", 0},
+      {"<r><ColumnCells><v v=\"1\" /><!-- c --></ColumnCells></r>", 0},
+      {"<r><ColumnCells><v v=\"1\" />\v</ColumnCells></r>", 0},
+      {"<r><ColumnCells n=\"1\"><v v=\"1\" /></ColumnCells></r>", 0},
+      // What only looks like a run, in a comment, a CDATA section or an attribute value, is read as
+      // the parser reads it there, and so is everything after it.
+      {"<r><!-- <ColumnCells><v v=\"1\" /></ColumnCells> --><ColumnCells><v v=\"2\" /></ColumnCells></r>", 0},
+      {"<r><![CDATA[<ColumnCells><v v=\"1\" /></ColumnCells>]]></r>", 0},
+      {"<r a='<ColumnCells><v v=\"1\" /></ColumnCells>' />", 0},
+      {"<r a='<ColumnCells><v v=\"1\" /></ColumnCells>'><ColumnCells><v v=\"2\" /></ColumnCells></r>", 0},
+      {"<?xml version=\"1.0\" a='<ColumnCells><v v=\"1\" /></ColumnCells>' ?><r />", 0},
+      // The text still ends at its first NUL.
+      {"<r><ColumnCells><v v=\"1\" /></ColumnCells></r>\0<ColumnCells><v v=\"2\" /></ColumnCells>"s, 1},
+      {"<r><ColumnCells><v v=\"1\0\" /></ColumnCells></r>"s, 0},
+      // Refused either way.
+      {"<r><ColumnCells><v v=\"1\" /></ColumnCells>", 0},
+      {"<r><ColumnCells><v v=\"1\" /></ColumnCells></s>", 0},
+      {"<!-- <ColumnCells><v v=\"1\" /></ColumnCells> -->", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RunsBesideTheTree(c.text), c.runs) << c.text;
+}
+
+TEST(XmlForm, RowsReadBesideTheTreeCountTowardsTheLimits) {
+  // Three rows at depth 3: seven nodes with the two elements above them.
+  const std::string text = "<r><ColumnCells><v v=\"1\" /><v v=\"2\" /><v v=\"3\" /></ColumnCells></r>";
+  EXPECT_EQ(RunsBesideTheTree(text, {3, 8}), 1u);
+  EXPECT_EQ(RunsBesideTheTree(text, {2, 8}), 0u);
+  EXPECT_EQ(RunsBesideTheTree(text, {3, 7}), 0u);
+}
+
+TEST(XmlForm, ACursorGivesEachRowsValueInOrder) {
+  // Rows alike but for their values, and rows that differ in their blanks and ends.
+  for (std::string text : {"<r><ColumnCells>\r\n    <v v=\"1.5\" />\r\n    <v v=\"\" />\r\n    <v v=\"abc def\" />\r\n"
+                           "</ColumnCells></r>",
+                           "<r><ColumnCells>\n <v v=\"1.5\" />\n<v v=\"\" />\n  <v v=\"abc def\"/></ColumnCells></r>"}) {
+    pugi::xml_document doc;
+    platform::XmlRowRuns rows("ColumnCells", "v", "v");
+    ASSERT_TRUE(platform::ParseXmlInPlace(doc, text.data(), text.size(), {}, &rows));
+    const pugi::xml_node cells = doc.child("r").child("ColumnCells");
+    EXPECT_FALSE(cells.first_child());
+    EXPECT_EQ(rows.Find(doc.child("r")), nullptr);
+    const platform::XmlRowRun* run = rows.Find(cells);
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(run->size(), 3u);
+    std::vector<std::string> values;
+    std::string_view value;
+    for (platform::XmlRowRun::Cursor at = run->Rows(); at.Next(value);) values.emplace_back(value);
+    EXPECT_EQ(values, (std::vector<std::string>{"1.5", "", "abc def"})) << text;
+  }
 }
 
 }  // namespace

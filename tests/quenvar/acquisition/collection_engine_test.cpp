@@ -52,7 +52,11 @@ class CollectionEngineTest : public EngineTest {
     return true;
   }
   bool WaitForColumns(const std::vector<int>& ids) {
-    return PumpUntil([&] { return BoundColumns(ids); }, kReady);
+    if (!PumpUntil([&] { return BoundColumns(ids); }, kReady)) return false;
+    // Every collector posts its own change notice, and the first one handled binds the columns of
+    // all of them: the others may still be queued, and would stop a collection started now.
+    PumpEvents();
+    return BoundColumns(ids);
   }
   int LinkedChannels() {
     int n = 0;

@@ -4,6 +4,8 @@
 // ends with the two ratios; loading also reports its peak heap as a multiple of the file's size
 // (peak_x_file).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -129,11 +131,25 @@ void BM_LoadExperiment(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadExperiment)->Unit(benchmark::kMillisecond);
 
+// The same bytes read from the page cache with plain file I/O into a string, as a reader that keeps
+// its buffer makes room and reads: in memory the process already holds. Into fresh memory the read
+// costs two to three times as much, by how much depends on what the heap kept from the benchmarks
+// before, and the baseline would move with them.
 void BM_PlainRead(benchmark::State& state) {
   const std::string path = SavedFile();
+  const std::size_t size = SavedBytes().size();
   std::string bytes;
   for (auto _ : state) {
-    if (!platform::ReadFile(path, bytes)) state.SkipWithError("read failed");
+    bytes.assign(size, '\0');
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::size_t have = 0;
+    while (fd >= 0 && have < size) {
+      const ssize_t n = ::read(fd, bytes.data() + have, size - have);
+      if (n <= 0) break;
+      have += static_cast<std::size_t>(n);
+    }
+    if (fd >= 0) ::close(fd);
+    if (have != size) state.SkipWithError("read failed");
     benchmark::DoNotOptimize(bytes.data());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(SavedBytes().size()));

@@ -9,8 +9,10 @@
 
 #include "platform/core/text_file.h"
 #include "quenvar/model/data/column_palette.h"
+#include "quenvar/model/data/var_column.h"
 #include "quenvar/model/data/var_set.h"
 #include "quenvar/model/document/document.h"
+#include "quenvar/model/document/experiment_file.h"
 #include "quenvar/model/formula/formula_column.h"
 #include "quenvar/model/page/dial_pane.h"
 #include "quenvar/model/page/graph_pane.h"
@@ -251,6 +253,16 @@ TEST_F(DocumentTest, AFullExperimentSurvivesSaveLoadSaveByteForByte) {
 
   const std::string path = folder + "/full.ruva";
   ASSERT_TRUE(doc.SaveExperiment(AnsiToWide(path)));
+  // Every column's rows are read beside the tree, the way the file is loaded.
+  std::size_t filled = 0;
+  for (const TVarSet* set : doc.VarSets)
+    for (const TVarColumn* column : set->VarColumns) filled += column->Values.empty() ? 0 : 1;
+  std::string bytes = ReadBytes(path);
+  pugi::xml_document xml;
+  std::string guidance;
+  platform::XmlRowRuns rows = ColumnRowRuns();
+  ASSERT_TRUE(ParseExperimentFile(bytes, xml, guidance, nullptr, &rows));
+  EXPECT_EQ(rows.size(), filled);
   ASSERT_TRUE(doc.LoadExperiment(AnsiToWide(path)));
   ExpectSound();
   ASSERT_EQ(doc.DataSources.size(), 1u);
