@@ -441,8 +441,9 @@ class ComboWidget : public QComboBox {
     if (owner_) {
       WidgetDispatch scope;
       owner_->Notify(CBN_DROPDOWN);
-      owner_->OnDropDown();
+      if (owner_) owner_->OnDropDown();  // the parent may have destroyed the combo on the notice
     }
+    if (!owner_) return;
     QComboBox::showPopup();
     dropped_ = true;
   }
@@ -453,7 +454,7 @@ class ComboWidget : public QComboBox {
     if (owner_) {
       WidgetDispatch scope;
       owner_->OnCloseUp();
-      owner_->Notify(CBN_CLOSEUP);
+      if (owner_) owner_->Notify(CBN_CLOSEUP);
     }
   }
   bool dropped_ = false;
@@ -469,9 +470,9 @@ ComboBoxControl::ComboBoxControl(UiWindow* parent, int id, bool editable, bool s
   combo->setMaxVisibleItems(12);
   AttachWidget(combo);
   if (ListItemHeight() > 0) SetItemHeight(ListItemHeight());
-  QObject::connect(combo, qOverload<int>(&QComboBox::activated), combo, [this] {
+  QObject::connect(combo, qOverload<int>(&QComboBox::activated), combo, [this, self = GetSafeHwnd()] {
     Notify(CBN_SELCHANGE);
-    Notify(CBN_SELENDOK);
+    if (IsWindow(self)) Notify(CBN_SELENDOK);  // unless the parent destroyed the combo on the first
   });
   if (editable) QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo, [this] { Notify(CBN_EDITCHANGE); });
 }
@@ -827,32 +828,44 @@ unsigned ScrollCode(int action) {
   }
 }
 
-void SendScroll(UiWindow* control, bool vertical, unsigned code, int pos) {
-  WidgetDispatch scope;
-  if (MessageWindow* p = control->GetParent())
-    SendMessage(p->GetSafeHwnd(), vertical ? WM_VSCROLL : WM_HSCROLL, MakeWParam(code, static_cast<unsigned>(pos)),
-                static_cast<LParam>(control->GetSafeHwnd()));
+// Tells the control's parent of a scroll; false when the control did not outlive the notice (a
+// parent may destroy it on any notice), and then nothing more of it may be used. By handle, so a
+// notice that comes late finds a control that went in the meantime gone.
+bool SendScroll(Handle control, bool vertical, unsigned code, int pos) {
+  MessageWindow* window = FromHandle(control);
+  if (!window) return false;
+  {
+    WidgetDispatch scope;
+    if (MessageWindow* p = window->GetParent())
+      SendMessage(p->GetSafeHwnd(), vertical ? WM_VSCROLL : WM_HSCROLL, MakeWParam(code, static_cast<unsigned>(pos)),
+                  static_cast<LParam>(control));
+  }
+  return IsWindow(control);
+}
+
+// A step or a thumb's release, then the end of the scroll while the control stands.
+void SendScrollAndEnd(Handle control, bool vertical, unsigned code, int pos, int endPos) {
+  if (SendScroll(control, vertical, code, pos)) SendScroll(control, vertical, SB_ENDSCROLL, endPos);
 }
 }  // namespace
 
-ScrollBarControl::ScrollBarControl(UiWindow* parent, int id, bool vertical) : Control(parent, id), vertical_(vertical) {
+ScrollBarControl::ScrollBarControl(UiWindow* parent, int id, bool vertical) : Control(parent, id) {
   SetKind(vertical ? ControlKind::VScroll : ControlKind::HScroll);
   auto* bar = new QScrollBar(vertical ? Qt::Vertical : Qt::Horizontal, parent ? parent->Widget() : nullptr);
   bar->setRange(0, 100);
   bar->setPageStep(1);  // as a windows scroll bar with no page set: the smallest thumb
   AttachWidget(bar);
-  QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [this, bar](int action) {
+  const Handle self = GetSafeHwnd();
+  QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [self, vertical, bar](int action) {
     if (action == QAbstractSlider::SliderMove || action == QAbstractSlider::SliderNoAction) return;
     // The parent decides where a line or page click leads.
     bar->setSliderPosition(bar->value());
-    SendScroll(this, vertical_, ScrollCode(action), bar->value());
-    SendScroll(this, vertical_, SB_ENDSCROLL, 0);
+    SendScrollAndEnd(self, vertical, ScrollCode(action), bar->value(), 0);
   });
   QObject::connect(bar, &QAbstractSlider::sliderMoved, bar,
-                   [this](int pos) { SendScroll(this, vertical_, SB_THUMBTRACK, pos); });
-  QObject::connect(bar, &QAbstractSlider::sliderReleased, bar, [this, bar] {
-    SendScroll(this, vertical_, SB_THUMBPOSITION, bar->sliderPosition());
-    SendScroll(this, vertical_, SB_ENDSCROLL, 0);
+                   [self, vertical](int pos) { SendScroll(self, vertical, SB_THUMBTRACK, pos); });
+  QObject::connect(bar, &QAbstractSlider::sliderReleased, bar, [self, vertical, bar] {
+    SendScrollAndEnd(self, vertical, SB_THUMBPOSITION, bar->sliderPosition(), 0);
   });
 }
 
@@ -917,27 +930,27 @@ LResult ScrollBarControl::WindowProc(unsigned message, WParam wParam, LParam lPa
 }
 
 // ---------------------------------------------------------------------------------------------
-SliderControl::SliderControl(UiWindow* parent, int id, bool vertical) : Control(parent, id), vertical_(vertical) {
+SliderControl::SliderControl(UiWindow* parent, int id, bool vertical) : Control(parent, id) {
   SetKind(ControlKind::Slider);
   auto* slider = new QSlider(vertical ? Qt::Vertical : Qt::Horizontal, parent ? parent->Widget() : nullptr);
   slider->setRange(0, 100);
   AttachWidget(slider);
-  QObject::connect(slider, &QAbstractSlider::actionTriggered, slider, [this, slider](int action) {
+  const Handle self = GetSafeHwnd();
+  QObject::connect(slider, &QAbstractSlider::actionTriggered, slider, [self, vertical, slider](int action) {
     if (action == QAbstractSlider::SliderMove || action == QAbstractSlider::SliderNoAction) return;
-    // The slider moves itself; the parent hears of it once the new position holds.
+    // The slider moves itself; the parent hears of it once the new position holds, when the
+    // control is still there by then.
     QMetaObject::invokeMethod(
         slider,
-        [this, slider, action] {
-          SendScroll(this, vertical_, ScrollCode(action), slider->value());
-          SendScroll(this, vertical_, SB_ENDSCROLL, slider->value());
+        [self, vertical, slider, action] {
+          SendScrollAndEnd(self, vertical, ScrollCode(action), slider->value(), slider->value());
         },
         Qt::QueuedConnection);
   });
   QObject::connect(slider, &QAbstractSlider::sliderMoved, slider,
-                   [this](int pos) { SendScroll(this, vertical_, SB_THUMBTRACK, pos); });
-  QObject::connect(slider, &QAbstractSlider::sliderReleased, slider, [this, slider] {
-    SendScroll(this, vertical_, SB_THUMBPOSITION, slider->value());
-    SendScroll(this, vertical_, SB_ENDSCROLL, slider->value());
+                   [self, vertical](int pos) { SendScroll(self, vertical, SB_THUMBTRACK, pos); });
+  QObject::connect(slider, &QAbstractSlider::sliderReleased, slider, [self, vertical, slider] {
+    SendScrollAndEnd(self, vertical, SB_THUMBPOSITION, slider->value(), slider->value());
   });
 }
 

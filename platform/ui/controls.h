@@ -206,9 +206,6 @@ class ScrollBarControl : public Control {
   int StepPosition(unsigned code, int thumbPos) const;
   QScrollBar* Bar() const;
   LResult WindowProc(unsigned message, WParam wParam, LParam lParam) override;
-
- private:
-  bool vertical_ = false;
 };
 
 // A slider moves itself and then tells its parent (WM_HSCROLL/WM_VSCROLL with the slider codes).
@@ -225,9 +222,6 @@ class SliderControl : public Control {
   void SetTicFreq(int freq);
   QSlider* Slider() const;
   LResult WindowProc(unsigned message, WParam wParam, LParam lParam) override;
-
- private:
-  bool vertical_ = false;
 };
 
 class ProgressControl : public Control {

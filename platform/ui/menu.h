@@ -69,7 +69,8 @@ enum : unsigned { TPM_LEFTALIGN = 0x0, TPM_RIGHTBUTTON = 0x2, TPM_RETURNCMD = 0x
 // Shows a pop-up menu (the items of pop-up `index` of a menu resource, or a list) at a screen
 // point. With TPM_RETURNCMD answers the chosen id (0 for none) without running it; otherwise runs
 // it through `target` and answers whether one was chosen. With the dialog hook on, the queued
-// answer's result is the chosen id (kind "menu").
+// answer's result is the chosen id (kind "menu", its text the commands' texts a line each, a
+// checked one after "* ").
 unsigned TrackPopupMenu(const std::vector<MenuItem>& items, unsigned flags, Point screen, CommandTarget* target);
 
 }  // namespace platform

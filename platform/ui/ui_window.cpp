@@ -59,6 +59,9 @@ UiWindow::UiWindow(MessageWindow* parent) : MessageWindow(parent), impl_(new Imp
     if (QWidget* w = impl->widget) {
       impl->widget = nullptr;
       w->removeEventFilter(impl->hook);
+      // Nor may its signals reach the slots of a window that is gone (or about to be freed).
+      w->blockSignals(true);
+      for (QObject* part : w->findChildren<QObject*>()) part->blockSignals(true);
       w->setProperty(kHandleProperty, QVariant());
       w->hide();
       if (impl->dying && !WidgetDispatch::Active())

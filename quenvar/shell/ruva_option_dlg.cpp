@@ -13,6 +13,7 @@
 #include "platform/ui/task_panel.h"
 #include "quenvar/acquisition/collection_doc.h"
 #include "quenvar/acquisition/dialogs/collect_option_dlg.h"
+#include "quenvar/acquisition/dialogs/sens_var_view_dlg.h"
 #include "quenvar/panes/command_ids.h"
 #include "quenvar/shell/var_tree_option_dlg.h"
 
@@ -42,6 +43,19 @@ class CVarTreePage : public COptionsPage {
 
  private:
   CVarTreeOptionXDlg page_;
+};
+
+// The sensor selection page: every change goes to the document at once.
+class CSensorPage : public COptionsPage {
+ public:
+  explicit CSensorPage(platform::MessageWindow* dialog) : page_(dialog) {}
+  platform::Dialog& Window() override { return page_; }
+  bool IsModified() override { return false; }
+  bool Save() override { return true; }
+  void Discard() override {}
+
+ private:
+  CSensVarViewXDlg page_;
 };
 
 // The collection options page: it edits a copy of the document's options.
@@ -81,6 +95,8 @@ void WriteStoredObject(ObjectId id) {
 
 std::unique_ptr<COptionsPage> MakeOptionsPage(int type, platform::MessageWindow* dialog) {
   switch (type) {
+    case kSensorPage:
+      return std::make_unique<CSensorPage>(dialog);
     case kCollectPage:
       return std::make_unique<CCollectPage>(dialog);
     case kVarTreePage:

@@ -9,8 +9,9 @@
 #include "quenvar/acquisition/collection_engine.h"
 #include "quenvar/acquisition/collector.h"
 #include "quenvar/acquisition/collector_discovery.h"
-#include "quenvar/acquisition/sensor_table.h"
+#include "quenvar/acquisition/dialogs/calibration_dlg.h"
 #include "quenvar/acquisition/dialogs/sensor_status_bar.h"
+#include "quenvar/acquisition/sensor_table.h"
 #include "quenvar/model/data/var_column.h"
 #include "quenvar/model/page/dial_pane.h"
 #include "quenvar/model/page/pane_view.h"
@@ -350,9 +351,15 @@ TVarColumn* CRuvaView::CalibrationColumn() const {
 void CRuvaView::CalibrateOrZero(bool zero) {
   TVarColumn* column = CalibrationColumn();
   ICollectionEngine* engine = CollectionEngine();
-  if (zero && column && engine && engine->ZeroChannel(column->ColumnSensorChannelNumber)) return;
-  // The calibration dialog, with the column (or none) and the zero flag, comes with the
-  // calibration work: until then a column that cannot be zeroed here stays as it is.
+  if (zero && column) {
+    // Zeroed at once when the channel is active (and has a reading); never a dialog.
+    if (engine) engine->ZeroChannel(column->ColumnSensorChannelNumber);
+    return;
+  }
+  CCalibrationXDlg dialog(this);
+  dialog.columnId = column ? column->ID : 0;
+  dialog.zero = zero;
+  dialog.DoModal();
 }
 
 LResult CRuvaView::WindowProc(unsigned message, WParam wParam, LParam lParam) {

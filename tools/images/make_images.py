@@ -414,6 +414,60 @@ def sensor_add(c):
 SENSORS = {"sensor": sensor_probe, "time": sensor_time, "time_diff": sensor_time_diff, "add_sensor": sensor_add}
 
 
+# --- sensor lists of the sensor selection page (48 pixels, 24-unit grid), by the sensor's kind --
+
+def sensor_tile(c, colour):
+    c.draw(RRect(1.5, 1.5, 22.5, 22.5, 4), colour)
+
+
+def sensorlist_analog(c):
+    sensor_tile(c, BLUE_PALE)
+    probe(c, top=3.5, w=6)
+
+
+def sensorlist_digital(c):
+    sensor_tile(c, BLUE_PALE)
+    c.draw(RRect(4.5, 5, 19.5, 19, 2), INK)
+    c.draw(RRect(6.5, 7, 17.5, 12.5, 1), "#4BE38F")
+    for x in (7.5, 11.2, 14.9):
+        c.draw(RRect(x, 14.4, x + 1.8, 17, 0.6), WHITE)
+
+
+def sensorlist_special(c):
+    sensor_tile(c, BLUE_PALE)
+    c.draw(RRect(4, 6, 20, 18, 2), PURPLE)
+    for i in range(4):
+        x = 6.6 + i * 3.2
+        c.draw(Segment(x, 15.5, x, 15.5 - (2 + (i * 5) % 7), 1.6), WHITE)
+
+
+def sensorlist_ultrasonic(c):
+    sensor_tile(c, BLUE_PALE)
+    c.draw(RRect(3.5, 8, 9.5, 16, 1.5), TEAL)
+    for r in (4.5, 8, 11.5):
+        c.draw(Arc(8, 12, r, -40, 40, 1.6), TEAL)
+
+
+def sensorlist_event(c):
+    sensor_tile(c, BLUE_PALE)
+    c.draw(RRect(4, 4, 8, 20, 1.2), INK_SOFT)
+    c.draw(RRect(16, 4, 20, 20, 1.2), INK_SOFT)
+    c.draw(Segment(4, 20, 20, 20, 2.2), INK_SOFT)
+    for x in (9, 12, 15):
+        c.draw(Segment(x - 0.6, 9, x + 0.6, 9, 1.4), RED)
+
+
+def sensorlist_resistor(c):
+    sensor_tile(c, BLUE_PALE)
+    c.draw(Path([(2.5, 12), (6, 12), (7.5, 8), (10, 16), (12.5, 8), (15, 16), (16.5, 12), (21.5, 12)], 1.8), INK)
+    c.draw(Segment(6, 18.5, 18, 5.5, 1.4), AMBER_DARK)
+    c.draw(Polygon([(18.8, 4.6), (15.6, 5.6), (17.9, 7.9)], round=0.3), AMBER_DARK)
+
+
+SENSOR_LISTS = {"analog": sensorlist_analog, "digital": sensorlist_digital, "special": sensorlist_special,
+                "ultrasonic": sensorlist_ultrasonic, "event": sensorlist_event, "resistor": sensorlist_resistor}
+
+
 # --- options dialog and resource-server dialog (24-unit grid) --------------------------------
 
 def option_sensors(c):
@@ -746,6 +800,8 @@ def jobs():
         yield "quenvar/images/commands/" + name + "_16", 16, 16, draw, 24
     for name, draw in SENSORS.items():
         yield "quenvar/images/sensor/" + name, 16, 16, draw, 16
+    for name, draw in SENSOR_LISTS.items():
+        yield "quenvar/images/sensorlist/" + name, 48, 48, draw, 24
     for name, draw in OPTIONS.items():
         yield "quenvar/images/options/" + name, 32, 32, draw, 24
     for name, (size, draw) in FILECLIENT.items():

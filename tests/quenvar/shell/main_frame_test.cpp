@@ -272,7 +272,7 @@ TEST_F(MainFrameTest, PaneCommandsGoToTheActivePaneOfTheirKindAndPageCommandsToT
   doc->SetModifiedFlag(false);
 }
 
-TEST_F(MainFrameTest, ZeroActsOnTheFocusedMetersSensorWhenItsRangeCanBeCalibrated) {
+TEST_F(MainFrameTest, ZeroActsOnTheFocusedMetersCalibratableSensorAndAnythingElseOpensTheDialog) {
   Start();
   shell_testing::FakeEngine engine;
   // A sensor whose first range can be calibrated, and one whose first range cannot.
@@ -291,21 +291,37 @@ TEST_F(MainFrameTest, ZeroActsOnTheFocusedMetersSensorWhenItsRangeCanBeCalibrate
   meter->DialComunID = sensor->ID;
   doc->GetSelectedPaneView()->SetFocusPane(meter->ID, false);
 
+  // The calibration dialogs opened since the last call.
+  const auto dialogs = [] {
+    const auto shown = dialoghook::Shown();
+    const auto n = std::count_if(shown.begin(), shown.end(),
+                                 [](const ShownDialog& d) { return d.kind == "dialog" && d.text == L"378"; });
+    dialoghook::Reset();
+    return n;
+  };
   struct Case {
     int hwid;
     int channel;
+    bool active;  // the channel has a collector and a reading
     bool zeroed;
-  } const cases[] = {{calibrated, 7, true}, {calibrated, -1, false}, {fixed, 7, false}};
+    int dialogs;
+  } const cases[] = {{calibrated, 7, true, true, 0},
+                     {calibrated, 7, false, true, 0},  // asked, changes nothing, and no dialog
+                     {calibrated, -1, true, false, 1},
+                     {fixed, 7, true, false, 1}};
   for (const Case& c : cases) {
     sensor->ColumnSensorHWID = c.hwid;
     sensor->ColumnSensorChannelNumber = c.channel;
+    engine.zeroes = c.active;
     view->CalibrateOrZero(true);
     EXPECT_EQ(engine.Take(), c.zeroed ? std::vector<std::string>{"zero 7"} : std::vector<std::string>{}) << c.hwid;
+    EXPECT_EQ(dialogs(), c.dialogs) << c.hwid;
   }
   sensor->ColumnSensorHWID = calibrated;
   sensor->ColumnSensorChannelNumber = 7;
   view->CalibrateOrZero(false);  // calibrating never zeroes
   EXPECT_TRUE(engine.Take().empty());
+  EXPECT_EQ(dialogs(), 1);
 }
 
 TEST_F(MainFrameTest, ASensorColumnDraggedFromTheStatusBarOntoAGraphBecomesItsCurve) {

@@ -809,11 +809,12 @@ TEST_F(OptionsDialogTest, EveryPageRendersInEveryLanguageAndTheTabletLayout) {
   }
   CCollectionDoc collection;
   collection.Document.NewDocument();
-  RenderDialog("options_collection", [&] {
-    auto dlg = std::make_unique<CRuvaOptionXDlg>();
-    dlg->pageType = kCollectPage;
-    return dlg;
-  });
+  for (const int page : {kCollectPage, kSensorPage})
+    RenderDialog(page == kCollectPage ? "options_collection" : "options_sensors", [&] {
+      auto dlg = std::make_unique<CRuvaOptionXDlg>();
+      dlg->pageType = page;
+      return dlg;
+    });
 }
 
 }  // namespace

@@ -21,6 +21,20 @@
 
 namespace dialog_test {
 
+constexpr int kReady = 8000;  // ms: the discovery starts 500 ms after the engine, then identification
+
+// Sensors the tests plug or add, by id.
+namespace sensor {
+constexpr int kVoltage = 3;         // four ranges; calibrates to 0 (one point)
+constexpr int kTemperature = 5;     // calibrates to 25 (one point)
+constexpr int kAccelerometer = 16;  // calibrates to -1 and 1 (two points)
+constexpr int kConductivity = 21;   // its fourth option is the cell constant
+constexpr int kPhotogate = 42;
+constexpr int kDropCounter = 44;
+constexpr int kLightDistribution = 46;  // a special experiment's
+constexpr int kResistorKit = 99;
+}  // namespace sensor
+
 class AcquisitionWindowTest : public AcquisitionDialogTest {
  protected:
   void SetUp() override {

@@ -5,9 +5,9 @@
 // options_dialog_test.cpp's.
 #include <gtest/gtest.h>
 
+#include "quenvar/acquisition/dialogs/collect_option_dlg.h"
 #include "quenvar/acquisition/sampling_capability.h"
 #include "quenvar/acquisition/sensor_table.h"
-#include "quenvar/acquisition/dialogs/collect_option_dlg.h"
 #include "quenvar/model/data/var_column.h"
 #include "quenvar/model/text/text_conversion.h"
 #include "tests/quenvar/acquisition/dialogs/acquisition_window_fixture.h"
@@ -16,12 +16,10 @@ using namespace platform;
 
 namespace {
 
+using namespace dialog_test::sensor;
+namespace sensor = dialog_test::sensor;
+
 using Page = CCollectOptionXDlg;
-constexpr int kVoltage = 3;
-constexpr int kTemperature = 5;
-constexpr int kPhotogate = 42;
-constexpr int kDropCounter = 44;
-constexpr int kLightDistribution = 46;  // a special-experiment sensor
 
 class CollectOptionTest : public dialog_test::AcquisitionWindowTest {
  protected:
@@ -264,10 +262,10 @@ TEST_F(CollectOptionTest, TheTriggerListStartsWithEveryEventSensorOnlyForTwoOrMo
   Open();
   const std::wstring gateText = gate->VarObjectName + L":" + FindSensorType(kPhotogate)->ShortName;
   EXPECT_EQ(Items(Combo(Page::IDC_TRIGGER)), std::vector<std::wstring>{gateText});
-  const TVarColumn* counter = AddSensor(kDropCounter);
+  const TVarColumn* counter = AddSensor(sensor::kDropCounter);
   Derive();
   page->OnCancel();
-  const std::wstring counterText = counter->VarObjectName + L":" + FindSensorType(kDropCounter)->ShortName;
+  const std::wstring counterText = counter->VarObjectName + L":" + FindSensorType(sensor::kDropCounter)->ShortName;
   EXPECT_EQ(Items(Combo(Page::IDC_TRIGGER)), (std::vector<std::wstring>{L"Full event sensor", gateText, counterText}));
   EXPECT_EQ(Combo(Page::IDC_TRIGGER)->GetItemData(0), 0u);
 }

@@ -13,10 +13,10 @@
 
 #include "platform/core/timers.h"
 #include "platform/ui/drag_drop.h"
+#include "quenvar/acquisition/dialogs/sensor_status_bar.h"
 #include "quenvar/acquisition/event_timing.h"
 #include "quenvar/acquisition/sampling_capability.h"
 #include "quenvar/acquisition/sensor_table.h"
-#include "quenvar/acquisition/dialogs/sensor_status_bar.h"
 #include "quenvar/model/data/var_column.h"
 #include "quenvar/model/data/var_set.h"
 #include "tests/quenvar/acquisition/dialogs/acquisition_window_fixture.h"
@@ -26,8 +26,8 @@ using testing_support::PumpUntil;
 
 namespace {
 
-constexpr int kReady = 8000;  // ms: the discovery starts 500 ms after the engine, then identification
-constexpr int kVoltage = 3;
+using namespace dialog_test::sensor;
+using dialog_test::kReady;
 
 using Bar = CSensorStatusBar;
 
