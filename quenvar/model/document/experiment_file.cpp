@@ -59,18 +59,17 @@ bool WriteExperimentFile(const std::string& path, const std::function<void(platf
   // as it is made and the file given up as soon as the count passes what the tail leaves.
   const std::size_t xmlLimit = g_saveLimit - tail.size();
   std::size_t written = 0;
-  bool tooLarge = false;
   platform::XmlWriter xml = ExperimentXmlWriter([&](std::string_view chunk) {
     written += chunk.size();
-    if (!tooLarge && written > xmlLimit) {
-      tooLarge = true;
+    if (written <= xmlLimit) {
+      file.Write(chunk.data(), chunk.size());
+    } else if (file.IsOpen()) {
       file.Discard();
     }
-    if (!tooLarge) file.Write(chunk.data(), chunk.size());
   });
   writeXml(xml);
   xml.Flush();
-  if (tooLarge) return refuse(SaveRefusal::TooLarge);
+  if (written > xmlLimit) return refuse(SaveRefusal::TooLarge);
   if (!file.Write(tail.data(), tail.size()) || !file.Commit()) return refuse(SaveRefusal::Unwritable);
   if (refusal) *refusal = SaveRefusal::None;
   return true;

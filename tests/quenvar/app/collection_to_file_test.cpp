@@ -149,11 +149,12 @@ TEST_P(CollectionToFileTest, RecordedFittedSavedAndReopenedAsTheyWere) {
   EXPECT_EQ(graph->PlotYColumnIDs, std::vector<ObjectId>{volts->ID});
   EXPECT_EQ(dynamic_cast<const TDialPane*>(Meter()->GetPane())->DialComunID, volts->ID);
 
-  // Two seconds by time at 20 a second, the voltage rising steadily from well before the start
-  // (the first row's oversampling takes readings from before it).
+  // Two seconds by time at 20 a second, unsmoothed (the smoothing window would carry readings
+  // from before the signal was set into the first rows, as many as the machine's pace lets
+  // through), the voltage rising steadily from well before the start.
   setSignal(0, 500, 1);
   PumpUntil([] { return false; }, 500);
-  RecordByTimeOnThePage(20, 2);
+  RecordByTimeOnThePage(20, 2, false);
   Run(ID_START_COLLECTION);
   EXPECT_TRUE(Messages().empty());
   ASSERT_TRUE(PumpUntil([&] { return doc->CollectState == 1; }));

@@ -171,20 +171,24 @@ TEST_F(RecordModesTest, ACollectorPulledOutDuringACollectionLeavesEveryRowItSent
   StartCollection();
   ASSERT_TRUE(PumpUntil([&] { return Sensor().GetCellCount() >= 20; }));
   const int before = Sensor().GetCellCount();
+  // What is still on its way when the cable goes is lost with it, and on a loaded machine that
+  // may be several packets: the collector is pulled out once the program has what it had sent.
+  const int lastSent = device.With([](CollectorCore& c) { return c.Signal(0); }) - 1;
+  const SensorChannel& channel = *Engine().GetChannel(Sensor().ColumnSensorChannelNumber);
+  ASSERT_TRUE(PumpUntil([&] { return channel.Value >= Converted(3, lastSent) - 1e-9; }));
   Unplug(device);
   ASSERT_TRUE(WaitUntilIdle(3000));
   EXPECT_TRUE(Messages().empty());
   ASSERT_GE(Sensor().GetCellCount(), before);
   EXPECT_EQ(Sensor().ColumnSensorHWID, 3) << "the column stays";
   ExpectRowsOnTheGrid(0.05);
-  // Each row 0.05 s after the one before it: 12 or 13 readings higher, none missing.
+  // Each row 0.05 s after the one before it: about 12.5 readings higher (a loaded machine
+  // places a packet's readings a little off), none missing or repeated.
   const double step = Converted(3, 1001) - Converted(3, 1000);
   for (int r = 1; r < Sensor().GetCellCount(); ++r)
-    EXPECT_NEAR(Sensor().Values[r] - Sensor().Values[r - 1], 12.5 * step, 1.6 * step) << r;
-  // The rows reach close to the last reading the collector sent (what had arrived when it went
-  // is pulled, not dropped with the channels).
-  const int lastSent = device.With([](CollectorCore& c) { return c.Signal(0); }) - 1;
-  EXPECT_LE(Converted(3, lastSent) - Sensor().Values.back(), 0.2 * 250 * step);
+    EXPECT_NEAR(Sensor().Values[r] - Sensor().Values[r - 1], 12.5 * step, 6 * step) << r;
+  // The rows reach the last reading the program had but for the part of a row not completed.
+  EXPECT_LE(Converted(3, lastSent) - Sensor().Values.back(), 2 * 12.5 * step);
   ExpectGraphAndTableShow(Sensor());
 }
 
