@@ -1,17 +1,11 @@
 #pragma once
 // What the benchmarks of live collections share: the GUI thread's CPU clock and the wall clock,
-// simulated collectors listed as the USB enumeration would list them, and the event loop run as
-// the program runs it.
+// and the event loop run as the program runs it.
 #include <time.h>
 
 #include <QCoreApplication>
 
 #include <chrono>
-#include <string>
-#include <utility>
-#include <vector>
-
-#include "platform/devices/serial_ports.h"
 
 namespace bench_support {
 
@@ -25,26 +19,6 @@ inline double WallSeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// The simulated collectors' terminals, as the USB enumeration lists collectors.
-class SimulatedPorts : public platform::SerialPortEnumerator {
- public:
-  explicit SimulatedPorts(std::vector<std::string> devices) : devices_(std::move(devices)) {}
-  std::vector<platform::SerialPortInfo> Enumerate() override {
-    std::vector<platform::SerialPortInfo> ports;
-    for (const std::string& devnode : devices_) {
-      platform::SerialPortInfo port;
-      port.devnode = devnode;
-      port.vendorId = 0x0483;
-      port.productId = 0x5740;
-      port.identity = "usb-" + devnode;
-      ports.push_back(port);
-    }
-    return ports;
-  }
-
- private:
-  std::vector<std::string> devices_;
-};
 
 // Runs the event loop as the program does, sleeping while nothing is due (the collection
 // engine's 200 ms timer wakes it at the latest), until `done` holds or `seconds` pass.

@@ -172,6 +172,11 @@ void TcpLinkThread(TcpLink& link) {
     link.connected = false;
     Post(link, WM_LINK_LOST);
     lossReported = true;
+    // Something on the address that takes a connection and drops it at once (another device
+    // where the module should be) is tried again after the pause a refused connection gets,
+    // not as fast as it answers: each round trip is identification work on the GUI thread.
+    if (link.running) link.wake.Wait(kRetryWaitMs);
+    link.wake.Reset();
   }
   link.connected = false;
   if (!lossReported) Post(link, WM_LINK_LOST);

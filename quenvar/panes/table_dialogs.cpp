@@ -99,7 +99,7 @@ void CTablePaneXDlg::OnOK() {
     if (!list->GetCheck(i)) continue;
     const auto id = static_cast<ObjectId>(list->GetItemData(i));
     const auto width = widths_.find(id);
-    pane_.TableColumns.emplace_back(id, width == widths_.end() ? kDefaultTableColumnWidth : width->second);
+    pane_.TableColumns.emplace_back(id, width == widths_.end() ? DefaultTableColumnWidth() : width->second);
   }
   model->ApplyEdit(pane_, true);
   EndDialog(platform::IDOK);

@@ -122,9 +122,12 @@ void CTableSpread::ApplyFont() {
   font.faceName = shared.FaceName;
   cellFont_ = platform::MakeFont(font);
   SetSheetFont(cellFont_);
-  const int textHeight = QFontMetrics(cellFont_).height();
+  const QFontMetrics metrics(cellFont_);
+  const int textHeight = metrics.height();
   SetRowHeight(kSheetAll, static_cast<int>(textHeight * 1.45));
-  SetRowHeight(kSheetHeaderRow2, static_cast<int>(textHeight * 2.1));
+  // The name and the units on two lines, whole: 2.1 heights alone leave the tablet font's units
+  // touching the cells, their lower edge cut.
+  SetRowHeight(kSheetHeaderRow2, std::max(static_cast<int>(textHeight * 2.1), 2 * metrics.lineSpacing() + 4));
 }
 
 // ---- changes of the model --------------------------------------------------------------------

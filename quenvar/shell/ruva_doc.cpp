@@ -19,6 +19,7 @@ constexpr unsigned IDS_UNTITLED = 203;
 constexpr unsigned IDS_INCOMPATIBLE_FILE = 204;
 constexpr unsigned IDS_NO_ANGLE_BRACKETS = 205;
 constexpr unsigned IDS_SAVE_FAILED = 206;
+constexpr unsigned IDS_TOO_LARGE_TO_SAVE = 8083;
 constexpr unsigned IDS_ASK_TO_SAVE = 61442;  // "Save changes to %1?"
 
 std::wstring TemplatePiece(std::size_t index, const wchar_t* english) {
@@ -120,12 +121,12 @@ bool CRuvaDoc::OnOpenDocument(const std::wstring& path) {
 }
 
 bool CRuvaDoc::OnSaveDocument(const std::wstring& path) {
-  if (Document.GuidanceText.find_first_of("<>") != std::string::npos) {
-    AfxMessageBox(IDS_NO_ANGLE_BRACKETS, MB_OK | MB_ICONEXCLAMATION);
-    return false;
-  }
-  if (!Document.SaveExperiment(path)) {
-    AfxMessageBox(IDS_SAVE_FAILED, MB_OK | MB_ICONEXCLAMATION);
+  SaveRefusal why = SaveRefusal::None;
+  if (!Document.SaveExperiment(path, &why)) {
+    AfxMessageBox(why == SaveRefusal::AngleBrackets ? IDS_NO_ANGLE_BRACKETS
+                  : why == SaveRefusal::TooLarge    ? IDS_TOO_LARGE_TO_SAVE
+                                                    : IDS_SAVE_FAILED,
+                  MB_OK | MB_ICONEXCLAMATION);
     return false;
   }
   SetModifiedFlag(false);

@@ -43,8 +43,9 @@ class CRuvaDoc : public CCollectionDoc, public platform::CommandTarget {
   // The experiment of a file. A file that cannot be read shows string 204 and leaves a new
   // untitled experiment (false).
   bool OnOpenDocument(const std::wstring& path);
-  // Writes the file. A guidance holding "<" or ">" is refused with string 205, a failed write
-  // shows string 206; either way the file on disk and the modified flag stay as they were.
+  // Writes the file. A guidance holding "<" or ">" is refused with string 205, a file larger than
+  // Open accepts with string 8083, a failed write shows string 206; either way the file on disk
+  // and the modified flag stay as they were.
   bool OnSaveDocument(const std::wstring& path);
 
   // Before the content is dropped: while modified asks whether to save it (a collection still

@@ -165,6 +165,7 @@ void CollectorCore::OnHostFrame(const SimFrame& f, std::uint64_t nowUs, std::vec
       streaming_ = true;
       lastSampleUs_ = nowUs;
       sampleDebt_ = 0;
+      nextWord_ = 0;
       nextPacketUs_ = nowUs + static_cast<std::uint64_t>(config_.packetPeriodMs) * 1000;
       return;
     case '@':
@@ -317,7 +318,7 @@ SimBytes CollectorCore::BuildPacket(std::uint64_t nowUs) {
 
   std::uint8_t* w = packet.data() + 60;
   for (std::size_t k = 0; k < words; ++k) {
-    const int input = sampled[k % sampled.size()];
+    const int input = sampled[nextWord_++ % sampled.size()];
     Put16(w + 2 * k, static_cast<std::uint32_t>(input | (raw_[input] << 4)));
     raw_[input] = (raw_[input] + step_[input]) & 0xFFF;
   }

@@ -113,6 +113,7 @@ class CollectorCore : public SimDeviceCore {
   std::uint64_t nextPacketUs_ = 0;
   std::uint64_t lastSampleUs_ = 0;
   double sampleDebt_ = 0;
+  std::size_t nextWord_ = 0;  // the sampled inputs take the words in turn, across packets
   std::array<int, 4> raw_{{2048, 2048, 2048, 2048}};
   std::array<int, 4> step_{};
   std::deque<SimScriptedEvent> events_;

@@ -25,11 +25,11 @@
 #include "quenvar/acquisition/sensor_data_source.h"
 #include "quenvar/model/data/var_set.h"
 #include "tools/collector_sim/simulated_collector.h"
+#include "tools/collector_sim/simulated_usb_ports.h"
 
 namespace {
 
 using bench_support::RunUntil;
-using bench_support::SimulatedPorts;
 using bench_support::ThreadCpuSeconds;
 using bench_support::WallSeconds;
 
@@ -55,7 +55,7 @@ void BM_CollectWithTwoCollectors(benchmark::State& state) {
     return;
   }
   platform::SetSerialPortEnumerator(
-      std::make_unique<SimulatedPorts>(std::vector<std::string>{first.SlavePath(), second.SlavePath()}));
+      std::make_unique<SimulatedUsbPorts>(std::vector<std::string>{first.SlavePath(), second.SlavePath()}));
 
   CCollectionDoc doc;
   doc.Document.NewDocument();

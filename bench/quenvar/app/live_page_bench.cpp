@@ -59,11 +59,11 @@
 #include "quenvar/shell/ruva_doc.h"
 #include "quenvar/shell/ruva_view.h"
 #include "tools/collector_sim/simulated_collector.h"
+#include "tools/collector_sim/simulated_usb_ports.h"
 
 namespace {
 
 using bench_support::RunUntil;
-using bench_support::SimulatedPorts;
 using bench_support::ThreadCpuSeconds;
 using bench_support::WallSeconds;
 
@@ -148,7 +148,7 @@ class RunningProgram {
       if (!collectors_.back()->Start()) return;
       devices.push_back(collectors_.back()->SlavePath());
     }
-    platform::SetSerialPortEnumerator(std::make_unique<SimulatedPorts>(devices));
+    platform::SetSerialPortEnumerator(std::make_unique<SimulatedUsbPorts>(devices));
     instance_ = platform::StartProgram(QuenvarProgram());
     if (!instance_) return;
     // A school laptop's screen; the offscreen one is smaller than the window's least size.

@@ -149,7 +149,7 @@ bool TDocument::NewDocument() {
 
   TTablePane* table = NewTablePane(0, true);
   table->AutoCreated = false;
-  table->TableColumns = {TTableColumn(x->ID, kDefaultTableColumnWidth), TTableColumn(y->ID, kDefaultTableColumnWidth)};
+  table->TableColumns = {TTableColumn(x->ID, DefaultTableColumnWidth()), TTableColumn(y->ID, DefaultTableColumnWidth())};
   page->TablePanes.push_back(table);
   Subscribe(x->ID, table->ID);
   Subscribe(y->ID, table->ID);
@@ -238,9 +238,9 @@ void TDocument::WriteExperimentXml(platform::XmlWriter& out) const {
   CollectionOption.WriteXml(out);
 }
 
-bool TDocument::SaveExperiment(const std::wstring& path) const {
+bool TDocument::SaveExperiment(const std::wstring& path, SaveRefusal* why) const {
   return WriteExperimentFile(
-      WideToAnsi(path), [this](platform::XmlWriter& out) { WriteExperimentXml(out); }, GuidanceText);
+      WideToAnsi(path), [this](platform::XmlWriter& out) { WriteExperimentXml(out); }, GuidanceText, why);
 }
 
 bool TDocument::LoadExperiment(const std::wstring& path) {

@@ -57,9 +57,9 @@ class TDocument : public TBroadcast, public IDataSourceOwner, public ICollection
   bool LoadExperimentBytes(const std::string& bytes);
   // Why the last load returned false; None after one that succeeded.
   LoadRefusal LastLoadRefusal() const { return refusal_; }
-  // Writes the file atomically; false, with the old file whole, when it could not be written or
-  // the guidance holds "<" or ">".
-  bool SaveExperiment(const std::wstring& path) const;
+  // Writes the file atomically; false, with the old file whole, when it could not be written, the
+  // guidance holds "<" or ">", or the file would be larger than a load accepts (`why` says which).
+  bool SaveExperiment(const std::wstring& path, SaveRefusal* why = nullptr) const;
   // The XML part of the file, as SaveExperiment writes it.
   void WriteExperimentXml(platform::XmlWriter& out) const;
 

@@ -10,6 +10,8 @@ namespace {
 
 constexpr char kGuidanceOpen[] = "<GuidanceRTF>";
 
+std::size_t g_saveLimit = kMaxExperimentFileSize;
+
 std::string LengthField(int count) {
   char field[100];
   std::snprintf(field, sizeof field, "</GuidanceRTF><GuidanceLength>%12d</GuidanceLength>", count);
@@ -31,19 +33,46 @@ std::string GuidanceTail(std::string_view guidance) {
   return tail;
 }
 
+ScopedExperimentSaveLimit::ScopedExperimentSaveLimit(std::size_t bytes) : previous_(g_saveLimit) {
+  g_saveLimit = bytes;
+}
+
+ScopedExperimentSaveLimit::~ScopedExperimentSaveLimit() {
+  g_saveLimit = previous_;
+}
+
 bool WriteExperimentFile(const std::string& path, const std::function<void(platform::XmlWriter&)>& writeXml,
-                         std::string_view guidance) {
+                         std::string_view guidance, SaveRefusal* refusal) {
+  const auto refuse = [refusal](SaveRefusal why) {
+    if (refusal) *refusal = why;
+    return false;
+  };
   const std::string_view text = UpToNul(guidance);
-  if (text.find_first_of("<>") != std::string_view::npos) return false;
-  if (text.size() > kMaxExperimentFileSize) return false;
+  if (text.find_first_of("<>") != std::string_view::npos) return refuse(SaveRefusal::AngleBrackets);
+  // The stored guidance is no shorter than the text, so a text beyond the limit needs no tail.
+  if (text.size() > g_saveLimit) return refuse(SaveRefusal::TooLarge);
+  const std::string tail = GuidanceTail(text);
+  if (tail.size() > g_saveLimit) return refuse(SaveRefusal::TooLarge);
   platform::AtomicFile file(path);
-  if (!file.Open()) return false;
-  platform::XmlWriter xml =
-      ExperimentXmlWriter([&file](std::string_view chunk) { file.Write(chunk.data(), chunk.size()); });
+  if (!file.Open()) return refuse(SaveRefusal::Unwritable);
+  // A load refuses a file beyond the limit, so a save must not write one: the XML part is counted
+  // as it is made and the file given up as soon as the count passes what the tail leaves.
+  const std::size_t xmlLimit = g_saveLimit - tail.size();
+  std::size_t written = 0;
+  platform::XmlWriter xml = ExperimentXmlWriter([&](std::string_view chunk) {
+    written += chunk.size();
+    if (written <= xmlLimit) {
+      file.Write(chunk.data(), chunk.size());
+    } else if (file.IsOpen()) {
+      file.Discard();
+    }
+  });
   writeXml(xml);
   xml.Flush();
-  const std::string tail = GuidanceTail(text);
-  return file.Write(tail.data(), tail.size()) && file.Commit();
+  if (written > xmlLimit) return refuse(SaveRefusal::TooLarge);
+  if (!file.Write(tail.data(), tail.size()) || !file.Commit()) return refuse(SaveRefusal::Unwritable);
+  if (refusal) *refusal = SaveRefusal::None;
+  return true;
 }
 
 namespace {

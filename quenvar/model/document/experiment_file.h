@@ -41,12 +41,32 @@ inline platform::XmlWriter ExperimentXmlWriter(platform::XmlWriter::Sink sink = 
 // The tail for a guidance text: up to its first NUL, stored with every LF as CR LF.
 std::string GuidanceTail(std::string_view guidance);
 
+// Why a file was not saved, for the message the shell shows.
+enum class SaveRefusal {
+  None,
+  Unwritable,     // the folder or the disk would not take it
+  AngleBrackets,  // the guidance holds "<" or ">", which would make the file unreadable
+  TooLarge,       // larger than a load accepts: saved, the experiment could not be opened again
+};
+
 // Writes the file beside the target and renames it over the target: the XML that `writeXml`
 // writes, handed to the file as it is made, then the guidance tail. False, with the old file
-// whole, when anything could not be written, and when the guidance holds "<" or ">", which
-// would make the file unreadable.
+// whole, for each refusal above (`refusal`, when given, says which); a file growing too large is
+// given up as soon as it passes the limit, never written out.
 bool WriteExperimentFile(const std::string& path, const std::function<void(platform::XmlWriter&)>& writeXml,
-                         std::string_view guidance);
+                         std::string_view guidance, SaveRefusal* refusal = nullptr);
+// The largest file a save writes is the load limit, kMaxExperimentFileSize. While one of these
+// lives it is `bytes` instead, so a test tries the refusal without writing a gigabyte.
+class ScopedExperimentSaveLimit {
+ public:
+  explicit ScopedExperimentSaveLimit(std::size_t bytes);
+  ~ScopedExperimentSaveLimit();
+  ScopedExperimentSaveLimit(const ScopedExperimentSaveLimit&) = delete;
+  ScopedExperimentSaveLimit& operator=(const ScopedExperimentSaveLimit&) = delete;
+
+ private:
+  std::size_t previous_;
+};
 
 // Parses a file's bytes into `xml` and `guidance` (the text as it was saved). False when the XML
 // cannot be parsed, nests too deep or holds no element. A file that ends in the tail as written

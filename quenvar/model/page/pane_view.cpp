@@ -224,7 +224,7 @@ TPane* TPaneView::InsertPane(int kind, bool arrange) {
     IDocumentServices* doc = DocumentServices();
     for (const TVarSet* set : doc ? doc->GetVarSets() : std::vector<TVarSet*>()) {
       for (const TVarColumn* column : set->VarColumns) {
-        table->TableColumns.emplace_back(column->ID, kDefaultTableColumnWidth);
+        table->TableColumns.emplace_back(column->ID, DefaultTableColumnWidth());
         Subscribe(column->ID, table->ID);
       }
       Subscribe(set->ID, table->ID);

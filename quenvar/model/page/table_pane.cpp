@@ -97,11 +97,15 @@ void TTablePane::ApplyEdit(const TTablePane& edited, bool relayout) {
   PublishChange(this, BC_TABLEPANE);
 }
 
+double DefaultTableColumnWidth() {
+  return g_bPadMode ? kDefaultTableColumnWidth * 17 / 14 : kDefaultTableColumnWidth;
+}
+
 bool TTablePane::AddColumn(ObjectId columnId, bool relayout) {
   if (IndexOfColumn(columnId) >= 0) return false;
   TTablePaneX copy;
   copy.Assign(*this, true);
-  const TTableColumn entry(columnId, kDefaultTableColumnWidth);
+  const TTableColumn entry(columnId, DefaultTableColumnWidth());
   auto& list = copy.TableColumns;
   const auto setOf = [doc = DocumentServices()](ObjectId id) { return doc ? doc->GetVarSetIdOfColumn(id) : 0; };
   const ObjectId set = setOf(columnId);

@@ -12,6 +12,9 @@
 #include "quenvar/model/page/pane.h"
 
 constexpr double kDefaultTableColumnWidth = 84.0;
+// The width a column takes when it joins a table: 84 pixels, and in the tablet layout, whose
+// cells and headers have a larger font (17 pixels against 14), as much more.
+double DefaultTableColumnWidth();
 
 struct TTableColumn {
   TTableColumn() = default;

@@ -1,10 +1,11 @@
 // The network link against the simulated Wi-Fi module on loopback: connecting, sending and
-// receiving blocks, silence and reconnection, bounded stops, and the block pool. The frames it
-// carries are decoded in collector_stream_test.cpp.
+// receiving blocks, silence and reconnection (not faster than once a second), bounded stops, and
+// the block pool. The frames it carries are decoded in collector_stream_test.cpp.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -137,6 +138,37 @@ TEST_F(TcpLinkTest, APeerThatClosesIsLostAndReconnected) {
   module.DropConnection();
   ASSERT_TRUE(PumpUntil([&] { return window.Count(WM_LINK_LOST) == 1; }));
   ASSERT_TRUE(PumpUntil([&] { return window.Count(WM_LINK_CONNECTED) == 2; }));
+}
+
+TEST_F(TcpLinkTest, APeerThatDropsEveryConnectionAtOnceIsTriedAgainAfterAPause) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = Loopback();
+  socklen_t len = sizeof at;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+  ASSERT_EQ(::listen(listener, 8), 0);
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &len);
+  std::atomic<int> accepted{0};
+  std::atomic<bool> stop{false};
+  std::thread peer([&] {
+    while (!stop) {
+      pollfd p{listener, POLLIN, 0};
+      if (::poll(&p, 1, 20) <= 0) continue;
+      const int fd = ::accept(listener, nullptr, nullptr);
+      if (fd >= 0) ::close(fd);
+      ++accepted;
+    }
+  });
+  ASSERT_TRUE(StartTcpLink(link, Loopback(), ntohs(at.sin_port)));
+  PumpUntil([] { return false; }, 1500);
+  StopTcpLink(link);
+  stop = true;
+  peer.join();
+  ::close(listener);
+  EXPECT_GE(accepted, 1);
+  EXPECT_LE(accepted, 2) << "one attempt a second, the first at once";
+  EXPECT_EQ(window.Count(WM_LINK_CONNECTED), accepted);
 }
 
 TEST_F(TcpLinkTest, StopsWithinItsBoundWhileConnectedAndWhileRetrying) {

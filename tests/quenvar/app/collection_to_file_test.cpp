@@ -151,6 +151,9 @@ TEST_P(CollectionToFileTest, RecordedFittedSavedAndReopenedAsTheyWere) {
   o.RecordMode = RM_TIME;
   o.DeltaT = 0.05;
   o.MaxDuration = 2;
+  // Unsmoothed: the smoothing window would carry readings from before the signal was set into
+  // the first rows, as many as the machine's pace lets through.
+  o.Smoothing = false;
   ASSERT_TRUE(doc->SetCollectionOption(o));
   setSignal(0, 500, 1);
   Run(ID_START_COLLECTION);

@@ -178,6 +178,11 @@ TEST_F(RecordModesTest, ACollectorPulledOutDuringACollectionLeavesEveryRowItSent
   StartCollection();
   ASSERT_TRUE(PumpUntil([&] { return Sensor().GetCellCount() >= 20; }));
   const int before = Sensor().GetCellCount();
+  // What is still on its way when the cable goes is lost with it, and on a loaded machine that
+  // may be several packets: the collector is pulled out once the program has what it had sent.
+  const int lastSent = device.With([](CollectorCore& c) { return c.Signal(0); }) - 1;
+  const SensorChannel& channel = *Engine().GetChannel(Sensor().ColumnSensorChannelNumber);
+  ASSERT_TRUE(PumpUntil([&] { return channel.Value >= Converted(3, lastSent) - 1e-9; }));
   Unplug(device);
   ASSERT_TRUE(WaitUntilIdle(3000));
   EXPECT_TRUE(Messages().empty());
@@ -188,9 +193,7 @@ TEST_F(RecordModesTest, ACollectorPulledOutDuringACollectionLeavesEveryRowItSent
   const double step = Converted(3, 1001) - Converted(3, 1000);
   for (int r = 1; r < Sensor().GetCellCount(); ++r)
     EXPECT_NEAR(Sensor().Values[r] - Sensor().Values[r - 1], 12.5 * step, 1.6 * step) << r;
-  // The rows reach the last reading the collector sent but for the part of a row it had not
-  // completed.
-  const int lastSent = device.With([](CollectorCore& c) { return c.Signal(0); }) - 1;
+  // The rows reach the last reading the program had but for the part of a row not completed.
   EXPECT_LE(Converted(3, lastSent) - Sensor().Values.back(), 2 * 12.5 * step);
   ExpectGraphAndTableShow(Sensor());
 }

@@ -1,8 +1,8 @@
 // The application document as a program's document: New, Open and Save with their messages,
-// damaged files, saves that fail (refused guidance, a full disk, a folder that cannot be written),
-// the question before the content goes, the enables of the document commands, and collection
-// start and stop with what they ask of the collection engine. The model's side of the document is
-// tested with the model.
+// damaged files, saves that fail (refused guidance, a full disk, a file too large to open again, a
+// folder that cannot be written), the question before the content goes, the enables of the
+// document commands, and collection start and stop with what they ask of the collection engine.
+// The model's side of the document is tested with the model.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -177,6 +177,16 @@ TEST_F(RuvaDocTest, AFailedSaveKeepsTheOldFileAndTheModifiedFlagWithItsOwnMessag
   EXPECT_EQ(Bytes(Narrow(path)), old);
   EXPECT_TRUE(doc.IsModified());
   EXPECT_EQ(doc.GetPathName(), path);
+
+  {
+    const ScopedExperimentSaveLimit limit(old.size() + 100);  // the file would be larger than Open takes
+    EXPECT_FALSE(doc.DoFileSave());
+  }
+  EXPECT_EQ(Messages(), (std::vector<std::wstring>{L"The experiment is too large to save: its file would be larger "
+                                                   L"than 1 GB, which Quenvar could not open again. Delete data you "
+                                                   L"do not need, then save again."}));
+  EXPECT_EQ(Bytes(Narrow(path)), old);
+  EXPECT_TRUE(doc.IsModified());
 
   const std::wstring inFile = Path("run.ruva/inside.ruva");  // a file where a folder should be
   EXPECT_FALSE(doc.DoSave(inFile));

@@ -2,6 +2,7 @@
 // Cutting packets out of a stream is in receive_scan_test.cpp.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -78,8 +79,9 @@ TEST(DataPacket, TimedSamplesEndAtThePacketTimeAndAreEvenlySpaced) {
   EXPECT_EQ(counters.samples, 4u);
 }
 
-// The far end of every stream test: however unevenly its packets go out, the samples they carry
-// stay on one grid, so the host never places a sample on or before the one before it.
+// The far end of every stream test: however unevenly its packets go out, each input's samples stay
+// on one grid, so the host never places a sample on or before the one before it, and the inputs
+// take the words in turn across packets as within one.
 TEST(DataPacket, TheSimulatorsSamplesStayEvenlySpacedAcrossPacketsSentAtUnevenTimes) {
   struct Packets : FrameHandler {
     Recorder sink;
@@ -93,19 +95,22 @@ TEST(DataPacket, TheSimulatorsSamplesStayEvenlySpacedAcrossPacketsSentAtUnevenTi
     for (const SimBytes& w : writes) scanner.Feed(w.data(), w.size(), 0, packets);
   };
   SimCollectorConfig config;
-  config.sensorIds = {3, 0, 0, 0};
+  config.sensorIds = {3, 3, 0, 0};
   CollectorCore core(config);
   SimBytes option = SimFrameBytes(CID_OPTION);
-  option[4] = 1;
-  option[13] = 30;  // 300 samples per second: a period of 3333.3 us, off every microsecond
+  option[4] = option[5] = 1;
+  option[13] = 30;  // 300 words a second, 150 for each input: a period of 3333.3 us, off every microsecond
   take(core.Feed(option.data(), option.size(), 1000));
   take(core.Feed(SimFrameBytes(CID_DATA).data(), kCollectorFrameSize, 2000));
   std::uint64_t now = 2000;
   for (int i = 0; i < 200; ++i) take(core.Tick(now += 20000 + (i * 7919) % 13001));
-  const auto& got = packets.sink.got;
-  ASSERT_GT(got.size(), 1000u);
-  for (std::size_t i = 1; i < got.size(); ++i)
-    ASSERT_NEAR(got[i].time - got[i - 1].time, 1.0 / 300, 1e-6) << "sample " << i;
+  std::array<std::vector<double>, 2> times;
+  for (const Reading& r : packets.sink.got) times.at(static_cast<std::size_t>(r.input)).push_back(r.time);
+  for (const std::vector<double>& input : times) {
+    ASSERT_GT(input.size(), 500u);
+    for (std::size_t i = 1; i < input.size(); ++i)
+      ASSERT_NEAR(input[i] - input[i - 1], 2.0 / 300, 1e-6) << "sample " << i;
+  }
 }
 
 TEST(DataPacket, BlocksComeAfterTheEventBlocksWhateverTheRecordCountThenEventsThenTicks) {

@@ -107,17 +107,61 @@ TEST(ExperimentFile, AFailedSaveLeavesTheOldFileWholeAndSaysSo) {
   const std::string guidance(5000, 'g');
 
   // The limit falls in the XML part, then in the guidance tail after the XML part was written.
+  SaveRefusal refusal = SaveRefusal::None;
   for (const unsigned long limit : {10ul, static_cast<unsigned long>(sizeof kXml + 100)}) {
-    EXPECT_FALSE(testing_support::WithFileSizeLimit(limit, [&] { return Write(path, guidance); })) << limit;
+    EXPECT_FALSE(testing_support::WithFileSizeLimit(limit, [&] {
+      return WriteExperimentFile(path, Build, guidance, &refusal);
+    })) << limit;
+    EXPECT_EQ(refusal, SaveRefusal::Unwritable);
     EXPECT_EQ(ReadBytes(path), "old contents");
   }
   EXPECT_FALSE(Write(folder + "/missing/doc.ruva", ""));
 
   // Angle brackets in the guidance would make the file unreadable: refused before anything is written.
-  EXPECT_FALSE(Write(path, "{\\rtf1 a<b}"));
+  EXPECT_FALSE(WriteExperimentFile(path, Build, "{\\rtf1 a<b}", &refusal));
+  EXPECT_EQ(refusal, SaveRefusal::AngleBrackets);
   EXPECT_FALSE(Write(path, "{\\rtf1 a>b}"));
   EXPECT_EQ(ReadBytes(path), "old contents");
 
+  int entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++entries;
+  EXPECT_EQ(entries, 1) << "no temporary file stays behind";
+}
+
+TEST(ExperimentFile, AFileLargerThanALoadAcceptsIsRefusedBeforeItPassesTheLimit) {
+  const std::string folder = testing_support::MakeTempFolder("too-large");
+  const std::string path = folder + "/doc.ruva";
+  // A long XML part, handed to the file in many pieces.
+  const auto build = [](platform::XmlWriter& out) {
+    Build(out);
+    for (int i = 0; i < 50000; ++i) out.TextElement("Row", "0.123456789");
+  };
+  const std::string guidance(5000, 'g');
+  ASSERT_TRUE(WriteExperimentFile(path, build, guidance));
+  const std::size_t size = ReadBytes(path).size();
+  ASSERT_GT(size, 1000000u);
+
+  struct Case {
+    std::size_t limit;
+    SaveRefusal refusal;
+  } const cases[] = {
+      {size, SaveRefusal::None},
+      {size - 1, SaveRefusal::TooLarge},
+      {100000, SaveRefusal::TooLarge},                             // in the first pieces of the XML part
+      {GuidanceTail(guidance).size() - 1, SaveRefusal::TooLarge},  // the guidance alone
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit);
+    ASSERT_TRUE(platform::WriteFileAtomic(path, "old contents"));
+    const ScopedExperimentSaveLimit limit(c.limit);
+    SaveRefusal refusal = SaveRefusal::Unwritable;
+    // The disk takes no more than the limit: a save that wrote past it would fail as unwritable.
+    const bool saved = testing_support::WithFileSizeLimit(
+        c.limit, [&] { return WriteExperimentFile(path, build, guidance, &refusal); });
+    EXPECT_EQ(saved, c.refusal == SaveRefusal::None);
+    EXPECT_EQ(refusal, c.refusal);
+    EXPECT_EQ(ReadBytes(path).size(), saved ? size : std::string("old contents").size());
+  }
   int entries = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++entries;
   EXPECT_EQ(entries, 1) << "no temporary file stays behind";

@@ -143,6 +143,11 @@ TEST_F(TablePane, TheWidthCountsScrollBarRowHeaderAndWholeColumnWidths) {
   // A new document's table of two default columns.
   table.TableColumns = {{4, 84}, {5, 84}};
   EXPECT_EQ(table.GetTotalWidth(), 246);
+  // The tablet layout's larger font takes wider columns.
+  EXPECT_EQ(DefaultTableColumnWidth(), 84);
+  g_bPadMode = true;
+  EXPECT_EQ(DefaultTableColumnWidth(), 102);
+  g_bPadMode = false;
 }
 
 TEST_F(TablePane, TheTabTextHasNamesUnitsAndRowsUpToTheLongestColumn) {
