@@ -256,7 +256,9 @@ void CSensVarViewXDlg::OnOption(int item, int option) {
   if (column->ColumnSensorHWID == kConductivity && option > 2) {
     CConductivityParamXDlg cell(this);
     cell.cellConstant = column->ColumnSensorScaleParam ? column->ColumnSensorScaleParam : 1000;
-    if (cell.DoModal() != IDOK) return;
+    // An unplugged collector may take the column away while the dialog is open.
+    const ObjectWatch watch(column);
+    if (cell.DoModal() != IDOK || !watch.Alive()) return;
     column->ColumnSensorScaleParam = cell.cellConstant;
     PublishChange(column, BC_SENSOR_CHANGED);
   } else if (IsLightGateSensor(column->ColumnSensorHWID)) {

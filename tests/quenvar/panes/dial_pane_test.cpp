@@ -18,38 +18,18 @@
 #include "quenvar/model/page/pane_view.h"
 #include "quenvar/panes/command_ids.h"
 #include "quenvar/panes/dial_pane_window.h"
+#include "tests/quenvar/acquisition/fake_engine.h"
 #include "tests/quenvar/panes/pane_fixture.h"
 
 using namespace platform;
 
 namespace {
 
-// The collection engine as the meter sees it: channel 3 is input 1 of a USB collector.
-class FakeEngine : public ICollectionEngine {
- public:
-  void RebuildSensorColumns() override {}
-  void BindSensorColumns() override {}
-  void UnbindSensorColumns() override {}
-  void BindColumn(TVarColumn*) override {}
-  void UnbindColumn(TVarColumn*) override {}
-  std::wstring ListUnusedSensors() override { return {}; }
-  void ArmSampling() override {}
-  void StopSampling() override {}
-  void KeepSample() override {}
-  bool ZeroChannel(int) override { return false; }
-  bool ChannelInput(int channel, std::wstring* collector, int* input) override {
-    if (channel != 3) return false;
-    *collector = L"Trannet";
-    *input = 1;
-    return true;
-  }
-};
-
 class DialPaneTest : public pane_test::PaneTest {
  protected:
   void SetUp() override {
     PaneTest::SetUp();
-    SetCollectionEngine(&engine);
+    engine.inputs[3] = {L"Trannet", 1};  // channel 3 is input 1 of a USB collector
     meter = doc->Document.GetSelectedPaneView()->DialPanes.at(0);
     volts = AddColumn(DefaultSet(), L"Voltage", {}, CVM_SENSOR, L"V");
     volts->ColumnSensorChannelNumber = 3;
@@ -94,7 +74,7 @@ class DialPaneTest : public pane_test::PaneTest {
     return window->Picture();
   }
 
-  FakeEngine engine;
+  engine_testing::FakeEngine engine;
   TDialPane* meter = nullptr;
   TVarColumn* volts = nullptr;
   std::unique_ptr<PaintWindow> host;

@@ -34,6 +34,7 @@
 #include "quenvar/shell/var_option_dlg.h"
 #include "quenvar/shell/var_set_option_dlg.h"
 #include "quenvar/shell/var_tree_option_dlg.h"
+#include "tests/quenvar/acquisition/fake_engine.h"
 #include "tests/quenvar/panes/pane_fixture.h"
 
 using namespace platform;
@@ -42,29 +43,6 @@ namespace {
 
 using Panel = CVarOptionXDlg;
 using SetPanel = CVarSetOptionXDlg;
-
-// An engine that says which collector input each channel reads.
-class ChannelEngine : public ICollectionEngine {
- public:
-  ChannelEngine() { SetCollectionEngine(this); }
-  ~ChannelEngine() { SetCollectionEngine(nullptr); }
-  void RebuildSensorColumns() override {}
-  void BindSensorColumns() override {}
-  void UnbindSensorColumns() override {}
-  void BindColumn(TVarColumn*) override {}
-  void UnbindColumn(TVarColumn*) override {}
-  std::wstring ListUnusedSensors() override { return {}; }
-  void ArmSampling() override {}
-  void StopSampling() override {}
-  void KeepSample() override {}
-  bool ZeroChannel(int) override { return false; }
-  bool ChannelInput(int channel, std::wstring* collector, int* input) override {
-    if (channel != 4) return false;
-    *collector = L"Trannet";
-    *input = 1;
-    return true;
-  }
-};
 
 // A row as a table shows it, without the line break of a text row.
 std::wstring RowText(const TVarColumn* column, int row) {
@@ -212,7 +190,8 @@ TEST_F(OptionsDialogTest, SaveAndCancelAreEnabledExactlyWhileTheControlsDifferFr
 }
 
 TEST_F(OptionsDialogTest, EachKindShowsItsControlsOrItsExplanation) {
-  ChannelEngine engine;
+  engine_testing::FakeEngine engine;
+  engine.inputs[4] = {L"Trannet", 1};
   const SensorType* sensor = nullptr;
   for (int id = 1; id < 100 && !sensor; ++id)
     if (const SensorType* t = FindSensorType(id); t && !t->Ranges.empty()) sensor = t;

@@ -25,36 +25,13 @@
 #include "quenvar/shell/ruva_app.h"
 #include "quenvar/shell/ruva_doc.h"
 #include "quenvar/shell/ruva_view.h"
+#include "tests/quenvar/acquisition/fake_engine.h"
 #include "tests/support/dialog_testing.h"
 #include "tests/support/test_support.h"
 
 namespace shell_testing {
 
-class FakeEngine : public ICollectionEngine {
- public:
-  FakeEngine() { SetCollectionEngine(this); }
-  ~FakeEngine() { SetCollectionEngine(nullptr); }
-  void RebuildSensorColumns() override { calls.push_back("rebuild"); }
-  void BindSensorColumns() override { calls.push_back("bind all"); }
-  void UnbindSensorColumns() override { calls.push_back("unbind all"); }
-  void BindColumn(TVarColumn* column) override { calls.push_back("bind " + std::to_string(column->ID)); }
-  void UnbindColumn(TVarColumn* column) override { calls.push_back("unbind " + std::to_string(column->ID)); }
-  void RebindColumn(TVarColumn* column) override { calls.push_back("rebind " + std::to_string(column->ID)); }
-  std::wstring ListUnusedSensors() override { return unused; }
-  void ArmSampling() override { calls.push_back("arm"); }
-  void StopSampling() override { calls.push_back("stop"); }
-  void ApplySampleRate() override { calls.push_back("rate"); }
-  void KeepSample() override { calls.push_back("keep"); }
-  bool ZeroChannel(int channel) override {
-    calls.push_back("zero " + std::to_string(channel));
-    return zeroes;
-  }
-  std::vector<std::string> Take() { return std::exchange(calls, {}); }
-
-  std::vector<std::string> calls;
-  std::wstring unused;
-  bool zeroes = true;
-};
+using engine_testing::FakeEngine;
 
 class ShellTest : public ::testing::Test {
  protected:

@@ -226,6 +226,22 @@ TEST_F(SensorPageTest, TheRangeMenuAndTheOptionsReachTheDocument) {
   doc->SetCollectState(0);
 }
 
+// The cell constant dialog runs an event loop: a collector unplugged meanwhile may take the
+// column away (automatic detection erases unbound sensor columns).
+TEST_F(SensorPageTest, AColumnGoneWhileTheCellConstantDialogIsOpenIsLeftAlone) {
+  AddSensor(kVoltage);
+  const ObjectId cell = AddSensor(kConductivity)->ID;
+  Open();
+  dialoghook::OnNextModal([&](Handle h) {
+    EXPECT_EQ(doc->RemoveSensorVar(cell), L"");
+    SetDlgItemText(h, CConductivityParamXDlg::IDC_CONSTANT, L"1.001");
+    ClickDlgButton(h, IDOK);
+  });
+  SendMessage(page->GetSafeHwnd(), WM_SENSLIST_OPTION, 1, 3);
+  EXPECT_EQ(FindVarColumn(cell), nullptr);
+  EXPECT_EQ(SensorIds(), std::vector<int>{kVoltage});
+}
+
 TEST_F(SensorPageTest, AResistorKitIsAnEntryWhoseOptionSetsItsValueOnTheCollector) {
   PtyCollector& device = Plug(dialog_test::Collector({kResistorKit, 0, 0, 0}));
   ASSERT_TRUE(PumpUntil(
