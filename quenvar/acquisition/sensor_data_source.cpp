@@ -227,6 +227,10 @@ void CSensorDataSource::OnPortsChanged() {
   RebuildStatusButtons();
 }
 
+void CSensorDataSource::OnPortLost() {
+  if (discovery_) discovery_->PortLost();
+}
+
 void CSensorDataSource::OnCollectorChanged() {
   if (!HasWindow()) return;
   StopRunningCollection();
