@@ -121,11 +121,14 @@ class CollectionToFileTest : public EndToEndTest, public ::testing::WithParamInt
     EXPECT_EQ(sheet->GetText(sheetColumn, rows), volts.GetCellText(rows - 1));
     EXPECT_EQ(sheet->GetText(sheetColumn, rows + 1), L"");
   }
-  // The meter shows the sensor's live value: near the last recorded one.
+  // The meter shows the sensor's live value: on the rising voltage, between the first row and
+  // the reading the channel holds now.
   void ExpectMeterFollows(const TVarColumn& volts) {
     const std::wstring shown = Meter()->DigitalValue()->ValueText();
     meterTexts.insert(shown);
-    EXPECT_NEAR(std::wcstod(shown.c_str(), nullptr), volts.Values.back(), 1.0) << ToUtf8(shown);
+    const double value = std::wcstod(shown.c_str(), nullptr);
+    EXPECT_GE(value, volts.Values.front() - 0.05) << ToUtf8(shown);
+    EXPECT_LE(value, Engine().GetChannel(volts.ColumnSensorChannelNumber)->Value + 0.05) << ToUtf8(shown);
   }
 
   std::unique_ptr<TcpCollector> network;
@@ -146,16 +149,12 @@ TEST_P(CollectionToFileTest, RecordedFittedSavedAndReopenedAsTheyWere) {
   EXPECT_EQ(graph->PlotYColumnIDs, std::vector<ObjectId>{volts->ID});
   EXPECT_EQ(dynamic_cast<const TDialPane*>(Meter()->GetPane())->DialComunID, volts->ID);
 
-  // Two seconds by time at 20 Hz, the voltage rising steadily.
-  TCollectionOption o = Options();
-  o.RecordMode = RM_TIME;
-  o.DeltaT = 0.05;
-  o.MaxDuration = 2;
-  // Unsmoothed: the smoothing window would carry readings from before the signal was set into
-  // the first rows, as many as the machine's pace lets through.
-  o.Smoothing = false;
-  ASSERT_TRUE(doc->SetCollectionOption(o));
+  // Two seconds by time at 20 a second, unsmoothed (the smoothing window would carry readings
+  // from before the signal was set into the first rows, as many as the machine's pace lets
+  // through), the voltage rising steadily from well before the start.
   setSignal(0, 500, 1);
+  PumpUntil([] { return false; }, 500);
+  RecordByTimeOnThePage(20, 2, false);
   Run(ID_START_COLLECTION);
   EXPECT_TRUE(Messages().empty());
   ASSERT_TRUE(PumpUntil([&] { return doc->CollectState == 1; }));
@@ -179,8 +178,7 @@ TEST_P(CollectionToFileTest, RecordedFittedSavedAndReopenedAsTheyWere) {
   ASSERT_EQ(twice->GetCellCount(), 41);
   for (int r = 0; r < 41; ++r) EXPECT_DOUBLE_EQ(twice->GetValue(r), 2 * volts->Values[r]);
 
-  // A linear fit of the voltage against time: the collector's 250 readings a second, each one
-  // step of its converter higher.
+  // A linear fit of the voltage against time: the least-squares line through the recorded rows.
   Run(ID_LINEAR_FIT);
   EXPECT_TRUE(Messages().empty());
   ASSERT_EQ(graph->GraphBoxs.size(), 1u);
@@ -188,11 +186,19 @@ TEST_P(CollectionToFileTest, RecordedFittedSavedAndReopenedAsTheyWere) {
   EXPECT_EQ(fit.Type, GB_CURVE_FIT);
   EXPECT_DOUBLE_EQ(fit.CurveMinX, 0);
   EXPECT_DOUBLE_EQ(fit.CurveMaxX, 2);
-  const SensorRange& range = *FindSensorType(3)->FindRange(0);
-  const double perStep = range.Convert(1001, range.Lower, range.Upper, 0) - range.Convert(1000, range.Lower, range.Upper, 0);
-  double slope = 0;
-  slope = std::stod(fit.CurveEquation);  // "B*X+A"
-  EXPECT_NEAR(slope, 250 * perStep, 0.05 * 250 * perStep) << fit.CurveEquation;
+  double meanT = 0, meanV = 0;
+  for (int r = 0; r < 41; ++r) meanT += Time()->Values[r] / 41, meanV += volts->Values[r] / 41;
+  double tv = 0, tt = 0;
+  for (int r = 0; r < 41; ++r) {
+    tv += (Time()->Values[r] - meanT) * (volts->Values[r] - meanV);
+    tt += (Time()->Values[r] - meanT) * (Time()->Values[r] - meanT);
+  }
+  const double slope = tv / tt, intercept = meanV - slope * meanT;
+  EXPECT_GT(slope, 0) << "the voltage rose";
+  double fittedSlope = 0, fittedIntercept = 0;
+  ASSERT_EQ(std::sscanf(fit.CurveEquation.c_str(), "%lf*X%lf", &fittedSlope, &fittedIntercept), 2) << fit.CurveEquation;
+  EXPECT_NEAR(fittedSlope, slope, 1e-3 * std::fabs(slope)) << fit.CurveEquation;  // four significant digits
+  EXPECT_NEAR(fittedIntercept, intercept, 1e-3 * std::fabs(intercept)) << fit.CurveEquation;
 
   // Saved, closed, and opened again by the program's next start.
   const std::string path = folder + "/ramp.ruva";

@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@
 #include "platform/core/window.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/ui_window.h"
+#include "quenvar/acquisition/dialogs/collect_option_dlg.h"
+#include "quenvar/acquisition/sampling_capability.h"
 #include "quenvar/acquisition/sensor_data_source.h"
 #include "quenvar/model/data/var_set.h"
 #include "quenvar/panes/dial_pane_window.h"
@@ -146,6 +149,53 @@ class EndToEndTest : public shell_testing::ProgramTest {
     Run(ID_DATA_BROWSER);
     if (Defaults().VarColumns.size() != before + 1) return nullptr;
     return Defaults().VarColumns.back();
+  }
+
+  // The collection options as a person sets them: Data Collection, the page's controls (`edit`),
+  // Save, Close.
+  void OnCollectionPage(const std::function<void(CCollectOptionXDlg&)>& edit) {
+    platform::dialoghook::OnNextModal([&](platform::Handle h) {
+      auto* options = dynamic_cast<CRuvaOptionXDlg*>(platform::FromHandle(h));
+      ASSERT_NE(options, nullptr);
+      ASSERT_EQ(options->CurrentPage(), kCollectPage);
+      auto& page = dynamic_cast<CCollectOptionXDlg&>(options->Page(kCollectPage)->Window());
+      edit(page);
+      ASSERT_TRUE(platform::ClickDlgButton(page.GetSafeHwnd(), CCollectOptionXDlg::IDC_SAVE));
+      platform::ClickDlgButton(h, platform::IDCLOSE);
+    });
+    Run(ID_DATA_COLLECTION);
+  }
+  // A person's pick of an item in one of a page's combo boxes: the one at `index`, or the one
+  // holding `data`.
+  static void ChooseAt(platform::Dialog& page, int id, int index) {
+    QComboBox* combo = page.Item<platform::ComboBoxControl>(id)->Combo();
+    ASSERT_LT(index, combo->count()) << "combo " << id;
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+  }
+  static void Choose(platform::Dialog& page, int id, std::intptr_t data) {
+    platform::ComboBoxControl* combo = page.Item<platform::ComboBoxControl>(id);
+    int index = 0;
+    while (index < combo->GetCount() && static_cast<std::intptr_t>(combo->GetItemData(index)) != data) ++index;
+    ChooseAt(page, id, index);
+  }
+  // Rate and duration (-1: not limited) of the page and its oversampling (the first item on,
+  // the second off).
+  static void ChooseTiming(CCollectOptionXDlg& page, double rate, double seconds, bool oversampling = true) {
+    Choose(page, CCollectOptionXDlg::IDC_RATE, RateIndex(rate));
+    Choose(page, CCollectOptionXDlg::IDC_DURATION, seconds > 0 ? DurationIndex(seconds) : -1);
+    ChooseAt(page, CCollectOptionXDlg::IDC_OVERSAMPLING, oversampling ? 0 : 1);
+  }
+  // Recording by time, set on the page.
+  void RecordByTimeOnThePage(double rate, double seconds, bool oversampling = true) {
+    OnCollectionPage([&](CCollectOptionXDlg& page) {
+      Choose(page, CCollectOptionXDlg::IDC_MODE, RM_TIME);
+      ChooseTiming(page, rate, seconds, oversampling);
+    });
+    EXPECT_EQ(Options().RecordMode, RM_TIME);
+    EXPECT_DOUBLE_EQ(Options().DeltaT, 1 / rate);
+    EXPECT_DOUBLE_EQ(Options().MaxDuration, seconds);
+    EXPECT_EQ(Options().Smoothing, oversampling);
   }
 
   // The panes of the page on show.

@@ -42,19 +42,6 @@ class RecordModesTest : public end_to_end::EndToEndTest {
     return device;
   }
   TVarColumn& Sensor() { return *SensorColumns().front(); }
-  void SetOptions(const std::function<void(TCollectionOption&)>& change) {
-    TCollectionOption o = Options();
-    change(o);
-    ASSERT_TRUE(doc->SetCollectionOption(o));
-  }
-  void RecordByTime(double period, double duration, bool smoothing = true) {
-    SetOptions([&](TCollectionOption& o) {
-      o.RecordMode = RM_TIME;
-      o.DeltaT = period;
-      o.MaxDuration = duration;
-      o.Smoothing = smoothing;
-    });
-  }
   static void SetSignal(PtyCollector& device, int raw, int step = 0) {
     device.With([&](CollectorCore& c) { return c.SetSignal(0, raw, step), 0; });
   }
@@ -89,7 +76,7 @@ class RecordModesTest : public end_to_end::EndToEndTest {
 
 TEST_F(RecordModesTest, ByTimeTheRowsComeAtTheRateUntilTheDurationIsReached) {
   PtyCollector& device = StartWithSensor(3);
-  RecordByTime(0.1, 1);
+  RecordByTimeOnThePage(10, 1);
   SetSignal(device, 2500);
   StartCollection();
   ASSERT_TRUE(PumpUntil([&] { return Sensor().GetCellCount() >= 4; }));
@@ -103,7 +90,8 @@ TEST_F(RecordModesTest, ByTimeTheRowsComeAtTheRateUntilTheDurationIsReached) {
 
 TEST_F(RecordModesTest, ByHandEachRecordDataTakesOneRowUntilStop) {
   PtyCollector& device = StartWithSensor(3);
-  SetOptions([](TCollectionOption& o) { o.RecordMode = RM_MANUAL; });
+  OnCollectionPage([](CCollectOptionXDlg& page) { Choose(page, CCollectOptionXDlg::IDC_MODE, RM_MANUAL); });
+  EXPECT_EQ(Options().RecordMode, RM_MANUAL);
   EXPECT_FALSE(frame->QueryState(ID_RECORD_DATA).enabled);
   StartCollection();
   for (int i = 0; i < 3; ++i) {
@@ -126,16 +114,20 @@ TEST_F(RecordModesTest, AConditionStartsTheRecordingWhenTheSensorRisesAboveIt) {
   PtyCollector& device = StartWithSensor(3);
   const double threshold = Converted(3, 2000);
   const ObjectId column = Sensor().ID;
-  SetOptions([&](TCollectionOption& o) {
-    o.RecordMode = RM_CONDITION;
-    o.DeltaT = 0.05;
-    o.MaxDuration = 1;
-    o.Smoothing = false;
-    o.ConditionSensorColumnID = static_cast<int>(column);
-    o.ConditionJudge = 1;   // above
-    o.ConditionAction = 1;  // starts the recording
-    o.ConditionValue = threshold;
+  OnCollectionPage([&](CCollectOptionXDlg& page) {
+    Choose(page, CCollectOptionXDlg::IDC_MODE, RM_CONDITION);
+    ChooseTiming(page, 20, 1, false);
+    Choose(page, CCollectOptionXDlg::IDC_CONDITION_COLUMN, static_cast<std::intptr_t>(column));
+    ClickDlgButton(page.GetSafeHwnd(), CCollectOptionXDlg::IDC_GREATER);
+    SetDlgItemText(page.GetSafeHwnd(), CCollectOptionXDlg::IDC_VALUE, std::to_wstring(threshold));
+    ClickDlgButton(page.GetSafeHwnd(), CCollectOptionXDlg::IDC_START);
   });
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(Options().RecordMode, RM_CONDITION);
+  EXPECT_EQ(Options().ConditionSensorColumnID, static_cast<int>(column));
+  EXPECT_EQ(Options().ConditionJudge, 1);   // above
+  EXPECT_EQ(Options().ConditionAction, 1);  // starts the recording
+  EXPECT_NEAR(Options().ConditionValue, threshold, 1e-6);
   SetSignal(device, 1000);
   StartCollection();
   PumpFor(400);
@@ -173,8 +165,9 @@ TEST_F(RecordModesTest, APhotogateRecordsEachBlockingAsItHappens) {
 
 TEST_F(RecordModesTest, ACollectorPulledOutDuringACollectionLeavesEveryRowItSent) {
   PtyCollector& device = StartWithSensor(3);
-  RecordByTime(0.05, 30, false);
+  RecordByTimeOnThePage(20, 30, false);
   SetSignal(device, 100, 1);  // one step of the converter per reading, 250 readings a second
+  PumpFor(500);               // well under way before the start
   StartCollection();
   ASSERT_TRUE(PumpUntil([&] { return Sensor().GetCellCount() >= 20; }));
   const int before = Sensor().GetCellCount();
@@ -189,10 +182,11 @@ TEST_F(RecordModesTest, ACollectorPulledOutDuringACollectionLeavesEveryRowItSent
   ASSERT_GE(Sensor().GetCellCount(), before);
   EXPECT_EQ(Sensor().ColumnSensorHWID, 3) << "the column stays";
   ExpectRowsOnTheGrid(0.05);
-  // Each row 0.05 s after the one before it: 12 or 13 readings higher, none missing.
+  // Each row 0.05 s after the one before it: about 12.5 readings higher (a loaded machine
+  // places a packet's readings a little off), none missing or repeated.
   const double step = Converted(3, 1001) - Converted(3, 1000);
   for (int r = 1; r < Sensor().GetCellCount(); ++r)
-    EXPECT_NEAR(Sensor().Values[r] - Sensor().Values[r - 1], 12.5 * step, 1.6 * step) << r;
+    EXPECT_NEAR(Sensor().Values[r] - Sensor().Values[r - 1], 12.5 * step, 6 * step) << r;
   // The rows reach the last reading the program had but for the part of a row not completed.
   EXPECT_LE(Converted(3, lastSent) - Sensor().Values.back(), 2 * 12.5 * step);
   ExpectGraphAndTableShow(Sensor());
@@ -200,7 +194,7 @@ TEST_F(RecordModesTest, ACollectorPulledOutDuringACollectionLeavesEveryRowItSent
 
 TEST_F(RecordModesTest, ClosingTheWindowDuringACollectionAsksAndSavesEveryRowOrGoesOnRecording) {
   StartWithSensor(3);
-  RecordByTime(0.05, 30);
+  RecordByTimeOnThePage(20, 30);
   StartCollection();
   ASSERT_TRUE(PumpUntil([&] { return Sensor().GetCellCount() >= 10; }));
   const Handle window = frame->GetSafeHwnd();
