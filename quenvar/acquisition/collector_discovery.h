@@ -3,9 +3,8 @@
 // and unplug, and matched to the engine's collector windows.
 //
 // The USB collector and the wireless receiver sit behind a virtual COM port (USB 0483:5740), the
-// optical dissolved-oxygen unit behind a USB-to-UART bridge (10C4:EA60). As the original matched
-// the device id only up to its last hex digit, the product ids match with their low nibble
-// ignored.
+// optical dissolved-oxygen unit behind a USB-to-UART bridge (10C4:EA60). Product ids match with
+// their low nibble ignored (574x, EA6x): the bridges' sibling ids are collectors too.
 #include <cstdint>
 #include <functional>
 #include <memory>

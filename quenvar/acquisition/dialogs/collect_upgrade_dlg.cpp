@@ -31,7 +31,7 @@ enum : unsigned {
 
 const wchar_t kFilter[] = L"bin-files (*.bin)|*.bin|All Files (*.*)|*.*||";
 
-// The words a file error gets, as the framework says them.
+// What a firmware file that cannot be read is told with, by the cause.
 std::wstring FileErrorText(int error, const std::wstring& path) {
   const unsigned id = error == ENOENT || error == ENOTDIR ? IDS_FILE_NOT_FOUND
                       : error == EACCES || error == EPERM ? IDS_FILE_ACCESS_DENIED

@@ -25,7 +25,7 @@ enum : unsigned {
 const wchar_t kSection[] = L"Collector";
 constexpr std::uint32_t kSearchRangeLength = 11;
 
-// The port text as the framework's check reads an unsigned number: blanks around digits only.
+// The port as a whole unsigned number: digits with blanks around them, nothing else.
 bool ParsePort(const std::wstring& text, unsigned long long* value) {
   std::size_t at = 0, end = text.size();
   while (at < end && std::iswspace(text[at])) ++at;
