@@ -348,6 +348,7 @@ void CCollector::OnSerialError() {
   streaming_ = false;
   optionsDirty_ = false;
   DropSensors();
+  if (engine_) engine_->OnPortLost();
 }
 
 void CCollector::OnLinkData() {

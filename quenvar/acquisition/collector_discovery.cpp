@@ -68,7 +68,8 @@ platform::LResult CCollectorsDiscover::WindowProc(unsigned message, platform::WP
         const std::vector<int> ports = ports_;
         const std::vector<int> kinds = kinds_;
         ScanUsbPorts();
-        if (ports != ports_ || kinds != kinds_) PostChanged();
+        if (ports != ports_ || kinds != kinds_ || portLost_) PostChanged();
+        portLost_ = false;
       }
       return 0;
     case platform::WM_DESTROY:

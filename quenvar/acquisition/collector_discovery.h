@@ -43,6 +43,10 @@ class CCollectorsDiscover : public platform::MessageWindow {
   const std::vector<int>& Kinds() const { return kinds_; }
   // Rebuilds both lists from the serial ports present now.
   void ScanUsbPorts();
+  // A port's device vanished: the next scan tells a change whatever it finds, so a device back
+  // by then (plugged straight in again, or a collector that reset itself) is served anew rather
+  // than staying listed and served by nobody.
+  void PortLost() { portLost_ = true; }
 
   platform::LResult WindowProc(unsigned message, platform::WParam wParam, platform::LParam lParam) override;
 
@@ -52,6 +56,7 @@ class CCollectorsDiscover : public platform::MessageWindow {
   std::unique_ptr<platform::DeviceChangeNotifier> notifier_;
   std::vector<int> ports_;
   std::vector<int> kinds_;
+  bool portLost_ = false;
 };
 
 // The engine's matching of ports to collector windows, the part of its port reconciliation that

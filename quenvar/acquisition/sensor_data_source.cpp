@@ -261,6 +261,10 @@ void CSensorDataSource::OfferPortAgain(int port) {
     RebuildStatusButtons();
 }
 
+void CSensorDataSource::OnPortLost() {
+  if (discovery_) discovery_->PortLost();
+}
+
 void CSensorDataSource::OnCollectorChanged() {
   if (!HasWindow()) return;
   StopRunningCollection();

@@ -105,6 +105,8 @@ class CSensorDataSource : public ICollectionEngine, public CollectorEngine {
   void OnCollectorChanged();
   // CollectorEngine: puts one collector window on the network link or takes it off.
   void SelectCollectorLinks() override;
+  // CollectorEngine: the discovery's next scan is a change, whatever it finds.
+  void OnPortLost() override;
   // Collectors that are up.
   int ConnectedCollectorCount() const;
 

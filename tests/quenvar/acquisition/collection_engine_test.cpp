@@ -435,6 +435,18 @@ TEST_F(CollectionEngineTest, AStopConditionEndsWithTheRowThatMeetsIt) {
   EXPECT_EQ(Time().GetCellCount(), volts->GetCellCount());
 }
 
+TEST_F(CollectionEngineTest, ACollectorPulledOutAndStraightBackInIsOpenedAgain) {
+  PtyCollector& first = Plug(Sensors({3, 0, 0, 0}));
+  ASSERT_TRUE(WaitForColumns({3}));
+  // Out, and back in on a new terminal before the discovery has looked: one look, the same list.
+  usb.Unplug(first);
+  ASSERT_TRUE(PumpUntil([&] { return engine->ConnectedCollectorCount() == 0; }));
+  usb.PlugAgain(first, Sensors({5, 0, 0, 0}));
+  DeviceChange();
+  ASSERT_TRUE(WaitForColumns({5}));
+  EXPECT_EQ(engine->ConnectedCollectorCount(), 1);
+}
+
 TEST_F(CollectionEngineTest, ManualRecordingTakesARowEachTime) {
   Plug(Sensors({3, 0, 0, 0}));
   ASSERT_TRUE(WaitForColumns({3}));

@@ -184,6 +184,14 @@ class UsbCollectors {
     ports_.Set(present_);
     return device;
   }
+  // The same collector plugged in again on a new terminal: the enumeration lists it under the
+  // identity it had (its USB serial number), so it takes the port number it had.
+  PtyCollector& PlugAgain(const PtyCollector& gone, const SimCollectorConfig& config) {
+    PtyCollector& device = Plug(config);
+    present_.back().identity = "usb-" + gone.SlavePath();
+    ports_.Set(present_);
+    return device;
+  }
   // Gone: its side hangs up and the enumeration no longer lists it.
   void Unplug(PtyCollector& device) {
     device.Unplug();
