@@ -282,10 +282,12 @@ void CCollector::OnTimer(platform::TimerId id) {
       if (serial_ && port_.IsOpen()) {
         // Give the port up, so the engine can assign it again; whatever the collector had
         // reported is gone with it.
+        const int port = comPort_;
         ClosePortNow();
         comPort_ = -1;
         streaming_ = false;
         DropSensors();
+        if (engine_ && port != -1) engine_->OnIdentificationTimeout(index_, port);
       }
       return;
     case kTimerOptions:

@@ -76,6 +76,8 @@ class CollectorEngine {
   virtual void OnFirstSample(int collectorIndex, double time) = 0;
   // The network link came up or went down: decide again which window is on the link.
   virtual void SelectCollectorLinks() = 0;
+  // The collector on serial `port` did not answer its identification; the window gave the port up.
+  virtual void OnIdentificationTimeout(int collectorIndex, int port) = 0;
   // The device behind the window's serial port vanished and the window let the port go.
   virtual void OnPortLost() {}
 

@@ -82,30 +82,41 @@ platform::LResult CCollectorsDiscover::WindowProc(unsigned message, platform::WP
 
 // --- Matching ports to collector windows ------------------------------------------------------
 
-bool AssignCollectorPorts(const std::vector<CCollector*>& collectors, std::vector<int> ports, std::vector<int> kinds,
-                          double rate, const std::function<void(CCollector&)>& release) {
-  kinds.resize(ports.size(), kPortFrames);
+namespace {
+
+bool IsFree(const CCollector& c) {
+  return c.IsSerial() && !c.IsLinkUp();
+}
+
+}  // namespace
+
+bool AssignCollectorPorts(const std::vector<CCollector*>& collectors, const std::vector<int>& ports,
+                          const std::vector<int>& kinds, double rate, const std::function<void(CCollector&)>& release) {
   const std::array<int, kCollectorInputs> noRanges{};
   bool changed = false;
   for (CCollector* collector : collectors) {
-    if (!collector->IsSerial() || !collector->Port().IsOpen() || collector->ComPort() == -1) continue;
-    const auto at = std::find(ports.begin(), ports.end(), collector->ComPort());
-    if (at != ports.end()) {
-      kinds.erase(kinds.begin() + (at - ports.begin()));
-      ports.erase(at);
-      continue;
-    }
+    if (!collector->IsSerial() || !collector->IsLinkUp()) continue;
+    if (std::find(ports.begin(), ports.end(), collector->ComPort()) != ports.end()) continue;
     if (release) release(*collector);
     collector->OpenCollector(-1, kPortFrames);
     collector->SetSampling(rate, noRanges);
     changed = true;
   }
+  return OfferCollectorPorts(collectors, ports, kinds, rate) || changed;
+}
+
+bool OfferCollectorPorts(const std::vector<CCollector*>& collectors, const std::vector<int>& ports,
+                         const std::vector<int>& kinds, double rate) {
+  const std::array<int, kCollectorInputs> noRanges{};
+  bool changed = false;
   for (std::size_t p = 0; p < ports.size(); ++p) {
-    const auto free = std::find_if(collectors.begin(), collectors.end(), [](CCollector* c) {
-      return c->IsSerial() && (!c->Port().IsOpen() || c->ComPort() == -1);
+    const bool served = std::any_of(collectors.begin(), collectors.end(), [&](const CCollector* c) {
+      return c->IsSerial() && c->IsLinkUp() && c->ComPort() == ports[p];
     });
+    if (served) continue;
+    const auto free = std::find_if(collectors.begin(), collectors.end(), [](const CCollector* c) { return IsFree(*c); });
     if (free == collectors.end()) break;
-    (*free)->OpenCollector(ports[p], kinds[p]);
+    (*free)->OpenCollector(ports[p], p < kinds.size() ? kinds[p] : kPortFrames);
     (*free)->SetSampling(rate, noRanges);
     changed = true;
   }

@@ -61,12 +61,15 @@ class CCollectorsDiscover : public platform::MessageWindow {
 
 // The engine's matching of ports to collector windows, the part of its port reconciliation that
 // needs neither channels nor columns. A serial window whose port is no longer listed is released
-// (`release` first lets go of its inputs' channels), freed and given the rate with ranges 0; every
-// listed port that no window serves goes to the first free serial window, in the list's order,
-// with the rate and ranges 0. A port without a free window waits for the next change. True when
-// anything changed.
-bool AssignCollectorPorts(const std::vector<CCollector*>& collectors, std::vector<int> ports, std::vector<int> kinds,
-                          double rate, const std::function<void(CCollector&)>& release);
+// (`release` first lets go of its inputs' channels), freed and given the rate with ranges 0; then
+// the listed ports are offered (OfferCollectorPorts). True when anything changed.
+bool AssignCollectorPorts(const std::vector<CCollector*>& collectors, const std::vector<int>& ports,
+                          const std::vector<int>& kinds, double rate, const std::function<void(CCollector&)>& release);
+// Every port of the list (with its port kind) that no window serves goes to the first free serial
+// window, in the list's order, with the rate and ranges 0. A port without a free window waits.
+// True when a port was given.
+bool OfferCollectorPorts(const std::vector<CCollector*>& collectors, const std::vector<int>& ports,
+                         const std::vector<int>& kinds, double rate);
 
 // The collectors' drivers are part of Linux; what can be missing is the right to open their
 // devices. True when the user may read and write each of `devices` (serial device paths), and

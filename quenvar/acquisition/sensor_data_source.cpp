@@ -153,6 +153,8 @@ void CSensorDataSource::OnTimer(platform::TimerId id) {
       PullSamples();
       return;
     default:
+      if (id > IDT_OFFER_PORT_AGAIN && id <= IDT_OFFER_PORT_AGAIN + platform::kMaxSerialPortNumber)
+        OfferPortAgain(static_cast<int>(id - IDT_OFFER_PORT_AGAIN));
       return;
   }
 }
@@ -166,6 +168,7 @@ void CSensorDataSource::OnDestroy() {
   discovery_.reset();
   collectors_.clear();
   notifier_.reset();
+  offeredAgain_.clear();
   armed_ = started_ = false;
   startTime_ = -1;
   if (CollectionEngine() == this) SetCollectionEngine(nullptr);
@@ -211,20 +214,51 @@ void CSensorDataSource::SendRate(double rate) {
     if (collector->IsLinkUp()) collector->SetSampling(rate, collector->RequestedRanges());
 }
 
+std::vector<CCollector*> CSensorDataSource::Windows() const {
+  std::vector<CCollector*> windows;
+  for (const auto& collector : collectors_) windows.push_back(collector.get());
+  return windows;
+}
+
 void CSensorDataSource::OnPortsChanged() {
   if (!HasWindow()) return;
   StopRunningCollection();
+  // Every port is offered now, and a collector that does not answer has its tries again.
+  for (const auto& tried : offeredAgain_)
+    platform::KillTimer(GetSafeHwnd(), IDT_OFFER_PORT_AGAIN + static_cast<platform::TimerId>(tried.first));
+  offeredAgain_.clear();
   std::vector<int> ports, kinds;
   if (discovery_ && usbSwitch_) {
     ports = discovery_->Ports();
     kinds = discovery_->Kinds();
   }
-  std::vector<CCollector*> windows;
-  for (auto& collector : collectors_) windows.push_back(collector.get());
-  const bool changed = AssignCollectorPorts(windows, ports, kinds, OptionRate(std::numeric_limits<double>::infinity()),
+  const bool changed = AssignCollectorPorts(Windows(), ports, kinds, OptionRate(std::numeric_limits<double>::infinity()),
                                             [this](CCollector& c) { ReleaseChannels(c); });
   if (changed && g_pCurrentDoc && g_pCurrentDoc->m_bAutoDetect) RebuildSensorColumns();
   RebuildStatusButtons();
+}
+
+void CSensorDataSource::OnIdentificationTimeout(int, int port) {
+  if (!HasWindow() || port < 1 || port > platform::kMaxSerialPortNumber) return;
+  int& times = offeredAgain_[port];
+  if (times >= kOfferPortAgainTimes) {
+    QUENVAR_LOG_WARN("The collector on port %d does not answer; it is tried again at the next device change.", port);
+    return;
+  }
+  ++times;
+  platform::SetTimer(GetSafeHwnd(), IDT_OFFER_PORT_AGAIN + static_cast<platform::TimerId>(port), kOfferPortAgainMs);
+}
+
+void CSensorDataSource::OfferPortAgain(int port) {
+  if (CollectState() == 1) return;  // tried each second until the collection ends
+  platform::KillTimer(GetSafeHwnd(), IDT_OFFER_PORT_AGAIN + static_cast<platform::TimerId>(port));
+  if (!discovery_ || !usbSwitch_) return;
+  const std::vector<int>& ports = discovery_->Ports();
+  const auto at = std::find(ports.begin(), ports.end(), port);
+  if (at == ports.end()) return;
+  const int kind = discovery_->Kinds()[static_cast<std::size_t>(at - ports.begin())];
+  if (OfferCollectorPorts(Windows(), {port}, {kind}, OptionRate(std::numeric_limits<double>::infinity())))
+    RebuildStatusButtons();
 }
 
 void CSensorDataSource::OnPortLost() {

@@ -17,6 +17,7 @@
 #include <bitset>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,10 +40,17 @@ enum : platform::TimerId {
   IDT_START_DISCOVERY = 50,  // once, 500 ms after the window
   IDT_REFRESH_VALUES = 100,  // 200 ms: live values and the elapsed time
   IDT_PULL_SAMPLES = 101,    // 100 ms while sampling
+  // Plus a port number (1..1024): that port, whose collector did not answer identification, is
+  // offered again.
+  IDT_OFFER_PORT_AGAIN = 1000,
 };
 constexpr unsigned kStartDiscoveryMs = 500;
 constexpr unsigned kRefreshValuesMs = 200;
 constexpr unsigned kPullSamplesMs = 100;
+// A collector that did not answer identification is tried again this much later, at most this
+// many times between two device changes.
+constexpr unsigned kOfferPortAgainMs = 1000;
+constexpr int kOfferPortAgainTimes = 3;
 
 // The highest rate the collectors are asked for while no collection runs.
 constexpr double kIdleRateLimit = 2000;
@@ -90,6 +98,9 @@ class CSensorDataSource : public ICollectionEngine, public CollectorEngine {
 
   // Reconciles the collector windows with the discovered USB ports.
   void OnPortsChanged();
+  // CollectorEngine: the port is offered again a second later, up to three times until the next
+  // device change; a collector slow to answer once is not left unserved until it is replugged.
+  void OnIdentificationTimeout(int collectorIndex, int port) override;
   // Links channels to the sensors the collectors now report.
   void OnCollectorChanged();
   // CollectorEngine: puts one collector window on the network link or takes it off.
@@ -141,6 +152,10 @@ class CSensorDataSource : public ICollectionEngine, public CollectorEngine {
   bool ReleaseChannels(CCollector& collector);
   void Release(SensorChannel& channel);
   void RebuildStatusButtons();
+  std::vector<CCollector*> Windows() const;
+  // A discovered port whose collector did not answer goes to a free window again (while no
+  // collection runs: a newcomer's sensors would stop it).
+  void OfferPortAgain(int port);
   // The rate for SetSampling: 1 / DeltaT, at most `limit`.
   double OptionRate(double limit) const;
   void SendRate(double rate);
@@ -163,6 +178,8 @@ class CSensorDataSource : public ICollectionEngine, public CollectorEngine {
   // The grid row at which a "Start Collection" condition was met.
   std::uint32_t triggerRow_ = 0;
   bool pulling_ = false;
+  // Ports offered again since the last device change, and how often.
+  std::map<int, int> offeredAgain_;
   std::function<void()> rebuildButtons_;
 };
 

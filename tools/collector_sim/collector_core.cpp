@@ -131,6 +131,10 @@ void CollectorCore::OnHostFrame(const SimFrame& f, std::uint64_t nowUs, std::vec
   switch (f[2]) {
     case '0': {
       if (!faults_.answerIdentification) return;
+      if (faults_.dropIdentifications > 0) {
+        --faults_.dropIdentifications;
+        return;
+      }
       SimFrame r = NewFrame('0');
       for (int i = 0; i < 4; ++i) {
         r[4 + 2 * i] = static_cast<std::uint8_t>(config_.sensorIds[i]);

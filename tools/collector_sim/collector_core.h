@@ -41,9 +41,10 @@ struct SimFaults {
   bool silent = false;          // nothing is sent
   bool badChecksums = false;    // upgrade echoes and Modbus replies carry a wrong CRC
   bool damagedHeaders = false;  // packet headers announce more sample words than their blocks hold
-  bool answerIdentification = true;
-  int dropAcks = 0;       // the next N option frames go unanswered
-  int rateOverride = -1;  // acknowledge this aggregate rate instead of the requested one
+  bool answerIdentification = true;  // false: no identification request is answered
+  int dropIdentifications = 0;       // the next N identification requests go unanswered
+  int dropAcks = 0;                  // the next N option frames go unanswered
+  int rateOverride = -1;             // acknowledge this aggregate rate instead of the requested one
 };
 
 // What a collector's loader made of the upgrade frames it was sent.

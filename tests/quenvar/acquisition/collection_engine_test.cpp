@@ -63,6 +63,19 @@ class CollectionEngineTest : public EngineTest {
     for (int i = 0; i < kEngineChannels; ++i) n += engine->GetChannel(i)->Collector != nullptr;
     return n;
   }
+  // Under the test clock: the engine's discovery then starts when the test advances the clock by
+  // kStartDiscoveryMs, not at a moment of the real clock.
+  void CreateEngineAgain() { engine->Create(&frame, std::make_unique<collector_test::QuietNotifier>()); }
+  // The window serving a simulated USB collector's port, or null.
+  CCollector* WindowOf(const PtyCollector& device) {
+    for (int i = 0; i < kEngineCollectors; ++i) {
+      CCollector* c = engine->GetCollector(i);
+      if (c->IsSerial() && c->IsLinkUp() && platform::PortRegistry::Instance().DevicePath(c->ComPort()) == device.SlavePath())
+        return c;
+    }
+    return nullptr;
+  }
+  static std::size_t Identifications(PtyCollector& device) { return collector_test::CountFrom(device, CID_GETDEVINFO); }
   TVarColumn& Time() { return *FindVarColumn(kTimeColumnId); }
   bool RecordByTime(double period, double duration) {
     TCollectionOption o = Options();
@@ -185,6 +198,73 @@ TEST_F(CollectionEngineTest, TheUsbSwitchOffReleasesEverySerialCollector) {
 
   engine->SetNetworkTarget(1, 0, address, port);
   EXPECT_TRUE(WaitForColumns({3})) << "switched on again, the collector is served again";
+}
+
+TEST_F(CollectionEngineTest, ACollectorSlowToAnswerIsOfferedAgainASecondLaterThreeTimesUntilTheNextDeviceChange) {
+  using platform::testclock::Advance;
+  collector_test::TestClockScope clock;
+  CreateEngineAgain();
+  PtyCollector& slow = Plug(Sensors({3, 0, 0, 0}));
+  slow.With([](CollectorCore& c) { return c.GetFaults().dropIdentifications = 4; });
+  Advance(kStartDiscoveryMs);
+  PumpEvents();  // the discovery's first notice
+  for (std::size_t offer = 1; offer <= 4; ++offer) {
+    SCOPED_TRACE(offer);
+    ASSERT_TRUE(PumpUntil([&] { return Identifications(slow) == offer; }));
+    EXPECT_NE(WindowOf(slow), nullptr);
+    Advance(kIdentifyWaitMs);
+    EXPECT_EQ(WindowOf(slow), nullptr) << "unanswered: the port is given up";
+    Advance(kOfferPortAgainMs - 1);
+    EXPECT_EQ(WindowOf(slow), nullptr);
+    Advance(1);
+    EXPECT_EQ(WindowOf(slow) != nullptr, offer < 4) << "offered again a second later, three times";
+  }
+  Advance(10 * kOfferPortAgainMs);
+  PumpEvents();
+  EXPECT_EQ(WindowOf(slow), nullptr);
+  EXPECT_EQ(Identifications(slow), 4u);
+
+  // A collector plugged in is a device change: the slow one, answering now, is served again; the
+  // newcomer, silent once, on its second offer.
+  PtyCollector& newcomer = Plug(Sensors({0, 42, 0, 0}));
+  newcomer.With([](CollectorCore& c) { return c.GetFaults().dropIdentifications = 1; });
+  DeviceChange();
+  Advance(kDiscoveryDebounceMs);
+  ASSERT_TRUE(PumpUntil([&] {
+    const CCollector* c = WindowOf(slow);
+    return c && c->Streaming() && Identifications(newcomer) == 1;
+  }));
+  EXPECT_EQ(Identifications(slow), 5u);
+  Advance(kIdentifyWaitMs);
+  EXPECT_EQ(WindowOf(newcomer), nullptr);
+  Advance(kOfferPortAgainMs);
+  EXPECT_TRUE(WaitForColumns({3, 42}));
+  EXPECT_EQ(Identifications(newcomer), 2u);
+}
+
+TEST_F(CollectionEngineTest, APortOfferedAgainWaitsForTheRunningCollectionToEnd) {
+  using platform::testclock::Advance;
+  collector_test::TestClockScope clock;
+  CreateEngineAgain();
+  Plug(Sensors({3, 0, 0, 0}));
+  PtyCollector& slow = Plug(Sensors({5, 0, 0, 0}));
+  slow.With([](CollectorCore& c) { return c.GetFaults().dropIdentifications = 1; });
+  Advance(kStartDiscoveryMs);
+  PumpEvents();  // the discovery's first notice
+  ASSERT_TRUE(PumpUntil([&] { return BoundColumns({3}) && Identifications(slow) == 1; }, kReady));
+  PumpEvents();
+  Advance(kIdentifyWaitMs);
+  ASSERT_EQ(WindowOf(slow), nullptr);
+
+  // A newcomer's sensors would stop the collection.
+  ASSERT_EQ(doc->StartCollection(), L"");
+  Advance(3 * kOfferPortAgainMs);
+  EXPECT_EQ(WindowOf(slow), nullptr);
+  EXPECT_EQ(doc->CollectState, 1);
+  doc->StopCollection();
+  Advance(kOfferPortAgainMs);
+  EXPECT_NE(WindowOf(slow), nullptr);
+  EXPECT_TRUE(PumpUntil([&] { return LinkedChannels() == 2; })) << "served as usual";
 }
 
 TEST_F(CollectionEngineTest, TheNetworkCollectorIsFollowedOnAndOffAndToANewAddress) {

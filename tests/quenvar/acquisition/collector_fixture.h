@@ -29,6 +29,7 @@ struct EngineSpy : platform::MessageWindow, CollectorEngine {
   int portChanges = 0;
   int linkSelections = 0;
   std::vector<std::pair<int, double>> firstSamples;
+  std::vector<std::pair<int, int>> identificationTimeouts;  // collector index, port
   std::function<void()> onPortsChanged;
   std::function<void()> onCollectorChanged;
 
@@ -47,6 +48,7 @@ struct EngineSpy : platform::MessageWindow, CollectorEngine {
   }
   void OnFirstSample(int index, double time) override { firstSamples.emplace_back(index, time); }
   void SelectCollectorLinks() override { ++linkSelections; }
+  void OnIdentificationTimeout(int index, int port) override { identificationTimeouts.emplace_back(index, port); }
 };
 
 // Stands in a channel slot and keeps every reading.

@@ -138,11 +138,13 @@ TEST_F(CollectorWindow, AnUnansweredIdentificationClosesThePortAfter250Ms) {
   Advance(249);
   EXPECT_TRUE(collector.Port().IsOpen());
   EXPECT_EQ(collector.ComPort(), port);
+  EXPECT_TRUE(engine.identificationTimeouts.empty());
   Advance(1);
   EXPECT_FALSE(collector.Port().IsOpen());
   EXPECT_EQ(collector.ComPort(), -1);
   EXPECT_FALSE(collector.IsLinkUp());
   EXPECT_EQ(CountFrom(device, CID_OPTION), 0u);
+  EXPECT_EQ(engine.identificationTimeouts, (std::vector<std::pair<int, int>>{{0, port}})) << "the engine is told";
 }
 
 TEST_F(CollectorWindow, ADroppedAcknowledgementIsResentAfter520Ms) {
