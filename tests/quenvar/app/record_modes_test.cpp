@@ -41,6 +41,12 @@ class RecordModesTest : public end_to_end::EndToEndTest {
     EXPECT_TRUE(WaitForSensorColumns({sensor}));
   }
   TVarColumn& Sensor() { return *SensorColumns().front(); }
+  // The voltage sensor's input held at `raw` and read so by the program: no reading from before
+  // is still on its way to meet a condition or fill a row.
+  void HoldSignal(int raw) {
+    SetSignal(0, raw);
+    ASSERT_TRUE(PumpUntil([&] { return std::fabs(Engine().GetChannel(0)->Value - Converted(3, raw)) < 1e-9; }));
+  }
   // Start Collection, and the collection under way once the collector has sent data.
   void StartCollection() {
     Run(ID_START_COLLECTION);
@@ -75,7 +81,7 @@ class RecordModesTest : public end_to_end::EndToEndTest {
 TEST_F(RecordModesTest, ByTimeTheRowsComeAtTheRateUntilTheDurationIsReached) {
   StartWithSensor(3);
   RecordByTimeOnThePage(10, 1);
-  SetSignal(0, 2500);
+  HoldSignal(2500);
   StartCollection();
   ASSERT_TRUE(PumpUntil([&] { return Sensor().GetCellCount() >= 4; }));
   ExpectGraphAndTableShow(Sensor());
@@ -93,8 +99,7 @@ TEST_F(RecordModesTest, ByHandEachRecordDataTakesOneRowUntilStop) {
   EXPECT_FALSE(frame->QueryState(ID_RECORD_DATA).enabled);
   StartCollection();
   for (int i = 0; i < 3; ++i) {
-    SetSignal(0, 1000 + 1000 * i);
-    ASSERT_TRUE(PumpUntil([&] { return std::fabs(Engine().GetChannel(0)->Value - Converted(3, 1000 + 1000 * i)) < 1e-9; }));
+    HoldSignal(1000 + 1000 * i);
     Run(ID_RECORD_DATA);
     ASSERT_EQ(Sensor().GetCellCount(), i + 1);
     EXPECT_NEAR(Sensor().Values[i], Converted(3, 1000 + 1000 * i), 1e-9);
@@ -126,7 +131,7 @@ TEST_F(RecordModesTest, AConditionStartsTheRecordingWhenTheSensorRisesAboveIt) {
   EXPECT_EQ(Options().ConditionJudge, 1);   // above
   EXPECT_EQ(Options().ConditionAction, 1);  // starts the recording
   EXPECT_NEAR(Options().ConditionValue, threshold, 1e-6);
-  SetSignal(0, 1000);
+  HoldSignal(1000);
   StartCollection();
   PumpFor(400);
   EXPECT_EQ(Sensor().GetCellCount(), 0) << "nothing before the condition is met";
