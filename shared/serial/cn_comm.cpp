@@ -25,6 +25,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kPiece = 1024;   // transmit-buffer bytes sent in one go
 constexpr int kLoopMs = 50;            // read thread period, watch thread's modem-line look
+constexpr int kDrainRounds = 32;       // reads of a line discipline's 4 KB in one period: 2.6 MB/s
 constexpr int kUnreadRepeatMs = 10;    // receive notices while bytes stay unread
 constexpr int kLastByteMs = 6;         // too little time left to wait for another byte
 constexpr unsigned kIoError = 0x0400;  // the error bit a vanished device reports
@@ -666,7 +667,14 @@ void CnComm::ReadLoop(platform::WorkerThread&) {
       continue;
     }
     if (options_ & EN_RX_BUFFER) {
-      FillReceiveBuffer(static_cast<std::size_t>(waiting));
+      // A terminal hands over at most its line discipline's 4 KB at a time, whatever the device
+      // has sent: read on while more follows at once, or a fast collector outruns a read every
+      // 50 ms and its bytes back up in the driver, which drops them once its own buffer is full.
+      std::size_t got = FillReceiveBuffer(static_cast<std::size_t>(waiting));
+      for (int round = 1; got > 0 && round < kDrainRounds && WaitReadable(fd_, 1) > 0; ++round) {
+        const long more = QueueCount();
+        got = more > 0 ? FillReceiveBuffer(static_cast<std::size_t>(more)) : 0;
+      }
       if (receive_.Size() > 0 && receive_.Size() >= threshold_) NotifyReceive();
     } else if (static_cast<std::size_t>(waiting) >= threshold_) {
       NotifyReceive();

@@ -194,6 +194,23 @@ TEST_F(CnCommTest, TheReadThreadFillsTheBufferAndPostsWithThePortNumber) {
   EXPECT_EQ(port.ReceivedSize(), 0u);
 }
 
+// A terminal hands over 4 KB at a time: the read thread must not take only that much every 50 ms,
+// or a collector at its highest rate (400 KB a second) outruns it.
+TEST_F(CnCommTest, TheReadThreadTakesABurstFarLargerThanTheTerminalsBufferInOnePeriod) {
+  port.SetOption(kCollectorBits);
+  ASSERT_TRUE(port.OpenPortNumber(kNumber));
+  const std::vector<std::uint8_t> burst = Stream(48 * 1024);
+  port.SetNotifyThreshold(burst.size());
+  device.SendRaw(burst);
+  ASSERT_TRUE(PumpUntil([&] { return owner.Count(WM_SERIAL_RECEIVE) > 0; }));
+  std::vector<std::uint8_t> got(burst.size());
+  std::vector<ReceivedSpan> spans;
+  ASSERT_EQ(port.ReadReceived(got.data(), got.size(), &spans), burst.size());
+  EXPECT_EQ(got, burst);
+  // Twelve periods at 4 KB each; a loaded machine may split the burst across a few.
+  EXPECT_LT(spans.back().arrivalMs - spans.front().arrivalMs, 200u);
+}
+
 TEST_F(CnCommTest, TheThresholdAndTheStampMayChangeWhileTheThreadsRun) {
   port.SetOption(kCollectorBits);
   ASSERT_TRUE(port.OpenPortNumber(kNumber));
