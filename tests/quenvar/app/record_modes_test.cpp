@@ -45,6 +45,14 @@ class RecordModesTest : public end_to_end::EndToEndTest {
   static void SetSignal(PtyCollector& device, int raw, int step = 0) {
     device.With([&](CollectorCore& c) { return c.SetSignal(0, raw, step), 0; });
   }
+  // The signal set, and read back through the column's channel: nothing the collector sent
+  // before it is still on its way, nor in the channel's smoothing.
+  void SetSignalAndWait(PtyCollector& device, int raw) {
+    SetSignal(device, raw);
+    const SensorChannel& channel = *Engine().GetChannel(Sensor().ColumnSensorChannelNumber);
+    const double value = Converted(Sensor().ColumnSensorHWID, raw);
+    EXPECT_TRUE(PumpUntil([&] { return std::fabs(channel.Value - value) < 1e-9; })) << raw;
+  }
   // Start Collection, and the collection under way once the collector has sent data.
   void StartCollection() {
     Run(ID_START_COLLECTION);
@@ -64,7 +72,9 @@ class RecordModesTest : public end_to_end::EndToEndTest {
     for (std::size_t i = 0; i < table->TableColumns.size(); ++i)
       if (table->TableColumns[i].ColumnID == column.ID) sheetColumn = static_cast<int>(i) + 1;
     ASSERT_GT(sheetColumn, 0);
-    if (rows > 0) EXPECT_EQ(Table()->Spread()->GetText(sheetColumn, rows), column.GetCellText(rows - 1));
+    if (rows > 0) {
+      EXPECT_EQ(Table()->Spread()->GetText(sheetColumn, rows), column.GetCellText(rows - 1));
+    }
     EXPECT_EQ(Table()->Spread()->GetText(sheetColumn, rows + 1), L"");
   }
   // Rows on the time grid, one after the other from 0.
@@ -77,7 +87,7 @@ class RecordModesTest : public end_to_end::EndToEndTest {
 TEST_F(RecordModesTest, ByTimeTheRowsComeAtTheRateUntilTheDurationIsReached) {
   PtyCollector& device = StartWithSensor(3);
   RecordByTimeOnThePage(10, 1);
-  SetSignal(device, 2500);
+  SetSignalAndWait(device, 2500);
   StartCollection();
   ASSERT_TRUE(PumpUntil([&] { return Sensor().GetCellCount() >= 4; }));
   ExpectGraphAndTableShow(Sensor());
@@ -95,8 +105,7 @@ TEST_F(RecordModesTest, ByHandEachRecordDataTakesOneRowUntilStop) {
   EXPECT_FALSE(frame->QueryState(ID_RECORD_DATA).enabled);
   StartCollection();
   for (int i = 0; i < 3; ++i) {
-    SetSignal(device, 1000 + 1000 * i);
-    ASSERT_TRUE(PumpUntil([&] { return std::fabs(Engine().GetChannel(0)->Value - Converted(3, 1000 + 1000 * i)) < 1e-9; }));
+    SetSignalAndWait(device, 1000 + 1000 * i);
     Run(ID_RECORD_DATA);
     ASSERT_EQ(Sensor().GetCellCount(), i + 1);
     EXPECT_NEAR(Sensor().Values[i], Converted(3, 1000 + 1000 * i), 1e-9);
