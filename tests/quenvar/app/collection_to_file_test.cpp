@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <set>
 #include <string>
 
@@ -79,35 +78,10 @@ std::string Describe(const TDocument& document) {
   return out + "\n";
 }
 
-enum class Transport { Pty, Tcp };
-void PrintTo(Transport t, std::ostream* out) {
-  *out << (t == Transport::Pty ? "pseudo-terminal" : "loopback TCP");
-}
+using end_to_end::Transport;
 
 class CollectionToFileTest : public EndToEndTest, public ::testing::WithParamInterface<Transport> {
  protected:
-  // A collector with a voltage and a temperature sensor on the transport under test, plugged in.
-  void Connect() {
-    const SimCollectorConfig config = Sensors({3, 5, 0, 0});
-    if (GetParam() == Transport::Pty) {
-      Start();
-      PtyCollector& device = Plug(config);
-      setSignal = [&device](int input, int raw, int step) {
-        device.With([&](CollectorCore& c) { return c.SetSignal(input, raw, step), 0; });
-      };
-    } else {
-      network = std::make_unique<TcpCollector>(config);
-      ASSERT_TRUE(network->Start());
-      Start();
-      ASSERT_TRUE(WaitForDiscovery());
-      // As the connection dialog hands its settings over.
-      Engine().SetNetworkTarget(0, 1, htonl(INADDR_LOOPBACK), network->Port());
-      setSignal = [this](int input, int raw, int step) {
-        network->With([&](CollectorCore& c) { return c.SetSignal(input, raw, step), 0; });
-      };
-    }
-  }
-
   // The graph, the table and the meter of the page show what has been recorded so far.
   void ExpectGraphAndTableFollow(const TVarColumn& volts) {
     const int rows = volts.GetCellCount();
@@ -131,13 +105,12 @@ class CollectionToFileTest : public EndToEndTest, public ::testing::WithParamInt
     EXPECT_LE(value, Engine().GetChannel(volts.ColumnSensorChannelNumber)->Value + 0.05) << ToUtf8(shown);
   }
 
-  std::unique_ptr<TcpCollector> network;
-  std::function<void(int, int, int)> setSignal;
   std::set<std::wstring> meterTexts;
 };
 
 TEST_P(CollectionToFileTest, RecordedFittedSavedAndReopenedAsTheyWere) {
-  Connect();
+  // A collector with a voltage and a temperature sensor.
+  Connect(GetParam(), Sensors({3, 5, 0, 0}));
   ASSERT_TRUE(WaitForSensorColumns({3, 5}));
   const std::vector<TVarColumn*> sensors = SensorColumns();
   TVarColumn* volts = sensors[0]->ColumnSensorHWID == 3 ? sensors[0] : sensors[1];
@@ -152,7 +125,7 @@ TEST_P(CollectionToFileTest, RecordedFittedSavedAndReopenedAsTheyWere) {
   // Two seconds by time at 20 a second, unsmoothed (the smoothing window would carry readings
   // from before the signal was set into the first rows, as many as the machine's pace lets
   // through), the voltage rising steadily from well before the start.
-  setSignal(0, 500, 1);
+  SetSignal(0, 500, 1);
   PumpUntil([] { return false; }, 500);
   RecordByTimeOnThePage(20, 2, false);
   Run(ID_START_COLLECTION);
@@ -230,9 +203,7 @@ TEST_P(CollectionToFileTest, RecordedFittedSavedAndReopenedAsTheyWere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, CollectionToFileTest, ::testing::Values(Transport::Pty, Transport::Tcp),
-                         [](const ::testing::TestParamInfo<Transport>& info) {
-                           return info.param == Transport::Pty ? "PseudoTerminal" : "LoopbackTcp";
-                         });
+                         end_to_end::TransportName);
 
 }  // namespace
 

@@ -10,10 +10,13 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include <QComboBox>
+
+#include <gtest/gtest.h>
 
 #include "platform/core/dialog_hook.h"
 #include "platform/core/profile.h"
@@ -23,6 +26,7 @@
 #include "quenvar/acquisition/dialogs/collect_option_dlg.h"
 #include "quenvar/acquisition/sampling_capability.h"
 #include "quenvar/acquisition/sensor_data_source.h"
+#include "quenvar/acquisition/tcp_link.h"
 #include "quenvar/model/data/var_set.h"
 #include "quenvar/panes/dial_pane_window.h"
 #include "quenvar/panes/graph_pane_window.h"
@@ -50,6 +54,15 @@ inline SimCollectorConfig Sensors(std::array<int, 4> ids) {
   return config;
 }
 
+// The two roads to a collector: a USB cable (a pseudo-terminal) and the Wi-Fi module (loopback TCP).
+enum class Transport { Pty, Tcp };
+inline void PrintTo(Transport t, std::ostream* out) {
+  *out << (t == Transport::Pty ? "pseudo-terminal" : "loopback TCP");
+}
+inline std::string TransportName(const ::testing::TestParamInfo<Transport>& info) {
+  return info.param == Transport::Pty ? "PseudoTerminal" : "LoopbackTcp";
+}
+
 class EndToEndTest : public shell_testing::ProgramTest {
  protected:
   void SetUp() override {
@@ -57,6 +70,9 @@ class EndToEndTest : public shell_testing::ProgramTest {
     platform::WriteProfileInt(L"Collector", L"connect_usb", 1);
     platform::WriteProfileInt(L"Collector", L"connect_wifi", 0);
     platform::WriteProfileInt(L"Collector", L"ipaddr", static_cast<int>(htonl(INADDR_LOOPBACK)));
+    // The engine outlives each program a test starts: it starts as these settings say, not as
+    // the test before left it.
+    Engine().SetNetworkTarget(1, 0, htonl(INADDR_LOOPBACK), kDefaultLinkPort);
     folder = testing_support::MakeTempFolder("e2e");
   }
 
@@ -99,6 +115,31 @@ class EndToEndTest : public shell_testing::ProgramTest {
     if (CCollectorsDiscover* discovery = Engine().Discovery())
       platform::PostMessage(discovery->GetSafeHwnd(), platform::WM_DEVICECHANGE, platform::DBT_DEVICEARRIVAL);
   }
+  // The program started with a collector on `transport`: plugged in, or its Wi-Fi module listening
+  // on loopback and the program aimed at it as the connection dialog hands its settings over.
+  void Connect(Transport transport, const SimCollectorConfig& config) {
+    if (transport == Transport::Pty) {
+      Start();
+      pty = &Plug(config);
+      return;
+    }
+    network = std::make_unique<TcpCollector>(config);
+    ASSERT_TRUE(network->Start());
+    Start();
+    ASSERT_TRUE(WaitForDiscovery());
+    Engine().SetNetworkTarget(0, 1, htonl(INADDR_LOOPBACK), network->Port());
+  }
+  // `f` on the connected collector's core, under its lock.
+  int WithCollector(const std::function<int(CollectorCore&)>& f) { return pty ? pty->With(f) : network->With(f); }
+  void SetSignal(int input, int raw, int step = 0) {
+    WithCollector([&](CollectorCore& c) { return c.SetSignal(input, raw, step), 0; });
+  }
+  // The connected collector gone: its cable pulled out, or its Wi-Fi connection dropped.
+  void LoseCollector() {
+    if (pty) Unplug(*pty);
+    else network->DropConnection();
+  }
+
   // The engine starts its discovery and selects the network link once the program has started.
   bool WaitForDiscovery() {
     return testing_support::PumpUntil([] { return Engine().Discovery() != nullptr; });
@@ -205,6 +246,8 @@ class EndToEndTest : public shell_testing::ProgramTest {
   CDialPane* Meter() const { return dynamic_cast<CDialPane*>(Page()->GetActiveDialPane()); }
 
   collector_test::UsbCollectors usb;
+  PtyCollector* pty = nullptr;            // Connect's on a pseudo-terminal
+  std::unique_ptr<TcpCollector> network;  // Connect's on loopback TCP
   std::string folder;
 };
 

@@ -1,6 +1,7 @@
 // A collection in each record mode through the program's own commands, with the graph and the
-// table of the page showing every row; a collector pulled out in the middle of a collection, and
-// the window closed in the middle of one, keep every row recorded. The pulls' arithmetic and the
+// table of the page showing every row; a collector lost in the middle of a collection (its cable
+// pulled out, or its Wi-Fi connection dropped), and the window closed in the middle of one, keep
+// every row recorded. The pulls' arithmetic and the
 // engine alone are tests/quenvar/acquisition's.
 #include <gtest/gtest.h>
 
@@ -35,23 +36,16 @@ void PumpFor(int ms) {
 class RecordModesTest : public end_to_end::EndToEndTest {
  protected:
   // The program with one collector carrying `sensor` on its first input, its column made.
-  PtyCollector& StartWithSensor(int sensor) {
-    Start();
-    PtyCollector& device = Plug(Sensors({sensor, 0, 0, 0}));
+  void StartWithSensor(int sensor) {
+    Connect(end_to_end::Transport::Pty, Sensors({sensor, 0, 0, 0}));
     EXPECT_TRUE(WaitForSensorColumns({sensor}));
-    return device;
   }
   TVarColumn& Sensor() { return *SensorColumns().front(); }
-  static void SetSignal(PtyCollector& device, int raw, int step = 0) {
-    device.With([&](CollectorCore& c) { return c.SetSignal(0, raw, step), 0; });
-  }
-  // The signal set, and read back through the column's channel: nothing the collector sent
-  // before it is still on its way, nor in the channel's smoothing.
-  void SetSignalAndWait(PtyCollector& device, int raw) {
-    SetSignal(device, raw);
-    const SensorChannel& channel = *Engine().GetChannel(Sensor().ColumnSensorChannelNumber);
-    const double value = Converted(Sensor().ColumnSensorHWID, raw);
-    EXPECT_TRUE(PumpUntil([&] { return std::fabs(channel.Value - value) < 1e-9; })) << raw;
+  // The voltage sensor's input held at `raw` and read so by the program: no reading from before
+  // is still on its way to meet a condition or fill a row.
+  void HoldSignal(int raw) {
+    SetSignal(0, raw);
+    ASSERT_TRUE(PumpUntil([&] { return std::fabs(Engine().GetChannel(0)->Value - Converted(3, raw)) < 1e-9; }));
   }
   // Start Collection, and the collection under way once the collector has sent data.
   void StartCollection() {
@@ -85,9 +79,9 @@ class RecordModesTest : public end_to_end::EndToEndTest {
 };
 
 TEST_F(RecordModesTest, ByTimeTheRowsComeAtTheRateUntilTheDurationIsReached) {
-  PtyCollector& device = StartWithSensor(3);
+  StartWithSensor(3);
   RecordByTimeOnThePage(10, 1);
-  SetSignalAndWait(device, 2500);
+  HoldSignal(2500);
   StartCollection();
   ASSERT_TRUE(PumpUntil([&] { return Sensor().GetCellCount() >= 4; }));
   ExpectGraphAndTableShow(Sensor());
@@ -99,13 +93,13 @@ TEST_F(RecordModesTest, ByTimeTheRowsComeAtTheRateUntilTheDurationIsReached) {
 }
 
 TEST_F(RecordModesTest, ByHandEachRecordDataTakesOneRowUntilStop) {
-  PtyCollector& device = StartWithSensor(3);
+  StartWithSensor(3);
   OnCollectionPage([](CCollectOptionXDlg& page) { Choose(page, CCollectOptionXDlg::IDC_MODE, RM_MANUAL); });
   EXPECT_EQ(Options().RecordMode, RM_MANUAL);
   EXPECT_FALSE(frame->QueryState(ID_RECORD_DATA).enabled);
   StartCollection();
   for (int i = 0; i < 3; ++i) {
-    SetSignalAndWait(device, 1000 + 1000 * i);
+    HoldSignal(1000 + 1000 * i);
     Run(ID_RECORD_DATA);
     ASSERT_EQ(Sensor().GetCellCount(), i + 1);
     EXPECT_NEAR(Sensor().Values[i], Converted(3, 1000 + 1000 * i), 1e-9);
@@ -120,7 +114,7 @@ TEST_F(RecordModesTest, ByHandEachRecordDataTakesOneRowUntilStop) {
 }
 
 TEST_F(RecordModesTest, AConditionStartsTheRecordingWhenTheSensorRisesAboveIt) {
-  PtyCollector& device = StartWithSensor(3);
+  StartWithSensor(3);
   const double threshold = Converted(3, 2000);
   const ObjectId column = Sensor().ID;
   OnCollectionPage([&](CCollectOptionXDlg& page) {
@@ -137,11 +131,11 @@ TEST_F(RecordModesTest, AConditionStartsTheRecordingWhenTheSensorRisesAboveIt) {
   EXPECT_EQ(Options().ConditionJudge, 1);   // above
   EXPECT_EQ(Options().ConditionAction, 1);  // starts the recording
   EXPECT_NEAR(Options().ConditionValue, threshold, 1e-6);
-  SetSignal(device, 1000);
+  HoldSignal(1000);
   StartCollection();
   PumpFor(400);
   EXPECT_EQ(Sensor().GetCellCount(), 0) << "nothing before the condition is met";
-  SetSignal(device, 3000);
+  SetSignal(0, 3000);
   ASSERT_TRUE(WaitUntilIdle());
   EXPECT_EQ(Sensor().GetCellCount(), 21);
   ExpectRowsOnTheGrid(0.05);
@@ -150,14 +144,14 @@ TEST_F(RecordModesTest, AConditionStartsTheRecordingWhenTheSensorRisesAboveIt) {
 }
 
 TEST_F(RecordModesTest, APhotogateRecordsEachBlockingAsItHappens) {
-  PtyCollector& device = StartWithSensor(42);
+  StartWithSensor(42);
   EXPECT_EQ(Options().RecordMode, RM_EVENT);
   ASSERT_EQ(doc->SetGateScale(0), L"");
   StartCollection();
   for (int blocking = 1; blocking <= 2; ++blocking) {
-    device.With([&](CollectorCore& c) {
+    WithCollector([&](CollectorCore& c) {
       const std::uint64_t now = c.DeviceTime(SimNowUs());
-      c.QueueEvent({0, 1, now + 100000});                  // blocked 50 ms from now
+      c.QueueEvent({0, 1, now + 100000});                      // blocked 50 ms from now
       c.QueueEvent({0, 2, now + 100000 + 100000 * blocking});  // for 50 ms times the blocking's number
       return 0;
     });
@@ -172,20 +166,25 @@ TEST_F(RecordModesTest, APhotogateRecordsEachBlockingAsItHappens) {
   EXPECT_LT(Time()->Values[0], Time()->Values[1]);
 }
 
-TEST_F(RecordModesTest, ACollectorPulledOutDuringACollectionLeavesEveryRowItSent) {
-  PtyCollector& device = StartWithSensor(3);
+// A collector lost in the middle of a collection: its USB cable pulled out, or its Wi-Fi
+// connection dropped.
+class CollectorLostTest : public RecordModesTest, public ::testing::WithParamInterface<end_to_end::Transport> {};
+
+TEST_P(CollectorLostTest, DuringACollectionLeavesEveryRowItSent) {
+  Connect(GetParam(), Sensors({3, 0, 0, 0}));
+  ASSERT_TRUE(WaitForSensorColumns({3}));
   RecordByTimeOnThePage(20, 30, false);
-  SetSignal(device, 100, 1);  // one step of the converter per reading, 250 readings a second
-  PumpFor(500);               // well under way before the start
+  SetSignal(0, 100, 1);  // one step of the converter per reading, 250 readings a second
+  PumpFor(500);          // well under way before the start
   StartCollection();
   ASSERT_TRUE(PumpUntil([&] { return Sensor().GetCellCount() >= 20; }));
   const int before = Sensor().GetCellCount();
-  // What is still on its way when the cable goes is lost with it, and on a loaded machine that
-  // may be several packets: the collector is pulled out once the program has what it had sent.
-  const int lastSent = device.With([](CollectorCore& c) { return c.Signal(0); }) - 1;
+  // What is still on its way when the collector goes is lost with it, and on a loaded machine
+  // that may be several packets: it goes once the program has what it had sent.
+  const int lastSent = WithCollector([](CollectorCore& c) { return c.Signal(0); }) - 1;
   const SensorChannel& channel = *Engine().GetChannel(Sensor().ColumnSensorChannelNumber);
   ASSERT_TRUE(PumpUntil([&] { return channel.Value >= Converted(3, lastSent) - 1e-9; }));
-  Unplug(device);
+  LoseCollector();
   ASSERT_TRUE(WaitUntilIdle(3000));
   EXPECT_TRUE(Messages().empty());
   ASSERT_GE(Sensor().GetCellCount(), before);
@@ -199,7 +198,15 @@ TEST_F(RecordModesTest, ACollectorPulledOutDuringACollectionLeavesEveryRowItSent
   // The rows reach the last reading the program had but for the part of a row not completed.
   EXPECT_LE(Converted(3, lastSent) - Sensor().Values.back(), 2 * 12.5 * step);
   ExpectGraphAndTableShow(Sensor());
+  // The rows stay while the program finds the collector again, or goes on without it.
+  const std::vector<double> kept = Sensor().Values;
+  PumpFor(2000);
+  EXPECT_EQ(SensorColumns().front()->Values, kept);
 }
+
+INSTANTIATE_TEST_SUITE_P(Transports, CollectorLostTest,
+                         ::testing::Values(end_to_end::Transport::Pty, end_to_end::Transport::Tcp),
+                         end_to_end::TransportName);
 
 TEST_F(RecordModesTest, ClosingTheWindowDuringACollectionAsksAndSavesEveryRowOrGoesOnRecording) {
   StartWithSensor(3);
