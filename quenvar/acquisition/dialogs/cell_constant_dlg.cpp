@@ -73,7 +73,10 @@ void CVodKitSettingXDlg::OnScroll(bool vertical, unsigned code, int pos, Control
 
 void CVodKitSettingXDlg::OnOK() {
   CSensorDataSource* engine = CurrentSensorDataSource();
-  if (CCollector* c = engine ? engine->GetCollector(collector) : nullptr; c && input >= 0 && input <= 3) {
+  CCollector* c = engine ? engine->GetCollector(collector) : nullptr;
+  // The kit may have been pulled out while the dialog was open: a resistance sent to whatever sits
+  // on the input now would be taken as that sensor's range.
+  if (c && input >= 0 && input <= 3 && c->SensorId(input) == kSensorResistorKit) {
     std::array<int, kCollectorInputs> ranges = c->RequestedRanges();
     ranges[static_cast<std::size_t>(input)] = Item<ScrollBarControl>(IDC_BAR)->GetScrollPos() * kStepOhms;
     c->SetSampling(c->RequestedRate(), ranges);

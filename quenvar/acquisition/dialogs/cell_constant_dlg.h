@@ -38,7 +38,8 @@ class CVodKitSettingXDlg : public platform::Dialog {
 
  protected:
   bool OnInitDialog() override;
-  // The bar's value becomes the input's requested range; a collector gone is skipped.
+  // The bar's value becomes the input's requested range; a collector gone, or a kit no longer on
+  // the input, is skipped, and the dialog ends with OK all the same, so the page lists anew.
   void OnOK() override;
   void OnScroll(bool vertical, unsigned code, int pos, platform::Control* bar) override;
 

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cwctype>
 
 #include "platform/core/profile.h"
@@ -150,14 +151,28 @@ void CConnectSearchXDlg::OnProbe() {
     AfxMessageBox(IDS_SEARCH_RANGE_TOO_LONG, MB_OK | MB_ICONEXCLAMATION);
     return;
   }
+  bool inRun = false;
   for (std::uint32_t a = first;; ++a) {
-    search_->ProbeAddress(htonl(a));
+    if (!search_->ProbeAddress(htonl(a))) {
+      inRun = false;
+    } else if (inRun) {
+      probed_.back().second = a;
+    } else {
+      probed_.emplace_back(a, a);
+      inRun = true;
+    }
     if (a == last) break;
   }
 }
 
+bool CConnectSearchXDlg::WasProbed(std::uint32_t address) const {
+  return std::any_of(probed_.begin(), probed_.end(),
+                     [address](const auto& run) { return address >= run.first && address <= run.second; });
+}
+
 void CConnectSearchXDlg::OnFound(std::uint32_t address) {
   auto* list = Item<ListBoxControl>(IDC_SEARCH_FOUND);
+  if (!WasProbed(address) || list->GetCount() >= kMaxSearchFound) return;
   for (int i = 0; i < list->GetCount(); ++i)
     if (list->GetItemData(i) == address) return;
   const int at = list->AddString(FormatIpAddress(address));

@@ -6,6 +6,8 @@
 // collection engine, which links the collectors again when anything changed.
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/ui/dialog.h"
 
@@ -35,6 +37,8 @@ constexpr unsigned kConnectPortMin = 100;
 constexpr unsigned kConnectPortMax = 65535;
 // The most addresses one search probes.
 constexpr std::uint32_t kMaxSearchAddresses = 65536;
+// The most modules the search lists: anything on the network can send an answer.
+constexpr int kMaxSearchFound = 256;
 
 class CConnectCollectorDlg : public platform::Dialog {
  public:
@@ -78,11 +82,15 @@ class CConnectSearchXDlg : public platform::Dialog {
 
  private:
   void OnProbe();
+  // Listed once, when the address was probed and the list has room.
   void OnFound(std::uint32_t address);
+  bool WasProbed(std::uint32_t address) const;
   // The listener is stopped and joined, and the search freed.
   void EndSearch();
 
   std::unique_ptr<CollectorSearch> search_;
+  // Runs of addresses a probe went out to, first and last (host byte order).
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> probed_;
   std::uint32_t chosen_ = 0;
 };
 

@@ -4,6 +4,9 @@
 // them is sens_var_view_dlg_test.cpp's.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
+
 #include "platform/core/window.h"
 #include "quenvar/acquisition/dialogs/cell_constant_dlg.h"
 #include "quenvar/acquisition/protocol/collector_frame.h"
@@ -126,6 +129,45 @@ TEST_F(CellConstantTest, TheResistorValueGoesToTheCollectorInItsNextOptionFrame)
   gone.collector = 40;
   dialoghook::OnNextModal([](Handle h) { ClickDlgButton(h, IDOK); });
   EXPECT_EQ(gone.DoModal(), IDOK);
+}
+
+TEST_F(CellConstantTest, AKitTakenOffItsInputWhileTheDialogIsOpenGetsNoResistance) {
+  PtyCollector& device = Plug(dialog_test::Collector({0, kResistorKit, 0, 0}));
+  const CCollector& collector = *engine->GetCollector(0);
+  const auto kitOn = [&] { return collector.SensorId(1) == kResistorKit; };
+  ASSERT_TRUE(PumpUntil(kitOn, kReady));
+  struct Case {
+    const char* what;
+    std::function<void()> takeOff;
+    int sensorLeft;
+  } const cases[] = {
+      {"swapped for a voltage sensor",
+       [&] { device.With([](CollectorCore& c) { return c.Config().sensorIds[1] = kVoltage; }); }, kVoltage},
+      {"pulled out", [&] { Unplug(device); }, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ASSERT_TRUE(kitOn());
+    std::array<int, kCollectorInputs> before{};
+    CVodKitSettingXDlg dlg;
+    dlg.input = 1;
+    dialoghook::OnNextModal([&](Handle h) {
+      k.takeOff();
+      EXPECT_TRUE(PumpUntil([&] { return collector.SensorId(1) == k.sensorLeft; }, kReady));
+      before = collector.RequestedRanges();
+      dynamic_cast<CVodKitSettingXDlg*>(FromHandle(h))
+          ->Item<ScrollBarControl>(CVodKitSettingXDlg::IDC_BAR)
+          ->SetScrollPos(12);
+      ClickDlgButton(h, IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK) << "ends as for a collector gone, so the page lists anew";
+    EXPECT_EQ(collector.RequestedRanges(), before) << "120 ohms is no range of what is there now";
+    EXPECT_EQ(Messages(), std::vector<std::wstring>{});
+    if (k.sensorLeft) {  // the kit back on its input, for the next case
+      device.With([](CollectorCore& c) { return c.Config().sensorIds[1] = kResistorKit; });
+      ASSERT_TRUE(PumpUntil(kitOn, kReady));
+    }
+  }
 }
 
 TEST_F(CellConstantTest, BothDialogsRenderInEveryLanguageAndTheTabletLayout) {

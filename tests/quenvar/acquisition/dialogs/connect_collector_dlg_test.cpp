@@ -256,6 +256,55 @@ TEST_F(SearchDialogTest, TheModulesThatAnswerAreListedAndTheChosenOneGoesToTheCo
   EXPECT_EQ(::bind(fd.Get(), reinterpret_cast<const sockaddr*>(&any), sizeof any), 0);
 }
 
+TEST_F(SearchDialogTest, OnlyProbedAddressesThatAnswerAreListedAndNoMoreThanTheListHolds) {
+  RunConnect([&](Handle connect) {
+    dialoghook::OnNextModal([&](Handle search) {
+      auto* dialog = dynamic_cast<CConnectSearchXDlg*>(FromHandle(search));
+      ASSERT_TRUE(PumpUntil([&] { return dialog->Search()->ListenPort() != 0; }));
+      const std::uint16_t listenPort = dialog->Search()->ListenPort();
+      for (const auto& m : modules) m->SetReplyPort(listenPort);
+      auto* found = dialog->Item<ListBoxControl>(IDC_SEARCH_FOUND);
+
+      // A host that was never asked sends an answer first; then 127.0.0.2 .. 127.0.0.4 are
+      // probed, of which .3 answers, after the stranger.
+      UniqueFd stranger(::socket(AF_INET, SOCK_DGRAM, 0));
+      sockaddr_in from{};
+      from.sin_family = AF_INET;
+      from.sin_addr.s_addr = htonl(kLoopback + 8);
+      ASSERT_EQ(::bind(stranger.Get(), reinterpret_cast<const sockaddr*>(&from), sizeof from), 0);
+      sockaddr_in to{};
+      to.sin_family = AF_INET;
+      to.sin_addr.s_addr = htonl(kLoopback);
+      to.sin_port = htons(listenPort);
+      const SimBytes answer = SimFrameBytes(CID_GETDEVINFO, 1);
+      ASSERT_EQ(
+          ::sendto(stranger.Get(), answer.data(), answer.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to),
+          static_cast<ssize_t>(answer.size()));
+      SetAddress(search, IDC_SEARCH_FIRST, kLoopback + 1);
+      SetAddress(search, IDC_SEARCH_LAST, kLoopback + 3);
+      ClickDlgButton(search, IDC_SEARCH_PROBE);
+      ASSERT_TRUE(PumpUntil([&] { return found->GetCount() == 1; }));
+      PumpEvents();
+      EXPECT_EQ(found->GetCount(), 1);
+      EXPECT_EQ(found->GetText(0), L"127.0.0.3");
+
+      // 300 addresses probed (loopback beyond 127.0.0.255, where nothing listens), all answering
+      // as the listener tells it: the list stops at its size.
+      const std::uint32_t first = kLoopback + 0x100;
+      SetAddress(search, IDC_SEARCH_FIRST, first);
+      SetAddress(search, IDC_SEARCH_LAST, first + 299);
+      ClickDlgButton(search, IDC_SEARCH_PROBE);
+      for (std::uint32_t a = first; a < first + 300; ++a) PostMessage(search, WM_COLLECTOR_FOUND, htonl(a), 0);
+      PumpEvents();
+      EXPECT_EQ(found->GetCount(), kMaxSearchFound);
+      EXPECT_EQ(found->GetText(kMaxSearchFound - 1), L"127.0.1.255") << "the first 255 of them beside .3";
+      ClickDlgButton(search, IDCANCEL);
+    });
+    ClickDlgButton(connect, IDC_CONNECT_SEARCH);
+    ClickDlgButton(connect, IDCANCEL);
+  });
+}
+
 TEST_F(SearchDialogTest, ARangeTooLongIsRefusedAndCancelHandsNothingBack) {
   const int result = RunConnect([&](Handle connect) {
     const std::uint32_t before = Address(connect, IDC_CONNECT_ADDRESS);
