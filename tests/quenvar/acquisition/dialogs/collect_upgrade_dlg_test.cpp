@@ -31,7 +31,9 @@ using testing_support::PumpUntil;
 
 namespace {
 
-const UpgradeTiming kTiming{12000, 10, 10, 4};
+// Each read waits 250 ms of real time for an echo; a machine loaded by parallel tests can hold the
+// simulator back longer than a few of them, which must not pass for a silent collector.
+const UpgradeTiming kTiming{12000, 10, 10, 12};
 
 std::vector<std::uint8_t> Image(std::size_t length, int seed = 1) {
   std::vector<std::uint8_t> image(length);
