@@ -94,10 +94,12 @@ void SimulatedDevice::Loop(platform::WorkerThread& self) {
       if (n > 0) {
         std::lock_guard<std::mutex> lock(mutex_);
         out = core_.Feed(buf, static_cast<std::size_t>(n), SimNowUs());
+        if (!out.empty()) ++unwritten_;
       } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
         OnClosed();
       }
     }
+    const bool answered = !out.empty();
     {
       std::lock_guard<std::mutex> lock(rawMutex_);
       while (!raw_.empty()) {
@@ -106,12 +108,15 @@ void SimulatedDevice::Loop(platform::WorkerThread& self) {
       }
     }
     WriteAll(out);
+    if (answered) --unwritten_;
     std::vector<SimBytes> packets;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       packets = core_.Tick(SimNowUs());
+      if (!packets.empty()) ++unwritten_;
     }
     WriteAll(packets);
+    if (!packets.empty()) --unwritten_;
   }
 }
 

@@ -82,8 +82,9 @@ class UpgradeDialogTest : public dialog_test::AcquisitionDialogTest {
         8000);
   }
   // Clicks "升级" and drives the timer on the test clock to the end, once the start frame has
-  // reached each of `loaders` (the wait is no wait on the test clock); answers the progress
-  // positions seen between ticks.
+  // reached each of `loaders` and its echo is out (the wait is no wait on the test clock, and the
+  // first chunk's echo must not meet the start's); answers the progress positions seen between
+  // ticks.
   static std::set<int> RunUpgrade(Handle dialog, CCollectUpgradeXDlg& upgrade,
                                   const std::vector<PtyCollector*>& loaders,
                                   const std::function<void()>& whileRunning = nullptr) {
@@ -96,7 +97,7 @@ class UpgradeDialogTest : public dialog_test::AcquisitionDialogTest {
     if (whileRunning) whileRunning();
     EXPECT_TRUE(PumpUntil([&] {
       for (std::size_t i = 0; i < loaders.size(); ++i)
-        if (collector_test::CountFrom(*loaders[i], '@') == starts[i]) return false;
+        if (collector_test::CountFrom(*loaders[i], '@') == starts[i] || !loaders[i]->AllWritten()) return false;
       return true;
     }));
     EXPECT_FALSE(IsWindowEnabled(dialog));
