@@ -454,9 +454,16 @@ TEST_F(CollectionEngineTest, ManualRecordingTakesARowEachTime) {
   TCollectionOption o = Options();
   o.RecordMode = RM_MANUAL;
   ASSERT_TRUE(doc->SetCollectionOption(o));
+  const SensorChannel* channel = nullptr;
+  for (int i = 0; i < kEngineChannels; ++i)
+    if (engine->GetChannel(i)->Column == volts) channel = engine->GetChannel(i);
+  ASSERT_NE(channel, nullptr);
   Collect();
+  // Each keep after a reading newer than the last: a row takes the time of the latest reading.
+  double last = channel->ValueTime;
   for (int i = 0; i < 3; ++i) {
-    PumpUntil([] { return false; }, 60);
+    ASSERT_TRUE(PumpUntil([&] { return channel->ValueTime > last; }));
+    last = channel->ValueTime;
     engine->KeepSample();
   }
   doc->StopCollection();
