@@ -1,5 +1,5 @@
-#include "platform/ui/application.h"
 #include "pellune/pellune_program.h"
+#include "platform/ui/application.h"
 
 int main(int argc, char** argv) {
   return platform::RunProgram(argc, argv, PelluneProgram());

@@ -52,9 +52,8 @@ bool CPelluneDlg::OnInitDialog() {
   const struct {
     int id;
     std::size_t limit;
-  } limits[] = {{IDC_NAME, kMaxNameLength},         {IDC_IPADDR, kMaxAddressLength},
-                {IDC_PORT, 5},                      {IDC_LABEL, kMaxLabelLength},
-                {IDC_ROOTPATH, kMaxRootPathLength}, {IDC_COMMENT, kMaxCommentLength}};
+  } limits[] = {{IDC_NAME, kMaxNameLength},   {IDC_IPADDR, kMaxAddressLength},    {IDC_PORT, 5},
+                {IDC_LABEL, kMaxLabelLength}, {IDC_ROOTPATH, kMaxRootPathLength}, {IDC_COMMENT, kMaxCommentLength}};
   for (const auto& l : limits) {
     if (auto* edit = Item<EditControl>(l.id)) edit->LimitText(static_cast<int>(l.limit));
   }

@@ -136,7 +136,8 @@ void RunClients(benchmark::State& state, int port, int clients, Download downloa
     if (failures != 0) state.SkipWithError("a download failed");
   }
   zmq_ctx_term(context);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * clients * static_cast<std::int64_t>(kFileSize));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * clients *
+                          static_cast<std::int64_t>(kFileSize));
 }
 
 bool EngineDownload(FileSharePeer& peer, std::string& bytes) {

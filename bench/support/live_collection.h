@@ -19,7 +19,6 @@ inline double WallSeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-
 // Runs the event loop as the program does, sleeping while nothing is due (the collection
 // engine's 200 ms timer wakes it at the latest), until `done` holds or `seconds` pass.
 template <class Done>

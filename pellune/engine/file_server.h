@@ -31,17 +31,17 @@ struct TServerOptions {
 
 // What the server has seen, readable from any thread while it runs.
 struct TServerStats {
-  std::atomic<std::uint64_t> requests{0};    // requests answered, refusals included
-  std::atomic<std::uint64_t> errAcks{0};     // answered with ERR_ACK
-  std::atomic<std::uint64_t> refused{0};     // downloads and uploads refused, bad courses and files
-  std::atomic<std::uint64_t> unframed{0};    // messages without a REQ envelope, dropped
-  std::atomic<std::uint64_t> dropped{0};     // answers to peers gone or not reading, dropped
-  std::atomic<std::uint64_t> notices{0};     // notices published
-  std::atomic<std::uint64_t> openReads{0};   // files open for downloads now
-  std::atomic<std::uint64_t> openWrites{0};  // uploads in progress now
-  std::atomic<std::uint64_t> treeFiles{0};   // files the last load of the tree listed
+  std::atomic<std::uint64_t> requests{0};          // requests answered, refusals included
+  std::atomic<std::uint64_t> errAcks{0};           // answered with ERR_ACK
+  std::atomic<std::uint64_t> refused{0};           // downloads and uploads refused, bad courses and files
+  std::atomic<std::uint64_t> unframed{0};          // messages without a REQ envelope, dropped
+  std::atomic<std::uint64_t> dropped{0};           // answers to peers gone or not reading, dropped
+  std::atomic<std::uint64_t> notices{0};           // notices published
+  std::atomic<std::uint64_t> openReads{0};         // files open for downloads now
+  std::atomic<std::uint64_t> openWrites{0};        // uploads in progress now
+  std::atomic<std::uint64_t> treeFiles{0};         // files the last load of the tree listed
   std::atomic<std::uint64_t> tempFilesRemoved{0};  // left over by an earlier run, at the last load
-  std::atomic<bool> serving{false};          // the server thread is in its loop
+  std::atomic<bool> serving{false};                // the server thread is in its loop
 };
 
 class TFileServer : public TServer {

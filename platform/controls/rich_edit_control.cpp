@@ -10,9 +10,9 @@
 #include <QUrl>
 
 #include "platform/controls/rtf_document.h"
-#include "platform/core/rtf_filter.h"
 #include "platform/controls/rtf_reader.h"
 #include "platform/controls/rtf_writer.h"
+#include "platform/core/rtf_filter.h"
 #include "platform/core/text.h"
 #include "platform/core/text_file.h"
 #include "platform/ui/control_messages.h"

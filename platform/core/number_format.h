@@ -21,9 +21,9 @@ void AppendNumber(double x, NumberNotation notation, int precision, std::string&
 
 // Fills a printf-style pattern (a string-table text such as "Power %.3fW") with `args` in order.
 // Understood: %d and %i, %u, %s, %f and %lf with an optional precision (%.3f), %e and %g alike,
-// and %%; "%2$02d" takes the second argument, so a translated pattern may reorder them. A conversion gets the next argument whatever its type (a number for %s is written as
-// %g would), a missing argument gives the empty text, and anything else is copied as it stands,
-// so a translated table can never make the fill read past its arguments.
+// and %%; "%2$02d" takes the second argument, so a translated pattern may reorder them. A conversion gets the next
+// argument whatever its type (a number for %s is written as %g would), a missing argument gives the empty text, and
+// anything else is copied as it stands, so a translated table can never make the fill read past its arguments.
 class TextArg {
  public:
   TextArg(int v) : value_(static_cast<long long>(v)) {}

@@ -368,8 +368,7 @@ std::size_t XmlRowRuns::UpToNul(const char* text, std::size_t size) {
   return size;
 }
 
-bool XmlRowRuns::ParseBeside(pugi::xml_document& doc, const char* text, std::size_t size,
-                             const XmlReadLimits& limits) {
+bool XmlRowRuns::ParseBeside(pugi::xml_document& doc, const char* text, std::size_t size, const XmlReadLimits& limits) {
   // The text without the runs is parsed from a copy, which the document owns; the text stays
   // whole, for the values and for a parse of all of it should the copy not read as it would.
   std::size_t rest = size;

@@ -17,11 +17,11 @@ std::string g_folder;
 
 const std::map<std::string, ControlKind>& Kinds() {
   static const std::map<std::string, ControlKind> kinds = {
-      {"static", ControlKind::Static},     {"edit", ControlKind::Edit},         {"button", ControlKind::Button},
-      {"check", ControlKind::Check},       {"radio", ControlKind::Radio},       {"group", ControlKind::Group},
-      {"combo", ControlKind::Combo},       {"list", ControlKind::List},         {"hscroll", ControlKind::HScroll},
-      {"vscroll", ControlKind::VScroll},   {"slider", ControlKind::Slider},     {"tree", ControlKind::Tree},
-      {"listview", ControlKind::ListView}, {"progress", ControlKind::Progress}, {"tab", ControlKind::Tab},
+      {"static", ControlKind::Static},     {"edit", ControlKind::Edit},           {"button", ControlKind::Button},
+      {"check", ControlKind::Check},       {"radio", ControlKind::Radio},         {"group", ControlKind::Group},
+      {"combo", ControlKind::Combo},       {"list", ControlKind::List},           {"hscroll", ControlKind::HScroll},
+      {"vscroll", ControlKind::VScroll},   {"slider", ControlKind::Slider},       {"tree", ControlKind::Tree},
+      {"listview", ControlKind::ListView}, {"progress", ControlKind::Progress},   {"tab", ControlKind::Tab},
       {"frame", ControlKind::Frame},       {"ipaddress", ControlKind::IpAddress},
   };
   return kinds;

@@ -25,12 +25,12 @@ enum class ControlKind {
   List,     // list box; flags: sort, multiple
   HScroll,  // scroll bars
   VScroll,
-  Slider,    // flags: vertical
-  Tree,      // flags: checkboxes, lines
-  ListView,  // report-style list; flags: checkboxes, noheader, single
-  Progress,  // progress bar
-  Tab,       // tab strip
-  Frame,     // an empty area: a place holder for a child dialog or a drawn picture; flag: border
+  Slider,     // flags: vertical
+  Tree,       // flags: checkboxes, lines
+  ListView,   // report-style list; flags: checkboxes, noheader, single
+  Progress,   // progress bar
+  Tab,        // tab strip
+  Frame,      // an empty area: a place holder for a child dialog or a drawn picture; flag: border
   IpAddress,  // four fields of an IPv4 address
 };
 

@@ -161,8 +161,9 @@ LResult SplitterWindow::WindowProc(unsigned message, WParam wParam, LParam lPara
           Track(p);
         }
       } else if (QWidget* w = Widget()) {
-        const Qt::CursorShape shape =
-            ColumnBarAt(p) >= 0 ? Qt::SplitHCursor : RowBarAt(p) >= 0 ? Qt::SplitVCursor : Qt::ArrowCursor;
+        const Qt::CursorShape shape = ColumnBarAt(p) >= 0 ? Qt::SplitHCursor
+                                      : RowBarAt(p) >= 0  ? Qt::SplitVCursor
+                                                          : Qt::ArrowCursor;
         if (w->cursor().shape() != shape) w->setCursor(shape);
       }
       return 0;
@@ -191,7 +192,8 @@ void SplitterWindow::OnDrawAllSplitBars(DC* dc, int width, int height) {
   for (int c = 0; c + 1 < Columns(); ++c) OnDrawSplitter(dc, kSplitBar, ColumnBarRect(c));
   for (int r = 0; r + 1 < Rows(); ++r) OnDrawSplitter(dc, kSplitBar, RowBarRect(r));
   for (int c = 0; c < Columns(); ++c)
-    for (int r = 0; r < Rows(); ++r) OnDrawSplitter(dc, kSplitBorder, CellRect(r, c).Inflated(kCellBorder, kCellBorder));
+    for (int r = 0; r < Rows(); ++r)
+      OnDrawSplitter(dc, kSplitBorder, CellRect(r, c).Inflated(kCellBorder, kCellBorder));
 }
 
 void SplitterWindow::OnDrawSplitter(DC* dc, int kind, const Rect& rect) {

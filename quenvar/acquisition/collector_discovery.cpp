@@ -114,7 +114,8 @@ bool OfferCollectorPorts(const std::vector<CCollector*>& collectors, const std::
       return c->IsSerial() && c->IsLinkUp() && c->ComPort() == ports[p];
     });
     if (served) continue;
-    const auto free = std::find_if(collectors.begin(), collectors.end(), [](const CCollector* c) { return IsFree(*c); });
+    const auto free =
+        std::find_if(collectors.begin(), collectors.end(), [](const CCollector* c) { return IsFree(*c); });
     if (free == collectors.end()) break;
     (*free)->OpenCollector(ports[p], p < kinds.size() ? kinds[p] : kPortFrames);
     (*free)->SetSampling(rate, noRanges);

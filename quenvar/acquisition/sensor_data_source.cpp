@@ -69,8 +69,8 @@ CSensorDataSource& CSensorDataSource::GetInstance() {
 }
 
 CSensorDataSource::CSensorDataSource() {
-  networkAddress_ = static_cast<std::uint32_t>(
-      platform::GetProfileInt(kSection, L"ipaddr", static_cast<int>(kDefaultLinkAddress)));
+  networkAddress_ =
+      static_cast<std::uint32_t>(platform::GetProfileInt(kSection, L"ipaddr", static_cast<int>(kDefaultLinkAddress)));
   networkPort_ = platform::GetProfileInt(kSection, L"port", kDefaultLinkPort);
   usbSwitch_ = platform::GetProfileInt(kSection, L"connect_usb", 1);
   networkSwitch_ = platform::GetProfileInt(kSection, L"connect_wifi", 1);
@@ -232,8 +232,9 @@ void CSensorDataSource::OnPortsChanged() {
     ports = discovery_->Ports();
     kinds = discovery_->Kinds();
   }
-  const bool changed = AssignCollectorPorts(Windows(), ports, kinds, OptionRate(std::numeric_limits<double>::infinity()),
-                                            [this](CCollector& c) { ReleaseChannels(c); });
+  const bool changed =
+      AssignCollectorPorts(Windows(), ports, kinds, OptionRate(std::numeric_limits<double>::infinity()),
+                           [this](CCollector& c) { ReleaseChannels(c); });
   if (changed && g_pCurrentDoc && g_pCurrentDoc->m_bAutoDetect) RebuildSensorColumns();
   RebuildStatusButtons();
 }

@@ -19,10 +19,10 @@ struct DialGeometry {
   double radiansPerUnit = 0;  // infinite (or NaN) when the scale has no width
   platform::Point leftEnd, rightEnd;
   platform::Rect minLabel, maxLabel, valueText;
-  int labelOffset = 0;      // the labels' baselines stand this far above their rectangles' bottoms
-  int labelFontHeight = 0;  // cell height in pixels
-  platform::Point titleAt;  // bottom centre of the title
-  platform::Rect circle;    // bounding box of the scale's pie
+  int labelOffset = 0;          // the labels' baselines stand this far above their rectangles' bottoms
+  int labelFontHeight = 0;      // cell height in pixels
+  platform::Point titleAt;      // bottom centre of the title
+  platform::Rect circle;        // bounding box of the scale's pie
   platform::Point ticks[3][2];  // left, top and right tick: outer and inner end
   platform::Rect pivot;
 };

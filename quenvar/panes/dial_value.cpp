@@ -8,8 +8,7 @@
 using platform::DC;
 using platform::Rect;
 
-CDialValue::CDialValue()
-    : family_(DefaultFontFace), titleFont_(platform::SystemFont(platform::SystemFontKind::Gui)) {}
+CDialValue::CDialValue() : family_(DefaultFontFace), titleFont_(platform::SystemFont(platform::SystemFontKind::Gui)) {}
 
 void CDialValue::SetTitle(int channel, const std::wstring& text) {
   title_ = channel >= 0 ? platform::FormatText(L"%s-CH%d", {text, channel + 1}) : text;

@@ -150,7 +150,7 @@ CPaneBase* CPaneView::WindowOfPane(const TBroadcast* pane) const {
   if (kind != OT_TABLEPANE && kind != OT_DIALPANE && kind != OT_GRAPHPANE) return nullptr;
   const auto& windows = Windows(kind);
   return index >= 0 && index < static_cast<int>(windows.size()) ? windows[static_cast<std::size_t>(index)].get()
-                                                                 : nullptr;
+                                                                : nullptr;
 }
 
 CPaneBase* CPaneView::GetFocusedPane() const {

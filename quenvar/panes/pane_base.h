@@ -90,7 +90,6 @@ class CPaneBase : public platform::PaintWindow, public platform::CommandTarget {
   void FocusOnPage();
 
  private:
-
   std::unique_ptr<COleDropTargetEx> dropTarget_;
 };
 

@@ -102,7 +102,8 @@ void CPlaceGrid::SizeFromModel(int cx, int cy) {
       const long long sumHeights = std::accumulate(heights.begin(), heights.end(), 0LL, positive);
       const long long sumWidths = std::accumulate(widths.begin(), widths.end(), 0LL, positive);
       if (cy - rowOverhead > 100 && sumHeights > 0)
-        for (int r = 0; r < Rows(); ++r) SetRowInfo(r, Share(heights[static_cast<std::size_t>(r)], cy - rowOverhead, sumHeights), 0);
+        for (int r = 0; r < Rows(); ++r)
+          SetRowInfo(r, Share(heights[static_cast<std::size_t>(r)], cy - rowOverhead, sumHeights), 0);
       if (cx - columnOverhead > 100 && sumWidths > 0)
         for (int c = 0; c < Columns(); ++c)
           SetColumnInfo(c, Share(widths[static_cast<std::size_t>(c)], cx - columnOverhead, sumWidths), 0);
@@ -168,9 +169,14 @@ void CPlaceGrid::OnDrawSplitterEx(DC* dc, int kind, const Rect& rect, bool fill,
     const int h = rect.Height() / 8;
     const int cx = (rect.left + rect.right) / 2;
     const int cy = (rect.top + rect.bottom) / 2;
-    const Point corners[] = {{rect.left, rect.top},     {cx - w / 2, rect.top},          {rect.right - w, rect.top},
-                             {rect.right - w, cy - h / 2}, {rect.right - w, rect.bottom - h}, {cx - w / 2, rect.bottom - h},
-                             {rect.left, rect.bottom - h}, {rect.left, cy - h / 2}};
+    const Point corners[] = {{rect.left, rect.top},
+                             {cx - w / 2, rect.top},
+                             {rect.right - w, rect.top},
+                             {rect.right - w, cy - h / 2},
+                             {rect.right - w, rect.bottom - h},
+                             {cx - w / 2, rect.bottom - h},
+                             {rect.left, rect.bottom - h},
+                             {rect.left, cy - h / 2}};
     for (const Point& p : corners) dc->FillSolidRect(Rect{p.x, p.y, p.x + w, p.y + h}, colours->ClrPaneFocusBox);
   }
   dc->RestoreDC(saved);

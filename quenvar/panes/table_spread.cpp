@@ -86,7 +86,8 @@ void CTableSpread::SetPane(TTablePane* model, bool force) {
   old.Assign(pane_, true);
   pane_.Assign(*model, true);
   if (old.ID != 0 && old.ID != model->ID) {
-    if (auto* previous = dynamic_cast<TTablePane*>(FindObject(old.ID))) TBroadcast::RemoveWindow(GetSafeHwnd(), previous);
+    if (auto* previous = dynamic_cast<TTablePane*>(FindObject(old.ID)))
+      TBroadcast::RemoveWindow(GetSafeHwnd(), previous);
   }
   TBroadcast::AddWindow(GetSafeHwnd(), model);
   if (GetMaxCols() != TableColumns()) SetMaxCols(TableColumns());

@@ -97,7 +97,7 @@ class CTableSpread : public TSpread {
 
   TTablePaneX pane_;
   QFont cellFont_;
-  std::set<ObjectId> edited_;  // columns edited and not yet announced, by id: one may vanish meanwhile
-  bool fromGraph_ = false;     // a graph's selection is being applied: do not pass it back
+  std::set<ObjectId> edited_;               // columns edited and not yet announced, by id: one may vanish meanwhile
+  bool fromGraph_ = false;                  // a graph's selection is being applied: do not pass it back
   int writtenFirst_ = 1, writtenLast_ = 0;  // the rows that may hold written texts
 };

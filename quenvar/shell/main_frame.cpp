@@ -50,8 +50,8 @@ constexpr unsigned IDS_CANNOT_START = 231;
 constexpr unsigned IDS_SPECIAL_EXPERIMENT = 232;
 constexpr unsigned IDS_NO_HELP = 8082;
 
-constexpr TimerId kListenTimer = 1;    // 100 ms once: listen to the experiment
-constexpr TimerId kConnectTimer = 3;   // 500 ms once: the connection dialog
+constexpr TimerId kListenTimer = 1;   // 100 ms once: listen to the experiment
+constexpr TimerId kConnectTimer = 3;  // 500 ms once: the connection dialog
 constexpr int kMinWidth = 1016;
 constexpr int kMinHeight = 620;
 constexpr int kSpecialMode = 3;
@@ -96,14 +96,29 @@ const std::map<unsigned, const char*>& CommandPictures() {
 }
 
 // The standard tool bar; 0 is a separator.
-constexpr unsigned kToolBar[] = {ID_FILE_NEW,      ID_FILE_OPEN,   ID_ONLINE_FILES,     ID_FILE_SAVE,
-                                 0,                ID_AUTO_DETECT_SENSORS, ID_OPTIONS,  0,
-                                 ID_INSERT_GRAPH,  ID_INSERT_METER, ID_INSERT_TABLE,    0,
-                                 ID_ZERO,          ID_CALIBRATE,   0,                   ID_START_COLLECTION,
-                                 ID_RECORD_DATA,   0,              ID_AUTOSCALE,        ID_LINEAR_FIT,
+constexpr unsigned kToolBar[] = {ID_FILE_NEW,
+                                 ID_FILE_OPEN,
+                                 ID_ONLINE_FILES,
+                                 ID_FILE_SAVE,
+                                 0,
+                                 ID_AUTO_DETECT_SENSORS,
+                                 ID_OPTIONS,
+                                 0,
+                                 ID_INSERT_GRAPH,
+                                 ID_INSERT_METER,
+                                 ID_INSERT_TABLE,
+                                 0,
+                                 ID_ZERO,
+                                 ID_CALIBRATE,
+                                 0,
+                                 ID_START_COLLECTION,
+                                 ID_RECORD_DATA,
+                                 0,
+                                 ID_AUTOSCALE,
+                                 ID_LINEAR_FIT,
                                  ID_CURVE_FIT};
 // The buttons that show their caption beside the icon.
-constexpr unsigned kCaptioned[] = {ID_START_COLLECTION, ID_RECORD_DATA, ID_CALIBRATE,  ID_ZERO,
+constexpr unsigned kCaptioned[] = {ID_START_COLLECTION, ID_RECORD_DATA,         ID_CALIBRATE, ID_ZERO,
                                    ID_OPTIONS,          ID_AUTO_DETECT_SENSORS, ID_CURVE_FIT, ID_ONLINE_FILES};
 
 // The first page of the help in the interface's language (English when that language has none);
@@ -119,8 +134,7 @@ std::string HelpPage() {
 
 // Takes a command out of a menu resource, wherever it stands.
 void RemoveItem(std::vector<MenuItem>& items, unsigned id) {
-  items.erase(std::remove_if(items.begin(), items.end(), [id](const MenuItem& m) { return m.id == id; }),
-              items.end());
+  items.erase(std::remove_if(items.begin(), items.end(), [id](const MenuItem& m) { return m.id == id; }), items.end());
   for (MenuItem& m : items) RemoveItem(m.children, id);
 }
 
@@ -179,7 +193,8 @@ void CMainFrame::CreateBars() {
     if (icon != icons_.end()) action->setIcon(icon->second);
     if (CommandIdOf(action) == ID_APP_EXIT) {
       auto* file = qobject_cast<QMenu*>(action->parent());
-      if (file) QObject::connect(file, &QMenu::aboutToShow, file, [this, file, action] { ShowRecentFiles(file, action); });
+      if (file)
+        QObject::connect(file, &QMenu::aboutToShow, file, [this, file, action] { ShowRecentFiles(file, action); });
     }
   }
 

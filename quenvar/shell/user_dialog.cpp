@@ -17,8 +17,8 @@ bool CUserXDlg::OnInitDialog() {
 
 void CUserXDlg::OnOK() {
   UserSettings& user = UserSettings::Instance();
-  user.UserType = Item<ButtonControl>(IDC_TEACHER)->GetCheck() == BST_CHECKED ? UserSettings::Teacher
-                                                                               : UserSettings::Student;
+  user.UserType =
+      Item<ButtonControl>(IDC_TEACHER)->GetCheck() == BST_CHECKED ? UserSettings::Teacher : UserSettings::Student;
   user.UserName = GetDlgItemText(GetSafeHwnd(), IDC_USER_NAME);
   EndDialog(IDOK);
 }

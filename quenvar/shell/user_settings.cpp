@@ -1,7 +1,7 @@
 #include "quenvar/shell/user_settings.h"
 
-#include "platform/core/profile.h"
 #include "platform/core/paths.h"
+#include "platform/core/profile.h"
 #include "platform/core/text.h"
 
 namespace {

@@ -93,7 +93,7 @@ struct ScanCounts {
   std::size_t tooLarge = 0;    // experiment files of the size limit or more
   std::size_t unreadable = 0;  // folders that could not be opened or read whole
   std::size_t tempFilesRemoved = 0;
-  bool truncated = false;      // the entry limit was reached
+  bool truncated = false;  // the entry limit was reached
 };
 
 // Appends the sub-folders of `folder` (as sub-nodes, scanned in turn) and its ".zov" files to

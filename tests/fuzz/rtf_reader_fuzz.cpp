@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/core/rtf_filter.h"
 #include "platform/controls/rtf_reader.h"
 #include "platform/controls/rtf_writer.h"
+#include "platform/core/rtf_filter.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -173,11 +173,13 @@ TEST_F(PelluneWindowTest, StartServesWithTheWindowsSettingsKeepsThemAndStopFrees
             "        <label>Lab4</label>\n"
             "        <name>Physics lab</name>\n"
             "        <ipaddr></ipaddr>\n"
-            "        <port>" + std::to_string(port) + "</port>\n"
-            "        <rootpath></rootpath>\n"
-            "        <comment>Room 4 &amp; 5</comment>\n"
-            "    </server>\n"
-            "</get_server_info_ack>\n");
+            "        <port>" +
+                std::to_string(port) +
+                "</port>\n"
+                "        <rootpath></rootpath>\n"
+                "        <comment>Room 4 &amp; 5</comment>\n"
+                "    </server>\n"
+                "</get_server_info_ack>\n");
   EXPECT_TRUE(platform::FolderExists(platform::UserDataFolder() + "/serverfiles/Lab4"));
   const TServer kept = StoredSettings();
   EXPECT_EQ(kept.name, L"Physics lab");

@@ -35,12 +35,12 @@ struct SimCollectorConfig {
 
 // What the collector does wrong on purpose.
 struct SimFaults {
-  int noiseBytes = 0;           // random bytes before every frame or packet sent
-  std::size_t splitBytes = 0;   // every write cut into pieces of at most this many bytes (0: whole)
-  bool splitPackets = false;    // a packet's header goes in one write, its blocks in the next
-  bool silent = false;          // nothing is sent
-  bool badChecksums = false;    // upgrade echoes and Modbus replies carry a wrong CRC
-  bool damagedHeaders = false;  // packet headers announce more sample words than their blocks hold
+  int noiseBytes = 0;                // random bytes before every frame or packet sent
+  std::size_t splitBytes = 0;        // every write cut into pieces of at most this many bytes (0: whole)
+  bool splitPackets = false;         // a packet's header goes in one write, its blocks in the next
+  bool silent = false;               // nothing is sent
+  bool badChecksums = false;         // upgrade echoes and Modbus replies carry a wrong CRC
+  bool damagedHeaders = false;       // packet headers announce more sample words than their blocks hold
   bool answerIdentification = true;  // false: no identification request is answered
   int dropIdentifications = 0;       // the next N identification requests go unanswered
   int dropAcks = 0;                  // the next N option frames go unanswered

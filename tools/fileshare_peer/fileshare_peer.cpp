@@ -81,8 +81,7 @@ bool FileSharePeer::Receive(std::vector<std::string>& frames, int timeoutMs) {
   }
 }
 
-bool FileSharePeer::Exchange(const std::vector<std::string>& request, std::vector<std::string>& reply,
-                             int timeoutMs) {
+bool FileSharePeer::Exchange(const std::vector<std::string>& request, std::vector<std::string>& reply, int timeoutMs) {
   return Send(request) && Receive(reply, timeoutMs);
 }
 
@@ -152,8 +151,8 @@ bool FileSharePeer::Upload(const std::wstring& path, const std::string& bytes, i
       return false;
     }
     TFileBlock got;
-    if (GetMsgName(frames[0]) != kMsgUploadAck || !ReadBlock(std::string(FrameText(frames[0].data(), frames[0].size())), got) ||
-        got.csize != block.csize) {
+    if (GetMsgName(frames[0]) != kMsgUploadAck ||
+        !ReadBlock(std::string(FrameText(frames[0].data(), frames[0].size())), got) || got.csize != block.csize) {
       return false;
     }
     if (block.csize < block.bsize) return true;

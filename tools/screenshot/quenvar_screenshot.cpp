@@ -125,8 +125,9 @@ int RawFor(int sensorId, unsigned char variant, double value) {
 int main(int argc, char** argv) {
   Options options;
   if (!Parse(argc, argv, options)) {
-    std::fprintf(stderr,
-                 "usage: quenvar_screenshot [--language en|vi|zh] [--tablet] [--size WxH] [--seconds N] [--out file.png]\n");
+    std::fprintf(
+        stderr,
+        "usage: quenvar_screenshot [--language en|vi|zh] [--tablet] [--size WxH] [--seconds N] [--out file.png]\n");
     return 2;
   }
   QTemporaryDir root;
@@ -151,7 +152,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quenvar_screenshot: no pseudo-terminal for the simulated collector\n");
     return 1;
   }
-  platform::SetSerialPortEnumerator(std::make_unique<SimulatedUsbPorts>(std::vector<std::string>{collector.SlavePath()}));
+  platform::SetSerialPortEnumerator(
+      std::make_unique<SimulatedUsbPorts>(std::vector<std::string>{collector.SlavePath()}));
 
   const platform::ProgramInfo info{"Quenvar", "quenvar", nullptr, [language](const std::vector<std::string>&) {
                                      auto instance = std::make_unique<Instance>(language);

@@ -26,8 +26,8 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
-#include <QMainWindow>
 #include <QEvent>
+#include <QMainWindow>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -40,10 +40,10 @@
 #include <vector>
 
 #include "bench/support/heap_count.h"
+#include "bench/support/live_collection.h"
 #include "platform/controls/chart_control.h"
 #include "platform/core/dialog_hook.h"
 #include "platform/core/paths.h"
-#include "bench/support/live_collection.h"
 #include "platform/core/profile.h"
 #include "platform/core/timers.h"
 #include "platform/devices/serial_ports.h"
@@ -90,7 +90,8 @@ class Follow : public QObject {
 
   explicit Follow(platform::ChartControl* c) : chart(c) {
     chart->installEventFilter(this);
-    idle_ = connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [this] { Arrived(); });
+    idle_ =
+        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [this] { Arrived(); });
   }
   ~Follow() override {
     disconnect(idle_);
@@ -136,9 +137,9 @@ class RunningProgram {
     platform::WriteProfileInt(L"Collector", L"connect_wifi", 0);
     platform::WriteProfileInt(L"UI", L"ConnectDlgAutoShow", 0);
     platform::WriteProfileString(L"UI", L"Language", L"EN");
-    const std::vector<std::array<int, 4>> layout =
-        sensors == 1 ? std::vector<std::array<int, 4>>{{3, 0, 0, 0}}
-                     : std::vector<std::array<int, 4>>{{1, 2, 3, 4}, {6, 7, 8, 9}};
+    const std::vector<std::array<int, 4>> layout = sensors == 1
+                                                       ? std::vector<std::array<int, 4>>{{3, 0, 0, 0}}
+                                                       : std::vector<std::array<int, 4>>{{1, 2, 3, 4}, {6, 7, 8, 9}};
     std::vector<std::string> devices;
     for (const auto& ids : layout) {
       SimCollectorConfig config;
@@ -245,7 +246,8 @@ void BM_LivePage(benchmark::State& state) {
       }
       rows += points;
       if (std::getenv("QUENVAR_BENCH_TRACE")) {
-        for (const Follow::Sample& paint : follow.painted) std::printf("paint %.3f points %d\n", paint.time - start, paint.rows);
+        for (const Follow::Sample& paint : follow.painted)
+          std::printf("paint %.3f points %d\n", paint.time - start, paint.rows);
         std::printf("paints: %d whole, %d appended\n", follow.chart->FullPaints(), follow.chart->AppendPaints());
       }
       ++collections;
@@ -266,12 +268,7 @@ void BM_LivePage(benchmark::State& state) {
   state.counters["late_mean_ms"] = mean(late);
   state.counters["late_max_ms"] = Percentile(late, 1.0);
 }
-BENCHMARK(BM_LivePage)
-    ->Args({1, 200000})
-    ->Args({8, 2500})
-    ->Args({8, 100})
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_LivePage)->Args({1, 200000})->Args({8, 2500})->Args({8, 100})->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_Recording25000Rows(benchmark::State& state) {
   RunningProgram program(8, 20);

@@ -373,8 +373,8 @@ std::wstring CRuvaDocBase::CloneDefaultVarSet() {
   if (TVarSet* defaults = DefaultVarSet(); defaults && copyWatch.Alive()) {
     const std::vector<TVarColumn*> columns = defaults->VarColumns;
     for (TVarColumn* column : columns) {
-      auto* existing = column->ColumnVarMode == CVM_FORMULA ? dynamic_cast<TFormulaColumnSource*>(column->FormulaSource)
-                                                            : nullptr;
+      auto* existing =
+          column->ColumnVarMode == CVM_FORMULA ? dynamic_cast<TFormulaColumnSource*>(column->FormulaSource) : nullptr;
       if (!existing) continue;
       CloneFormulaToVarSet(copy, NewFormulaColumnSource(0, false), existing);
     }
@@ -429,7 +429,8 @@ void CRuvaDocBase::GenerateColumnData(TVarColumn* column, int kind, double a, do
       n = RowCount(std::trunc(last) - start + 1);
       for (int i = 0; i < n; ++i) {
         const double entry = start - 1 + i;
-        texts.push_back(entry < last && entry < static_cast<double>(list.size()) ? list[static_cast<std::size_t>(entry)] : std::wstring());
+        texts.push_back(entry < last && entry < static_cast<double>(list.size()) ? list[static_cast<std::size_t>(entry)]
+                                                                                 : std::wstring());
       }
       break;
     }

@@ -149,7 +149,8 @@ bool TDocument::NewDocument() {
 
   TTablePane* table = NewTablePane(0, true);
   table->AutoCreated = false;
-  table->TableColumns = {TTableColumn(x->ID, DefaultTableColumnWidth()), TTableColumn(y->ID, DefaultTableColumnWidth())};
+  table->TableColumns = {TTableColumn(x->ID, DefaultTableColumnWidth()),
+                         TTableColumn(y->ID, DefaultTableColumnWidth())};
   page->TablePanes.push_back(table);
   Subscribe(x->ID, table->ID);
   Subscribe(y->ID, table->ID);

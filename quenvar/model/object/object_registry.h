@@ -28,9 +28,9 @@ void ClearObjectRegistry();
 TBroadcast* FindObject(ObjectId id);
 
 // The steps every factory shares: marks the object registered, gives it `id` (or, for 0, the
-// next free id from NextID, or from 100 again once NextID is past kMaxObjectId), its type and AutoCreated flag, and enters it. Grids are always
-// AutoCreated and Visible; the time column (id 3) subscribes to the document; a formula source
-// joins the document's data sources.
+// next free id from NextID, or from 100 again once NextID is past kMaxObjectId), its type and AutoCreated flag, and
+// enters it. Grids are always AutoCreated and Visible; the time column (id 3) subscribes to the document; a formula
+// source joins the document's data sources.
 void RegisterNewObject(TBroadcast* object, ObjectId id, int type, bool autoCreated);
 
 template <class T>

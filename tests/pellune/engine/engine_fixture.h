@@ -55,8 +55,7 @@ inline int StartOnFreePorts(TFileServer& server, TServer settings, const std::st
 // base/: data/serverfiles/T1 (the store), canary.txt, outside/secret.txt.
 class EngineTest : public ::testing::Test {
  protected:
-  EngineTest()
-      : base(testing_support::MakeTempFolder("engine")), data(base + "/data"), context(zmq_ctx_new()) {
+  EngineTest() : base(testing_support::MakeTempFolder("engine")), data(base + "/data"), context(zmq_ctx_new()) {
     settings.name = L"Physics lab";
     settings.label = L"T1";
     settings.rootpath = L"serverfiles";

@@ -133,18 +133,10 @@ TEST_F(FileServerHostileTest, ARequestWithTheWrongNumberOfFramesIsAnsweredOnceAn
 
 TEST_F(FileServerHostileTest, DownloadsReachNothingOutsideTheStore) {
   Start();
-  const std::wstring paths[] = {L"\\..\\..\\canary.txt",
-                                L"/etc/passwd",
-                                L"\\C:\\x",
-                                L"\\Optics\\..\\..\\canary.txt",
+  const std::wstring paths[] = {L"\\..\\..\\canary.txt", L"/etc/passwd", L"\\C:\\x", L"\\Optics\\..\\..\\canary.txt",
                                 // read up to its NUL, as every peer reads a text
-                                std::wstring(L"\\..\\canary.txt\0\\Optics\\lens.zov", 31),
-                                L"\\Optics/../x",
-                                L"\\Optics\\link.zov",
-                                L"\\Outside\\secret.txt",
-                                L"\\Optics",
-                                L"",
-                                L"\\"};
+                                std::wstring(L"\\..\\canary.txt\0\\Optics\\lens.zov", 31), L"\\Optics/../x",
+                                L"\\Optics\\link.zov", L"\\Outside\\secret.txt", L"\\Optics", L"", L"\\"};
   FileSharePeer& peer = Peer();
   for (const std::wstring& path : paths) {
     SCOPED_TRACE(WideToUtf8(path));

@@ -77,11 +77,13 @@ TEST_F(FileServerTest, DescribesItselfWithoutTellingWhereItsStoreLies) {
             "        <label>T1</label>\n"
             "        <name>Physics lab</name>\n"
             "        <ipaddr></ipaddr>\n"
-            "        <port>" + std::to_string(port) + "</port>\n"
-            "        <rootpath></rootpath>\n"
-            "        <comment>Room 4</comment>\n"
-            "    </server>\n"
-            "</get_server_info_ack>\n");
+            "        <port>" +
+                std::to_string(port) +
+                "</port>\n"
+                "        <rootpath></rootpath>\n"
+                "        <comment>Room 4</comment>\n"
+                "    </server>\n"
+                "</get_server_info_ack>\n");
   EXPECT_EQ(server.StoragePath(), data + "/serverfiles/T1");
 }
 
@@ -295,8 +297,8 @@ TEST_F(FileServerTest, AnUploadCutShortLeavesNothingOnceItsPeerIsGone) {
   block.csize = kChunkSize;
   const std::wstring source = L"half.zov";
   std::vector<std::string> reply;
-  ASSERT_TRUE(peer.Exchange({TextFrame(BlockMsgText(kMsgUploadReq, block, &source)), bytes.substr(2 * kChunkSize, kChunkSize)},
-                            reply));
+  ASSERT_TRUE(peer.Exchange(
+      {TextFrame(BlockMsgText(kMsgUploadReq, block, &source)), bytes.substr(2 * kChunkSize, kChunkSize)}, reply));
   block.csize = 0;
   EXPECT_EQ(std::string(FrameText(reply[0].data(), reply[0].size())), BlockMsgText(kMsgUploadAck, block, &source));
   EXPECT_FALSE(Exists(store + "/Optics/half.zov"));
@@ -419,7 +421,8 @@ TEST_F(FileServerTest, ThirtyClientsDownloadAndUploadAtOnceAndEveryFileArrivesWh
   MakeFolder(store + "/Class");
   const std::string shared = RandomBytes(3 << 20, 100);
   MakeFile(store + "/Class/shared.zov", shared);
-  for (int i = 0; i < kClients; ++i) MakeFile(store + "/Class/own" + std::to_string(i) + ".zov", RandomBytes((1 << 20) + i, i));
+  for (int i = 0; i < kClients; ++i)
+    MakeFile(store + "/Class/own" + std::to_string(i) + ".zov", RandomBytes((1 << 20) + i, i));
   Start();
   std::atomic<int> failures{0};
   std::vector<std::thread> clients;
@@ -429,14 +432,18 @@ TEST_F(FileServerTest, ThirtyClientsDownloadAndUploadAtOnceAndEveryFileArrivesWh
       std::string bytes;
       const std::wstring n = Utf8ToWide(std::to_string(i));
       if (!peer.Download(L"\\Class\\shared.zov", bytes) || Sha256(bytes) != Sha256(shared)) ++failures;
-      if (!peer.Download(L"\\Class\\own" + n + L".zov", bytes) || Sha256(bytes) != Sha256(RandomBytes((1 << 20) + i, i))) ++failures;
+      if (!peer.Download(L"\\Class\\own" + n + L".zov", bytes) ||
+          Sha256(bytes) != Sha256(RandomBytes((1 << 20) + i, i)))
+        ++failures;
       if (!peer.Upload(L"\\Class\\up" + n + L".zov", RandomBytes(kChunkSize * 5 + i, 1000 + i))) ++failures;
     });
   }
   for (std::thread& t : clients) t.join();
   EXPECT_EQ(failures, 0);
   for (int i = 0; i < kClients; ++i) {
-    EXPECT_EQ(Sha256(Read(store + "/Class/up" + std::to_string(i) + ".zov")), Sha256(RandomBytes(kChunkSize * 5 + i, 1000 + i))) << i;
+    EXPECT_EQ(Sha256(Read(store + "/Class/up" + std::to_string(i) + ".zov")),
+              Sha256(RandomBytes(kChunkSize * 5 + i, 1000 + i)))
+        << i;
   }
   EXPECT_EQ(server.Stats().openReads, 0u);
   EXPECT_EQ(server.Stats().openWrites, 0u);

@@ -12,9 +12,9 @@
 #include <string>
 
 #include "platform/controls/rtf_document.h"
-#include "platform/core/rtf_filter.h"
 #include "platform/controls/rtf_reader.h"
 #include "platform/controls/rtf_writer.h"
+#include "platform/core/rtf_filter.h"
 #include "tests/platform/controls/rtf_test_support.h"
 
 namespace {

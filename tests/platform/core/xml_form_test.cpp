@@ -195,7 +195,8 @@ TEST(XmlForm, RowsOfTheirFormAreReadBesideTheTreeAndHoldWhatTheTreeWould) {
     std::string text;
     std::size_t runs;  // read beside the tree
   } cases[] = {
-      {"<r>\r\n  <ColumnCells>\r\n    <v v=\"1.5\" />\r\n\t<v v=\"\"/> <v v=\"two  words \xC3\xA9\" />\n  </ColumnCells>"
+      {"<r>\r\n  <ColumnCells>\r\n    <v v=\"1.5\" />\r\n\t<v v=\"\"/> <v v=\"two  words \xC3\xA9\" />\n  "
+       "</ColumnCells>"
        "<ColumnCells><v v=\"2\" /></ColumnCells></r>",
        2},
       {"<ColumnCells><v v=\"1\" /></ColumnCells>", 1},
@@ -238,9 +239,10 @@ TEST(XmlForm, RowsReadBesideTheTreeCountTowardsTheLimits) {
 
 TEST(XmlForm, ACursorGivesEachRowsValueInOrder) {
   // Rows alike but for their values, and rows that differ in their blanks and ends.
-  for (std::string text : {"<r><ColumnCells>\r\n    <v v=\"1.5\" />\r\n    <v v=\"\" />\r\n    <v v=\"abc def\" />\r\n"
-                           "</ColumnCells></r>",
-                           "<r><ColumnCells>\n <v v=\"1.5\" />\n<v v=\"\" />\n  <v v=\"abc def\"/></ColumnCells></r>"}) {
+  for (std::string text :
+       {"<r><ColumnCells>\r\n    <v v=\"1.5\" />\r\n    <v v=\"\" />\r\n    <v v=\"abc def\" />\r\n"
+        "</ColumnCells></r>",
+        "<r><ColumnCells>\n <v v=\"1.5\" />\n<v v=\"\" />\n  <v v=\"abc def\"/></ColumnCells></r>"}) {
     pugi::xml_document doc;
     platform::XmlRowRuns rows("ColumnCells", "v", "v");
     ASSERT_TRUE(platform::ParseXmlInPlace(doc, text.data(), text.size(), {}, &rows));

@@ -6,8 +6,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QPointer>
 #include <QListWidget>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTimer>

@@ -70,7 +70,8 @@ class CollectionEngineTest : public EngineTest {
   CCollector* WindowOf(const PtyCollector& device) {
     for (int i = 0; i < kEngineCollectors; ++i) {
       CCollector* c = engine->GetCollector(i);
-      if (c->IsSerial() && c->IsLinkUp() && platform::PortRegistry::Instance().DevicePath(c->ComPort()) == device.SlavePath())
+      if (c->IsSerial() && c->IsLinkUp() &&
+          platform::PortRegistry::Instance().DevicePath(c->ComPort()) == device.SlavePath())
         return c;
     }
     return nullptr;

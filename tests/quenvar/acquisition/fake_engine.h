@@ -45,8 +45,8 @@ class FakeEngine : public ICollectionEngine {
   std::vector<std::string> Take() { return std::exchange(calls, {}); }
 
   std::vector<std::string> calls;
-  std::wstring unused;     // what ListUnusedSensors says
-  bool zeroes = true;      // what ZeroChannel answers
+  std::wstring unused;  // what ListUnusedSensors says
+  bool zeroes = true;   // what ZeroChannel answers
   // Channel -> the collector's name and its input from 0; other channels have none.
   std::map<int, std::pair<std::wstring, int>> inputs;
 };

@@ -40,9 +40,7 @@ const std::vector<int> kPlaceholderIds = {0,  52, 53, 54, 55, 56, 57, 58, 59, 60
                                           67, 69, 72, 87, 88, 89, 92, 93, 94, 95, 96, 97, 100};
 
 void LoadTexts(platform::Language language) {
-  static const bool loaded = [] {
-    return platform::LoadStringTables(":/quenvar/strings") == 3;
-  }();
+  static const bool loaded = [] { return platform::LoadStringTables(":/quenvar/strings") == 3; }();
   ASSERT_TRUE(loaded);
   platform::SetLanguage(language);
 }

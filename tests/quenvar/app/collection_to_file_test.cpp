@@ -45,7 +45,8 @@ std::string Describe(const TDocument& document) {
     for (const TVarColumn* column : set->VarColumns) {
       out += " column " + std::to_string(column->ID) + " " + ToUtf8(column->VarObjectName) + " (" +
              ToUtf8(column->ColumnUnits) + ") mode " + std::to_string(column->ColumnVarMode);
-      if (auto* source = dynamic_cast<TFormulaColumnSource*>(column->FormulaSource)) out += " = " + source->StoredFormula();
+      if (auto* source = dynamic_cast<TFormulaColumnSource*>(column->FormulaSource))
+        out += " = " + source->StoredFormula();
       out += "\n ";
       for (double v : column->Values) value(v);
       out += "\n";

@@ -28,10 +28,10 @@
 #include "quenvar/acquisition/sensor_data_source.h"
 #include "quenvar/acquisition/tcp_link.h"
 #include "quenvar/model/data/var_set.h"
+#include "quenvar/panes/command_ids.h"
 #include "quenvar/panes/dial_pane_window.h"
 #include "quenvar/panes/graph_pane_window.h"
 #include "quenvar/panes/page_window.h"
-#include "quenvar/panes/command_ids.h"
 #include "quenvar/panes/table_pane_window.h"
 #include "quenvar/shell/ruva_option_dlg.h"
 #include "quenvar/shell/var_option_dlg.h"
@@ -136,8 +136,10 @@ class EndToEndTest : public shell_testing::ProgramTest {
   }
   // The connected collector gone: its cable pulled out, or its Wi-Fi connection dropped.
   void LoseCollector() {
-    if (pty) Unplug(*pty);
-    else network->DropConnection();
+    if (pty)
+      Unplug(*pty);
+    else
+      network->DropConnection();
   }
 
   // The engine starts its discovery and selects the network link once the program has started.

@@ -37,8 +37,7 @@ class PickListTest : public model_test::ModelTest {
  protected:
   void SetUp() override {
     ModelTest::SetUp();
-    static const bool loaded =
-        platform::LoadStringTables(":/quenvar/strings") == 3;
+    static const bool loaded = platform::LoadStringTables(":/quenvar/strings") == 3;
     ASSERT_TRUE(loaded);
     platform::SetLanguage(platform::Language::English);
     platform::SetDialogFolder(testing_support::TestData("quenvar/model_ui/dialogs"));

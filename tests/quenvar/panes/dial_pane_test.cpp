@@ -66,9 +66,7 @@ class DialPaneTest : public pane_test::PaneTest {
     PublishChange(volts, BC_LIVE_VALUE);
   }
   std::wstring Shown() const { return window->DigitalValue() ? window->DigitalValue()->ValueText() : L"(dial)"; }
-  bool Alarm() const {
-    return window->DigitalValue() ? window->DigitalValue()->Alarm() : window->Dial()->Alarm();
-  }
+  bool Alarm() const { return window->DigitalValue() ? window->DigitalValue()->Alarm() : window->Dial()->Alarm(); }
   QImage Picture() {
     window->UpdateWindow();
     return window->Picture();
@@ -87,9 +85,10 @@ TEST(DialAlarm, TheAlarmGoesOffStrictlyBeyondItsLimit) {
     double value;
     bool alarms;
   } const cases[] = {
-      {true, true, 5.0, false}, {true, true, 4.9, false},   {true, true, 5.1, true},    {true, false, 5.0, false},
-      {true, false, 4.9, true}, {true, false, 5.1, false},  {true, true, kNoValue, false}, {true, false, kNoValue, false},
-      {false, true, 5.1, false}, {false, false, 4.9, false},
+      {true, true, 5.0, false},      {true, true, 4.9, false},       {true, true, 5.1, true},
+      {true, false, 5.0, false},     {true, false, 4.9, true},       {true, false, 5.1, false},
+      {true, true, kNoValue, false}, {true, false, kNoValue, false}, {false, true, 5.1, false},
+      {false, false, 4.9, false},
   };
   for (const Case& c : cases) {
     TDialPaneX meter;

@@ -277,9 +277,9 @@ TEST_F(GraphEventsTest, EveryEntryOfTheContextMenuReachesTheGraphThroughTheMainV
   ASSERT_TRUE(menu && !menu->empty());
   std::vector<unsigned> ids;
   for (const MenuItem& item : menu->front().children) ids.push_back(item.id);
-  EXPECT_EQ(ids, (std::vector<unsigned>{ID_GRAPH_OPTIONS, ID_DELETE_PANE, 0, ID_EXAMINE, ID_TANGENT, 0,
-                                        ID_ADD_CALLOUT, ID_INTEGRAL, ID_GRAPH_STATISTICS, ID_LINEAR_FIT, ID_CURVE_FIT,
-                                        0, ID_ZOOM_IN, ID_ZOOM_OUT, ID_AUTOSCALE, 0, ID_EXPORT_PICTURE}));
+  EXPECT_EQ(ids, (std::vector<unsigned>{ID_GRAPH_OPTIONS, ID_DELETE_PANE, 0, ID_EXAMINE, ID_TANGENT, 0, ID_ADD_CALLOUT,
+                                        ID_INTEGRAL, ID_GRAPH_STATISTICS, ID_LINEAR_FIT, ID_CURVE_FIT, 0, ID_ZOOM_IN,
+                                        ID_ZOOM_OUT, ID_AUTOSCALE, 0, ID_EXPORT_PICTURE}));
 }
 
 TEST_F(GraphEventsTest, APressOnAnyChartTypeFocusesTheGraphOnItsPage) {

@@ -131,8 +131,9 @@ TEST_F(GraphFitTest, AFitThatCannotBeMadeSaysWhyAndAddsNothing) {
   // Light is negative throughout: no power law fits it.
   pane->Overlay().SetMarkedXRange(kNoValue, kNoValue);
   pane->DoCurveFit(ys, index, 1, kFitPower, FitExtras{}, false, xs, equation, second);
-  EXPECT_EQ(Messages(), (std::vector<std::wstring>{LoadString(171),
-                                                   L"Data of the selected range was not satisfied \"Power\" expression rule."}));
+  EXPECT_EQ(Messages(),
+            (std::vector<std::wstring>{LoadString(171),
+                                       L"Data of the selected range was not satisfied \"Power\" expression rule."}));
   EXPECT_EQ(index, -1);
   EXPECT_TRUE(equation.empty());
   EXPECT_TRUE(second.empty());
@@ -209,12 +210,9 @@ TEST_F(GraphFitTest, TheEquationChosenSetsTheExtrasAHeadingMovesOn) {
     int picked, selected;
     bool intercept, acceleration, frequency;
   } const cases[] = {
-      {kFitCommonHeading, kFitProportional, false, false, false},
-      {kFitLinear, kFitLinear, true, false, false},
-      {kFitQuadratic, kFitQuadratic, false, true, false},
-      {kFitSine, kFitSine, false, false, true},
-      {kFitAdvancedHeading, kFitCubic, false, false, false},
-      {kFitExp10, kFitExp10, false, false, false},
+      {kFitCommonHeading, kFitProportional, false, false, false}, {kFitLinear, kFitLinear, true, false, false},
+      {kFitQuadratic, kFitQuadratic, false, true, false},         {kFitSine, kFitSine, false, false, true},
+      {kFitAdvancedHeading, kFitCubic, false, false, false},      {kFitExp10, kFitExp10, false, false, false},
   };
   dialoghook::OnNextModal([&](Handle h) {
     for (const Case& c : cases) {
@@ -330,7 +328,8 @@ TEST_F(GraphFitTest, ModifyChecksTheEditedExpressionBeforeTheBoxTakesIt) {
     ClickDlgButton(h, IDOK);
   });
   pane->Execute(ID_CURVE_FIT);
-  EXPECT_EQ(Messages(), (std::vector<std::wstring>{LoadString(120), LoadString(121), LoadString(121), LoadString(121)}));
+  EXPECT_EQ(Messages(),
+            (std::vector<std::wstring>{LoadString(120), LoadString(121), LoadString(121), LoadString(121)}));
   ASSERT_EQ(model->GraphBoxs.size(), 1u);
   EXPECT_EQ(Box(0).CurveEquation, "0.5*X^2");
   EXPECT_EQ(Box(0).Text, L"Linear fit for:\"Temperature(Y)-Time(X)\"\r\nResult:Y=0.5*X^2");

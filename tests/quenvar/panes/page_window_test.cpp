@@ -175,7 +175,8 @@ TEST_F(PageWindowTest, APressFocusesThePaneAndTheMarksFollow) {
   const QImage& picture = grid->Picture();
   const Rect cell = table->GetRectInParent().Inflated(SplitterWindow::kCellBorder, SplitterWindow::kCellBorder);
   EXPECT_EQ(FromQColor(picture.pixelColor(cell.left, cell.top)), doc->Document.ClrPaneFocusBox);
-  EXPECT_EQ(FromQColor(picture.pixelColor((cell.left + cell.right) / 2, cell.bottom - 1)), doc->Document.ClrPaneFocusBox);
+  EXPECT_EQ(FromQColor(picture.pixelColor((cell.left + cell.right) / 2, cell.bottom - 1)),
+            doc->Document.ClrPaneFocusBox);
   EXPECT_EQ(FromQColor(picture.pixelColor(cell.left + cell.Width() / 4, cell.top)), doc->Document.ClrPaneNormalBoder);
 
   EXPECT_EQ(page->GetActiveTablePane(), table);
@@ -225,7 +226,8 @@ TEST_F(PageWindowTest, AColumnDraggedOntoAPaneIsDroppedOnceByItsId) {
   std::unique_ptr<QMimeData> column(MakeColumnIdData(4711));
   EXPECT_EQ(drag(column.get()), std::make_pair(true, true));
   EXPECT_EQ(pane.dropped, std::vector<ObjectId>{4711});
-  EXPECT_EQ(pane.messages, (std::vector<unsigned>{WM_OLEDRAG_ENTER, WM_OLEDRAG_OVER, WM_OLEDRAG_DROPEX, WM_OLEDRAG_DROP}));
+  EXPECT_EQ(pane.messages,
+            (std::vector<unsigned>{WM_OLEDRAG_ENTER, WM_OLEDRAG_OVER, WM_OLEDRAG_DROPEX, WM_OLEDRAG_DROP}));
 
   QMimeData text;
   text.setText(QStringLiteral("4711"));

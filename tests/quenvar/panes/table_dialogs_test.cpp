@@ -30,7 +30,8 @@ D* As(Handle h) {
 std::vector<std::wstring> ListItems(Handle h) {
   auto* list = As<CTablePaneXDlg>(h)->Item<ListViewControl>(CTablePaneXDlg::IDC_COLUMNS);
   std::vector<std::wstring> items;
-  for (int i = 0; i < list->GetItemCount(); ++i) items.push_back((list->GetCheck(i) ? L"+" : L"") + list->GetItemText(i, 0));
+  for (int i = 0; i < list->GetItemCount(); ++i)
+    items.push_back((list->GetCheck(i) ? L"+" : L"") + list->GetItemText(i, 0));
   return items;
 }
 

@@ -83,7 +83,8 @@ TEST_F(TablePaneTest, TheTableCommandsAreEnabledAsTheCollectionAllows) {
       EXPECT_EQ(window->QueryState(id).enabled, c.edit) << id;
     for (unsigned id : {ID_SORT_ASCENDING, ID_SORT_DESCENDING}) EXPECT_EQ(window->QueryState(id).enabled, c.sort) << id;
     EXPECT_EQ(window->QueryState(ID_TABLE_STATISTICS).enabled, c.statistics);
-    for (unsigned id : {ID_TABLE_COPY, ID_TABLE_OPTIONS, ID_EXPORT_EXCEL}) EXPECT_TRUE(window->QueryState(id).enabled) << id;
+    for (unsigned id : {ID_TABLE_COPY, ID_TABLE_OPTIONS, ID_EXPORT_EXCEL})
+      EXPECT_TRUE(window->QueryState(id).enabled) << id;
   }
   g_pCurrentDoc->CollectState = 0;
   // A routed command reaches the sheet: Table Options opens on this table.
@@ -130,7 +131,8 @@ TEST_F(TablePaneTest, ATablePaneRendersWithItsTwoHeaderRows) {
     v->Values.push_back(i * 0.1 * 9.8);
   }
   y->SetCellText(L"(lost)", false, 3);
-  for (TVarColumn* column : {x, y}) PublishChange(column, BC_NAME_CHANGED | BC_MODE_CHANGED | BC_CELLS_CHANGED | BC_CELLS_REMOVED, 0, -1);
+  for (TVarColumn* column : {x, y})
+    PublishChange(column, BC_NAME_CHANGED | BC_MODE_CHANGED | BC_CELLS_CHANGED | BC_CELLS_REMOVED, 0, -1);
   TTablePaneX edited;
   edited.Assign(*table, true);
   edited.TableColumns = {{x->ID, 70}, {y->ID, 110}, {t->ID, 100}, {v->ID, 100}};

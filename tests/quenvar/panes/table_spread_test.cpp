@@ -303,9 +303,9 @@ TEST_F(TableSpreadTest, TheTableIsEditableWhereTheRecordModeLeavesTheColumnsToTh
     int state, mode, gateScale;
     bool editable;
   } const cases[] = {
-      {0, RM_TIME, 0, true},    {1, RM_TIME, 0, false},     {1, RM_MANUAL, 0, true},  {1, RM_CONDITION, 0, false},
-      {1, RM_EVENT, 0, true},   {1, RM_EVENT, 1, true},     {1, RM_EVENT, 2, false},  {1, RM_EVENT, 3, false},
-      {1, RM_SPECIAL, 0, true}, {2, RM_MANUAL, 0, false},   {2, RM_TIME, 0, false},
+      {0, RM_TIME, 0, true},    {1, RM_TIME, 0, false},   {1, RM_MANUAL, 0, true}, {1, RM_CONDITION, 0, false},
+      {1, RM_EVENT, 0, true},   {1, RM_EVENT, 1, true},   {1, RM_EVENT, 2, false}, {1, RM_EVENT, 3, false},
+      {1, RM_SPECIAL, 0, true}, {2, RM_MANUAL, 0, false}, {2, RM_TIME, 0, false},
   };
   for (const Case& c : cases) {
     g_pCurrentDoc->CollectState = c.state;
@@ -497,7 +497,8 @@ TEST_F(TableSpreadTest, TheExportIsTheTablesTextInUtf8WithCrLf) {
   ASSERT_TRUE(ReadFile(folder + "/table.xls", bytes));
   EXPECT_EQ(bytes,
             "Nhi\xE1\xBB\x87t \xC4\x91\xE1\xBB\x99\tY\tRunZ\r\n"
-            "(\xC2\xB0" "C)\t\t\r\n"
+            "(\xC2\xB0"
+            "C)\t\t\r\n"
             "0\t\xC6\xB0\xE1\xBB\x9Bt\t7\r\n"
             "1.5\t\t\r\n");
   EXPECT_TRUE(Messages().empty());

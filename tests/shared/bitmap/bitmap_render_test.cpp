@@ -141,7 +141,8 @@ TEST(BitmapRenderTest, PageBarButtonsInEveryStateAndTextLayout) {
     board.Widget()->show();
     testing_support::PumpEvents();
     const QImage shot = Render(board.Widget(), ratio);
-    EXPECT_TRUE(SaveImageFile(shot, testing_support::ScreenshotFolder() + (ratio == 1.0 ? "/image_buttons.png" : "/image_buttons@2x.png")));
+    EXPECT_TRUE(SaveImageFile(
+        shot, testing_support::ScreenshotFolder() + (ratio == 1.0 ? "/image_buttons.png" : "/image_buttons@2x.png")));
     EXPECT_EQ(shot.width(), static_cast<int>(420 * ratio));
   }
 }

@@ -116,6 +116,6 @@ BENCHMARK(BM_SlopeThroughNeighbours);
 }  // namespace
 
 int main(int argc, char** argv) {
-  return bench_support::RunWithRatios(argc, argv,
-                                      {{"BM_FormulaColumn", "BM_PlainLoop"}, {"BM_EvaluateFormulaRows", "BM_PlainLoop"}});
+  return bench_support::RunWithRatios(
+      argc, argv, {{"BM_FormulaColumn", "BM_PlainLoop"}, {"BM_EvaluateFormulaRows", "BM_PlainLoop"}});
 }
