@@ -1,7 +1,7 @@
 // The network search over loopback: probes per PCI adapter (at least one to a loopback address)
 // to a range of 127.0.0.x addresses, simulated modules answering to the listener, which names them
-// to its owner window, and the listener's stop. The adapters are a test's own; the search dialog is tested with the
-// dialogs.
+// to its owner window, and the listener's stop. The adapters are a test's own; the search dialog
+// is tested with the dialogs.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
