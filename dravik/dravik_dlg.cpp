@@ -34,6 +34,7 @@ enum : unsigned {
   IDS_GO = 214,
   IDS_QUIT = 215,
   IDS_NOT_ALLOWED = 312,
+  IDS_OUT_OF_RANGE = 313,
 };
 
 constexpr const wchar_t* kState = L"state";
@@ -299,6 +300,14 @@ void CDravikDlg::SetGroupValue(double value, int group) {
     connection_.SendSetVoltage(g.value);
   else if ((constVoltage_ && group == 1) || (!constVoltage_ && group == 0))
     connection_.SendSetCurrent(g.value);
+}
+
+void CDravikDlg::OnValueRefused(int group) {
+  const TValueGroup& g = groups_[group];
+  const std::wstring unit = g.unitLabel ? g.unitLabel->GetWindowText() : std::wstring();
+  platform::MessageBox(GetSafeHwnd(),
+                       platform::FormatText(platform::LoadString(IDS_OUT_OF_RANGE), {g.minimum, g.maximum, unit}),
+                       std::wstring(), platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }
 
 void CDravikDlg::OnScroll(bool vertical, unsigned code, int pos, platform::Control* bar) {
