@@ -72,6 +72,7 @@ class FrameWindow::MainWidget : public QMainWindow {
       pending_ = wanted;
       move(frame.topLeft());  // before the frame exists, a move places the frame's corner
       resize(client.size());
+      placedSize_ = size();
     } else if (client != geometry()) {
       setGeometry(client);
     }
@@ -144,7 +145,9 @@ class FrameWindow::MainWidget : public QMainWindow {
     if (!pending_) return;
     const QRect wanted = *pending_;
     pending_.reset();
-    if (!isMaximized() && !isFullScreen()) PlaceFrame(wanted);
+    if (isMaximized() || isFullScreen()) return;
+    // A size the program set since then stands; its frame is only kept on the screen.
+    PlaceFrame(size() == placedSize_ ? wanted : frameGeometry());
   }
   static std::vector<std::wstring> Files(const QMimeData* data) {
     std::vector<std::wstring> files;
@@ -158,6 +161,7 @@ class FrameWindow::MainWidget : public QMainWindow {
   QSize minimumTrack_{0, 0};
   bool framed_ = false;           // the window shows in its frame: its borders are known
   std::optional<QRect> pending_;  // a place asked for before that
+  QSize placedSize_;              // the size it gave the window
 };
 
 FrameWindow::FrameWindow() : UiWindow(nullptr) {
