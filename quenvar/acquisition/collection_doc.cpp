@@ -4,6 +4,7 @@
 
 #include "platform/core/string_table.h"
 #include "quenvar/acquisition/collection_engine.h"
+#include "quenvar/acquisition/protocol/sensor_catalogue.h"
 #include "quenvar/acquisition/sampling_capability.h"
 #include "quenvar/acquisition/sensor_table.h"
 #include "quenvar/model/data/var_set.h"
@@ -185,8 +186,7 @@ std::wstring CCollectionDoc::SetSensorScale(ObjectId columnId, int scale) {
   PublishChange(column, code);
   if (!watch.Alive()) return std::wstring();
   // The waveform sensors' ranges change what the collection can do.
-  const int id = column->ColumnSensorHWID;
-  if (id == 9 || id == 17 || id == 26) UpdateCollectionOption();
+  if (IsWaveformSensor(column->ColumnSensorHWID)) UpdateCollectionOption();
   if (!watch.Alive()) return std::wstring();
   if (ICollectionEngine* engine = CollectionEngine()) engine->RebindColumn(column);
   return std::wstring();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "quenvar/acquisition/protocol/sensor_catalogue.h"
 #include "quenvar/acquisition/sensor_table.h"
 #include "quenvar/acquisition/special_experiment_host.h"
 #include "quenvar/model/data/var_column.h"
@@ -19,42 +20,16 @@ constexpr int kMaxWindow = 250;
 constexpr int kOxygenWindow = 10;
 constexpr double kEchoSpacing = 0.02;  // seconds between the echo readings of one block
 
-// Sensor ids with handling of their own.
-enum : int {
-  kRespiration = 9,
-  kDisplacement = 14,
-  kSplitDisplacement = 15,
-  kSound = 17,
-  kConductivity = 21,
-  kHeart = 26,
-  kPhotogate = 42,
-  kDropCounterSensor = 44,
-  kHumidity = 45,
-  kFrequency = 48,
-  kCarbonDioxide = 49,
-  kFlatParabola = 68,
-  kDissolvedCarbonDioxide = 70,
-  kDust = 81,
-  kIllumination = 82,
-  kDigitalHumidity = 85,
-  kDigitalTemperature = 86,
-  kOxygen = 91,
-  kEnvironment = 100,
-};
-
-bool IsSpecialExperimentSensor(int id) {
-  return id == 46 || id == 47 || id == 50 || id == 51 || id == 78 || id == 79;
-}
-
 const TCollectionOption& Options() {
   if (IDocumentServices* doc = DocumentServices()) return doc->GetCollectionOption();
   static const TCollectionOption defaults;
   return defaults;
 }
 
-// C / (1 / DeltaT): the samples a smoothing window spans, C = 50.1 for the displacement sensors.
+// C / (1 / DeltaT): the samples a smoothing window spans, C = 50.1 for the ultrasonic displacement
+// sensors.
 double SmoothingSpan(int sensorId) {
-  const double c = sensorId == kDisplacement || sensorId == kSplitDisplacement ? 50.1 : 250;
+  const double c = IsUltrasonicSensor(sensorId) ? 50.1 : 250;
   return c / (1 / Options().DeltaT);
 }
 
@@ -218,7 +193,7 @@ void SensorChannel::SetUpSmoothing(bool attaching) {
   const bool smoothable = Options().Smoothing && Type && Type->Smoothable;
   if (attaching) {
     Smoothing = false;
-    if (id == kOxygen) {
+    if (id == kSensorOxygenUnit) {
       Smoothing = true;
       Window.Reset(kOxygenWindow);
       return;
@@ -262,23 +237,23 @@ void SensorChannel::SetUpEventTiming(const TVarColumn& column) {
   };
   const int scale = column.ColumnSensorScale;
   switch (Type ? Type->Id : 0) {
-    case kRespiration:
+    case kSensorRespiration:
       if (scale == 1) useMeter(WaveformMeter::kBreathing, 1400);
       break;
-    case kDisplacement:
+    case kSensorDisplacement:
       useTimer(EventTimer::kEcho, 0);
       break;
-    case kSplitDisplacement:
+    case kSensorSplitDisplacement:
       useTimer(EventTimer::kEcho, 1);
       break;
-    case kSound:
+    case kSensorSound:
       if (scale == 1) useMeter(WaveformMeter::kSoundLevel, 250);
       break;
-    case kHeart:
+    case kSensorHeartRate:
       if (scale == 1) useMeter(WaveformMeter::kHeartRate, 850);
       break;
-    case kPhotogate:
-    case kFlatParabola:
+    case kSensorPhotogate:
+    case kSensorFlatParabola:
       useTimer(EventTimer::kGate, scale);
       if (scale == kGrating) {
         PairTiming = &GetGateTimingRecord();
@@ -290,7 +265,7 @@ void SensorChannel::SetUpEventTiming(const TVarColumn& column) {
         if (static_cast<ObjectId>(Options().EventSensorColumnID) == column.ID) useTimeDiff();
       }
       break;
-    case kDropCounterSensor:
+    case kSensorDropCounter:
       useTimer(EventTimer::kGate, kDropCounter);
       break;
     default:
@@ -322,7 +297,7 @@ void SensorChannel::ConvertSample(std::uint16_t raw, std::uint8_t variant, doubl
       x = Window.Mean();
     }
     Converted = range->Convert(std::trunc(x + 0.5), range->Lower, range->Upper, variant);
-    if (Type->Id == kConductivity && Column->ColumnSensorScaleParam != 0)
+    if (Type->Id == kSensorConductivity && Column->ColumnSensorScaleParam != 0)
       Converted *= Column->ColumnSensorScaleParam / 1000.0;
     Calibrate(Converted);
   }
@@ -346,7 +321,7 @@ bool SensorChannel::Calibrate(double x) {
 void SensorChannel::OnEvent(int type, double time) {
   if (!Column || !Type) return;
   const int id = Type->Id;
-  if (id == kFlatParabola) {
+  if (id == kSensorFlatParabola) {
     type = GetFlatParabolaGuard().Filter(type);
     if (type == 0) return;
   }
@@ -367,7 +342,7 @@ void SensorChannel::OnEvent(int type, double time) {
   }
   if (!Timer) return;
   const TimingResult r = Timer->Process(type, time);
-  const bool echo = id == kDisplacement || id == kSplitDisplacement;
+  const bool echo = IsUltrasonicSensor(id);
   if (r.has && echo) {
     // The distance in millimetres, converted like a sample.
     ConvertSample(static_cast<std::uint16_t>(std::trunc(r.value * 1000)), 0, time);
@@ -384,7 +359,7 @@ void SensorChannel::OnEvent(int type, double time) {
 void SensorChannel::DecodeBlock(std::uint16_t byteCount, const std::uint8_t* bytes, std::uint8_t kindByte,
                                 double time) {
   if (!Column || !Type) {
-    if (SensorId() == kEnvironment && !DecodeEnvironmentBlock(bytes, byteCount)) ++counters_.shortBlocks;
+    if (SensorId() == kSensorEnvironment && !DecodeEnvironmentBlock(bytes, byteCount)) ++counters_.shortBlocks;
     return;
   }
   ValueTime = time;
@@ -401,7 +376,7 @@ void SensorChannel::DecodeBlock(std::uint16_t byteCount, const std::uint8_t* byt
   std::size_t need = 0;
   bool exact = false;
   switch (id) {
-    case kDisplacement:
+    case kSensorDisplacement:
       for (std::size_t i = 0; i + 1 < byteCount; i += 2) {
         Converted = U16(bytes + i);
         Value = Converted * 170 / 1000;  // millimetres
@@ -409,64 +384,65 @@ void SensorChannel::DecodeBlock(std::uint16_t byteCount, const std::uint8_t* byt
                       time - kEchoSpacing * static_cast<double>(i / 2));
       }
       return;
-    case kHumidity:
+    case kSensorHumidity:
       need = 2;
       break;
-    case kFrequency:
+    case kSensorFrequency:
       need = 6;
       break;
-    case kCarbonDioxide:
-    case kDissolvedCarbonDioxide:
+    case kSensorCarbonDioxide:
+    case kSensorDissolvedCarbonDioxide:
       need = 4;
       break;
-    case kDust:
+    case kSensorDust:
       need = 18;
       exact = true;
       break;
-    case kIllumination:
-    case kDigitalHumidity:
-    case kDigitalTemperature:
+    case kSensorIllumination:
+    case kSensorDigitalHumidity:
+    case kSensorDigitalTemperature:
       need = 2;
       exact = true;
       break;
-    case kOxygen:
+    case kSensorOxygenUnit:
       need = 11;
       break;
     default:
       return;
   }
-  if (byteCount < need || (exact && byteCount != need) || (id == kFrequency && (bytes[0] != 'F' || bytes[1] != 'Q'))) {
+  if (byteCount < need || (exact && byteCount != need) ||
+      (id == kSensorFrequency && (bytes[0] != 'F' || bytes[1] != 'Q'))) {
     ++counters_.shortBlocks;
     return;
   }
   double x = 0;
   switch (id) {
-    case kOxygen:
+    case kSensorOxygenUnit:
       DecodeOxygenReply(bytes, time);
       return;
-    case kHumidity:
+    case kSensorHumidity:
       x = HumidityFromReading(U16(bytes));
       break;
-    case kFrequency:
+    case kSensorFrequency:
       x = U32(bytes + 2);
       break;
-    case kCarbonDioxide:
-    case kDissolvedCarbonDioxide:
+    case kSensorCarbonDioxide:
+    case kSensorDissolvedCarbonDioxide:
       x = U32(bytes);
       break;
-    case kDust:
+    case kSensorDust:
       // Calibrated, but Converted keeps what it had.
       if (Calibrate(U32(bytes + 14) / 1000.0)) StoreSample(kRowSample, time, Value);
       return;
-    case kIllumination: {
+    case kSensorIllumination: {
       const int scale = Column->ColumnSensorScale;
       x = U16(bytes) * (scale == 1 ? 0.25 : scale == 2 ? 1.0 / 48 : 1.0);
       break;
     }
-    case kDigitalHumidity:
+    case kSensorDigitalHumidity:
       x = U16(bytes) / 10.0;
       break;
-    case kDigitalTemperature:
+    case kSensorDigitalTemperature:
       x = U16(bytes) * 0.25;
       break;
   }

@@ -8,6 +8,7 @@
 #include "platform/core/string_table.h"
 #include "platform/core/timers.h"
 #include "quenvar/acquisition/collection_doc.h"
+#include "quenvar/acquisition/protocol/sensor_catalogue.h"
 #include "quenvar/acquisition/sampling.h"
 #include "quenvar/acquisition/sensor_table.h"
 #include "quenvar/model/data/var_set.h"
@@ -19,14 +20,7 @@ constexpr unsigned IDS_NO_NEED_OF = 345;  // "No Need of "
 constexpr double kNone = 1e308;
 constexpr double kEventHoldBackSeconds = 0.2;
 
-// Sensor ids that never get a column of their own.
-constexpr int kSensorEnvironment = 100;
-
 const wchar_t kSection[] = L"Collector";
-
-bool TakesNoColumn(int sensorId) {
-  return sensorId == kSensorEnvironment || sensorId == kSensorResistorKit;
-}
 
 const TCollectionOption& Options() {
   if (IDocumentServices* doc = DocumentServices()) return doc->GetCollectionOption();
@@ -358,7 +352,7 @@ void CSensorDataSource::RebuildSensorColumns() {
   for (auto& channel : channels_) {
     if (!channel->Collector || channel->Column) continue;
     const int id = channel->SensorId();
-    if (id == 0 || TakesNoColumn(id)) continue;
+    if (id == kSensorNone || !SensorTakesColumn(id)) continue;
     ObjectId newId = 0;
     const std::wstring error = doc->AddSensorVar(id, newId, channel->Index);
     if (error.empty() && newId != 0 && !channel->Column) channel->Attach(FindVarColumn(newId), true);
@@ -420,7 +414,7 @@ std::wstring CSensorDataSource::ListUnusedSensors() {
   for (auto& channel : channels_) {
     if (!channel->Collector || channel->Column) continue;
     const SensorType* sensor = FindSensorType(channel->SensorId());
-    if (!sensor || sensor->Id == 0 || TakesNoColumn(sensor->Id)) continue;
+    if (!sensor || sensor->Id == kSensorNone || !SensorTakesColumn(sensor->Id)) continue;
     text += L"\t" + platform::LoadString(IDS_NO_NEED_OF) + sensor->Name + L"(" +
             channel->Collector->CollectorKindName() + L"-CH" + std::to_wstring(channel->Input + 1) + L")\n";
   }

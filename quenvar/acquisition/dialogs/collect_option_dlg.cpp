@@ -10,6 +10,7 @@
 #include "platform/ui/window_helpers.h"
 #include "quenvar/acquisition/collection_doc.h"
 #include "quenvar/acquisition/dialogs/sensor_var_button.h"
+#include "quenvar/acquisition/protocol/sensor_catalogue.h"
 #include "quenvar/acquisition/sampling_capability.h"
 #include "quenvar/acquisition/sensor_table.h"
 #include "quenvar/model/data/var_column.h"
@@ -34,7 +35,6 @@ constexpr unsigned IDS_SELECT_COLUMN = 116;
 constexpr unsigned IDS_INVALID_VALUE = 117;
 constexpr unsigned IDS_ALL_EVENT_SENSORS = 627;
 constexpr double kManualPeriod = 0.02;
-constexpr int kPhotogate = 42;
 constexpr double kNone = 1e308;
 
 // The groups of controls the record mode shows.
@@ -44,10 +44,6 @@ constexpr std::initializer_list<int> kConditionGroup = {1337, 1328, 1329, 1049, 
                                                         1330, 1332, 1338, 1339, 1340, 1341};
 constexpr std::initializer_list<int> kEventGroup = {1333, 1334, 1335, 1336};
 constexpr std::initializer_list<int> kTipGroup = {1327};
-
-bool IsEventSensor(int id) {
-  return id == 42 || id == 44 || id == 68;
-}
 
 template <class T>
 bool ValidIndex(std::intptr_t index, const T& list) {
@@ -203,7 +199,7 @@ void CCollectOptionXDlg::LoadControls() {
     ComboBoxControl* action = Combo(IDC_EVENT_ACTION);
     action->ResetContent();
     // A file may hold a mode the photogate does not have: its entry stays empty.
-    const SensorType* gate = FindSensorType(kPhotogate);
+    const SensorType* gate = FindSensorType(kSensorPhotogate);
     const SensorRange* mode = gate ? gate->FindRange(edited.EventGateScale) : nullptr;
     action->AddString(mode ? mode->RangeText : std::wstring());
     action->SetCurSel(0);

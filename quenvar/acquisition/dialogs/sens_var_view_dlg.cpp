@@ -8,6 +8,7 @@
 #include "platform/ui/message_box.h"
 #include "quenvar/acquisition/collection_doc.h"
 #include "quenvar/acquisition/dialogs/cell_constant_dlg.h"
+#include "quenvar/acquisition/protocol/sensor_catalogue.h"
 #include "quenvar/acquisition/sensor_data_source.h"
 #include "quenvar/acquisition/sensor_table.h"
 #include "quenvar/model/data/var_column.h"
@@ -27,14 +28,13 @@ constexpr unsigned IDS_COLLECTING_SENSORS = 252;
 constexpr unsigned IDS_COLLECTING_SCALES = 253;
 constexpr int kIconTitleFont = 2;      // of the shared fonts
 constexpr int kBoldIconTitleFont = 3;  // of the shared fonts
-constexpr int kConductivity = 21;
 constexpr int kLastBarImage = 80;
 constexpr int kImages = 100;
 
 // The picture a sensor's entries show: its kind's.
 const char* PictureOf(const SensorType* type) {
   if (!type) return "sensorlist/analog";
-  if (type->Id == kSensorResistorKit) return "sensorlist/resistor";
+  if (IsResistorKit(type->Id)) return "sensorlist/resistor";
   switch (type->Category) {
     case kCategoryDigital:
       return "sensorlist/digital";
@@ -138,7 +138,7 @@ void CSensVarViewXDlg::FillSensorBar() {
       const SensorRange* range = type ? type->FindRange(column->ColumnSensorScale) : nullptr;
       std::wstring text = SourceLine(*column) + L"\n" + (type ? type->Name : std::wstring()) + L"(" +
                           (range ? range->RangeText : std::wstring()) + L")\n";
-      if (column->ColumnSensorHWID == kConductivity) {
+      if (column->ColumnSensorHWID == kSensorConductivity) {
         const double constant = column->ColumnSensorScaleParam ? column->ColumnSensorScaleParam / 1000.0 : 1.0;
         text +=
             LoadString(IDS_CELL_CONSTANT) + L"=" + DoubleToWide(constant) + LoadString(IDS_CELL_CONSTANT_END) + L"\n";
@@ -161,7 +161,7 @@ void CSensVarViewXDlg::FillSensorBar() {
       const CCollector* collector = engine->GetCollector(c);
       if (!collector || !collector->IsLinkUp()) continue;
       for (int input = 0; input < static_cast<int>(kCollectorInputs); ++input) {
-        if (collector->SensorId(input) != kSensorResistorKit) continue;
+        if (!IsResistorKit(collector->SensorId(input))) continue;
         const int ohms = collector->RequestedRanges()[static_cast<std::size_t>(input)];
         std::wstring text = L"[实验器材]\n" + kit->Name;
         text += ohms ? L"\n设定阻值:" + std::to_wstring(ohms) + L"(" + kit->Ranges.front().Unit + L")"
@@ -253,7 +253,7 @@ void CSensVarViewXDlg::OnOption(int item, int option) {
   }
   TVarColumn* column = data && !(data & kResistorEntry) ? FindVarColumn(static_cast<ObjectId>(data)) : nullptr;
   if (!column) return;
-  if (column->ColumnSensorHWID == kConductivity && option > 2) {
+  if (column->ColumnSensorHWID == kSensorConductivity && option > 2) {
     CConductivityParamXDlg cell(this);
     cell.cellConstant = column->ColumnSensorScaleParam ? column->ColumnSensorScaleParam : 1000;
     // An unplugged collector may take the column away while the dialog is open.

@@ -5,6 +5,7 @@
 
 #include "platform/core/string_table.h"
 #include "platform/core/timers.h"
+#include "quenvar/acquisition/protocol/sensor_catalogue.h"
 #include "quenvar/model/data/var_column.h"
 #include "quenvar/model/data/var_set.h"
 #include "quenvar/model/document/collection_option.h"
