@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
+#include "quenvar/acquisition/protocol/sensor_block.h"
 #include "quenvar/acquisition/protocol/sensor_catalogue.h"
 #include "quenvar/acquisition/sensor_table.h"
 #include "quenvar/acquisition/special_experiment_host.h"
@@ -18,7 +18,6 @@ constexpr double kNone = 1e308;
 constexpr int kMaxWindowOnAttach = 50;
 constexpr int kMaxWindow = 250;
 constexpr int kOxygenWindow = 10;
-constexpr double kEchoSpacing = 0.02;  // seconds between the echo readings of one block
 
 const TCollectionOption& Options() {
   if (IDocumentServices* doc = DocumentServices()) return doc->GetCollectionOption();
@@ -31,22 +30,6 @@ const TCollectionOption& Options() {
 double SmoothingSpan(int sensorId) {
   const double c = IsUltrasonicSensor(sensorId) ? 50.1 : 250;
   return c / (1 / Options().DeltaT);
-}
-
-unsigned U16(const std::uint8_t* p) {
-  return static_cast<unsigned>(p[0] | (p[1] << 8));
-}
-
-std::uint32_t U32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-float F32(const std::uint8_t* p) {
-  const std::uint32_t bits = U32(p);
-  float f;
-  std::memcpy(&f, &bits, sizeof f);
-  return f;
 }
 
 // Removes a pull's rows from the front of `queue`: dropped segments vanish, recorded ones go to
@@ -372,87 +355,34 @@ void SensorChannel::DecodeBlock(std::uint16_t byteCount, const std::uint8_t* byt
       ++counters_.hostlessPackets;
     return;
   }
-  // The bytes each decoder reads, and whether the block must be exactly that long.
-  std::size_t need = 0;
-  bool exact = false;
-  switch (id) {
-    case kSensorDisplacement:
-      for (std::size_t i = 0; i + 1 < byteCount; i += 2) {
-        Converted = U16(bytes + i);
-        Value = Converted * 170 / 1000;  // millimetres
+  const BlockReading block = DecodeSensorBlock(id, Column->ColumnSensorScale, bytes, byteCount);
+  switch (block.status) {
+    case BlockReading::kIgnored:
+      return;
+    case BlockReading::kDropped:
+      ++counters_.shortBlocks;
+      return;
+    case BlockReading::kEchoes:
+      for (std::size_t k = 0; k < block.echoes; ++k) {
+        const unsigned echo = EchoReading(bytes, k);
+        Converted = echo;
+        Value = EchoMillimetres(echo);
         ConvertSample(static_cast<std::uint16_t>(std::trunc(Value)), 0,
-                      time - kEchoSpacing * static_cast<double>(i / 2));
+                      time - kEchoSpacingSeconds * static_cast<double>(k));
       }
       return;
-    case kSensorHumidity:
-      need = 2;
-      break;
-    case kSensorFrequency:
-      need = 6;
-      break;
-    case kSensorCarbonDioxide:
-    case kSensorDissolvedCarbonDioxide:
-      need = 4;
-      break;
-    case kSensorDust:
-      need = 18;
-      exact = true;
-      break;
-    case kSensorIllumination:
-    case kSensorDigitalHumidity:
-    case kSensorDigitalTemperature:
-      need = 2;
-      exact = true;
-      break;
-    case kSensorOxygenUnit:
-      need = 11;
-      break;
-    default:
+    case BlockReading::kOxygen:
+      StoreOxygenReading(block.temperature, block.saturation, time);
+      return;
+    case BlockReading::kValue:
+      if (block.setsConverted) Converted = block.value;
+      if (Calibrate(block.value)) StoreSample(kRowSample, time, Value);
       return;
   }
-  if (byteCount < need || (exact && byteCount != need) ||
-      (id == kSensorFrequency && (bytes[0] != 'F' || bytes[1] != 'Q'))) {
-    ++counters_.shortBlocks;
-    return;
-  }
-  double x = 0;
-  switch (id) {
-    case kSensorOxygenUnit:
-      DecodeOxygenReply(bytes, time);
-      return;
-    case kSensorHumidity:
-      x = HumidityFromReading(U16(bytes));
-      break;
-    case kSensorFrequency:
-      x = U32(bytes + 2);
-      break;
-    case kSensorCarbonDioxide:
-    case kSensorDissolvedCarbonDioxide:
-      x = U32(bytes);
-      break;
-    case kSensorDust:
-      // Calibrated, but Converted keeps what it had.
-      if (Calibrate(U32(bytes + 14) / 1000.0)) StoreSample(kRowSample, time, Value);
-      return;
-    case kSensorIllumination: {
-      const int scale = Column->ColumnSensorScale;
-      x = U16(bytes) * (scale == 1 ? 0.25 : scale == 2 ? 1.0 / 48 : 1.0);
-      break;
-    }
-    case kSensorDigitalHumidity:
-      x = U16(bytes) / 10.0;
-      break;
-    case kSensorDigitalTemperature:
-      x = U16(bytes) * 0.25;
-      break;
-  }
-  Converted = x;
-  if (Calibrate(x)) StoreSample(kRowSample, time, Value);
 }
 
-void SensorChannel::DecodeOxygenReply(const std::uint8_t* reply, double time) {
-  const float temperature = F32(reply + 3);
-  Window.Push(F32(reply + 7));  // the unit's smoothing, whatever the collection option says
+void SensorChannel::StoreOxygenReading(float temperature, float saturation, double time) {
+  Window.Push(saturation);  // the unit's smoothing, whatever the collection option says
   const double oxygen = DissolvedOxygen(Window.Mean(), temperature);
   switch (Column->ColumnSensorScale) {
     case 0:

@@ -131,7 +131,8 @@ class SensorChannel : public CollectorInput {
   // Value from `x` through gain, offset and the range's bounds; false when the column's range is
   // not one of the sensor's.
   bool Calibrate(double x);
-  void DecodeOxygenReply(const std::uint8_t* reply, double time);
+  // The optical oxygen unit's reading, smoothed by the channel's window, in the column's range.
+  void StoreOxygenReading(float temperature, float saturation, double time);
   void PublishLive(TVarColumn* column, double value);
 
   std::uint32_t timeDiffId_ = 0;
