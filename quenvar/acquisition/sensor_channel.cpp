@@ -106,21 +106,20 @@ void SensorChannel::Unlink() {
   Input = -1;
 }
 
+void SensorChannel::ResetRun() {
+  static_cast<ChannelRunState&>(*this) = ChannelRunState();
+  Column = nullptr;
+  Type = nullptr;
+}
+
 void SensorChannel::Attach(TVarColumn* column, bool broadcast) {
   if (!column) return;
   if (Column && Column != column) Column->ColumnSensorChannelNumber = -1;
+  ResetRun();
   // A collector may report an id the table does not hold: the channel then takes no readings.
   Type = FindSensorType(SensorId());
-  Value = kNone;
-  ValueTime = 0;
   SetUpSmoothing(true);
   SetUpEventTiming(*column);
-  Armed = false;
-  GridValues.clear();
-  TimeDiffValues.clear();
-  GridKinds.clear();
-  StartTime = 0;
-  Base = 0;
   Period = Options().DeltaT;
   Timed = Collector ? Collector->TimeStamped() : true;
   Column = column;
@@ -144,29 +143,7 @@ void SensorChannel::Detach(TVarColumn* column, bool broadcast) {
   }
   TVarColumn* own = Column;
   own->ColumnSensorChannelNumber = -1;
-  Value = kNone;
-  Column = nullptr;
-  Smoothing = false;
-  ValueTime = 0;
-  Window.Reset(0);
-  Converted = kNone;
-  Gain = 1;
-  Offset = 0;
-  Timer.reset();
-  Meter.reset();
-  PairTiming = nullptr;
-  TimeDiffColumn = nullptr;
-  Armed = false;
-  GridValues.clear();
-  GridKinds.clear();
-  TimeDiffValues.clear();
-  StartTime = 0;
-  Base = 0;
-  Period = 0.1;
-  Timed = true;
-  TriggerColumn = false;
-  GatePlacement = false;
-  Type = nullptr;
+  ResetRun();
   // Told after the channel let go, so a listener finds the column unbound.
   if (broadcast) PublishChange(own, BC_SENSOR_CHANGED, 0, 0);
 }
