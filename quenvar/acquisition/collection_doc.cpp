@@ -239,7 +239,7 @@ void CCollectionDoc::UpdateCollectionOption() {
 }
 
 bool CCollectionDoc::SetCollectionOption(const TCollectionOption& options) {
-  if (CollectState != 0) return false;
+  if (CollectState != CollectState::Idle) return false;
   if (!(options.DeltaT > 0) || !std::isfinite(options.DeltaT)) return false;
   TCollectionOption& held = Document.CollectionOption;
   const bool newRate = options.DeltaT != held.DeltaT;
@@ -269,7 +269,7 @@ std::wstring CCollectionDoc::StartCollection() {
   if (engine) missing += engine->ListUnusedSensors();
   if (!missing.empty()) return missing;
 
-  SetCollectState(1);
+  SetCollectState(CollectState::Collecting);
   ClearCollectedData();
   m_bAutoDetect = false;
   RefreshPanes(0, kRefreshFromDocument, 1);
@@ -278,8 +278,8 @@ std::wstring CCollectionDoc::StartCollection() {
 }
 
 void CCollectionDoc::StopCollection() {
-  if (CollectState != 1) return;
-  SetCollectState(0);
+  if (CollectState != CollectState::Collecting) return;
+  SetCollectState(CollectState::Idle);
   if (ICollectionEngine* engine = CollectionEngine()) engine->StopSampling();
   RefreshPanes(0, kRefreshFromDocument, 2);
 }

@@ -34,8 +34,8 @@ TVarColumn* TimeColumn() {
   return column && column->ColumnVarMode == CVM_TIME ? column : nullptr;
 }
 
-int CollectState() {
-  return g_pCurrentDoc ? g_pCurrentDoc->CollectState : 0;
+CollectState CurrentCollectState() {
+  return g_pCurrentDoc ? g_pCurrentDoc->CollectState : CollectState::Idle;
 }
 
 }  // namespace
@@ -171,7 +171,7 @@ void CSensorDataSource::OnDestroy() {
 // --- Collectors, ports and the link -----------------------------------------------------------
 
 void CSensorDataSource::StopRunningCollection() {
-  if (CollectState() != 1) return;
+  if (CurrentCollectState() != CollectState::Collecting) return;
   if (CCollectionDoc* doc = CurrentCollectionDoc()) doc->StopCollection();
 }
 
@@ -245,7 +245,7 @@ void CSensorDataSource::OnIdentificationTimeout(int, int port) {
 }
 
 void CSensorDataSource::OfferPortAgain(int port) {
-  if (CollectState() == 1) return;  // tried each second until the collection ends
+  if (CurrentCollectState() == CollectState::Collecting) return;  // tried each second until the collection ends
   platform::KillTimer(GetSafeHwnd(), IDT_OFFER_PORT_AGAIN + static_cast<platform::TimerId>(port));
   if (!discovery_ || !usbSwitch_) return;
   const std::vector<int>& ports = discovery_->Ports();
@@ -487,7 +487,7 @@ void CSensorDataSource::ApplySampleRate() {
 }
 
 void CSensorDataSource::RefreshValues() {
-  if (CollectState() != 2)
+  if (CurrentCollectState() != CollectState::Replaying)
     for (SensorChannel* channel : BoundChannels()) channel->PublishLiveValue();
   TVarColumn* time = TimeColumn();
   if (startTime_ >= 0 && referenceChannel_ && time && startTime_ < referenceChannel_->ValueTime) {
@@ -611,8 +611,8 @@ void CSensorDataSource::PullSamples(bool holdBack) {
     doc->SetModifiedFlag(true);
   }
   // What follows a stop is not recorded: the stop pulls nothing more.
-  if (s.stop && doc->CollectState == 1) {
-    doc->SetCollectState(0);
+  if (s.stop && doc->CollectState == CollectState::Collecting) {
+    doc->SetCollectState(CollectState::Idle);
     StopSampling();
     doc->RefreshPanes(0, kRefreshFromDocument, 2);
   }

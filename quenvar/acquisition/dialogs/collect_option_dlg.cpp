@@ -216,7 +216,7 @@ void CCollectOptionXDlg::ShowControls() {
   Show(kEventGroup, mode == RM_EVENT);
   Show(kTipGroup, mode == RM_SPECIAL);
 
-  const bool idle = g_pCurrentDoc && g_pCurrentDoc->CollectState == 0;
+  const bool idle = g_pCurrentDoc && g_pCurrentDoc->CollectState == CollectState::Idle;
   for (auto group : {kRateGroup, kDurationGroup, kConditionGroup, kEventGroup, kTipGroup})
     for (int id : group) Enable(id, idle);
   Enable(IDC_MODE, idle && Combo(IDC_MODE)->GetCount() > 0);

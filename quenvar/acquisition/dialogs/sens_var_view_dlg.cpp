@@ -118,7 +118,7 @@ bool CSensVarViewXDlg::OnInitDialog() {
 void CSensVarViewXDlg::UpdateAutoDetectControls() {
   const CCollectionDoc* doc = CurrentCollectionDoc();
   const bool autoDetect = doc && doc->m_bAutoDetect;
-  const bool idle = doc && doc->CollectState == 0;
+  const bool idle = doc && doc->CollectState == CollectState::Idle;
   Item<ButtonControl>(IDC_AUTO_DETECT)->SetCheck(autoDetect ? BST_CHECKED : BST_UNCHECKED);
   GetDlgItem(IDC_AUTO_DETECT)->EnableWindow(idle);
   GetDlgItem(IDC_REMOVE_ALL)->EnableWindow(!autoDetect && idle);
@@ -183,7 +183,7 @@ CCollectionDoc* CSensVarViewXDlg::DocumentToChange(unsigned collectingMessage) {
     AfxMessageBox(IDS_AUTO_DETECT_ON, MB_OK | MB_ICONWARNING);
     return nullptr;
   }
-  if (doc->CollectState != 0) {
+  if (doc->CollectState != CollectState::Idle) {
     AfxMessageBox(collectingMessage, MB_OK | MB_ICONWARNING);
     return nullptr;
   }
@@ -219,7 +219,7 @@ void CSensVarViewXDlg::RemoveSelected() {
 
 void CSensVarViewXDlg::RemoveAll() {
   CCollectionDoc* doc = CurrentCollectionDoc();
-  if (!doc || doc->m_bAutoDetect || doc->CollectState != 0) return;
+  if (!doc || doc->m_bAutoDetect || doc->CollectState != CollectState::Idle) return;
   doc->Document.LockLayout();
   const std::wstring error = doc->ClearSensorVar(false);
   doc->Document.UnlockLayout();
@@ -238,7 +238,7 @@ void CSensVarViewXDlg::OnAutoDetect() {
 void CSensVarViewXDlg::OnOption(int item, int option) {
   CCollectionDoc* doc = CurrentCollectionDoc();
   if (!doc) return;
-  if (doc->CollectState != 0) {
+  if (doc->CollectState != CollectState::Idle) {
     AfxMessageBox(IDS_COLLECTING_SCALES, MB_OK | MB_ICONWARNING);
     return;
   }

@@ -371,10 +371,10 @@ std::vector<TBroadcast*> CRuvaDocModel::PaneViews() {
   return std::vector<TBroadcast*>(Document.PaneViews.begin(), Document.PaneViews.end());
 }
 
-void CRuvaDocModel::SetCollectState(int state) {
-  const int old = CollectState;
+void CRuvaDocModel::SetCollectState(::CollectState state) {
+  const ::CollectState old = CollectState;
   CollectState = state;
-  PublishChange(&Document, BC_COLLECT_STATE, old, state);
+  PublishChange(&Document, BC_COLLECT_STATE, static_cast<int>(old), static_cast<int>(state));
 }
 
 void CRuvaDocModel::RefreshPanes(int row, int source, int reason) {
