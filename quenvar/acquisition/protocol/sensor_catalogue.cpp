@@ -7,21 +7,20 @@ namespace {
 // What sets an id apart from an analog sensor that takes a column; ids not listed are that.
 struct KindRow {
   int id;
-  SensorCategory category;
-  bool lightGate, specialExperiment, waveformMeter, resistorKit, takesColumn;
+  SensorTraits traits;
 };
 
 constexpr KindRow Kind(int id, SensorCategory category) {
-  return {id, category, false, false, false, false, true};
+  return {id, {category, false, false, false, false, true}};
 }
 constexpr KindRow LightGate(int id) {
-  return {id, kCategoryEvent, true, false, false, false, true};
+  return {id, {kCategoryEvent, true, false, false, false, true}};
 }
 constexpr KindRow SpecialExperiment(int id) {
-  return {id, kCategorySpecial, false, true, false, false, true};
+  return {id, {kCategorySpecial, false, true, false, false, true}};
 }
 constexpr KindRow Waveform(int id) {
-  return {id, kCategoryAnalog, false, false, true, false, true};
+  return {id, {kCategoryAnalog, false, false, true, false, true}};
 }
 
 constexpr KindRow kKinds[] = {
@@ -50,21 +49,13 @@ constexpr KindRow kKinds[] = {
     Kind(kSensorDigitalTemperature, kCategoryDigital),
     Kind(kSensorOxygenUnit, kCategoryDigital),
     Kind(98, kCategorySpecial),  // delivers blocks like the special sensors, but no experiment takes them
-    {kSensorResistorKit, kCategoryUncountedAnalog, false, false, false, true, false},
-    {kSensorEnvironment, kCategoryDigital, false, false, false, false, false},
+    {kSensorResistorKit, {kCategoryUncountedAnalog, false, false, false, true, false}},
+    {kSensorEnvironment, {kCategoryDigital, false, false, false, false, false}},
 };
 
 constexpr std::array<SensorTraits, kSensorIdCount> BuildTraits() {
   std::array<SensorTraits, kSensorIdCount> traits{};
-  for (const KindRow& row : kKinds) {
-    SensorTraits& t = traits[static_cast<std::size_t>(row.id)];
-    t.Category = row.category;
-    t.LightGate = row.lightGate;
-    t.SpecialExperiment = row.specialExperiment;
-    t.WaveformMeter = row.waveformMeter;
-    t.ResistorKit = row.resistorKit;
-    t.TakesColumn = row.takesColumn;
-  }
+  for (const KindRow& row : kKinds) traits[static_cast<std::size_t>(row.id)] = row.traits;
   return traits;
 }
 
