@@ -12,8 +12,8 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/task_panel.h"
 #include "quenvar/acquisition/collection_doc.h"
-#include "quenvar/acquisition/dialogs/collect_option_dlg.h"
-#include "quenvar/acquisition/dialogs/sens_var_view_dlg.h"
+#include "quenvar/acquisition/ui/collect_option_dlg.h"
+#include "quenvar/acquisition/ui/sens_var_view_dlg.h"
 #include "quenvar/panes/command_ids.h"
 #include "quenvar/shell/var_tree_option_dlg.h"
 
