@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/core/narrow_text.h"
 #include "platform/core/paths.h"
 #include "platform/core/profile.h"
 #include "platform/core/string_table.h"

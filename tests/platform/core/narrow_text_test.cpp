@@ -1,15 +1,16 @@
-// The signed integers of the file-share layer, in the classic locale and under one that writes
-// decimal commas and groups digits. The model's own conversions are tested in tests/quenvar/model.
+// The narrow text of files and the wire: signed integers in the classic locale and under one that
+// writes decimal commas and groups digits, and where UTF-8 text ends. The UTF-8 decoding itself is
+// text_test.cpp's; the model's own number text is tested in tests/quenvar/model.
 #include <gtest/gtest.h>
 
 #include <climits>
 
-#include "shared/fileshare/fileshare_text.h"
+#include "platform/core/narrow_text.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
-TEST(FileshareText, SignedIntegersRoundTripInEveryLocale) {
+TEST(NarrowText, SignedIntegersRoundTripInEveryLocale) {
   for (const auto& name : testing_support::NumberLocales()) {
     testing_support::ScopedGlobalLocale locale(name);
     const struct {
@@ -30,6 +31,13 @@ TEST(FileshareText, SignedIntegersRoundTripInEveryLocale) {
     };
     for (const auto& c : read) EXPECT_EQ(TextToInt(c.text), c.value) << name << " '" << c.text << "'";
   }
+}
+
+TEST(NarrowText, Utf8TextEndsAtItsFirstNulAndWideTextDoesNot) {
+  EXPECT_EQ(Utf8ToWide(std::string("a\xC3\xA9\0b", 5)), L"a\x00E9");
+  EXPECT_EQ(AnsiToWide(std::string("x\0y", 3)), L"x");
+  EXPECT_EQ(WideToUtf8(std::wstring(L"a\0\x4E2D", 3)), std::string("a\0\xE4\xB8\xAD", 5));
+  EXPECT_EQ(WideToAnsi(L"\x00E9"), "\xC3\xA9");
 }
 
 }  // namespace
