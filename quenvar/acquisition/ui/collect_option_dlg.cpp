@@ -11,11 +11,11 @@
 #include "quenvar/acquisition/collection_doc.h"
 #include "quenvar/acquisition/sampling_capability.h"
 #include "quenvar/acquisition/sensor_table.h"
+#include "quenvar/acquisition/ui/sampling_combos.h"
 #include "quenvar/acquisition/ui/sensor_var_button.h"
 #include "quenvar/model/data/var_column.h"
 #include "quenvar/model/data/var_set.h"
 #include "quenvar/model/text/text_conversion.h"
-#include "quenvar/model/ui/pick_lists.h"
 
 using namespace platform;
 

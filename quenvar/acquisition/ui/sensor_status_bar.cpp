@@ -16,9 +16,9 @@
 #include "quenvar/acquisition/event_timing.h"
 #include "quenvar/acquisition/sampling_capability.h"
 #include "quenvar/acquisition/sensor_data_source.h"
+#include "quenvar/acquisition/ui/sampling_combos.h"
 #include "quenvar/model/data/var_column.h"
 #include "quenvar/model/data/var_set.h"
-#include "quenvar/model/ui/pick_lists.h"
 #include "quenvar/model/ui/theme.h"
 
 using namespace platform;

@@ -14,14 +14,6 @@ void FillCombo(platform::ComboBoxControl& combo, const ListItems& list) {
   combo.SetCurSel(list.Selection);
 }
 
-void FillRateCombo(const SamplingCapability& cap, platform::ComboBoxControl& combo, double rate) {
-  FillCombo(combo, RateListItems(cap, rate));
-}
-
-void FillDurationCombo(platform::ComboBoxControl& combo, double duration, double rate) {
-  FillCombo(combo, DurationListItems(duration, rate));
-}
-
 void FillFormulaFunctionCombo(platform::CTTComboBox& combo) {
   FillCombo(combo, FormulaFunctionItems());
 }

@@ -1,6 +1,6 @@
 // Pick lists in real combo boxes of a dialog: texts, item data, selection and tips read back by
 // control id after the fill, the column list over a small experiment. What the lists hold and
-// why is left to sampling_capability_test.cpp and formula_lists_test.cpp.
+// why is left to formula_lists_test.cpp; the sampling lists' combos to tests/quenvar/acquisition/ui.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -24,7 +24,7 @@
 
 namespace {
 
-enum { kRateList = 1317, kDurationList = 1318, kFunctionList = 1401, kVariableList = 1402 };
+enum { kFunctionList = 1401, kVariableList = 1402 };
 
 // A combo as a reader of the dialog sees it.
 struct ComboContent {
@@ -72,44 +72,6 @@ class PickListTest : public model_test::ModelTest {
 
   platform::Dialog dialog{300};
 };
-
-TEST_F(PickListTest, RateComboHoldsTheAllowedRatesWithThePositionsAsItemData) {
-  SamplingCapability cap;
-  GetSamplingCapability(cap, true, {{{nullptr, 10}, true, 2, 0}, {{nullptr, 11}, true, 14, 0}});
-  FillRateCombo(cap, Combo(kRateList), 1 / 0.05);
-  const ComboContent rates = Read(kRateList);
-  EXPECT_EQ(rates.texts, (std::vector<std::wstring>{L"10 Samples/Second", L"20 Samples/Second", L"30 Samples/Second",
-                                                    L"40 Samples/Second", L"50 Samples/Second"}));
-  EXPECT_EQ(rates.data, (std::vector<std::intptr_t>{12, 13, 14, 15, 16}));
-  EXPECT_EQ(rates.selection, 1);
-
-  // Filled again for a rate it does not offer: the old items are gone and nothing is selected.
-  FillRateCombo(cap, Combo(kRateList), 1000);
-  EXPECT_EQ(Read(kRateList).texts.size(), 5u);
-  EXPECT_EQ(Read(kRateList).selection, -1);
-}
-
-TEST_F(PickListTest, DurationComboEndsWithNotLimited) {
-  const struct {
-    double duration;
-    int selection;
-    const wchar_t* selectedText;
-  } cases[] = {
-      {10, 12, L"10 Seconds "},
-      {-1, 14, L"Not limited"},
-  };
-  for (const auto& c : cases) {
-    FillDurationCombo(Combo(kDurationList), c.duration, 1000);
-    const ComboContent durations = Read(kDurationList);
-    ASSERT_EQ(durations.texts.size(), 15u) << c.duration;
-    EXPECT_EQ(durations.texts.front(), L"100 ms");
-    EXPECT_EQ(durations.texts[13], L"20 Seconds ");
-    EXPECT_EQ(durations.data[13], 13);
-    EXPECT_EQ(durations.data.back(), -1);
-    EXPECT_EQ(durations.selection, c.selection) << c.duration;
-    EXPECT_EQ(durations.texts[durations.selection], c.selectedText);
-  }
-}
 
 TEST_F(PickListTest, FunctionComboShowsEachEntrysTipOnHover) {
   platform::CTTComboBox& combo = TipCombo(kFunctionList);
