@@ -50,3 +50,31 @@ function(quenvar_test name)
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
   endif()
 endfunction()
+
+# quenvar_string_ids(<name> HEADER <header> TABLES <table>...)
+# A committed header of named string ids as a header-only library: code that includes the header
+# links <name>, which needs no resources. Before anything that links it compiles, the build checks
+# the header against the English tables given (cmake/check_string_ids.cmake) and stops with the
+# header's line of each id that has no text.
+function(quenvar_string_ids name)
+  cmake_parse_arguments(ARG "" "HEADER" "TABLES" ${ARGN})
+  get_filename_component(header ${ARG_HEADER} ABSOLUTE)
+  set(tables "")
+  foreach(table ${ARG_TABLES})
+    get_filename_component(table ${table} ABSOLUTE)
+    list(APPEND tables ${table})
+  endforeach()
+  string(REPLACE ";" "|" joined "${tables}")
+  file(RELATIVE_PATH shown ${PROJECT_SOURCE_DIR} ${header})
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${name}.checked)
+  set(script ${PROJECT_SOURCE_DIR}/cmake/check_string_ids.cmake)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DHEADER=${header} -DTABLES=${joined} -DSTAMP=${stamp} -P ${script}
+    DEPENDS ${header} ${tables} ${script}
+    COMMENT "Checking ${shown} against its string tables"
+    VERBATIM)
+  add_custom_target(${name}_check DEPENDS ${stamp})
+  add_library(${name} INTERFACE ${header})
+  target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+  add_dependencies(${name} ${name}_check)
+endfunction()

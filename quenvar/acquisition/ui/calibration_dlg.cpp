@@ -18,17 +18,12 @@
 #include "quenvar/model/object/object_registry.h"
 #include "quenvar/model/text/text_conversion.h"
 #include "quenvar/model/ui/shared_font.h"
+#include "quenvar/string_ids.h"
 
 using namespace platform;
 
 namespace {
 
-constexpr unsigned IDS_NOTHING_TO_CALIBRATE = 101;
-constexpr unsigned IDS_BAD_ORIGINAL = 102;
-constexpr unsigned IDS_BAD_CALIBRATED = 103;
-constexpr unsigned IDS_SAME_ORIGINALS = 104;
-constexpr unsigned IDS_SAME_CALIBRATED = 105;
-constexpr unsigned IDS_NOT_RISING = 106;
 constexpr int kValueFontHeight = 64;
 constexpr int kBoldDefaultFont = 1;  // of the shared fonts
 constexpr double kNone = 1e308;
@@ -109,7 +104,7 @@ bool CCalibrationXDlg::OnInitDialog() {
     if (TVarSet* set = g_pCurrentDoc->DefaultVarSet()) defaultSet_.Listen(GetSafeHwnd(), set);
   FillSensorList();
   if (Item<ComboBoxControl>(IDC_SENSOR)->GetCount() == 0) {
-    AfxMessageBox(IDS_NOTHING_TO_CALIBRATE, MB_OK | MB_ICONINFORMATION);
+    AfxMessageBox(kStringNothingToCalibrate, MB_OK | MB_ICONINFORMATION);
     EndDialog(IDCANCEL);
     return false;
   }
@@ -231,23 +226,23 @@ bool CCalibrationXDlg::ReadPoint(int editId, unsigned messageId, int point, doub
 void CCalibrationXDlg::OnOK() {
   const Mode mode = CurrentMode();
   double original1 = kNone, calibrated1 = kNone, original2 = kNone, calibrated2 = kNone;
-  if (mode == Mode::Two && (!ReadPoint(IDC_ORIGINAL2, IDS_BAD_ORIGINAL, 2, &original2) ||
-                            !ReadPoint(IDC_CALIBRATED2, IDS_BAD_CALIBRATED, 2, &calibrated2)))
+  if (mode == Mode::Two && (!ReadPoint(IDC_ORIGINAL2, kStringBadOriginal, 2, &original2) ||
+                            !ReadPoint(IDC_CALIBRATED2, kStringBadCalibrated, 2, &calibrated2)))
     return;
-  if (mode != Mode::Zero && (!ReadPoint(IDC_ORIGINAL1, IDS_BAD_ORIGINAL, 1, &original1) ||
-                             !ReadPoint(IDC_CALIBRATED1, IDS_BAD_CALIBRATED, 1, &calibrated1)))
+  if (mode != Mode::Zero && (!ReadPoint(IDC_ORIGINAL1, kStringBadOriginal, 1, &original1) ||
+                             !ReadPoint(IDC_CALIBRATED1, kStringBadCalibrated, 1, &calibrated1)))
     return;
   Calibration result;
   if (mode == Mode::Two) {
     switch (TwoPointCalibration(original1, calibrated1, original2, calibrated2, &result)) {
       case TwoPointRefusal::SameOriginals:
-        AfxMessageBox(IDS_SAME_ORIGINALS, MB_OK | MB_ICONWARNING);
+        AfxMessageBox(kStringSameOriginals, MB_OK | MB_ICONWARNING);
         return;
       case TwoPointRefusal::SameCalibrated:
-        Refuse(LoadString(IDS_SAME_CALIBRATED), IDC_CALIBRATED1);
+        Refuse(LoadString(kStringSameCalibrated), IDC_CALIBRATED1);
         return;
       case TwoPointRefusal::NotRising:
-        Refuse(LoadString(IDS_NOT_RISING), IDC_CALIBRATED1);
+        Refuse(LoadString(kStringNotRising), IDC_CALIBRATED1);
         return;
       case TwoPointRefusal::None:
         break;

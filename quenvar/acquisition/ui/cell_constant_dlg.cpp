@@ -8,15 +8,9 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/window_helpers.h"
 #include "quenvar/acquisition/sensor_data_source.h"
+#include "quenvar/string_ids.h"
 
 using namespace platform;
-
-namespace {
-
-constexpr unsigned IDS_INVALID_VALUE = 118;
-constexpr unsigned IDS_OUT_OF_RANGE = 119;
-
-}  // namespace
 
 CConductivityParamXDlg::CConductivityParamXDlg(MessageWindow* parent) : Dialog(IDD, parent) {}
 
@@ -29,12 +23,12 @@ bool CConductivityParamXDlg::OnInitDialog() {
 void CConductivityParamXDlg::OnOK() {
   auto* edit = Item<EditControl>(IDC_CONSTANT);
   if (!CheckNumberEdit(*edit)) {
-    AfxMessageBox(IDS_INVALID_VALUE, MB_OK | MB_ICONWARNING);
+    AfxMessageBox(kStringCellConstantInvalid, MB_OK | MB_ICONWARNING);
     return;
   }
   const double thousandths = ReadEditDouble(edit->GetSafeHwnd()) * 1000;
   if (thousandths < kLowest || thousandths > kHighest) {
-    AfxMessageBox(IDS_OUT_OF_RANGE, MB_OK | MB_ICONWARNING);
+    AfxMessageBox(kStringCellConstantOutOfRange, MB_OK | MB_ICONWARNING);
     return;
   }
   // Rounded, not cut: 1.001 x 1000 is 1000.999... in binary.

@@ -16,23 +16,12 @@
 #include "quenvar/model/data/var_column.h"
 #include "quenvar/model/data/var_set.h"
 #include "quenvar/model/text/text_conversion.h"
+#include "quenvar/string_ids.h"
 
 using namespace platform;
 
 namespace {
 
-constexpr unsigned IDS_ENABLE = 107;
-constexpr unsigned IDS_DISABLE = 108;
-constexpr unsigned IDS_EVENT_SENSORS = 109;
-constexpr unsigned IDS_SPECIAL_SENSOR = 110;
-constexpr unsigned IDS_ANALOG_SENSORS = 111;
-constexpr unsigned IDS_BY_EVENTS = 112;
-constexpr unsigned IDS_BY_TIME = 113;
-constexpr unsigned IDS_MANUAL = 114;
-constexpr unsigned IDS_BY_CONDITION = 115;
-constexpr unsigned IDS_SELECT_COLUMN = 116;
-constexpr unsigned IDS_INVALID_VALUE = 117;
-constexpr unsigned IDS_ALL_EVENT_SENSORS = 627;
 constexpr double kManualPeriod = 0.02;
 constexpr int kPhotogate = 42;
 constexpr double kNone = 1e308;
@@ -108,8 +97,8 @@ bool CCollectOptionXDlg::OnInitDialog() {
     c->MoveWindow(Rect{r.left, r.top - up, r.right, r.bottom - up});
   }
   ComboBoxControl* oversampling = Combo(IDC_OVERSAMPLING);
-  oversampling->AddString(LoadString(IDS_ENABLE));
-  oversampling->AddString(LoadString(IDS_DISABLE));
+  oversampling->AddString(LoadString(kStringEnable));
+  oversampling->AddString(LoadString(kStringDisable));
   if (CCollectionDoc* doc = CurrentCollectionDoc()) document_.Listen(GetSafeHwnd(), &doc->Document);
   ShowControls();
   if (TabletLayout())
@@ -155,7 +144,7 @@ void CCollectOptionXDlg::LoadControls() {
 
   ComboBoxControl* status = Combo(IDC_STATUS);
   status->ResetContent();
-  status->AddString(LoadString(events ? IDS_EVENT_SENSORS : !special ? IDS_ANALOG_SENSORS : IDS_SPECIAL_SENSOR));
+  status->AddString(LoadString(events ? kStringEventSensors : !special ? kStringAnalogSensors : kStringSpecialSensor));
   status->SetCurSel(0);
 
   const double rate = 1 / edited.DeltaT;
@@ -172,12 +161,12 @@ void CCollectOptionXDlg::LoadControls() {
     modes->SetItemData(modes->AddString(LoadString(text)), static_cast<std::uintptr_t>(mode));
   };
   if (events) {
-    addMode(IDS_BY_EVENTS, RM_EVENT);
+    addMode(kStringByEvents, RM_EVENT);
     modes->SetCurSel(0);
   } else if (!special) {
-    addMode(IDS_BY_TIME, RM_TIME);
-    addMode(IDS_MANUAL, RM_MANUAL);
-    if (!cap.AllColumns.empty()) addMode(IDS_BY_CONDITION, RM_CONDITION);
+    addMode(kStringByTime, RM_TIME);
+    addMode(kStringManual, RM_MANUAL);
+    if (!cap.AllColumns.empty()) addMode(kStringByCondition, RM_CONDITION);
     const int mode = ComboIndexByData(*modes, static_cast<std::uintptr_t>(edited.RecordMode));
     modes->SetCurSel(mode >= 0 ? mode : 0);
   }
@@ -198,7 +187,7 @@ void CCollectOptionXDlg::LoadControls() {
     ComboBoxControl* trigger = Combo(IDC_TRIGGER);
     trigger->ResetContent();
     if (cap.ColumnsByCategory[kCategoryEvent].size() >= 2)
-      trigger->SetItemData(trigger->AddString(LoadString(IDS_ALL_EVENT_SENSORS)), 0);
+      trigger->SetItemData(trigger->AddString(LoadString(kStringAllEventSensors)), 0);
     FillColumnList(IDC_TRIGGER, true, edited.EventSensorColumnID);
     ComboBoxControl* action = Combo(IDC_EVENT_ACTION);
     action->ResetContent();
@@ -241,14 +230,14 @@ bool CCollectOptionXDlg::ReadControls(bool validate) {
     for (int id : {IDC_CONDITION_COLUMN, IDC_TRIGGER}) {
       ComboBoxControl* list = Combo(id);
       if (list->IsWindowVisible() && list->GetCurSel() < 0) {
-        AfxMessageBox(IDS_SELECT_COLUMN, MB_OK | MB_ICONWARNING);
+        AfxMessageBox(kStringSelectColumn, MB_OK | MB_ICONWARNING);
         list->SetFocus();
         return false;
       }
     }
     auto* value = Item<EditControl>(IDC_VALUE);
     if (value->IsWindowVisible() && value->IsWindowEnabled() && !CheckNumberEdit(*value)) {
-      AfxMessageBox(IDS_INVALID_VALUE, MB_OK | MB_ICONWARNING);
+      AfxMessageBox(kStringThresholdInvalid, MB_OK | MB_ICONWARNING);
       return false;
     }
   }

@@ -13,29 +13,19 @@
 #include "quenvar/acquisition/collector.h"
 #include "quenvar/acquisition/collector_discovery.h"
 #include "quenvar/acquisition/sensor_data_source.h"
+#include "quenvar/string_ids.h"
 
 using namespace platform;
 
 namespace {
 
-enum : unsigned {
-  IDS_UPGRADE_RUNNING = 8220,
-  IDS_UPGRADE_OPEN_FAILED = 8221,
-  IDS_UPGRADE_IO_FAILED = 8222,
-  IDS_UPGRADE_IMAGE_EMPTY = 8223,
-  IDS_UPGRADE_IMAGE_TOO_LARGE = 8224,
-  IDS_FILE_NOT_FOUND = 8225,
-  IDS_FILE_ACCESS_DENIED = 8226,
-  IDS_FILE_READ_ERROR = 8227,
-};
-
 const wchar_t kFilter[] = L"bin-files (*.bin)|*.bin|All Files (*.*)|*.*||";
 
 // What a firmware file that cannot be read is told with, by the cause.
 std::wstring FileErrorText(int error, const std::wstring& path) {
-  const unsigned id = error == ENOENT || error == ENOTDIR ? IDS_FILE_NOT_FOUND
-                      : error == EACCES || error == EPERM ? IDS_FILE_ACCESS_DENIED
-                                                          : IDS_FILE_READ_ERROR;
+  const unsigned id = error == ENOENT || error == ENOTDIR ? kStringFileNotFound
+                      : error == EACCES || error == EPERM ? kStringFileAccessDenied
+                                                          : kStringFileReadError;
   return LoadStringWith(id, path);
 }
 
@@ -133,7 +123,7 @@ void CCollectUpgradeXDlg::RefuseImage(const std::wstring& text) {
 void CCollectUpgradeXDlg::StartUpgrade() {
   WriteProfileString(L"UI", kUpgradeSourceKey, m_strPath);
   if (running_) {
-    AfxMessageBox(IDS_UPGRADE_RUNNING, MB_OK | MB_ICONINFORMATION);
+    AfxMessageBox(kStringUpgradeRunning, MB_OK | MB_ICONINFORMATION);
     return;
   }
   std::vector<std::uint8_t> image;
@@ -144,9 +134,9 @@ void CCollectUpgradeXDlg::StartUpgrade() {
     case FirmwareImageStatus::CannotOpen:
       return RefuseImage(FileErrorText(error, m_strPath));
     case FirmwareImageStatus::Empty:
-      return RefuseImage(LoadString(IDS_UPGRADE_IMAGE_EMPTY));
+      return RefuseImage(LoadString(kStringUpgradeImageEmpty));
     case FirmwareImageStatus::TooLarge:
-      return RefuseImage(LoadString(IDS_UPGRADE_IMAGE_TOO_LARGE));
+      return RefuseImage(LoadString(kStringUpgradeImageTooLarge));
   }
   if (CCollectionDoc* doc = CurrentCollectionDoc(); doc && doc->CollectState == 1) doc->StopCollection();
 
@@ -245,10 +235,10 @@ void CCollectUpgradeXDlg::ShowSlotState(int slot) {
   unsigned id = 0;
   switch (upgrade_.State(slot)) {
     case UpgradeSlotState::OpenFailed:
-      id = IDS_UPGRADE_OPEN_FAILED;
+      id = kStringUpgradeOpenFailed;
       break;
     case UpgradeSlotState::IoFailed:
-      id = IDS_UPGRADE_IO_FAILED;
+      id = kStringUpgradeIoFailed;
       break;
     default:
       return;

@@ -11,17 +11,11 @@
 #include "platform/ui/message_box.h"
 #include "quenvar/acquisition/collector_search.h"
 #include "quenvar/acquisition/sensor_data_source.h"
+#include "quenvar/string_ids.h"
 
 using namespace platform;
 
 namespace {
-
-enum : unsigned {
-  IDS_CONNECT_DEFAULT_ADDRESS = 8204,
-  IDS_CONNECT_PORT_NOT_NUMBER = 8211,
-  IDS_CONNECT_PORT_RANGE = 8212,
-  IDS_SEARCH_RANGE_TOO_LONG = 8213,
-};
 
 const wchar_t kSection[] = L"Collector";
 constexpr std::uint32_t kSearchRangeLength = 11;
@@ -74,7 +68,7 @@ bool CConnectCollectorDlg::OnInitDialog() {
   AddressControl(*this, IDC_CONNECT_ADDRESS)->SetAddress(m_dwAddress);
   SetDlgItemText(GetSafeHwnd(), IDC_CONNECT_PORT, std::to_wstring(m_nPort));
   SetDlgItemText(GetSafeHwnd(), IDC_CONNECT_DEFAULT_ADDRESS,
-                 LoadStringWith(IDS_CONNECT_DEFAULT_ADDRESS, FormatIpAddress(ntohl(kDefaultLinkAddress))));
+                 LoadStringWith(kStringConnectDefaultAddress, FormatIpAddress(ntohl(kDefaultLinkAddress))));
   const bool startup = GetProfileInt(L"UI", L"ConnectDlgAutoShow", 1) != 0;
   Item<ButtonControl>(IDC_CONNECT_STARTUP)->SetCheck(startup ? BST_CHECKED : BST_UNCHECKED);
   return true;
@@ -88,7 +82,7 @@ bool CConnectCollectorDlg::ReadControls() {
   unsigned long long value = 0;
   const bool number = ParsePort(port->GetWindowText(), &value);
   if (!number || value < kConnectPortMin || value > kConnectPortMax) {
-    AfxMessageBox(number ? IDS_CONNECT_PORT_RANGE : IDS_CONNECT_PORT_NOT_NUMBER, MB_OK | MB_ICONEXCLAMATION);
+    AfxMessageBox(number ? kStringConnectPortRange : kStringConnectPortNotNumber, MB_OK | MB_ICONEXCLAMATION);
     port->SetFocus();
     port->SetSel(0, -1);
     return false;
@@ -148,7 +142,7 @@ void CConnectSearchXDlg::OnProbe() {
   AddressControl(*this, IDC_SEARCH_LAST)->GetAddress(&last);
   if (first > last || !search_) return;
   if (last - first >= kMaxSearchAddresses) {
-    AfxMessageBox(IDS_SEARCH_RANGE_TOO_LONG, MB_OK | MB_ICONEXCLAMATION);
+    AfxMessageBox(kStringSearchRangeTooLong, MB_OK | MB_ICONEXCLAMATION);
     return;
   }
   bool inRun = false;

@@ -14,17 +14,12 @@
 #include "quenvar/model/data/var_set.h"
 #include "quenvar/model/text/text_conversion.h"
 #include "quenvar/model/ui/shared_font.h"
+#include "quenvar/string_ids.h"
 
 using namespace platform;
 
 namespace {
 
-constexpr unsigned IDS_MISSED = 248;
-constexpr unsigned IDS_CELL_CONSTANT = 249;
-constexpr unsigned IDS_CELL_CONSTANT_END = 250;
-constexpr unsigned IDS_AUTO_DETECT_ON = 251;
-constexpr unsigned IDS_COLLECTING_SENSORS = 252;
-constexpr unsigned IDS_COLLECTING_SCALES = 253;
 constexpr int kIconTitleFont = 2;      // of the shared fonts
 constexpr int kBoldIconTitleFont = 3;  // of the shared fonts
 constexpr int kConductivity = 21;
@@ -51,7 +46,7 @@ const char* PictureOf(const SensorType* type) {
 
 // "Trannet-CH2", "Missed ": where a sensor column reads from.
 std::wstring SourceLine(const TVarColumn& column) {
-  if (column.ColumnSensorChannelNumber < 0) return LoadString(IDS_MISSED);
+  if (column.ColumnSensorChannelNumber < 0) return LoadString(kStringMissed);
   CSensorDataSource* engine = CurrentSensorDataSource();
   const SensorChannel* channel = engine ? engine->GetChannel(column.ColumnSensorChannelNumber) : nullptr;
   if (!channel) return std::wstring();
@@ -140,8 +135,8 @@ void CSensVarViewXDlg::FillSensorBar() {
                           (range ? range->RangeText : std::wstring()) + L")\n";
       if (column->ColumnSensorHWID == kConductivity) {
         const double constant = column->ColumnSensorScaleParam ? column->ColumnSensorScaleParam / 1000.0 : 1.0;
-        text +=
-            LoadString(IDS_CELL_CONSTANT) + L"=" + DoubleToWide(constant) + LoadString(IDS_CELL_CONSTANT_END) + L"\n";
+        text += LoadString(kStringCellConstant) + L"=" + DoubleToWide(constant) + LoadString(kStringCellConstantEnd) +
+                L"\n";
       }
       text += column->VarObjectName + L"(" + column->ColumnUnits + L")";
       const int image = std::min(column->ColumnSensorHWID, kLastBarImage) - 1;
@@ -180,7 +175,7 @@ CCollectionDoc* CSensVarViewXDlg::DocumentToChange(unsigned collectingMessage) {
   CCollectionDoc* doc = CurrentCollectionDoc();
   if (!doc) return nullptr;
   if (doc->m_bAutoDetect) {
-    AfxMessageBox(IDS_AUTO_DETECT_ON, MB_OK | MB_ICONWARNING);
+    AfxMessageBox(kStringAutoDetectOn, MB_OK | MB_ICONWARNING);
     return nullptr;
   }
   if (doc->CollectState != 0) {
@@ -195,7 +190,7 @@ void CSensVarViewXDlg::ShowError(const std::wstring& error) {
 }
 
 void CSensVarViewXDlg::AddSelected() {
-  CCollectionDoc* doc = DocumentToChange(IDS_COLLECTING_SENSORS);
+  CCollectionDoc* doc = DocumentToChange(kStringCollectingSensors);
   const int selected = Candidates()->GetCurSel();
   if (!doc || selected < 0) return;
   ObjectId made = 0;
@@ -206,7 +201,7 @@ void CSensVarViewXDlg::AddSelected() {
 }
 
 void CSensVarViewXDlg::RemoveSelected() {
-  CCollectionDoc* doc = DocumentToChange(IDS_COLLECTING_SENSORS);
+  CCollectionDoc* doc = DocumentToChange(kStringCollectingSensors);
   const int selected = SensorBar()->GetCurSel();
   if (!doc || selected < 0) return;
   const std::uintptr_t data = SensorBar()->GetItemData(selected);
@@ -239,7 +234,7 @@ void CSensVarViewXDlg::OnOption(int item, int option) {
   CCollectionDoc* doc = CurrentCollectionDoc();
   if (!doc) return;
   if (doc->CollectState != 0) {
-    AfxMessageBox(IDS_COLLECTING_SCALES, MB_OK | MB_ICONWARNING);
+    AfxMessageBox(kStringCollectingScales, MB_OK | MB_ICONWARNING);
     return;
   }
   const std::uintptr_t data = item >= 0 && item < SensorBar()->GetCount() ? SensorBar()->GetItemData(item) : 0;

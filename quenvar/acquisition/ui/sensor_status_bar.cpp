@@ -20,25 +20,15 @@
 #include "quenvar/model/data/var_column.h"
 #include "quenvar/model/data/var_set.h"
 #include "quenvar/model/ui/theme.h"
+#include "quenvar/string_ids.h"
 
 using namespace platform;
 
 namespace {
 
-constexpr unsigned IDS_NO_DEVICE = 240;
-constexpr unsigned IDS_NO_SENSOR = 241;
-constexpr unsigned IDS_NO_ENVIRONMENT = 698;
-constexpr unsigned IDS_ENVIRONMENT_SIZING = 699;
-constexpr unsigned IDS_ENVIRONMENT = 700;
-constexpr unsigned IDS_NO_SATELLITE = 701;
-constexpr unsigned IDS_FIX_2D = 702;
-constexpr unsigned IDS_FIX_3D = 703;
-constexpr unsigned IDS_EAST = 704;
-constexpr unsigned IDS_WEST = 705;
-constexpr unsigned IDS_SOUTH = 706;
-constexpr unsigned IDS_NORTH = 707;
 // The record mode texts, by RecordMode.
-constexpr unsigned kModeTexts[] = {242, 243, 245, 244, 246};
+constexpr unsigned kModeTexts[] = {kStringTimeBasedMode, kStringManualMode, kStringConditionMode, kStringSpecialMode,
+                                   kStringEventsMode};
 constexpr int kRightMargin = 8;
 constexpr int kGap = 4;
 constexpr int kFirstButtonX = 4;
@@ -128,7 +118,7 @@ void CSensorStatusBar::RebuildSensorButtons() {
   };
   CSensorDataSource* engine = CurrentSensorDataSource();
   if (!engine || engine->ConnectedCollectorCount() == 0) {
-    message(IDS_NO_DEVICE);
+    message(kStringNoDevice);
   } else {
     bool linked = false;
     for (int c = 0; c < kEngineChannels; ++c) {
@@ -138,7 +128,7 @@ void CSensorStatusBar::RebuildSensorButtons() {
       const SensorType* type = FindSensorType(channel->SensorId());
       if (!channel->Column && type && type->Listed) TakeButton(i++, type->Id, 0);
     }
-    if (!linked) message(IDS_NO_SENSOR);
+    if (!linked) message(kStringNoSensor);
   }
   if (const TVarSet* set = doc_->Document.FirstVarSet()) {
     for (const bool sensors : {true, false})
@@ -310,7 +300,7 @@ void CSensorStatusBar::UpdateEnvironmentText() {
   };
   std::wstring now;
   if (!reading.Received) {
-    now = LoadString(IDS_NO_ENVIRONMENT);
+    now = LoadString(kStringNoEnvironment);
     if (environmentSized_) {
       text->SetWindowText(now);
       fit(now, false);
@@ -318,21 +308,21 @@ void CSensorStatusBar::UpdateEnvironmentText() {
     }
   } else {
     if (!environmentSized_) {
-      const std::wstring sizing = LoadString(IDS_ENVIRONMENT_SIZING);
+      const std::wstring sizing = LoadString(kStringEnvironmentSizing);
       text->SetWindowText(sizing);
       fit(sizing, false);
       environmentSized_ = true;
     }
-    now = FormatText(LoadString(IDS_ENVIRONMENT),
+    now = FormatText(LoadString(kStringEnvironment),
                      {static_cast<double>(reading.Temperature), static_cast<double>(reading.Humidity),
                       static_cast<double>(reading.Pressure)});
     if (reading.SatelliteFix == 1) {
-      now += LoadString(IDS_NO_SATELLITE);
+      now += LoadString(kStringNoSatellite);
     } else {
-      if (reading.SatelliteFix == 2) now += LoadString(IDS_FIX_2D);
-      if (reading.SatelliteFix == 3) now += LoadString(IDS_FIX_3D);
-      now += FormatText(LoadString(reading.EastWest == 'E' ? IDS_EAST : IDS_WEST), {reading.Longitude});
-      now += FormatText(LoadString(reading.NorthSouth == 'S' ? IDS_SOUTH : IDS_NORTH), {reading.Latitude});
+      if (reading.SatelliteFix == 2) now += LoadString(kStringFix2D);
+      if (reading.SatelliteFix == 3) now += LoadString(kStringFix3D);
+      now += FormatText(LoadString(reading.EastWest == 'E' ? kStringEast : kStringWest), {reading.Longitude});
+      now += FormatText(LoadString(reading.NorthSouth == 'S' ? kStringSouth : kStringNorth), {reading.Latitude});
     }
     fit(now, true);
     if (Control* indicator = GetDlgItem(IDC_ACCELERATION)) indicator->Invalidate();

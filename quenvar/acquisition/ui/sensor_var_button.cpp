@@ -21,12 +21,12 @@
 #include "quenvar/model/object/object_ids.h"
 #include "quenvar/model/object/object_registry.h"
 #include "quenvar/model/text/text_conversion.h"
+#include "quenvar/string_ids.h"
 
 using namespace platform;
 
 namespace {
 
-constexpr unsigned IDS_TIME_CAPTION = 247;  // "Time: "
 constexpr int kCaptionMargin = 8;
 constexpr int kIconPixels = 16;
 constexpr int kIconGap = 4;
@@ -93,7 +93,7 @@ std::wstring CSensorVarBtn::GetCaption(bool forSizing) const {
   if (columnId_) {
     if (!column) return L"?";
     if (column->ID == kTimeColumnId)
-      return LoadString(IDS_TIME_CAPTION) + column->VarObjectName + TimeSuffix(*column, forSizing);
+      return LoadString(kStringTimeCaption) + column->VarObjectName + TimeSuffix(*column, forSizing);
     if (IsTimeDiffColumn(*column)) return column->VarObjectName + TimeSuffix(*column, forSizing);
     return column->VarObjectName;
   }
