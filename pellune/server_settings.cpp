@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "pellune/string_ids.h"
+#include "platform/core/narrow_text.h"
 #include "platform/core/paths.h"
 #include "platform/core/profile.h"
 #include "platform/core/string_table.h"

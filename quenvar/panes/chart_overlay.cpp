@@ -9,7 +9,7 @@
 #include "platform/ui/window_helpers.h"
 #include "quenvar/model/page/screen_metrics.h"
 #include "quenvar/model/text/text_conversion.h"
-#include "quenvar/model_ui/shared_font.h"
+#include "quenvar/model/ui/shared_font.h"
 #include "quenvar/string_ids.h"
 
 using platform::DC;

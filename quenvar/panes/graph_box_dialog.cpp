@@ -5,7 +5,7 @@
 #include "platform/ui/numeric_edit.h"
 #include "platform/ui/window_helpers.h"
 #include "quenvar/model/text/text_conversion.h"
-#include "quenvar/model_ui/shared_font.h"
+#include "quenvar/model/ui/shared_font.h"
 #include "quenvar/string_ids.h"
 
 using platform::BST_CHECKED;

@@ -11,7 +11,7 @@
 #include "quenvar/model/object/document_services.h"
 #include "quenvar/model/object/object_registry.h"
 #include "quenvar/model/text/text_conversion.h"
-#include "quenvar/model_ui/shared_font.h"
+#include "quenvar/model/ui/shared_font.h"
 #include "quenvar/panes/chart_overlay.h"
 #include "quenvar/string_ids.h"
 

@@ -17,7 +17,7 @@
 #include "quenvar/model/object/document_services.h"
 #include "quenvar/model/page/shared_fonts.h"
 #include "quenvar/model/text/text_conversion.h"
-#include "quenvar/model_ui/shared_font.h"
+#include "quenvar/model/ui/shared_font.h"
 #include "quenvar/panes/command_ids.h"
 #include "quenvar/panes/graph_box_dialog.h"
 #include "quenvar/panes/graph_tools.h"

@@ -10,7 +10,7 @@
 #include "quenvar/model/data/var_column.h"
 #include "quenvar/model/page/graph_pane.h"
 #include "quenvar/model/text/text_conversion.h"
-#include "quenvar/model_ui/shared_font.h"
+#include "quenvar/model/ui/shared_font.h"
 #include "quenvar/string_ids.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/core/string_table.h"
 #include "platform/ui/image.h"
 #include "platform/ui/message_box.h"
-#include "quenvar/model_ui/shared_font.h"
+#include "quenvar/model/ui/shared_font.h"
 #include "quenvar/string_ids.h"
 #include "shared/bitmap/image_button.h"
 

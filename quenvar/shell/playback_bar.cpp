@@ -13,7 +13,7 @@
 #include "quenvar/model/data/var_set.h"
 #include "quenvar/model/formula/formula_column.h"
 #include "quenvar/model/text/text_conversion.h"
-#include "quenvar/model_ui/theme.h"
+#include "quenvar/model/ui/theme.h"
 #include "quenvar/string_ids.h"
 
 using namespace platform;

@@ -19,7 +19,7 @@
 #include "quenvar/model/page/screen_metrics.h"
 #include "quenvar/model/page/shared_fonts.h"
 #include "quenvar/model/text/default_names.h"
-#include "quenvar/model_ui/shared_font.h"
+#include "quenvar/model/ui/shared_font.h"
 #include "quenvar/panes/command_ids.h"
 #include "quenvar/shell/main_frame.h"
 #include "quenvar/shell/recent_files.h"

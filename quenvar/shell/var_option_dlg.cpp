@@ -13,7 +13,7 @@
 #include "quenvar/acquisition/sensor_table.h"
 #include "quenvar/model/document/application_document.h"
 #include "quenvar/model/formula/formula_column.h"
-#include "quenvar/model_ui/pick_lists.h"
+#include "quenvar/model/ui/pick_lists.h"
 #include "quenvar/string_ids.h"
 
 using platform::ComboBoxControl;

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/core/narrow_text.h"
 #include "platform/core/string_table.h"
 #include "quenvar/model/data/var_set.h"
 #include "quenvar/model/formula/formula_text.h"
@@ -17,7 +18,6 @@
 #include "quenvar/model/object/object_registry.h"
 #include "quenvar/model/object/xml_text.h"
 #include "quenvar/string_ids.h"
-#include "shared/fileshare/fileshare_text.h"
 
 namespace {
 
