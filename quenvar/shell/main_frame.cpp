@@ -24,31 +24,27 @@
 #include "platform/ui/image.h"
 #include "platform/ui/message_box.h"
 #include "quenvar/acquisition/collection_engine.h"
-#include "quenvar/acquisition/dialogs/collect_upgrade_dlg.h"
-#include "quenvar/acquisition/dialogs/connect_collector_dlg.h"
 #include "quenvar/acquisition/sensor_data_source.h"
+#include "quenvar/acquisition/ui/collect_upgrade_dlg.h"
+#include "quenvar/acquisition/ui/connect_collector_dlg.h"
+#include "quenvar/experiments/ui/fixed_view.h"
 #include "quenvar/model/data/var_set.h"
 #include "quenvar/model/page/shared_fonts.h"
-#include "quenvar/model_ui/shared_font.h"
+#include "quenvar/model/ui/shared_font.h"
 #include "quenvar/panes/command_ids.h"
-#include "quenvar/shell/fixed_view.h"
 #include "quenvar/shell/recent_files.h"
 #include "quenvar/shell/ruva_app.h"
 #include "quenvar/shell/ruva_doc.h"
 #include "quenvar/shell/ruva_option_dlg.h"
 #include "quenvar/shell/ruva_view.h"
 #include "quenvar/shell/splash_about.h"
+#include "quenvar/string_ids.h"
 
 using namespace platform;
 
 namespace {
 
 constexpr unsigned IDR_MAINFRAME = 128;
-constexpr unsigned IDS_APP_TITLE = 57344;
-constexpr unsigned IDS_STANDARD_TOOLBAR = 230;
-constexpr unsigned IDS_CANNOT_START = 231;
-constexpr unsigned IDS_SPECIAL_EXPERIMENT = 232;
-constexpr unsigned IDS_NO_HELP = 8082;
 
 constexpr TimerId kListenTimer = 1;   // 100 ms once: listen to the experiment
 constexpr TimerId kConnectTimer = 3;  // 500 ms once: the connection dialog
@@ -203,7 +199,7 @@ void CMainFrame::CreateBars() {
     const auto icon = icons_.find(id);
     buttons.push_back(ToolButton{id, icon != icons_.end() ? &icon->second : nullptr, id});
   }
-  QToolBar* tools = AddToolBar(LoadString(IDS_STANDARD_TOOLBAR), buttons);
+  QToolBar* tools = AddToolBar(LoadString(kStringStandardToolbar), buttons);
   tools->setIconSize(QSize(24, 24));
   tools->setFont(font);
   toolBar_ = tools;
@@ -284,14 +280,14 @@ void CMainFrame::BindCommands() {
   OnCommand(ID_APP_ABOUT, [this] { CSystemAboutXDlg(this).DoModal(); });
   OnCommand(ID_HELP_CONTENTS, [] {
     const std::string page = HelpPage();
-    if (page.empty() || !OpenWithDesktop(page)) AfxMessageBox(IDS_NO_HELP, MB_OK | MB_ICONEXCLAMATION);
+    if (page.empty() || !OpenWithDesktop(page)) AfxMessageBox(kStringNoHelp, MB_OK | MB_ICONEXCLAMATION);
   });
 }
 
 void CMainFrame::OnStartCollection() {
   if (doc_->CollectState == CollectState::Idle) {
     const std::wstring refused = doc_->StartCollection();
-    if (!refused.empty()) AfxMessageBox(LoadString(IDS_CANNOT_START) + refused, MB_OK | MB_ICONEXCLAMATION);
+    if (!refused.empty()) AfxMessageBox(LoadString(kStringCannotStart) + refused, MB_OK | MB_ICONEXCLAMATION);
   } else if (doc_->CollectState == CollectState::Collecting) {
     doc_->StopCollection();
   }
@@ -326,7 +322,7 @@ std::wstring CMainFrame::SpecialTitle() const {
         name = column->VarObjectName;
         break;
       }
-  return name + LoadString(IDS_SPECIAL_EXPERIMENT) + L" - " + LoadString(IDS_APP_TITLE);
+  return name + LoadString(kStringSpecialExperiment) + L" - " + LoadString(kStringAppTitle);
 }
 
 void CMainFrame::OnUpdateFrameTitle() {
@@ -334,7 +330,7 @@ void CMainFrame::OnUpdateFrameTitle() {
     SetWindowText(SpecialTitle());
     return;
   }
-  const std::wstring program = LoadString(IDS_APP_TITLE);
+  const std::wstring program = LoadString(kStringAppTitle);
   SetWindowText(doc_->GetTitle().empty() ? program : doc_->GetTitle() + L" - " + program);
 }
 
