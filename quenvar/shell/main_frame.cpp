@@ -20,6 +20,7 @@
 #include "platform/core/text.h"
 #include "platform/core/timers.h"
 #include "platform/ui/application.h"
+#include "platform/ui/command_bar_sheet.h"
 #include "platform/ui/display.h"
 #include "platform/ui/image.h"
 #include "platform/ui/message_box.h"
@@ -49,6 +50,15 @@ constexpr unsigned IDS_STANDARD_TOOLBAR = 230;
 constexpr unsigned IDS_CANNOT_START = 231;
 constexpr unsigned IDS_SPECIAL_EXPERIMENT = 232;
 constexpr unsigned IDS_NO_HELP = 8082;
+constexpr unsigned IDS_MENU_BAR = 229;
+constexpr unsigned IDS_CUSTOMIZE_COMMANDS = 8601;
+constexpr unsigned IDS_CUSTOMIZE_OPTIONS = 8602;
+constexpr unsigned IDS_ALL_COMMANDS = 8620;
+constexpr unsigned IDS_BUILT_IN_MENUS = 8621;
+constexpr unsigned IDS_NEW_MENU = 8622;
+constexpr unsigned IDS_SEPARATOR = 8623;
+constexpr unsigned IDS_RESET_COMMAND_BARS = 8624;
+constexpr int IDD_CUSTOMIZE = 900;
 
 constexpr TimerId kListenTimer = 1;   // 100 ms once: listen to the experiment
 constexpr TimerId kConnectTimer = 3;  // 500 ms once: the connection dialog
@@ -209,6 +219,15 @@ void CMainFrame::OnCommandBarsBuilt() {
   FitToolBar();
 }
 
+void CMainFrame::Customize() {
+  const CommandBarSheetTexts texts{IDS_CUSTOMIZE_COMMANDS, IDS_CUSTOMIZE_OPTIONS, IDS_ALL_COMMANDS,
+                                   IDS_BUILT_IN_MENUS,     IDS_NEW_MENU,          IDS_MENU_BAR,
+                                   IDS_SEPARATOR,          IDS_RESET_COMMAND_BARS};
+  CommandBarSheet sheet(IDD_CUSTOMIZE, this, Catalog(), CommandBars(), defaultBars_, texts,
+                        [this](const CommandBarLayout& layout) { ApplyCommandBars(layout); });
+  sheet.DoModal();
+}
+
 void CMainFrame::FitToolBar() {
   if (!toolBar_) return;
   // Captions beside their icons, first for the collection, as far as the window is wide enough;
@@ -277,6 +296,7 @@ void CMainFrame::BindCommands() {
   OnCommand(ID_UPGRADE_COLLECTOR, [this] { CCollectUpgradeXDlg(CSensorDataSource::GetInstance(), this).DoModal(); });
   OnCommand(ID_APP_EXIT, [this] { PostMessage(GetSafeHwnd(), WM_CLOSE); });
   OnCommand(ID_APP_ABOUT, [this] { CSystemAboutXDlg(this).DoModal(); });
+  OnCommand(ID_CUSTOMIZE, [this] { Customize(); });
   OnCommand(ID_HELP_CONTENTS, [] {
     const std::string page = HelpPage();
     if (page.empty() || !OpenWithDesktop(page)) AfxMessageBox(IDS_NO_HELP, MB_OK | MB_ICONEXCLAMATION);

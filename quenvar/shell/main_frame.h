@@ -50,6 +50,7 @@ class CMainFrame : public platform::FrameWindow {
  private:
   void PlaceFromProfile();
   void CreateBars();
+  void Customize();
   void FitToolBar();
   void ShowRecentFiles(QMenu* menu, QAction* before);
   void BindCommands();
