@@ -12,10 +12,10 @@
 #include "quenvar/acquisition/sensor_table.h"
 #include "quenvar/model/data/var_set.h"
 #include "quenvar/model/log/logger.h"
+#include "quenvar/string_ids.h"
 
 namespace {
 
-constexpr unsigned IDS_NO_NEED_OF = 345;  // "No Need of "
 constexpr double kNone = 1e308;
 constexpr double kEventHoldBackSeconds = 0.2;
 
@@ -421,7 +421,7 @@ std::wstring CSensorDataSource::ListUnusedSensors() {
     if (!channel->Collector || channel->Column) continue;
     const SensorType* sensor = FindSensorType(channel->SensorId());
     if (!sensor || sensor->Id == 0 || TakesNoColumn(sensor->Id)) continue;
-    text += L"\t" + platform::LoadString(IDS_NO_NEED_OF) + sensor->Name + L"(" +
+    text += L"\t" + platform::LoadString(kStringNoNeedOf) + sensor->Name + L"(" +
             channel->Collector->CollectorKindName() + L"-CH" + std::to_wstring(channel->Input + 1) + L")\n";
   }
   return text;

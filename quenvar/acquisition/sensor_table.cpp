@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "platform/core/string_table.h"
+#include "quenvar/string_ids.h"
 
 namespace {
 
-constexpr unsigned IDS_SENSOR_SUFFIX = 622;  // " Sensor", cut off a Name to give ShortName
 constexpr int kSensorCount = 101;
 
 // A text of the catalogue: a string id, loaded in the interface language when the table is
@@ -315,7 +315,7 @@ SensorRange::SensorRange(SensorConvert convert, std::wstring quantity, std::wstr
 SensorType::SensorType(int id, std::wstring name, std::wstring code, unsigned char listed, unsigned char smoothable,
                        int category)
     : Id(id), Name(std::move(name)), Code(std::move(code)), Listed(listed), Smoothable(smoothable), Category(category) {
-  const std::wstring suffix = platform::LoadString(IDS_SENSOR_SUFFIX);
+  const std::wstring suffix = platform::LoadString(kStringSensorSuffix);
   const std::size_t cut = suffix.empty() ? std::wstring::npos : Name.find(suffix);
   ShortName = Name.substr(0, cut);
 }

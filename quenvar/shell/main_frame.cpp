@@ -25,39 +25,27 @@
 #include "platform/ui/image.h"
 #include "platform/ui/message_box.h"
 #include "quenvar/acquisition/collection_engine.h"
-#include "quenvar/acquisition/dialogs/collect_upgrade_dlg.h"
-#include "quenvar/acquisition/dialogs/connect_collector_dlg.h"
 #include "quenvar/acquisition/sensor_data_source.h"
+#include "quenvar/acquisition/ui/collect_upgrade_dlg.h"
+#include "quenvar/acquisition/ui/connect_collector_dlg.h"
+#include "quenvar/experiments/ui/fixed_view.h"
 #include "quenvar/model/data/var_set.h"
 #include "quenvar/model/page/shared_fonts.h"
-#include "quenvar/model_ui/shared_font.h"
+#include "quenvar/model/ui/shared_font.h"
 #include "quenvar/panes/command_ids.h"
-#include "quenvar/shell/fixed_view.h"
 #include "quenvar/shell/recent_files.h"
 #include "quenvar/shell/ruva_app.h"
 #include "quenvar/shell/ruva_doc.h"
 #include "quenvar/shell/ruva_option_dlg.h"
 #include "quenvar/shell/ruva_view.h"
 #include "quenvar/shell/splash_about.h"
+#include "quenvar/string_ids.h"
 
 using namespace platform;
 
 namespace {
 
 constexpr unsigned IDR_MAINFRAME = 128;
-constexpr unsigned IDS_APP_TITLE = 57344;
-constexpr unsigned IDS_STANDARD_TOOLBAR = 230;
-constexpr unsigned IDS_CANNOT_START = 231;
-constexpr unsigned IDS_SPECIAL_EXPERIMENT = 232;
-constexpr unsigned IDS_NO_HELP = 8082;
-constexpr unsigned IDS_MENU_BAR = 229;
-constexpr unsigned IDS_CUSTOMIZE_COMMANDS = 8601;
-constexpr unsigned IDS_CUSTOMIZE_OPTIONS = 8602;
-constexpr unsigned IDS_ALL_COMMANDS = 8620;
-constexpr unsigned IDS_BUILT_IN_MENUS = 8621;
-constexpr unsigned IDS_NEW_MENU = 8622;
-constexpr unsigned IDS_SEPARATOR = 8623;
-constexpr unsigned IDS_RESET_COMMAND_BARS = 8624;
 constexpr int IDD_CUSTOMIZE = 900;
 
 constexpr TimerId kListenTimer = 1;   // 100 ms once: listen to the experiment
@@ -192,7 +180,7 @@ void CMainFrame::CreateBars() {
   // Chinese is offered in the tablet layout only, where it is stored to come back as Vietnamese.
   if (!TabletLayout()) catalog.hidden.insert(ID_LANGUAGE_CHINESE);
   defaultBars_.menuBar = menu;
-  CommandBar tools{kStandardToolBar, LoadString(IDS_STANDARD_TOOLBAR), {}};
+  CommandBar tools{kStandardToolBar, LoadString(kStringStandardToolbar), {}};
   for (unsigned id : kToolBar) {
     MenuItem button = catalog.Item(id);
     button.separator = id == 0;
@@ -220,9 +208,9 @@ void CMainFrame::OnCommandBarsBuilt() {
 }
 
 void CMainFrame::Customize() {
-  const CommandBarSheetTexts texts{IDS_CUSTOMIZE_COMMANDS, IDS_CUSTOMIZE_OPTIONS, IDS_ALL_COMMANDS,
-                                   IDS_BUILT_IN_MENUS,     IDS_NEW_MENU,          IDS_MENU_BAR,
-                                   IDS_SEPARATOR,          IDS_RESET_COMMAND_BARS};
+  const CommandBarSheetTexts texts{kStringCustomizeCommands, kStringCustomizeOptions, kStringAllCommands,
+                                   kStringBuiltInMenus,      kStringNewMenu,          kStringMenuBar,
+                                   kStringSeparator,         kStringResetCommandBars};
   CommandBarSheet sheet(IDD_CUSTOMIZE, this, Catalog(), CommandBars(), defaultBars_, texts,
                         [this](const CommandBarLayout& layout) { ApplyCommandBars(layout); });
   sheet.DoModal();
@@ -299,14 +287,14 @@ void CMainFrame::BindCommands() {
   OnCommand(ID_CUSTOMIZE, [this] { Customize(); });
   OnCommand(ID_HELP_CONTENTS, [] {
     const std::string page = HelpPage();
-    if (page.empty() || !OpenWithDesktop(page)) AfxMessageBox(IDS_NO_HELP, MB_OK | MB_ICONEXCLAMATION);
+    if (page.empty() || !OpenWithDesktop(page)) AfxMessageBox(kStringNoHelp, MB_OK | MB_ICONEXCLAMATION);
   });
 }
 
 void CMainFrame::OnStartCollection() {
   if (doc_->CollectState == 0) {
     const std::wstring refused = doc_->StartCollection();
-    if (!refused.empty()) AfxMessageBox(LoadString(IDS_CANNOT_START) + refused, MB_OK | MB_ICONEXCLAMATION);
+    if (!refused.empty()) AfxMessageBox(LoadString(kStringCannotStart) + refused, MB_OK | MB_ICONEXCLAMATION);
   } else if (doc_->CollectState == 1) {
     doc_->StopCollection();
   }
@@ -341,7 +329,7 @@ std::wstring CMainFrame::SpecialTitle() const {
         name = column->VarObjectName;
         break;
       }
-  return name + LoadString(IDS_SPECIAL_EXPERIMENT) + L" - " + LoadString(IDS_APP_TITLE);
+  return name + LoadString(kStringSpecialExperiment) + L" - " + LoadString(kStringAppTitle);
 }
 
 void CMainFrame::OnUpdateFrameTitle() {
@@ -349,7 +337,7 @@ void CMainFrame::OnUpdateFrameTitle() {
     SetWindowText(SpecialTitle());
     return;
   }
-  const std::wstring program = LoadString(IDS_APP_TITLE);
+  const std::wstring program = LoadString(kStringAppTitle);
   SetWindowText(doc_->GetTitle().empty() ? program : doc_->GetTitle() + L" - " + program);
 }
 

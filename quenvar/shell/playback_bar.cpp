@@ -13,18 +13,14 @@
 #include "quenvar/model/data/var_set.h"
 #include "quenvar/model/formula/formula_column.h"
 #include "quenvar/model/text/text_conversion.h"
-#include "quenvar/model_ui/theme.h"
+#include "quenvar/model/ui/theme.h"
+#include "quenvar/string_ids.h"
 
 using namespace platform;
 
 namespace {
 
 constexpr TimerId kStepTimer = 1;
-constexpr unsigned IDS_CANNOT_REPLAY = 233;
-constexpr unsigned IDS_NO_COLUMN = 234;
-constexpr unsigned IDS_NO_DATA = 235;
-constexpr unsigned IDS_GO = 236;
-constexpr unsigned IDS_STOP = 237;
 constexpr int kNormalSpeedStep = 12;
 constexpr int kCloseMargin = 6;
 
@@ -136,15 +132,15 @@ void CPlaybackBar::Start() {
     for (const TVarColumn* column : set->VarColumns)
       if (column->ID == kTimeColumnId) time = column;
   if (!time && !set->VarColumns.empty()) time = set->VarColumns.front();
-  const std::wstring named = LoadString(IDS_CANNOT_REPLAY) + L"\"" + set->VarObjectName + L"\"";
+  const std::wstring named = LoadString(kStringCannotReplay) + L"\"" + set->VarObjectName + L"\"";
   if (!time) {
-    AfxMessageBox(named + LoadString(IDS_NO_COLUMN), MB_OK | MB_ICONEXCLAMATION);
+    AfxMessageBox(named + LoadString(kStringReplayNoColumn), MB_OK | MB_ICONEXCLAMATION);
     return;
   }
   setId_ = set->ID;
   timeColumnId_ = time->ID;
   if (TimeRows() == 0) {
-    AfxMessageBox(named + LoadString(IDS_NO_DATA), MB_OK | MB_ICONEXCLAMATION);
+    AfxMessageBox(named + LoadString(kStringReplayNoData), MB_OK | MB_ICONEXCLAMATION);
     return;
   }
 
@@ -158,7 +154,7 @@ void CPlaybackBar::Start() {
   set_.Listen(GetSafeHwnd(), ReplayedSet());
   doc_->SetCollectState(2);
   SetTimer(GetSafeHwnd(), kStepTimer, kStepMs);
-  SetDlgItemText(GetSafeHwnd(), IDC_GO, LoadString(IDS_STOP));
+  SetDlgItemText(GetSafeHwnd(), IDC_GO, LoadString(kStringStop));
   ShowRow(0);
 }
 
@@ -210,7 +206,7 @@ void CPlaybackBar::Stop() {
       for (TVarColumn* column : set->VarColumns) column->ReplayLimit = -1;
     doc_->RefreshPanes(0, 0, 2);
   }
-  if (GetDlgItem(IDC_GO)) SetDlgItemText(GetSafeHwnd(), IDC_GO, LoadString(IDS_GO));
+  if (GetDlgItem(IDC_GO)) SetDlgItemText(GetSafeHwnd(), IDC_GO, LoadString(kStringGo));
 }
 
 bool CPlaybackBar::OnCommand(int id, unsigned code) {

@@ -9,9 +9,9 @@
 #include "quenvar/acquisition/collection_engine.h"
 #include "quenvar/acquisition/collector.h"
 #include "quenvar/acquisition/collector_discovery.h"
-#include "quenvar/acquisition/dialogs/calibration_dlg.h"
-#include "quenvar/acquisition/dialogs/sensor_status_bar.h"
 #include "quenvar/acquisition/sensor_table.h"
+#include "quenvar/acquisition/ui/calibration_dlg.h"
+#include "quenvar/acquisition/ui/sensor_status_bar.h"
 #include "quenvar/model/data/var_column.h"
 #include "quenvar/model/page/dial_pane.h"
 #include "quenvar/model/page/pane_view.h"
@@ -25,6 +25,7 @@
 #include "quenvar/shell/report_dialog.h"
 #include "quenvar/shell/ruva_option_dlg.h"
 #include "quenvar/shell/splash_about.h"
+#include "quenvar/string_ids.h"
 
 using namespace platform;
 
@@ -32,7 +33,6 @@ namespace {
 
 constexpr TimerId kStartTimer = 1;
 constexpr int kStartDelayMs = 500;
-constexpr unsigned IDS_MAY_NOT_OPEN_COLLECTORS = 8011;
 const wchar_t kReplayBarOpen[] = L"view_playback_bar";  // in section UI
 
 // Which pane a pane command goes to, whether it waits for an idle document, and whether it is
@@ -379,7 +379,7 @@ LResult CRuvaView::WindowProc(unsigned message, WParam wParam, LParam lParam) {
       }
       return 0;
     case WM_COLLECTOR_DRIVER_MISSING:
-      AfxMessageBox(LoadStringWith(IDS_MAY_NOT_OPEN_COLLECTORS, FromUtf8(SerialDeviceGroup())),
+      AfxMessageBox(LoadStringWith(kStringMayNotOpenCollectors, FromUtf8(SerialDeviceGroup())),
                     MB_OK | MB_ICONINFORMATION);
       return 0;
     case WM_BROADCAST:

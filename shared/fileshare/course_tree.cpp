@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "platform/core/narrow_text.h"
 #include "platform/core/unique_fd.h"
 #include "shared/fileshare/file_find.h"
 #include "shared/fileshare/fileshare_text.h"

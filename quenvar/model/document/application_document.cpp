@@ -11,19 +11,11 @@
 #include "quenvar/model/formula/formula_column.h"
 #include "quenvar/model/page/pane_view.h"
 #include "quenvar/model/text/default_names.h"
+#include "quenvar/string_ids.h"
 
 CRuvaDocBase* g_pCurrentDoc = nullptr;
 
 namespace {
-
-constexpr unsigned kStringTooManyColumns = 221;
-constexpr unsigned kStringColumn = 217;
-constexpr unsigned kStringDataSet = 218;
-constexpr unsigned kStringNoSetWhileBusy = 219;
-constexpr unsigned kStringTooManySets = 220;
-constexpr unsigned kStringMonths = 326;
-constexpr unsigned kStringWeekdays = 327;
-constexpr unsigned kStringLiquids = 328;
 
 // A refusal must never read as success, even with a string table that lacks the text.
 std::wstring StringOr(unsigned id, const wchar_t* english) {

@@ -15,7 +15,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/window_helpers.h"
 #include "quenvar/model/text/text_conversion.h"
-#include "quenvar/model_ui/shared_font.h"
+#include "quenvar/model/ui/shared_font.h"
 #include "quenvar/panes/graph_box_dialog.h"
 #include "tests/support/test_support.h"
 

@@ -15,7 +15,7 @@
 #include "platform/core/timers.h"
 #include "platform/ui/display.h"
 #include "platform/ui/image.h"
-#include "quenvar/acquisition/dialogs/sensor_status_bar.h"
+#include "quenvar/acquisition/ui/sensor_status_bar.h"
 #include "quenvar/model/data/var_set.h"
 #include "quenvar/panes/command_ids.h"
 #include "quenvar/panes/page_window.h"
