@@ -306,6 +306,7 @@ TEST_F(GraphPaneTest, ALiveGraphWithTwoColumnsAndAGapRenders) {
   QImage picture;
   ASSERT_TRUE(pane->RenderToBitmap(&picture));
   EXPECT_TRUE(SaveImageFile(picture, pane_test::ShotFolder() + "/graph_live.png"));
+  testing_support::ExpectTextsFit(pane->Widget(), "graph_live_window");
   const QImage shown = pane->Widget()->grab().toImage();
   EXPECT_TRUE(SaveImageFile(shown, pane_test::ShotFolder() + "/graph_live_window.png"));
   // The gap: where light has no value, nothing of its colour on its level.

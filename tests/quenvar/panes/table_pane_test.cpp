@@ -145,6 +145,7 @@ TEST_F(TablePaneTest, ATablePaneRendersWithItsTwoHeaderRows) {
   ASSERT_NE(window, nullptr);
   QImage shot;
   ASSERT_TRUE(CaptureWindow(&shot, page->GetSafeHwnd()));
+  testing_support::ExpectTextsFit(page->GetSafeHwnd(), "table_pane");
   EXPECT_TRUE(SaveImageFile(shot, pane_test::ShotFolder() + "/table_pane.png"));
 }
 

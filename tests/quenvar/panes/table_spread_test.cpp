@@ -523,6 +523,7 @@ TEST_F(TableSpreadTest, TheSheetRendersWithItsTwoHeaderRows) {
   Load();
   QImage shot;
   ASSERT_TRUE(CaptureWindow(&shot, owner->GetSafeHwnd()));
+  testing_support::ExpectTextsFit(owner->GetSafeHwnd(), "table_sheet");
   EXPECT_TRUE(SaveImageFile(shot, pane_test::ShotFolder() + "/table_sheet.png"));
 }
 

@@ -28,6 +28,7 @@
 #include "platform/ui/image.h"
 #include "quenvar/panes/command_ids.h"
 #include "tests/quenvar/shell/shell_fixture.h"
+#include "tests/support/text_fit.h"
 
 using namespace platform;
 
@@ -266,6 +267,7 @@ TEST_F(CustomizeTest, TheSheetRendersInEveryLanguageAndTheTabletLayout) {
           sheet->SelectBarItem({0, 5, 1});
         }
         testing_support::PumpEvents();
+        testing_support::ExpectTextsFit(sheet->Widget(), std::string("customize_") + page);
         const QImage shot = sheet->Widget()->grab().toImage();
         EXPECT_TRUE(
             SaveImageFile(shot, testing_support::ScreenshotFolder() + "/customize_" + page + "_" + c.name + ".png"));

@@ -20,6 +20,7 @@
 #include "shared/bitmap/image_button.h"
 #include "tests/quenvar/shell/shell_fixture.h"
 #include "tests/support/test_support.h"
+#include "tests/support/text_fit.h"
 
 using namespace platform;
 
@@ -210,6 +211,7 @@ TEST_F(PageBarTest, TheBarAndTheAddPageDialogRenderInEveryLanguageAndTheTabletLa
   for (int i = 0; i < 3; ++i) doc->AddPage(false, 0, 0, 1);
   doc->Document.SelectedViewIndex = 1;
   PublishChange(&doc->Document, BC_CURRENT_PAGE);
+  testing_support::ExpectTextsFit(bar->Widget(), "page_bar");
   QImage barShot = bar->Widget()->grab().toImage();
   EXPECT_TRUE(SaveImageFile(barShot, testing_support::ScreenshotFolder() + "/page_bar.png"));
   for (const shell_testing::RenderCase& c : shell_testing::RenderCases()) {
@@ -217,6 +219,7 @@ TEST_F(PageBarTest, TheBarAndTheAddPageDialogRenderInEveryLanguageAndTheTabletLa
     SetTabletLayout(c.tablet);
     dialoghook::OnNextModal([&c](Handle dialog) {
       QWidget* w = UiWindowFromHandle(dialog)->Widget();
+      testing_support::ExpectTextsFit(w, "add_page");
       EXPECT_TRUE(
           SaveImageFile(w->grab().toImage(), testing_support::ScreenshotFolder() + "/add_page_" + c.name + ".png"));
     });

@@ -22,6 +22,7 @@
 #include "quenvar/shell/playback_bar.h"
 #include "tests/quenvar/shell/shell_fixture.h"
 #include "tests/support/test_support.h"
+#include "tests/support/text_fit.h"
 
 using namespace platform;
 
@@ -254,6 +255,7 @@ TEST_F(PlaybackBarTest, TheBarRendersInEveryLanguageAndTheTabletLayout) {
     SetTabletLayout(c.tablet);
     view->OpenReplayBar();
     view->ReplayBar()->MoveWindow(Rect{0, 0, 968, view->ReplayBar()->BarHeight()});  // the smallest window
+    testing_support::ExpectTextsFit(view->ReplayBar()->Widget(), "replay_bar");
     const QImage shot = view->ReplayBar()->Widget()->grab().toImage();
     EXPECT_TRUE(SaveImageFile(shot, testing_support::ScreenshotFolder() + "/replay_bar_" + c.name + ".png"));
     view->CloseReplayBar();
