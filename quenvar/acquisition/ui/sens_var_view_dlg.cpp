@@ -23,25 +23,11 @@ namespace {
 
 constexpr int kIconTitleFont = 2;      // of the shared fonts
 constexpr int kBoldIconTitleFont = 3;  // of the shared fonts
-constexpr int kLastBarImage = 80;
 constexpr int kImages = 100;
 
-// The picture a sensor's entries show: its kind's.
-const char* PictureOf(const SensorType* type) {
-  if (!type) return "sensorlist/analog";
-  if (IsResistorKit(type->Id)) return "sensorlist/resistor";
-  switch (type->Category) {
-    case kCategoryDigital:
-      return "sensorlist/digital";
-    case kCategorySpecial:
-      return "sensorlist/special";
-    case kCategoryUltrasonic:
-      return "sensorlist/ultrasonic";
-    case kCategoryEvent:
-      return "sensorlist/event";
-    default:
-      return "sensorlist/analog";
-  }
+// The picture of a sensor id in the lists' pictures; none for an id below 1.
+int ImageOf(int sensorId) {
+  return sensorId >= 1 ? std::min(sensorId, kImages) - 1 : -1;
 }
 
 // "Trannet-CH2", "Missed ": where a sensor column reads from.
@@ -60,14 +46,8 @@ std::wstring SourceLine(const TVarColumn& column) {
 }  // namespace
 
 std::vector<QImage> SensorImages() {
-  std::map<std::string, QImage> loaded;
   std::vector<QImage> images;
-  for (int id = 1; id <= kImages; ++id) {
-    const std::string name = PictureOf(FindSensorType(id));
-    auto [it, made] = loaded.try_emplace(name);
-    if (made) it->second = LoadImageResource(name);
-    images.push_back(it->second);
-  }
+  for (int id = 1; id <= kImages; ++id) images.push_back(LoadImageResource("sensorlist/sensor_" + std::to_string(id)));
   return images;
 }
 
@@ -96,8 +76,8 @@ bool CSensVarViewXDlg::OnInitDialog() {
   for (std::size_t id = 1; id < sensors.size(); ++id) {
     const SensorType& type = sensors.at(id);
     if (!type.Listed) continue;
-    const int image = std::min<int>(static_cast<int>(id), kImages) - 1;
-    candidates->AddSensorItem(type.Code + L"\n" + type.Name, id, SharedFont(kIconTitleFont), image, false);
+    candidates->AddSensorItem(type.Code + L"\n" + type.Name, id, SharedFont(kIconTitleFont),
+                              ImageOf(static_cast<int>(id)), false);
   }
   candidates->SetCurSel(0);
   ResetListBoxLook(*candidates);
@@ -139,9 +119,8 @@ void CSensVarViewXDlg::FillSensorBar() {
                 L"\n";
       }
       text += column->VarObjectName + L"(" + column->ColumnUnits + L")";
-      const int image = std::min(column->ColumnSensorHWID, kLastBarImage) - 1;
-      bar->AddSensorItem(text, static_cast<std::uintptr_t>(column->ID), SharedFont(kBoldIconTitleFont), image,
-                         type && type->Ranges.size() > 1);
+      bar->AddSensorItem(text, static_cast<std::uintptr_t>(column->ID), SharedFont(kBoldIconTitleFont),
+                         ImageOf(column->ColumnSensorHWID), type && type->Ranges.size() > 1);
       auto& listening = listed_[column->ID];
       if (!listening) {
         listening = std::make_unique<ListeningWindow>();
@@ -161,8 +140,8 @@ void CSensVarViewXDlg::FillSensorBar() {
         std::wstring text = L"[实验器材]\n" + kit->Name;
         text += ohms ? L"\n设定阻值:" + std::to_wstring(ohms) + L"(" + kit->Ranges.front().Unit + L")"
                      : L"\n设定阻值:--未设定过";
-        bar->AddSensorItem(text, ResistorEntryData(c, input), SharedFont(kBoldIconTitleFont), kSensorResistorKit - 1,
-                           true);
+        bar->AddSensorItem(text, ResistorEntryData(c, input), SharedFont(kBoldIconTitleFont),
+                           ImageOf(kSensorResistorKit), true);
       }
     }
   }

@@ -264,6 +264,30 @@ TEST_F(MainFrameTest, PaneCommandsGoToTheActivePaneOfTheirKindAndPageCommandsToT
   EXPECT_EQ(copies, 2);
   doc->CollectState = CollectState::Idle;
 
+  // The guidance page hides the page, not its panes: they still take their commands.
+  frame->Execute(ID_SHOW_GUIDE_PAGE);
+  EXPECT_TRUE(frame->QueryState(ID_LINEAR_FIT).enabled);
+  frame->Execute(ID_LINEAR_FIT);
+  frame->Execute(ID_TABLE_COPY);
+  EXPECT_EQ(fits, 2);
+  EXPECT_EQ(copies, 3);
+  frame->Execute(ID_SHOW_PAGE1);
+
+  // On a page with a graph only, the commands of the other panes that are always offered stay
+  // enabled and do nothing; those that need their pane are disabled.
+  doc->AddPage(false, 0, 0, 1);
+  for (const auto& [id, enabled] : std::vector<std::pair<unsigned, bool>>{{ID_TABLE_OPTIONS, true},
+                                                                          {ID_EXPORT_EXCEL, true},
+                                                                          {ID_METER_OPTIONS, true},
+                                                                          {ID_TABLE_COPY, false},
+                                                                          {ID_TABLE_STATISTICS, false},
+                                                                          {ID_LINEAR_FIT, true}}) {
+    EXPECT_EQ(frame->QueryState(id).enabled, enabled) << id;
+  }
+  for (unsigned id : {ID_TABLE_OPTIONS, ID_EXPORT_EXCEL, ID_METER_OPTIONS}) frame->Execute(id);
+  EXPECT_TRUE(testing_support::TakeMessages().empty());
+  doc->DeletePage(1);
+
   frame->Execute(ID_INSERT_METER);
   EXPECT_EQ(doc->GetSelectedPaneView()->DialPanes.size(), 2u);
   EXPECT_EQ(view->GetCurrentPageWindow()->PaneWindows(OT_DIALPANE).size(), 2u);

@@ -46,7 +46,8 @@ class ShellTest : public ::testing::Test {
                                                                 {L"User", L"UserName"},
                                                                 {L"MainFrame", L"ShowState"},
                                                                 {L"MainFrame", L"NormalPosition"},
-                                                                {L"UI", L"ConnectDlgAutoShow"}})
+                                                                {L"UI", L"ConnectDlgAutoShow"},
+                                                                {L"CommandBars", L"Layout"}})
       platform::DeleteProfileKey(section, key);
     // A main frame's collection engine must not reach for the network collector's own address.
     platform::WriteProfileInt(L"Collector", L"connect_wifi", 0);
