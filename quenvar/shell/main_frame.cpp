@@ -257,30 +257,34 @@ void CMainFrame::BindCommands() {
   OnCommand(ID_START_COLLECTION, [this] { OnStartCollection(); });
   OnCommand(ID_STOP_COLLECTION, [this] { OnStartCollection(); });
   for (unsigned id : {ID_START_COLLECTION, ID_STOP_COLLECTION})
-    OnUpdateCommand(id, [this](CommandUI& ui) { ui.Enable(doc_->CollectState != 2 && doc_->HasTimeColumn()); });
+    OnUpdateCommand(id, [this](CommandUI& ui) {
+      ui.Enable(doc_->CollectState != CollectState::Replaying && doc_->HasTimeColumn());
+    });
   OnCommand(ID_RECORD_DATA, [] {
     if (ICollectionEngine* engine = CollectionEngine()) engine->KeepSample();
   });
   OnUpdateCommand(ID_RECORD_DATA, [this](CommandUI& ui) {
-    ui.Enable(doc_->CollectState == 1 && doc_->Document.CollectionOption.RecordMode == 1);
+    ui.Enable(doc_->CollectState == CollectState::Collecting && doc_->Document.CollectionOption.RecordMode == 1);
   });
   OnCommand(ID_CLONE_COLLECTED_DATA, [this] { doc_->CloneCollectedData(); });
   OnCommand(ID_CLEAR_COLLECTED_DATA, [this] { doc_->ClearCollectedData(); });
   for (unsigned id : {ID_CLONE_COLLECTED_DATA, ID_CLEAR_COLLECTED_DATA})
-    OnUpdateCommand(id, [this](CommandUI& ui) { ui.Enable(doc_->CollectState == 0 && doc_->HasCollectedData()); });
+    OnUpdateCommand(
+        id, [this](CommandUI& ui) { ui.Enable(doc_->CollectState == CollectState::Idle && doc_->HasCollectedData()); });
   OnCommand(ID_AUTO_DETECT_SENSORS, [this] {
     if (!doc_->m_bAutoDetect)
       if (ICollectionEngine* engine = CollectionEngine()) engine->RebuildSensorColumns();
     doc_->m_bAutoDetect = !doc_->m_bAutoDetect;
   });
   OnUpdateCommand(ID_AUTO_DETECT_SENSORS, [this](CommandUI& ui) {
-    ui.Enable(doc_->CollectState == 0);
+    ui.Enable(doc_->CollectState == CollectState::Idle);
     ui.SetCheck(doc_->m_bAutoDetect);
   });
   for (unsigned id : {ID_OPTIONS, ID_SET_UP_SENSORS, ID_DATA_COLLECTION, ID_DATA_BROWSER})
     OnCommand(id, [this, id] { CRuvaOptionXDlg::RunForCommand(id, this); });
   OnCommand(ID_CONNECT_COLLECTOR, [this] { CConnectCollectorDlg(CSensorDataSource::GetInstance(), this).DoModal(); });
-  OnUpdateCommand(ID_CONNECT_COLLECTOR, [this](CommandUI& ui) { ui.Enable(doc_->CollectState != 1); });
+  OnUpdateCommand(ID_CONNECT_COLLECTOR,
+                  [this](CommandUI& ui) { ui.Enable(doc_->CollectState != CollectState::Collecting); });
   OnCommand(ID_UPGRADE_COLLECTOR, [this] { CCollectUpgradeXDlg(CSensorDataSource::GetInstance(), this).DoModal(); });
   OnCommand(ID_APP_EXIT, [this] { PostMessage(GetSafeHwnd(), WM_CLOSE); });
   OnCommand(ID_APP_ABOUT, [this] { CSystemAboutXDlg(this).DoModal(); });
@@ -292,10 +296,10 @@ void CMainFrame::BindCommands() {
 }
 
 void CMainFrame::OnStartCollection() {
-  if (doc_->CollectState == 0) {
+  if (doc_->CollectState == CollectState::Idle) {
     const std::wstring refused = doc_->StartCollection();
     if (!refused.empty()) AfxMessageBox(LoadString(kStringCannotStart) + refused, MB_OK | MB_ICONEXCLAMATION);
-  } else if (doc_->CollectState == 1) {
+  } else if (doc_->CollectState == CollectState::Collecting) {
     doc_->StopCollection();
   }
 }
@@ -304,7 +308,7 @@ void CMainFrame::UpdateControlBars() {
   FrameWindow::UpdateControlBars();
   QAction* collect = ToolAction(ID_START_COLLECTION);
   if (!collect) return;
-  const unsigned shown = doc_->CollectState == 1 ? ID_STOP_COLLECTION : ID_START_COLLECTION;
+  const unsigned shown = doc_->CollectState == CollectState::Collecting ? ID_STOP_COLLECTION : ID_START_COLLECTION;
   if (collect->property("shownCommand").toUInt() == shown) return;
   collect->setProperty("shownCommand", shown);
   collect->setText(QString::fromStdWString(LoadString(shown)));

@@ -87,7 +87,8 @@ void CRuvaView::BindCommands() {
   OnCommand(ID_CALIBRATE, [this] { CalibrateOrZero(false); });
   OnCommand(ID_ZERO, [this] { CalibrateOrZero(true); });
   for (unsigned id : {ID_CALIBRATE, ID_ZERO})
-    OnUpdateCommand(id, [this](CommandUI& ui) { ui.Enable(doc_->CollectState == 0 && doc_->HasTimeColumn()); });
+    OnUpdateCommand(
+        id, [this](CommandUI& ui) { ui.Enable(doc_->CollectState == CollectState::Idle && doc_->HasTimeColumn()); });
 
   const struct {
     unsigned id;
@@ -128,7 +129,7 @@ void CRuvaView::BindCommands() {
   });
   for (unsigned id : {ID_GUIDE_EDIT, ID_GUIDE_IMPORT, ID_GUIDE_EXPORT, ID_GUIDE_COPY})
     OnUpdateCommand(id, [this](CommandUI& ui) {
-      ui.Enable(guidance_ && doc_->Document.SelectedGuidance && doc_->CollectState == 0);
+      ui.Enable(guidance_ && doc_->Document.SelectedGuidance && doc_->CollectState == CollectState::Idle);
     });
   OnCommand(ID_SHOW_GUIDE_PAGE, [this] {
     if (doc_->Document.SelectedGuidance) return;
@@ -149,7 +150,7 @@ void CRuvaView::BindCommands() {
     CRulerRichEditCtrlXDlg report(this, doc_->GetTitle(), GraphPictures());
     report.DoModal();
   });
-  OnUpdateCommand(ID_EXPORT_REPORT, [this](CommandUI& ui) { ui.Enable(doc_->CollectState == 0); });
+  OnUpdateCommand(ID_EXPORT_REPORT, [this](CommandUI& ui) { ui.Enable(doc_->CollectState == CollectState::Idle); });
   OnCommand(ID_REPLAY, [this] {
     if (replay_)
       CloseReplayBar();
@@ -157,7 +158,7 @@ void CRuvaView::BindCommands() {
       OpenReplayBar();
   });
   OnUpdateCommand(ID_REPLAY, [this](CommandUI& ui) {
-    ui.Enable(doc_->CollectState != 1);
+    ui.Enable(doc_->CollectState != CollectState::Collecting);
     ui.SetCheck(replay_ != nullptr);
   });
   OnUpdateCommand(ID_SHOW_GUIDE_PAGE, [this](CommandUI& ui) { ui.SetCheck(doc_->Document.SelectedGuidance); });
@@ -173,7 +174,7 @@ void CRuvaView::BindCommands() {
 void CRuvaView::BindPaneCommands() {
   for (const PaneCommand& command : kPaneCommands) {
     const auto pane = [this, command]() -> CPaneBase* {
-      if (command.idleOnly && doc_->CollectState != 0) return nullptr;
+      if (command.idleOnly && doc_->CollectState != CollectState::Idle) return nullptr;
       // The guidance page hides the current page, whose panes still take the commands.
       const CPaneView* page = GetCurrentPageWindow();
       if (!page) return nullptr;

@@ -269,7 +269,7 @@ void CSensorStatusBar::RefreshControls() {
 }
 
 void CSensorStatusBar::EnableLists() {
-  const bool idle = doc_->CollectState == 0;
+  const bool idle = doc_->CollectState == CollectState::Idle;
   for (int id : {IDC_RATE, IDC_DURATION}) Combo(id)->EnableWindow(idle);
 }
 

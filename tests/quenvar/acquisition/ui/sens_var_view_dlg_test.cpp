@@ -119,23 +119,23 @@ TEST_F(SensorPageTest, ChangesAreRefusedWhileDetectingOrCollecting) {
   AddSensor(kVoltage);
   struct Case {
     bool autoDetect;
-    int state;
+    CollectState state;
     std::wstring refusal;
     bool removeAll;  // enabled
   } const cases[] = {
-      {true, 0, L"Before you manually set up sensors, Uncheck the Auto Detect Sensors.", false},
-      {false, 1, L"Under the collection or replay mode, you can not set up sensors.", false},
-      {false, 2, L"Under the collection or replay mode, you can not set up sensors.", false},
-      {false, 0, L"", true},
+      {true, CollectState::Idle, L"Before you manually set up sensors, Uncheck the Auto Detect Sensors.", false},
+      {false, CollectState::Collecting, L"Under the collection or replay mode, you can not set up sensors.", false},
+      {false, CollectState::Replaying, L"Under the collection or replay mode, you can not set up sensors.", false},
+      {false, CollectState::Idle, L"", true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.state);
+    SCOPED_TRACE(static_cast<int>(c.state));
     doc->m_bAutoDetect = c.autoDetect;
     Open();
     doc->SetCollectState(c.state);
     EXPECT_EQ(Enabled(page.get(), Page::IDC_REMOVE_ALL), c.removeAll);
     EXPECT_EQ(page->Item<ButtonControl>(Page::IDC_AUTO_DETECT)->GetCheck() == BST_CHECKED, c.autoDetect);
-    EXPECT_EQ(Enabled(page.get(), Page::IDC_AUTO_DETECT), c.state == 0);
+    EXPECT_EQ(Enabled(page.get(), Page::IDC_AUTO_DETECT), c.state == CollectState::Idle);
     page->SensorBar()->SetCurSel(0);
     const std::size_t before = SensorColumns().size();
     for (const int action : {kSensListAdd, kSensListRemove}) {
@@ -146,7 +146,7 @@ TEST_F(SensorPageTest, ChangesAreRefusedWhileDetectingOrCollecting) {
     }
     EXPECT_EQ(SensorColumns().size(), before) << "refused, or added one and removed one";
     Messages();
-    doc->SetCollectState(0);
+    doc->SetCollectState(CollectState::Idle);
   }
   doc->m_bAutoDetect = false;
   Open();
@@ -243,11 +243,11 @@ TEST_F(SensorPageTest, TheRangeMenuAndTheOptionsReachTheDocument) {
   SendMessage(page->GetSafeHwnd(), WM_SENSLIST_OPTION, 2, 1);
   EXPECT_EQ(Options().EventGateScale, 1);
   // While collecting nothing changes.
-  doc->SetCollectState(1);
+  doc->SetCollectState(CollectState::Collecting);
   SendMessage(page->GetSafeHwnd(), WM_SENSLIST_OPTION, 0, 1);
   EXPECT_EQ(Messages(), std::vector<std::wstring>{L"Under the collection or replay mode, you can not change scales."});
   EXPECT_EQ(voltage->ColumnSensorScale, 2);
-  doc->SetCollectState(0);
+  doc->SetCollectState(CollectState::Idle);
 }
 
 // The cell constant dialog runs an event loop: a collector unplugged meanwhile may take the
