@@ -1,7 +1,8 @@
-# quenvar_library(<name> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
+# quenvar_library(<name> [UI] SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
 # One static library per source folder, warnings on, includes rooted at the repository.
+# UI: a library of windows, the only kind that may link the widget layer (QuenvarLayering.cmake).
 function(quenvar_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "UI" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   set(deps ${ARG_DEPS} ${ARG_PRIVATE_DEPS})
   list(FILTER deps INCLUDE REGEX "_resources$")
   if(deps)
@@ -11,6 +12,7 @@ function(quenvar_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${QUENVAR_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  set_target_properties(${name} PROPERTIES QUENVAR_UI ${ARG_UI})
 endfunction()
 
 # quenvar_test(<name> SOURCES ... DEPS ... [GUI] [TIMED] [LABELS ...])
@@ -24,8 +26,10 @@ function(quenvar_test name)
   target_compile_options(${name} PRIVATE ${QUENVAR_WARNINGS})
   if(ARG_GUI)
     target_link_libraries(${name} PRIVATE test_main_gui ${ARG_DEPS})
+    set_target_properties(${name} PROPERTIES QUENVAR_TEST gui)
   else()
     target_link_libraries(${name} PRIVATE test_main_core ${ARG_DEPS})
+    set_target_properties(${name} PROPERTIES QUENVAR_TEST core)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QUENVAR_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen")
@@ -45,4 +49,32 @@ function(quenvar_test name)
     file(WRITE "${script}" "foreach(test IN LISTS ${name}_TESTS)\n  set_tests_properties(\"\${test}\" PROPERTIES${props})\nendforeach()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
   endif()
+endfunction()
+
+# quenvar_string_ids(<name> HEADER <header> TABLES <table>...)
+# A committed header of named string ids as a header-only library: code that includes the header
+# links <name>, which needs no resources. Before anything that links it compiles, the build checks
+# the header against the English tables given (cmake/check_string_ids.cmake) and stops with the
+# header's line of each id that has no text.
+function(quenvar_string_ids name)
+  cmake_parse_arguments(ARG "" "HEADER" "TABLES" ${ARGN})
+  get_filename_component(header ${ARG_HEADER} ABSOLUTE)
+  set(tables "")
+  foreach(table ${ARG_TABLES})
+    get_filename_component(table ${table} ABSOLUTE)
+    list(APPEND tables ${table})
+  endforeach()
+  string(REPLACE ";" "|" joined "${tables}")
+  file(RELATIVE_PATH shown ${PROJECT_SOURCE_DIR} ${header})
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${name}.checked)
+  set(script ${PROJECT_SOURCE_DIR}/cmake/check_string_ids.cmake)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DHEADER=${header} -DTABLES=${joined} -DSTAMP=${stamp} -P ${script}
+    DEPENDS ${header} ${tables} ${script}
+    COMMENT "Checking ${shown} against its string tables"
+    VERBATIM)
+  add_custom_target(${name}_check DEPENDS ${stamp})
+  add_library(${name} INTERFACE ${header})
+  target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+  add_dependencies(${name} ${name}_check)
 endfunction()

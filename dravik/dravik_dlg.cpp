@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "dravik/string_ids.h"
 #include "platform/core/number_format.h"
 #include "platform/core/profile.h"
 #include "platform/core/string_table.h"
@@ -16,26 +17,6 @@
 #include "shared/language/language_dlg.h"
 
 namespace {
-
-enum : unsigned {
-  IDS_CONSTANT_VOLTAGE = 200,
-  IDS_CONSTANT_CURRENT = 201,
-  IDS_SWITCH_TO = 202,
-  IDS_OUTPUT_VOLTAGE = 203,
-  IDS_LIMITED_CURRENT = 204,
-  IDS_FROM_VOLTS = 205,
-  IDS_TO_VOLTS = 206,
-  IDS_FROM_MILLIAMPS = 207,
-  IDS_TO_MILLIAMPS = 208,
-  IDS_CONNECTED = 210,
-  IDS_NONE = 211,
-  IDS_NO_DEVICE = 212,
-  IDS_STOP = 213,
-  IDS_GO = 214,
-  IDS_QUIT = 215,
-  IDS_NOT_ALLOWED = 312,
-  IDS_OUT_OF_RANGE = 313,
-};
 
 constexpr const wchar_t* kState = L"state";
 constexpr int kVolts = 20;           // the volts groups' range, one volt a scroll position
@@ -242,21 +223,21 @@ void CDravikDlg::UpdateModeLayout() {
   TValueGroup& g2 = groups_[2];
   int anchor = 0;
   if (constVoltage_ && staticOutput_) {
-    SetGroupRange(g0, IDS_OUTPUT_VOLTAGE, false);
-    SetGroupRange(g1, IDS_LIMITED_CURRENT, true);
+    SetGroupRange(g0, kStringOutputVoltage, false);
+    SetGroupRange(g1, kStringLimitedCurrent, true);
     anchor = kAnchorVoltageStatic;
   } else if (constVoltage_) {
-    SetGroupRange(g0, IDS_FROM_VOLTS, false);
-    SetGroupRange(g1, IDS_TO_VOLTS, false);
-    SetGroupRange(g2, IDS_LIMITED_CURRENT, true);
+    SetGroupRange(g0, kStringFromVolts, false);
+    SetGroupRange(g1, kStringToVolts, false);
+    SetGroupRange(g2, kStringLimitedCurrent, true);
     anchor = kAnchorVoltageDynamic;
   } else if (staticOutput_) {
     // The current the supply holds its output to: the current caption, not "Output Voltage".
-    SetGroupRange(g0, IDS_LIMITED_CURRENT, true);
+    SetGroupRange(g0, kStringLimitedCurrent, true);
     anchor = kAnchorCurrentStatic;
   } else {
-    SetGroupRange(g0, IDS_FROM_MILLIAMPS, true);
-    SetGroupRange(g1, IDS_TO_MILLIAMPS, true);
+    SetGroupRange(g0, kStringFromMilliamps, true);
+    SetGroupRange(g1, kStringToMilliamps, true);
     anchor = kAnchorCurrentDynamic;
   }
   ShowGroup(true, g0);
@@ -264,12 +245,12 @@ void CDravikDlg::UpdateModeLayout() {
   ShowGroup(constVoltage_ && !staticOutput_, g2);
   ShowRampControls(!staticOutput_);
 
-  const unsigned mode = constVoltage_ ? IDS_CONSTANT_VOLTAGE : IDS_CONSTANT_CURRENT;
-  const unsigned other = constVoltage_ ? IDS_CONSTANT_CURRENT : IDS_CONSTANT_VOLTAGE;
+  const unsigned mode = constVoltage_ ? kStringConstantVoltage : kStringConstantCurrent;
+  const unsigned other = constVoltage_ ? kStringConstantCurrent : kStringConstantVoltage;
   platform::SetDlgItemText(GetSafeHwnd(), IDC_MODE_GROUP, platform::LoadString(mode));
   // The button names the mode it switches to.
   platform::SetDlgItemText(GetSafeHwnd(), IDC_MODE_SWITCH,
-                           platform::LoadString(IDS_SWITCH_TO) + platform::LoadString(other));
+                           platform::LoadString(kStringSwitchTo) + platform::LoadString(other));
 
   // The group box ends at the anchor; the buttons below it and the window move by as much.
   platform::Control* box = GetDlgItem(IDC_MODE_GROUP);
@@ -306,7 +287,7 @@ void CDravikDlg::OnValueRefused(int group) {
   const TValueGroup& g = groups_[group];
   const std::wstring unit = g.unitLabel ? g.unitLabel->GetWindowText() : std::wstring();
   platform::MessageBox(GetSafeHwnd(),
-                       platform::FormatText(platform::LoadString(IDS_OUT_OF_RANGE), {g.minimum, g.maximum, unit}),
+                       platform::FormatText(platform::LoadString(kStringOutOfRange), {g.minimum, g.maximum, unit}),
                        std::wstring(), platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }
 
@@ -401,15 +382,15 @@ void CDravikDlg::UpdateConnectState() {
   const bool open = connection_.IsOpen();
   const bool running = ramp_.Running();
   platform::SetDlgItemText(self, IDC_PORT_NAME,
-                           open ? platform::FromUtf8(connection_.PortDevice()) : platform::LoadString(IDS_NONE));
-  platform::SetDlgItemText(self, IDC_CONNECTION, platform::LoadString(open ? IDS_CONNECTED : IDS_NO_DEVICE));
+                           open ? platform::FromUtf8(connection_.PortDevice()) : platform::LoadString(kStringNone));
+  platform::SetDlgItemText(self, IDC_CONNECTION, platform::LoadString(open ? kStringConnected : kStringNoDevice));
   for (int g = 0; g < 3; ++g) {
     const bool enable = open && (g == 2 || !running);
     for (int id : {kGroupIds[g].scrollBar, kGroupIds[g].edit, kGroupIds[g].ok})
       platform::EnableWindow(platform::GetDlgItem(self, id), enable);
   }
   platform::EnableWindow(platform::GetDlgItem(self, IDC_GO_STOP), open);
-  platform::SetDlgItemText(self, IDC_GO_STOP, platform::LoadString(running ? IDS_STOP : IDS_GO));
+  platform::SetDlgItemText(self, IDC_GO_STOP, platform::LoadString(running ? kStringStop : kStringGo));
   platform::EnableWindow(platform::GetDlgItem(self, IDC_STEPS), open && !running);
   platform::EnableWindow(platform::GetDlgItem(self, IDC_SECONDS), open && !running);
   platform::ShowWindow(platform::GetDlgItem(self, IDC_RAMP_LABEL), running ? platform::SW_SHOW : platform::SW_HIDE);
@@ -422,7 +403,7 @@ void CDravikDlg::ShowPermissionHint() {
   const platform::Handle hint = platform::GetDlgItem(GetSafeHwnd(), IDC_PERMISSION_HINT);
   if (show)
     platform::SetWindowText(hint,
-                            platform::FormatText(platform::LoadString(IDS_NOT_ALLOWED),
+                            platform::FormatText(platform::LoadString(kStringNotAllowed),
                                                  {platform::FromUtf8(denied.front()), OwningGroup(denied.front())}));
   platform::ShowWindow(hint, show ? platform::SW_SHOW : platform::SW_HIDE);
 }
@@ -463,7 +444,7 @@ void CDravikDlg::OnOK() {
 void CDravikDlg::OnCancel() {
   // Closed by the language dialog for the restart: the person has chosen already.
   if (platform::RestartRequested() ||
-      platform::MessageBox(GetSafeHwnd(), platform::LoadString(IDS_QUIT), std::wstring(),
+      platform::MessageBox(GetSafeHwnd(), platform::LoadString(kStringQuit), std::wstring(),
                            platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::IDYES)
     EndDialog(platform::IDCANCEL);
 }

@@ -5,13 +5,12 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "dravik/string_ids.h"
 #include "platform/core/number_format.h"
 #include "platform/core/string_table.h"
 #include "platform/core/timers.h"
 
 namespace {
-
-enum : unsigned { IDS_NO_OUTPUT = 209, IDS_POWER = 216 };
 
 constexpr unsigned kBaudRate = 115200;
 constexpr std::uint32_t kPortOptions = EN_THREAD | EN_OVERLAPPED | EN_RX_BUFFER | EN_TX_BUFFER;
@@ -20,7 +19,7 @@ constexpr std::size_t kReadPiece = 128;
 }  // namespace
 
 std::wstring PowerText(double volts, double milliamps) {
-  return platform::FormatText(platform::LoadString(IDS_POWER), {volts * milliamps / 1000});
+  return platform::FormatText(platform::LoadString(kStringPower), {volts * milliamps / 1000});
 }
 
 CSupplyConnection::CSupplyConnection(SupplyConnectionHost& host) : host_(host) {
@@ -168,7 +167,7 @@ void CSupplyConnection::OnPollTimer() {
   const bool currentChanged = current_ != 0;
   voltage_ = current_ = 0;
   if (voltageChanged || currentChanged)
-    host_.OnSupplyValues(voltageChanged, currentChanged, platform::LoadString(IDS_NO_OUTPUT));
+    host_.OnSupplyValues(voltageChanged, currentChanged, platform::LoadString(kStringNoOutput));
 }
 
 void CSupplyConnection::OnDeviceWatch() {

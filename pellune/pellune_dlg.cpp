@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "pellune/server_settings.h"
+#include "pellune/string_ids.h"
 #include "platform/core/paths.h"
 #include "platform/core/string_table.h"
 #include "platform/ui/image.h"
@@ -17,12 +18,6 @@
 using namespace platform;
 
 namespace {
-
-constexpr unsigned IDS_ABOUTBOX = 101;
-constexpr unsigned IDS_START_FAILED = 114;
-constexpr unsigned IDS_STOP_FAILED = 115;
-constexpr unsigned IDS_START = 116;
-constexpr unsigned IDS_STOP = 117;
 
 // The port as typed: digits alone (blanks around them allowed), else 0, which no check passes.
 int PortOfText(const std::wstring& text) {
@@ -91,7 +86,7 @@ void CPelluneDlg::UpdateControls() {
   for (int id : {IDC_NAME, IDC_PORT, IDC_LABEL, IDC_COMMENT, IDC_BROWSE}) {
     if (Control* c = GetDlgItem(id)) c->EnableWindow(stopped);
   }
-  SetDlgItemText(GetSafeHwnd(), IDC_START, LoadString(stopped ? IDS_START : IDS_STOP));
+  SetDlgItemText(GetSafeHwnd(), IDC_START, LoadString(stopped ? kStringStart : kStringStop));
 }
 
 void CPelluneDlg::OnBnClickedStart() {
@@ -99,7 +94,7 @@ void CPelluneDlg::OnBnClickedStart() {
     if (server_.Stop()) {
       UpdateControls();
     } else {
-      AfxMessageBox(IDS_STOP_FAILED, MB_OK | MB_ICONEXCLAMATION);
+      AfxMessageBox(kStringStopFailed, MB_OK | MB_ICONEXCLAMATION);
     }
     return;
   }
@@ -114,7 +109,7 @@ void CPelluneDlg::OnBnClickedStart() {
   TServerOptions options;
   options.bindAddress = ReadBindAddress();
   if (!server_.Start(description, UserDataFolder(), options)) {
-    AfxMessageBox(IDS_START_FAILED, MB_OK | MB_ICONEXCLAMATION);
+    AfxMessageBox(kStringStartFailed, MB_OK | MB_ICONEXCLAMATION);
     return;
   }
   SaveServerSettings();
@@ -155,7 +150,7 @@ bool CPelluneDlg::OnCommand(int id, unsigned code) {
 }
 
 void CPelluneDlg::OnContextMenu(LParam screenPoint) {
-  const std::wstring about = LoadString(IDS_ABOUTBOX);
+  const std::wstring about = LoadString(kStringAboutBox);
   if (about.empty()) return;
   MenuItem item;
   item.id = IDM_ABOUTBOX;

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "pellune/string_ids.h"
+#include "platform/core/narrow_text.h"
 #include "platform/core/paths.h"
 #include "platform/core/profile.h"
 #include "platform/core/string_table.h"
@@ -9,7 +11,6 @@
 
 namespace {
 
-constexpr unsigned IDS_DEFAULT_NAME = 108;
 const wchar_t kConfig[] = L"Config";
 
 bool Fits(const std::wstring& text, std::size_t limit) {
@@ -24,7 +25,7 @@ std::string ServerSettingsPath() {
 
 TServer DefaultServerSettings() {
   TServer settings;
-  settings.name = platform::LoadString(IDS_DEFAULT_NAME);
+  settings.name = platform::LoadString(kStringDefaultName);
   settings.ipaddr = L"*";
   settings.port = kMinServerPort;
   settings.label = Utf8ToWide(NewGuidText());
@@ -63,11 +64,11 @@ bool IsValidLabel(const std::wstring& label) {
 }
 
 unsigned CheckServerSettings(const TServer& settings) {
-  if (settings.name.empty()) return IDS_NAME_EMPTY;
-  if (settings.port < kMinServerPort || settings.port > kMaxServerPort) return IDS_PORT_INVALID;
-  if (settings.label.empty()) return IDS_LABEL_EMPTY;
-  if (!IsValidLabel(settings.label)) return IDS_LABEL_INVALID;
-  if (settings.rootpath.empty()) return IDS_ROOTPATH_EMPTY;
+  if (settings.name.empty()) return kStringNameEmpty;
+  if (settings.port < kMinServerPort || settings.port > kMaxServerPort) return kStringPortInvalid;
+  if (settings.label.empty()) return kStringLabelEmpty;
+  if (!IsValidLabel(settings.label)) return kStringLabelInvalid;
+  if (settings.rootpath.empty()) return kStringRootPathEmpty;
   return 0;
 }
 

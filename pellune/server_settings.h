@@ -16,15 +16,6 @@ inline constexpr std::size_t kMaxLabelLength = 64;
 inline constexpr std::size_t kMaxRootPathLength = 256;
 inline constexpr std::size_t kMaxCommentLength = 128;
 
-// The messages of the Start button for settings it cannot start with.
-enum : unsigned {
-  IDS_NAME_EMPTY = 109,
-  IDS_PORT_INVALID = 110,
-  IDS_LABEL_EMPTY = 111,
-  IDS_LABEL_INVALID = 112,
-  IDS_ROOTPATH_EMPTY = 113,
-};
-
 // serverfiles/serverinfo.kvo below the user's data folder.
 std::string ServerSettingsPath();
 // A first start's settings: the name string 108, the address "*", port 5000, a new GUID label and

@@ -12,6 +12,7 @@
 #include <future>
 #include <system_error>
 
+#include "platform/core/narrow_text.h"
 #include "platform/core/paths.h"
 #include "platform/core/timers.h"
 #include "platform/core/xml_form.h"
@@ -19,7 +20,6 @@
 #include "shared/fileshare/course_tree.h"
 #include "shared/fileshare/fileshare_msg.h"
 #include "shared/fileshare/fileshare_socket.h"
-#include "shared/fileshare/fileshare_text.h"
 #include "shared/fileshare/safe_name.h"
 #include "shared/fileshare/store_folder.h"
 

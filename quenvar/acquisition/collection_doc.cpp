@@ -4,25 +4,15 @@
 
 #include "platform/core/string_table.h"
 #include "quenvar/acquisition/collection_engine.h"
+#include "quenvar/acquisition/protocol/sensor_catalogue.h"
 #include "quenvar/acquisition/sampling_capability.h"
 #include "quenvar/acquisition/sensor_table.h"
 #include "quenvar/model/data/var_set.h"
+#include "quenvar/string_ids.h"
 
 using platform::LoadString;
 
 namespace {
-
-constexpr unsigned IDS_THIRD_GATE = 207;     // "No experiments require 3 Light Gate Sensor"
-constexpr unsigned IDS_PAIR_MODE = 208;      // "You can only choose the mode with one pair of sensors."
-constexpr unsigned IDS_SINGLE_MODE = 209;    // "You can only choose the mode with a single sensor."
-constexpr unsigned IDS_TIME_DIFF = 210;      // "Time Diff"
-constexpr unsigned IDS_SECONDS = 211;        // "s"
-constexpr unsigned IDS_NOT_MORE_THAN = 212;  // "Not more than "
-constexpr unsigned IDS_SENSORS = 213;        // " sensors."
-constexpr unsigned IDS_AND = 214;            // "and "
-constexpr unsigned IDS_NOT_TOGETHER = 215;   // "can not be selected together."
-constexpr unsigned IDS_TIME = 216;           // "Time"
-constexpr unsigned IDS_NEED_OF = 344;        // "Need of "
 
 CCollectionDoc* g_collectionDoc = nullptr;
 
@@ -85,10 +75,10 @@ std::wstring CCollectionDoc::ValidateSensorAdd(int sensorId) {
     if (range && RatesConflict(*range, added)) conflicting = other;
   }
   if (count >= kMaxSensorColumns)
-    return LoadString(IDS_NOT_MORE_THAN) + std::to_wstring(kMaxSensorColumns) + LoadString(IDS_SENSORS);
+    return LoadString(kStringNotMoreThan) + std::to_wstring(kMaxSensorColumns) + LoadString(kStringSensors);
   if (conflicting)
-    return Quoted(sensor->Name) + LoadString(IDS_AND) + Quoted(conflicting->Name) + LoadString(IDS_NOT_TOGETHER);
-  if (IsLightGateSensor(sensorId) && gates >= 2) return LoadString(IDS_THIRD_GATE);
+    return Quoted(sensor->Name) + LoadString(kStringAnd) + Quoted(conflicting->Name) + LoadString(kStringNotTogether);
+  if (IsLightGateSensor(sensorId) && gates >= 2) return LoadString(kStringThirdGate);
   return std::wstring();
 }
 
@@ -106,8 +96,8 @@ std::wstring CCollectionDoc::AddSensorVar(int sensorId, ObjectId& newId, int cha
     TVarColumn* time = NewVarColumn(FindObject(kTimeColumnId) ? 0 : kTimeColumnId, true);
     time->ColumnVarMode = CVM_TIME;
     time->ColumnUserEditable = 0;
-    time->VarObjectName = LoadString(IDS_TIME);
-    time->ColumnUnits = LoadString(IDS_SECONDS);
+    time->VarObjectName = LoadString(kStringTime);
+    time->ColumnUnits = LoadString(kStringSecondsUnit);
     time->ColumnMin = 0;
     time->columnMax = options.MaxDuration > 0 ? options.MaxDuration : 30;
     time->VarObjectPrecisionDecimal = DecimalPlaces(options.DeltaT);
@@ -185,8 +175,7 @@ std::wstring CCollectionDoc::SetSensorScale(ObjectId columnId, int scale) {
   PublishChange(column, code);
   if (!watch.Alive()) return std::wstring();
   // The waveform sensors' ranges change what the collection can do.
-  const int id = column->ColumnSensorHWID;
-  if (id == 9 || id == 17 || id == 26) UpdateCollectionOption();
+  if (IsWaveformSensor(column->ColumnSensorHWID)) UpdateCollectionOption();
   if (!watch.Alive()) return std::wstring();
   if (ICollectionEngine* engine = CollectionEngine()) engine->RebindColumn(column);
   return std::wstring();
@@ -197,9 +186,9 @@ std::wstring CCollectionDoc::SetGateScale(int mode) {
   for (const TVarColumn* column : SensorColumns())
     if (IsLightGateSensor(column->ColumnSensorHWID)) gates.push_back(column->ID);
   const std::size_t g = gates.size();
-  if (g >= 3) return LoadString(IDS_THIRD_GATE);
-  if (g == 2 && mode != 6 && mode != 7) return LoadString(IDS_PAIR_MODE);
-  if (g <= 1 && (mode < 0 || mode > 5)) return LoadString(IDS_SINGLE_MODE);
+  if (g >= 3) return LoadString(kStringThirdGate);
+  if (g == 2 && mode != 6 && mode != 7) return LoadString(kStringPairMode);
+  if (g <= 1 && (mode < 0 || mode > 5)) return LoadString(kStringSingleMode);
 
   TVarColumn* diff = FindTimeDiffColumn();
   if (mode != 5 && mode != 7) {
@@ -208,10 +197,10 @@ std::wstring CCollectionDoc::SetGateScale(int mode) {
     diff = NewVarColumn(0, false);
     diff->ColumnVarMode = CVM_GATE;
     diff->FixedVarType = 1;
-    std::wstring name = LoadString(IDS_TIME_DIFF);
+    std::wstring name = LoadString(kStringTimeDiff);
     UniqueColumnName(kDefaultVarSetId, 0, name);
     diff->VarObjectName = name;
-    diff->ColumnUnits = LoadString(IDS_SECONDS);
+    diff->ColumnUnits = LoadString(kStringSecondsUnit);
     diff->ColumnUserEditable = 0;
     diff->VarObjectPrecisionDecimal = 7;
     diff->ColumnMin = 0;
@@ -239,7 +228,7 @@ void CCollectionDoc::UpdateCollectionOption() {
 }
 
 bool CCollectionDoc::SetCollectionOption(const TCollectionOption& options) {
-  if (CollectState != 0) return false;
+  if (CollectState != CollectState::Idle) return false;
   if (!(options.DeltaT > 0) || !std::isfinite(options.DeltaT)) return false;
   TCollectionOption& held = Document.CollectionOption;
   const bool newRate = options.DeltaT != held.DeltaT;
@@ -263,13 +252,13 @@ std::wstring CCollectionDoc::StartCollection() {
   for (const TVarColumn* column : SensorColumns()) {
     if (column->ColumnSensorChannelNumber >= 0) continue;
     const SensorType* sensor = FindSensorType(column->ColumnSensorHWID);
-    missing += L"\t" + LoadString(IDS_NEED_OF) + (sensor ? sensor->Name : column->VarObjectName) + L"\n";
+    missing += L"\t" + LoadString(kStringNeedOf) + (sensor ? sensor->Name : column->VarObjectName) + L"\n";
   }
   ICollectionEngine* engine = CollectionEngine();
   if (engine) missing += engine->ListUnusedSensors();
   if (!missing.empty()) return missing;
 
-  SetCollectState(1);
+  SetCollectState(CollectState::Collecting);
   ClearCollectedData();
   m_bAutoDetect = false;
   RefreshPanes(0, kRefreshFromDocument, 1);
@@ -278,8 +267,8 @@ std::wstring CCollectionDoc::StartCollection() {
 }
 
 void CCollectionDoc::StopCollection() {
-  if (CollectState != 1) return;
-  SetCollectState(0);
+  if (CollectState != CollectState::Collecting) return;
+  SetCollectState(CollectState::Idle);
   if (ICollectionEngine* engine = CollectionEngine()) engine->StopSampling();
   RefreshPanes(0, kRefreshFromDocument, 2);
 }

@@ -4,10 +4,12 @@
 #include <cmath>
 
 #include "platform/core/string_table.h"
+#include "quenvar/acquisition/protocol/sensor_catalogue.h"
 #include "quenvar/model/data/var_column.h"
 #include "quenvar/model/data/var_set.h"
 #include "quenvar/model/object/document_services.h"
 #include "quenvar/model/text/text_conversion.h"
+#include "quenvar/string_ids.h"
 
 namespace {
 
@@ -15,24 +17,15 @@ constexpr int kDurationCount = static_cast<int>(kSamplingDurations.size());
 // A collection holds at most this many rows; no duration offered needs more at its rate.
 constexpr double kMostSamples = 25000;
 
-enum : unsigned {
-  kSamplesPerSecondText = 265,
-  kHoursText = 266,
-  kMinutesText = 267,
-  kSecondsText = 268,
-  kMillisecondsText = 269,
-  kNotLimitedText = 270,
-};
-
 std::wstring WithUnit(double value, unsigned unitText) {
   return DoubleToWide(value) + platform::LoadString(unitText);
 }
 
 std::wstring DurationText(double d) {
-  if (d >= 3600) return WithUnit(d / 3600, kHoursText);
-  if (d >= 60) return WithUnit(d / 60, kMinutesText);
-  if (d >= 1) return WithUnit(d, kSecondsText);
-  return WithUnit(d * 1000, kMillisecondsText);
+  if (d >= 3600) return WithUnit(d / 3600, kStringHours);
+  if (d >= 60) return WithUnit(d / 60, kStringMinutes);
+  if (d >= 1) return WithUnit(d, kStringSeconds);
+  return WithUnit(d * 1000, kStringMilliseconds);
 }
 
 }  // namespace
@@ -132,7 +125,7 @@ ListItems RateListItems(const SamplingCapability& cap, double rate) {
   const int last = std::min(cap.HighestRateIndex, static_cast<int>(kSamplingRates.size()) - 1);
   for (int i = std::max(cap.LowestRateIndex, 0); i <= last; ++i) {
     if (i == selected) list.Selection = static_cast<int>(list.Items.size());
-    list.Add(WithUnit(kSamplingRates[i], kSamplesPerSecondText), i);
+    list.Add(WithUnit(kSamplingRates[i], kStringSamplesPerSecond), i);
   }
   return list;
 }
@@ -151,6 +144,6 @@ ListItems DurationListItems(double duration, double rate) {
     list.Add(DurationText(kSamplingDurations[i]), i);
   }
   if (selected == -1) list.Selection = static_cast<int>(list.Items.size());
-  list.Add(platform::LoadString(kNotLimitedText), -1);
+  list.Add(platform::LoadString(kStringNotLimited), -1);
   return list;
 }

@@ -9,7 +9,8 @@
 #include "platform/ui/window_helpers.h"
 #include "quenvar/model/page/screen_metrics.h"
 #include "quenvar/model/text/text_conversion.h"
-#include "quenvar/model_ui/shared_font.h"
+#include "quenvar/model/ui/shared_font.h"
+#include "quenvar/string_ids.h"
 
 using platform::DC;
 using platform::Point;
@@ -18,19 +19,6 @@ using platform::Rect;
 namespace {
 
 constexpr int kAxisEditorId = 1230;
-
-// Hover hints over the data, the axis bands and the axis ends.
-enum : unsigned {
-  IDS_HINT_DATA = 161,
-  IDS_HINT_AXIS = 162,
-  IDS_HINT_X_MIN = 163,
-  IDS_HINT_X_MAX = 164,
-  IDS_HINT_Y_MIN = 165,
-  IDS_HINT_Y_MAX = 166,
-  IDS_VALUE_INVALID = 167,
-  IDS_VALUE_NOT_BELOW_MAX = 168,
-  IDS_VALUE_NOT_ABOVE_MIN = 169,
-};
 
 bool Known(double v) {
   return v != kNoValue;
@@ -341,14 +329,14 @@ int ChartOverlay::OnMouseMove(int shift, int x, int y) {
     default: {
       const int hit = HitTest(x, y);
       static const unsigned hints[] = {0,
-                                       IDS_HINT_DATA,
+                                       kStringHintData,
                                        0,
-                                       IDS_HINT_AXIS,
-                                       IDS_HINT_AXIS,
-                                       IDS_HINT_X_MIN,
-                                       IDS_HINT_X_MAX,
-                                       IDS_HINT_Y_MIN,
-                                       IDS_HINT_Y_MAX};
+                                       kStringHintAxis,
+                                       kStringHintAxis,
+                                       kStringHintXMin,
+                                       kStringHintXMax,
+                                       kStringHintYMin,
+                                       kStringHintYMax};
       if (hints[hit] != 0) hint_ = platform::LoadString(hints[hit]);
       if (hit == CHT_NONE) cursorX_ = cursorY_ = kNoValue;
       code = HoverCursor(shift, x, y);
@@ -487,7 +475,7 @@ void ChartOverlay::EndAxisEdit(bool commit) {
   if (!commit || code == 0) return;
   const double v = WideToDouble(text);
   if (!Known(v)) {
-    platform::AfxMessageBox(IDS_VALUE_INVALID);
+    platform::AfxMessageBox(kStringAxisValueInvalid);
     return;
   }
   const bool x = code <= CHT_X_MAX_END;
@@ -496,13 +484,13 @@ void ChartOverlay::EndAxisEdit(bool commit) {
   // The ends keep a tenth of a percent apart, and never cross (negative ends included).
   if (code == CHT_X_MIN_END || code == CHT_Y_MIN_END) {
     if (!(v < 0.999 * max && v < max)) {
-      platform::AfxMessageBox(IDS_VALUE_NOT_BELOW_MAX);
+      platform::AfxMessageBox(kStringAxisValueNotBelowMax);
       return;
     }
     newMin = v;
   } else {
     if (!(v > 1.001 * min && v > min)) {
-      platform::AfxMessageBox(IDS_VALUE_NOT_ABOVE_MIN);
+      platform::AfxMessageBox(kStringAxisValueNotAboveMin);
       return;
     }
     newMax = v;

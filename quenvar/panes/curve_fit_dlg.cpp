@@ -9,6 +9,7 @@
 #include "quenvar/model/fit/fitted_curve.h"
 #include "quenvar/model/text/text_conversion.h"
 #include "quenvar/panes/graph_pane_window.h"
+#include "quenvar/string_ids.h"
 
 using platform::BST_CHECKED;
 using platform::BST_UNCHECKED;
@@ -16,11 +17,6 @@ using platform::ButtonControl;
 using platform::ComboBoxControl;
 
 namespace {
-
-enum : unsigned {
-  IDS_NO_FIT_YET = 120,
-  IDS_BAD_EXPRESSION = 121,
-};
 
 constexpr int kDefaultEquation = kFitLinear;
 
@@ -111,7 +107,7 @@ void CCurveFittingXDlg::OnTryFit() {
 
 void CCurveFittingXDlg::OnModify() {
   if (fitIndex_ < 0) {
-    platform::AfxMessageBox(IDS_NO_FIT_YET);
+    platform::AfxMessageBox(kStringNoFitYet);
     return;
   }
   // The result reads "Y=<expression>"; a user who wiped the "Y=" still means the expression.
@@ -120,7 +116,7 @@ void CCurveFittingXDlg::OnModify() {
   text.erase(0, start == std::wstring::npos ? text.size() : start);
   if (text.compare(0, 2, L"Y=") == 0 || text.compare(0, 2, L"y=") == 0) text.erase(0, 2);
   if (text.empty() || !IsFitExpression(WideToAnsi(text))) {
-    platform::AfxMessageBox(IDS_BAD_EXPRESSION);
+    platform::AfxMessageBox(kStringBadFitExpression);
     return;
   }
   pane_->ReplaceFitEquation(fitIndex_, L"Y=" + text);

@@ -6,6 +6,7 @@
 #include "platform/ui/window_helpers.h"
 #include "quenvar/model/data/var_column.h"
 #include "quenvar/panes/var_columns_combo.h"
+#include "quenvar/string_ids.h"
 
 using platform::BST_CHECKED;
 using platform::BST_UNCHECKED;
@@ -13,12 +14,7 @@ using platform::ButtonControl;
 using platform::ComboBoxControl;
 using platform::EditControl;
 
-namespace {
-constexpr unsigned kStyleItems = 359;  // "Digital Meter;Dial"
-constexpr unsigned kSideItems = 360;   // "Over;Down"
-constexpr unsigned kInvalidValue = 122;
-constexpr unsigned kOutOfRange = 123;
-}  // namespace
+namespace {}  // namespace
 
 CDialPaneXDlg::CDialPaneXDlg(platform::MessageWindow* parent) : Dialog(IDD, parent) {
   UseControl(IDC_COLUMN, &CVarColumnsCombo::Make);
@@ -26,8 +22,8 @@ CDialPaneXDlg::CDialPaneXDlg(platform::MessageWindow* parent) : Dialog(IDD, pare
 }
 
 bool CDialPaneXDlg::OnInitDialog() {
-  platform::FillComboFromString(*Item<ComboBoxControl>(IDC_STYLE), kStyleItems);
-  platform::FillComboFromString(*Item<ComboBoxControl>(IDC_ALARM_SIDE), kSideItems);
+  platform::FillComboFromString(*Item<ComboBoxControl>(IDC_STYLE), kStringMeterStyleItems);
+  platform::FillComboFromString(*Item<ComboBoxControl>(IDC_ALARM_SIDE), kStringAlarmSideItems);
   if (platform::TabletLayout()) {
     for (int id : {IDC_COLUMN, IDC_STYLE, IDC_ALARM_SIDE})
       Item<ComboBoxControl>(id)->SetItemHeight(platform::ListItemHeight());
@@ -87,13 +83,13 @@ void CDialPaneXDlg::OnOK() {
   const double limit = WideToDouble(Item<EditControl>(IDC_ALARM_VALUE)->GetWindowText());
   if (enabled) {
     if (limit == kNoValue) {
-      RejectLimit(kInvalidValue);
+      RejectLimit(kStringLimitInvalid);
       return;
     }
     // The range of the column the meter will show: the one chosen now, not the one it showed.
     const TVarColumn* column = FindVarColumn(columnId);
     if (column && column->ColumnVarMode == CVM_SENSOR && (limit < column->ColumnMin || limit > column->columnMax)) {
-      RejectLimit(kOutOfRange);
+      RejectLimit(kStringLimitOutOfRange);
       return;
     }
   }

@@ -5,29 +5,13 @@
 #include "platform/ui/numeric_edit.h"
 #include "platform/ui/window_helpers.h"
 #include "quenvar/model/text/text_conversion.h"
-#include "quenvar/model_ui/shared_font.h"
+#include "quenvar/model/ui/shared_font.h"
+#include "quenvar/string_ids.h"
 
 using platform::BST_CHECKED;
 using platform::ButtonControl;
 using platform::ComboBoxControl;
 using platform::EditControl;
-
-namespace {
-
-enum : unsigned {
-  IDS_COORDINATE = 150,
-  IDS_FIT_OPTIONS = 152,
-  IDS_EXAMINE_OPTIONS = 153,
-  IDS_INTEGRAL_OPTIONS = 154,
-  IDS_STATISTICS_OPTIONS = 155,
-  IDS_ADD_CALLOUT = 156,
-  IDS_CALLOUT_OPTIONS = 157,
-  IDS_LEFT_ANCHOR = 158,
-  IDS_RIGHT_ANCHOR = 159,
-  IDS_POINT_ANCHOR = 160,
-};
-
-}  // namespace
 
 CGraphBoxXDlg::CGraphBoxXDlg(platform::MessageWindow* parent) : Dialog(IDD, parent) {
   UseControl(IDC_TEXT_COLOUR, &platform::CColourPicker::Make);
@@ -54,12 +38,12 @@ bool CGraphBoxXDlg::OnInitDialog() {
     content->EnableWindow(true);
     content->SetSel(0, -1);
     content->SetFocus();
-    SetWindowText(platform::LoadString(adding ? IDS_ADD_CALLOUT : IDS_CALLOUT_OPTIONS));
+    SetWindowText(platform::LoadString(adding ? kStringAddCallout : kStringCalloutOptions));
     return false;
   }
   content->EnableWindow(false);
-  const unsigned titles[] = {IDS_CALLOUT_OPTIONS, IDS_FIT_OPTIONS, IDS_EXAMINE_OPTIONS, IDS_STATISTICS_OPTIONS,
-                             IDS_INTEGRAL_OPTIONS};
+  const unsigned titles[] = {kStringCalloutOptions, kStringFitOptions, kStringExamineOptions, kStringStatisticsOptions,
+                             kStringIntegralOptions};
   if (box.Type >= 0 && box.Type <= GB_INTEGRAL) SetWindowText(platform::LoadString(titles[box.Type]));
   return true;
 }
@@ -71,10 +55,10 @@ void CGraphBoxXDlg::OnPoint() {
   auto* frame = Item<ComboBoxControl>(IDC_FRAME_POSITION);
   const int previous = frame->GetCurSel();
   frame->ResetContent();
-  frame->AddString(platform::LoadString(IDS_LEFT_ANCHOR));
-  frame->AddString(platform::LoadString(IDS_RIGHT_ANCHOR));
+  frame->AddString(platform::LoadString(kStringLeftAnchor));
+  frame->AddString(platform::LoadString(kStringRightAnchor));
   if ((box.Type == GB_CALLOUT && checked) || box.Type == GB_CURVE_FIT)
-    frame->AddString(platform::LoadString(IDS_POINT_ANCHOR));
+    frame->AddString(platform::LoadString(kStringPointAnchor));
   frame->SetCurSel(previous >= 0 && previous < frame->GetCount() ? previous : 0);
 }
 
@@ -83,7 +67,7 @@ void CGraphBoxXDlg::OnOK() {
     box.Text = Item<EditControl>(IDC_CONTENT)->GetWindowText();
     // Room for the coordinate line at its widest and the text, in the default 12-pixel font.
     const platform::Size size = platform::StringExtent(
-        SharedFont(0), platform::LoadString(IDS_COORDINATE) + L"(0000.0000, 0000.0000) \n" + box.Text);
+        SharedFont(0), platform::LoadString(kStringCoordinate) + L"(0000.0000, 0000.0000) \n" + box.Text);
     box.Rect.right = size.cx + 40;
     box.Rect.bottom = size.cy + 20;
     box.DrawDot = Item<ButtonControl>(IDC_POINT)->GetCheck() == BST_CHECKED;

@@ -11,16 +11,15 @@
 #include "quenvar/model/object/document_services.h"
 #include "quenvar/model/object/object_registry.h"
 #include "quenvar/model/text/text_conversion.h"
-#include "quenvar/model_ui/shared_font.h"
+#include "quenvar/model/ui/shared_font.h"
 #include "quenvar/panes/chart_overlay.h"
+#include "quenvar/string_ids.h"
 
 using platform::DC;
 using platform::Point;
 using platform::Rect;
 
 namespace {
-
-enum : unsigned { IDS_COORDINATE = 150, IDS_SLOPE = 151 };
 
 bool Known(double v) {
   return v != kNoValue;
@@ -118,7 +117,7 @@ void GraphBoxView::Layout() {
 std::wstring GraphBoxView::DisplayText() const {
   if (!box_) return {};
   if (box_->Type == GB_CALLOUT && box_->DrawDot)
-    return platform::LoadString(IDS_COORDINATE) + L"(" + FormatDoubleStr(box_->PosX, 4) + L", " +
+    return platform::LoadString(kStringCoordinate) + L"(" + FormatDoubleStr(box_->PosX, 4) + L", " +
            FormatDoubleStr(box_->PosY, 4) + L")\n" + box_->Text;
   return box_->Text;
 }
@@ -348,7 +347,7 @@ void GraphBoxView::ExamineAt(int row) {
     if (!box_->ShowTangent) continue;
     // An unknown slope reads as unknown, not as 0, and draws no segment.
     const double s = ColumnSlopeAt(xColumn, y, row);
-    text += platform::LoadString(IDS_SLOPE) + (Known(s) ? ShortestNumberTextW(s) : std::wstring(L"----"));
+    text += platform::LoadString(kStringSlope) + (Known(s) ? ShortestNumberTextW(s) : std::wstring(L"----"));
     if (!units(xColumn).empty() && !units(y).empty()) text += L" (" + units(y) + L"/" + units(xColumn) + L") ";
     const int curve = first + static_cast<int>(j);
     const double yr = y->GetValue(row);

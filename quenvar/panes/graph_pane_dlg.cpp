@@ -7,14 +7,11 @@
 #include "quenvar/model/object/object_registry.h"
 #include "quenvar/panes/var_columns_combo.h"
 #include "quenvar/panes/var_set_list_tree.h"
+#include "quenvar/string_ids.h"
 
 using platform::ComboBoxControl;
 
-namespace {
-constexpr unsigned kScalingItems = 356;    // "Autuscale;Autoscale From 0;Manual"
-constexpr unsigned kGraphTypeItems = 357;  // "Line chart;Bar chart;Pie chart;..."
-constexpr unsigned kPlotStyleItems = 358;  // "Line;Dots;Dotted Line"
-}  // namespace
+namespace {}  // namespace
 
 CGraphPaneXDlg::CGraphPaneXDlg(platform::MessageWindow* parent) : Dialog(IDD, parent) {
   UseControl(IDC_X_COLUMN, &CVarColumnsCombo::Make);
@@ -22,9 +19,9 @@ CGraphPaneXDlg::CGraphPaneXDlg(platform::MessageWindow* parent) : Dialog(IDD, pa
 }
 
 bool CGraphPaneXDlg::OnInitDialog() {
-  platform::FillComboFromString(*Item<ComboBoxControl>(IDC_SCALING), kScalingItems);
-  platform::FillComboFromString(*Item<ComboBoxControl>(IDC_GRAPH_TYPE), kGraphTypeItems);
-  platform::FillComboFromString(*Item<ComboBoxControl>(IDC_PLOT_STYLE), kPlotStyleItems);
+  platform::FillComboFromString(*Item<ComboBoxControl>(IDC_SCALING), kStringScalingItems);
+  platform::FillComboFromString(*Item<ComboBoxControl>(IDC_GRAPH_TYPE), kStringGraphTypeItems);
+  platform::FillComboFromString(*Item<ComboBoxControl>(IDC_PLOT_STYLE), kStringPlotStyleItems);
   UpdateControls();
   if (platform::TabletLayout()) {
     for (int id : {IDC_X_COLUMN, IDC_SCALING, IDC_GRAPH_TYPE, IDC_PLOT_STYLE})

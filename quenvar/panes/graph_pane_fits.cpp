@@ -11,16 +11,7 @@
 #include "quenvar/panes/curve_fit_dlg.h"
 #include "quenvar/panes/graph_pane_window.h"
 #include "quenvar/panes/graph_tools.h"
-
-namespace {
-
-enum : unsigned {
-  IDS_NO_CURVES_FIT = 170,
-  IDS_NO_DATA_FIT = 171,
-  IDS_NO_MORE_FITS = 180,
-};
-
-}  // namespace
+#include "quenvar/string_ids.h"
 
 bool CGraphPane::HasCurves() const {
   return copy_.PlotXColumnID != 0 && !copy_.PlotYColumnIDs.empty();
@@ -28,7 +19,7 @@ bool CGraphPane::HasCurves() const {
 
 void CGraphPane::OnLinearFit() {
   if (!HasCurves()) {
-    platform::AfxMessageBox(IDS_NO_CURVES_FIT);
+    platform::AfxMessageBox(kStringNoCurvesToFit);
     return;
   }
   if (copy_.PlotYColumnIDs.size() > 1) {
@@ -43,7 +34,7 @@ void CGraphPane::OnLinearFit() {
 
 void CGraphPane::OnCurveFit() {
   if (!HasCurves()) {
-    platform::AfxMessageBox(IDS_NO_CURVES_FIT);
+    platform::AfxMessageBox(kStringNoCurvesToFit);
     return;
   }
   CCurveFittingXDlg dlg(this);
@@ -57,7 +48,7 @@ void CGraphPane::DoCurveFit(std::vector<double>& ys, int& index, int curve, int 
   if (curve < 0 || curve >= static_cast<int>(copy_.PlotYColumnIDs.size()) || !IsFittableEquation(type)) return;
   const TVarColumn* x = XColumn();
   if ((!given && !GetCurvePoints(xs, curve, ys)) || copy_.PlotXColumnID == 0) {
-    platform::AfxMessageBox(IDS_NO_DATA_FIT);
+    platform::AfxMessageBox(kStringNoDataToFit);
     return;
   }
   const TVarColumn* y = YColumn(curve);
@@ -100,7 +91,7 @@ void CGraphPane::DoCurveFit(std::vector<double>& ys, int& index, int curve, int 
   if (index < 0) {
     equation.clear();
     second.clear();
-    platform::AfxMessageBox(IDS_NO_MORE_FITS);
+    platform::AfxMessageBox(kStringNoMoreFits);
   }
 }
 

@@ -17,12 +17,13 @@
 #include "quenvar/model/object/document_services.h"
 #include "quenvar/model/page/shared_fonts.h"
 #include "quenvar/model/text/text_conversion.h"
-#include "quenvar/model_ui/shared_font.h"
+#include "quenvar/model/ui/shared_font.h"
 #include "quenvar/panes/command_ids.h"
 #include "quenvar/panes/graph_box_dialog.h"
 #include "quenvar/panes/graph_tools.h"
 #include "quenvar/panes/pane_host.h"
 #include "quenvar/panes/pane_messages.h"
+#include "quenvar/string_ids.h"
 
 using platform::ChartLayer;
 using platform::LResult;
@@ -31,17 +32,6 @@ using platform::Rect;
 
 namespace {
 
-enum : unsigned {
-  IDS_PICTURE_FILTER = 126,
-  IDS_COORDINATE = 150,
-  IDS_NO_CURVES_INTEGRAL = 181,
-  IDS_NO_DATA_INTEGRAL = 184,
-  IDS_NO_CURVES_STATISTICS = 185,
-  IDS_NO_DATA_STATISTICS = 193,
-  IDS_CALLOUT_TEXT = 194,
-  IDS_PICTURE_NOT_SAVED = 8310,
-};
-
 constexpr int kExamineReason = 4;
 constexpr int kCollectionStarted = 1;
 
@@ -49,8 +39,8 @@ bool Known(double v) {
   return v != kNoValue;
 }
 
-int CollectState() {
-  return g_pCurrentDoc ? g_pCurrentDoc->CollectState : 0;
+CollectState CurrentCollectState() {
+  return g_pCurrentDoc ? g_pCurrentDoc->CollectState : CollectState::Idle;
 }
 
 // "Name (units)", or nothing without a column.
@@ -372,7 +362,7 @@ void CGraphPane::OnBroadcast(const TBroadcastMsg& msg) {
           LoadCurveRows(static_cast<int>(i), msg.first, msg.count);
         }
     }
-    if (CollectState() == 0) chart_->SetHold(false);
+    if (CurrentCollectState() == CollectState::Idle) chart_->SetHold(false);
     return;
   }
   if (sender->Type == OT_VARCOLUMN) {
@@ -444,7 +434,7 @@ void CGraphPane::OnColumnChanged(const TBroadcastMsg& msg, const TVarColumn& col
     }
   }
   // While collecting or replaying the chart waits for the samples notice: one paint a pull.
-  if (CollectState() == 0) chart_->SetHold(false);
+  if (CurrentCollectState() == CollectState::Idle) chart_->SetHold(false);
 }
 
 void CGraphPane::OnAxesChanged(bool x, bool y) {
@@ -638,7 +628,7 @@ bool CGraphPane::GetCurvePoints(std::vector<double>& xs, int curve, std::vector<
 
 void CGraphPane::OnIntegral() {
   if (!HasCurves()) {
-    platform::AfxMessageBox(IDS_NO_CURVES_INTEGRAL);
+    platform::AfxMessageBox(kStringNoCurvesToIntegrate);
     return;
   }
   bool made = false;
@@ -655,12 +645,12 @@ void CGraphPane::OnIntegral() {
     AddGraphBox(-1, box);  // beyond the limit nothing is added, and nothing said
     made = true;
   }
-  if (!made) platform::AfxMessageBox(IDS_NO_DATA_INTEGRAL);
+  if (!made) platform::AfxMessageBox(kStringNoDataToIntegrate);
 }
 
 void CGraphPane::OnStatistics() {
   if (!HasCurves()) {
-    platform::AfxMessageBox(IDS_NO_CURVES_STATISTICS);
+    platform::AfxMessageBox(kStringNoCurvesForStatistics);
     return;
   }
   double lo, hi;
@@ -681,7 +671,7 @@ void CGraphPane::OnStatistics() {
     AddGraphBox(-1, box);
     made = true;
   }
-  if (!made) platform::AfxMessageBox(IDS_NO_DATA_STATISTICS);
+  if (!made) platform::AfxMessageBox(kStringNoDataForStatistics);
 }
 
 void CGraphPane::OnAddCallout() {
@@ -691,11 +681,11 @@ void CGraphPane::OnAddCallout() {
   box.AnchorDot = box.Selected = box.DrawDot = true;
   box.TextColor = 0;
   box.ShowTangent = false;
-  box.Text = platform::LoadString(IDS_CALLOUT_TEXT);
+  box.Text = platform::LoadString(kStringCalloutText);
   Point anchor;
   overlay_.GetPressPoint(&anchor, &box.PosX, &box.PosY);
   const platform::Size size = platform::StringExtent(
-      SharedFont(0), platform::LoadString(IDS_COORDINATE) + L"(0000.0000, 0000.0000)  \n" + box.Text + L"       ");
+      SharedFont(0), platform::LoadString(kStringCoordinate) + L"(0000.0000, 0000.0000)  \n" + box.Text + L"       ");
   const int w = size.cx + 40, h = size.cy + 20;
   const Rect client = GetClientRect();
   box.Rect = RectI{anchor.x + w < client.right ? 0 : -w, anchor.y - 3 * h < 0 ? 2 * h : -3 * h, w, h};
@@ -768,11 +758,11 @@ void CGraphPane::ExportPicture() {
   const std::wstring title = PaneHost() ? PaneHost()->DocumentTitle() : std::wstring();
   const std::wstring name = ProposedPictureName(title, chart_->Axis("y")->Title(), chart_->Axis("x")->Title());
   platform::FileDialog dialog(false, L"png", name, platform::OFN_OVERWRITEPROMPT | platform::OFN_HIDEREADONLY,
-                              platform::LoadString(IDS_PICTURE_FILTER), GetSafeHwnd());
+                              platform::LoadString(kStringPictureFilter), GetSafeHwnd());
   if (dialog.DoModal() != platform::IDOK) return;
   const std::wstring path = dialog.GetPathName();
   QImage picture;
   // A picture that could not be written is said so, never taken for saved.
   if (!RenderToBitmap(&picture) || !platform::SaveImageFile(picture, platform::ToUtf8(path), PictureFormatFor(path)))
-    platform::AfxMessageBox(IDS_PICTURE_NOT_SAVED, platform::MB_ICONEXCLAMATION);
+    platform::AfxMessageBox(kStringPictureNotSaved, platform::MB_ICONEXCLAMATION);
 }

@@ -10,23 +10,10 @@
 #include "quenvar/model/data/var_column.h"
 #include "quenvar/model/page/graph_pane.h"
 #include "quenvar/model/text/text_conversion.h"
-#include "quenvar/model_ui/shared_font.h"
+#include "quenvar/model/ui/shared_font.h"
+#include "quenvar/string_ids.h"
 
 namespace {
-
-enum : unsigned {
-  IDS_INTEGRAL_FOR = 182,
-  IDS_INTEGRAL = 183,
-  IDS_STATISTICS_FOR = 186,
-  IDS_MIN = 187,
-  IDS_AT = 188,
-  IDS_MAX = 189,
-  IDS_SUM = 190,
-  IDS_SAMPLES = 191,
-  IDS_AVERAGE = 192,
-  IDS_SLOPE_SAMPLE = 195,
-  IDS_SLOPE_UNKNOWN = 196,
-};
 
 std::wstring In(const TVarColumn* column, double v) {
   return FormatDoubleStr(v, column ? column->VarObjectPrecisionDecimal : -1);
@@ -47,8 +34,8 @@ int NextBoxOffset(const TGraphPane& pane) {
 }
 
 std::wstring IntegralBoxText(const TVarColumn& y, const TVarColumn* x, double area) {
-  std::wstring text = platform::LoadString(IDS_INTEGRAL_FOR) + y.GetQualifiedName() + L"\n" +
-                      platform::LoadString(IDS_INTEGRAL) + In(&y, area) + L" ";
+  std::wstring text = platform::LoadString(kStringIntegralFor) + y.GetQualifiedName() + L"\n" +
+                      platform::LoadString(kStringIntegral) + In(&y, area) + L" ";
   if (x && !x->ColumnUnits.empty() && !y.ColumnUnits.empty())
     text += L"(" + y.ColumnUnits + L"*" + x->ColumnUnits + L")";
   return text;
@@ -56,10 +43,11 @@ std::wstring IntegralBoxText(const TVarColumn& y, const TVarColumn* x, double ar
 
 std::wstring StatisticsBoxText(const TVarColumn& y, const TVarColumn* x, const CurveStatistics& s) {
   using platform::LoadString;
-  return LoadString(IDS_STATISTICS_FOR) + y.GetQualifiedName() + L"\n" + LoadString(IDS_MIN) + In(&y, s.min) +
-         LoadString(IDS_AT) + In(x, s.xAtMin) + L" " + LoadString(IDS_MAX) + In(&y, s.max) + LoadString(IDS_AT) +
-         In(x, s.xAtMax) + L"\n" + LoadString(IDS_SUM) + In(&y, s.sum) + L" " + LoadString(IDS_SAMPLES) +
-         std::to_wstring(s.count) + L" " + LoadString(IDS_AVERAGE) + In(&y, s.sum / s.count) + L" ";
+  return LoadString(kStringStatisticsFor) + y.GetQualifiedName() + L"\n" + LoadString(kStringMin) + In(&y, s.min) +
+         LoadString(kStringAt) + In(x, s.xAtMin) + L" " + LoadString(kStringMax) + In(&y, s.max) +
+         LoadString(kStringAt) + In(x, s.xAtMax) + L"\n" + LoadString(kStringSum) + In(&y, s.sum) + L" " +
+         LoadString(kStringSamples) + std::to_wstring(s.count) + L" " + LoadString(kStringAverage) +
+         In(&y, s.sum / s.count) + L" ";
 }
 
 ExamineTexts ExamineBoxTexts(const TVarColumn& x, const std::vector<const TVarColumn*>& ys, bool tangent) {
@@ -84,8 +72,8 @@ ExamineTexts ExamineBoxTexts(const TVarColumn& x, const std::vector<const TVarCo
     std::wstring slopeUnits;
     if (!x.ColumnUnits.empty() && !y->ColumnUnits.empty())
       slopeUnits = L" (" + y->ColumnUnits + L"/" + x.ColumnUnits + L") ";
-    t.shown += platform::LoadString(IDS_SLOPE_UNKNOWN) + slopeUnits;
-    t.measured += platform::LoadString(IDS_SLOPE_SAMPLE) + slopeUnits;
+    t.shown += platform::LoadString(kStringSlopeUnknown) + slopeUnits;
+    t.measured += platform::LoadString(kStringSlopeSample) + slopeUnits;
   }
   return t;
 }

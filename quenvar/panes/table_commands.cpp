@@ -12,15 +12,9 @@
 #include "quenvar/panes/pane_host.h"
 #include "quenvar/panes/table_dialogs.h"
 #include "quenvar/panes/table_spread.h"
+#include "quenvar/string_ids.h"
 
 namespace {
-constexpr unsigned kExportTitle = 254;   // "Export Data"
-constexpr unsigned kExportFilter = 255;  // the tab-delimited file types
-constexpr unsigned kCannotCreate = 202;
-constexpr unsigned kNothingToSort = 256;
-constexpr unsigned kLongSort = 257;
-constexpr unsigned kSortQuestion = 258;
-constexpr unsigned kNoValidData = 259;
 constexpr int kLongSortRows = 5000;
 }  // namespace
 
@@ -38,17 +32,17 @@ bool CTableSpread::WriteTabFile(const TTablePane& table, const std::string& path
 
 void CTableSpread::ExportData() {
   IPaneHost* host = PaneHost();
-  const std::wstring title = platform::LoadString(kExportTitle);
+  const std::wstring title = platform::LoadString(kStringExportTitle);
   platform::FileDialog dialog(false, L"xls", (host ? host->DocumentTitle() : std::wstring()) + L"-" + title,
                               platform::OFN_HIDEREADONLY | platform::OFN_OVERWRITEPROMPT,
-                              platform::LoadString(kExportFilter), GetSafeHwnd());
+                              platform::LoadString(kStringExportFilter), GetSafeHwnd());
   dialog.SetTitle(title);
   if (dialog.DoModal() != platform::IDOK) return;
   const auto* model = dynamic_cast<const TTablePane*>(FindObject(pane_.ID));
   // The whole text is written before the file replaces any other, so a failure (a full disk, a
   // folder one may not write) leaves nothing half-written and is said.
   if (!WriteTabFile(model ? *model : pane_, platform::ToUtf8(dialog.GetPathName())))
-    platform::AfxMessageBox(kCannotCreate);
+    platform::AfxMessageBox(kStringCannotCreate);
 }
 
 namespace {
@@ -110,14 +104,14 @@ void CTableSpread::Sort(bool ascending) {
   TVarSet* set = column && doc ? doc->FindVarSetOfColumn(column) : nullptr;
   if (!set) return;
   if (column->GetCellCount() == 0) {
-    platform::AfxMessageBox(kNothingToSort);
+    platform::AfxMessageBox(kStringNothingToSort);
     return;
   }
   if (column->GetCellCount() > kLongSortRows &&
-      platform::AfxMessageBox(kLongSort, platform::MB_YESNO | platform::MB_ICONQUESTION) != platform::IDYES)
+      platform::AfxMessageBox(kStringLongSort, platform::MB_YESNO | platform::MB_ICONQUESTION) != platform::IDYES)
     return;
   const std::wstring question =
-      platform::FormatText(platform::LoadString(kSortQuestion), {column->VarObjectName, set->VarObjectName});
+      platform::FormatText(platform::LoadString(kStringSortQuestion), {column->VarObjectName, set->VarObjectName});
   if (platform::AfxMessageBox(question, platform::MB_YESNO | platform::MB_ICONQUESTION) != platform::IDYES) return;
   column->SortVarSet(set, ascending);
   MarkDocumentModified();
@@ -132,7 +126,7 @@ void CTableSpread::ShowStatistics() {
     if (column && column->GetCellCount() > 0) dialog.columns.push_back(column->ID);
   }
   if (dialog.columns.empty()) {
-    platform::AfxMessageBox(kNoValidData);
+    platform::AfxMessageBox(kStringNoValidData);
     return;
   }
   dialog.firstRow = r1 - 1;

@@ -10,6 +10,7 @@
 #include "quenvar/model/data/var_column.h"
 #include "quenvar/model/data/var_set.h"
 #include "quenvar/model/object/document_services.h"
+#include "quenvar/string_ids.h"
 
 using platform::BST_CHECKED;
 using platform::BST_UNCHECKED;
@@ -132,17 +133,17 @@ void CTableCellsXDlg::OnOK() {
 // ---- Statistics ------------------------------------------------------------------------------
 
 namespace {
-constexpr unsigned kRangeText = 264;  // "(from %d to %d)"
 // Each value's static, Copy button, Add button and the text before it in the column.
 struct StatisticLine {
   int value, copy, add;
   unsigned prefix;
 };
 constexpr StatisticLine kLines[] = {
-    {CTableSTATXDlg::IDC_MAX, CTableSTATXDlg::IDC_COPY_MAX, CTableSTATXDlg::IDC_ADD_MAX, 260},
-    {CTableSTATXDlg::IDC_MIN, CTableSTATXDlg::IDC_COPY_MIN, CTableSTATXDlg::IDC_ADD_MIN, 261},
-    {CTableSTATXDlg::IDC_AVERAGE, CTableSTATXDlg::IDC_COPY_AVERAGE, CTableSTATXDlg::IDC_ADD_AVERAGE, 262},
-    {CTableSTATXDlg::IDC_SUM, CTableSTATXDlg::IDC_COPY_SUM, CTableSTATXDlg::IDC_ADD_SUM, 263},
+    {CTableSTATXDlg::IDC_MAX, CTableSTATXDlg::IDC_COPY_MAX, CTableSTATXDlg::IDC_ADD_MAX, kStringMaxPrefix},
+    {CTableSTATXDlg::IDC_MIN, CTableSTATXDlg::IDC_COPY_MIN, CTableSTATXDlg::IDC_ADD_MIN, kStringMinPrefix},
+    {CTableSTATXDlg::IDC_AVERAGE, CTableSTATXDlg::IDC_COPY_AVERAGE, CTableSTATXDlg::IDC_ADD_AVERAGE,
+     kStringAveragePrefix},
+    {CTableSTATXDlg::IDC_SUM, CTableSTATXDlg::IDC_COPY_SUM, CTableSTATXDlg::IDC_ADD_SUM, kStringSumPrefix},
 };
 }  // namespace
 
@@ -175,7 +176,7 @@ void CTableSTATXDlg::ShowValues() {
     int last = lastRow;
     if (column->GetStatistics(found, firstRow, last)) {
       const int decimals = column->VarObjectPrecisionDecimal;
-      texts_[0] = platform::FormatText(platform::LoadString(kRangeText), {firstRow + 1, last + 1});
+      texts_[0] = platform::FormatText(platform::LoadString(kStringRowRange), {firstRow + 1, last + 1});
       texts_[1] = FormatDoubleStr(found.Maximum, decimals);
       texts_[2] = FormatDoubleStr(found.Minimum, decimals);
       texts_[3] = FormatDoubleStr(found.Mean, decimals);

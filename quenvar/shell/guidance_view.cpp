@@ -7,16 +7,12 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "quenvar/shell/ruva_doc.h"
+#include "quenvar/string_ids.h"
 
 using namespace platform;
 
 namespace {
 
-constexpr unsigned IDS_RTF_FILTER = 198;
-constexpr unsigned IDS_UNREADABLE = 199;
-constexpr unsigned IDS_BRACKETS_CONVERTED = 200;
-constexpr unsigned IDS_GUIDANCE_SUFFIX = 201;
-constexpr unsigned IDS_CANNOT_CREATE = 202;
 constexpr int IDR_GUIDANCE_MENU = 172;
 
 }  // namespace
@@ -43,15 +39,15 @@ void CGuidanceView::Reload() {
 }
 
 void CGuidanceView::Import() {
-  FileDialog dialog(true, L"rtf", std::wstring(), OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, LoadString(IDS_RTF_FILTER),
+  FileDialog dialog(true, L"rtf", std::wstring(), OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, LoadString(kStringRtfFilter),
                     GetSafeHwnd());
   if (dialog.DoModal() != IDOK) return;
   bool converted = false;
   if (editor_->ImportRtfFile(ToUtf8(dialog.GetPathName()), &converted) > 0) {
-    if (converted) AfxMessageBox(IDS_BRACKETS_CONVERTED, MB_OK | MB_ICONINFORMATION);
+    if (converted) AfxMessageBox(kStringBracketsConverted, MB_OK | MB_ICONINFORMATION);
     doc_->Document.GuidanceText = editor_->StoreRtf();
   } else {
-    AfxMessageBox(IDS_UNREADABLE, MB_OK | MB_ICONEXCLAMATION);
+    AfxMessageBox(kStringUnreadable, MB_OK | MB_ICONEXCLAMATION);
     Reload();  // the page shows the guidance the experiment still holds
   }
   doc_->SetModifiedFlag(true);
@@ -59,13 +55,13 @@ void CGuidanceView::Import() {
 
 void CGuidanceView::Export() {
   // The suffix's trailing blank would end the proposed file name.
-  std::wstring suffix = LoadString(IDS_GUIDANCE_SUFFIX);
+  std::wstring suffix = LoadString(kStringGuidanceSuffix);
   while (!suffix.empty() && suffix.back() == L' ') suffix.pop_back();
   FileDialog dialog(false, L"rtf", TitleWithoutExtension(doc_->GetTitle()) + suffix,
-                    OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LoadString(IDS_RTF_FILTER), GetSafeHwnd());
+                    OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LoadString(kStringRtfFilter), GetSafeHwnd());
   if (dialog.DoModal() != IDOK) return;
   if (!WriteFileAtomic(ToUtf8(dialog.GetPathName()), doc_->Document.GuidanceText))
-    AfxMessageBox(IDS_CANNOT_CREATE, MB_OK | MB_ICONEXCLAMATION);
+    AfxMessageBox(kStringCannotCreate, MB_OK | MB_ICONEXCLAMATION);
 }
 
 LResult CGuidanceView::WindowProc(unsigned message, WParam wParam, LParam lParam) {

@@ -8,15 +8,14 @@
 #include "platform/core/string_table.h"
 #include "platform/ui/image.h"
 #include "platform/ui/message_box.h"
-#include "quenvar/model_ui/shared_font.h"
+#include "quenvar/model/ui/shared_font.h"
+#include "quenvar/string_ids.h"
 #include "shared/bitmap/image_button.h"
 
 using namespace platform;
 
 namespace {
 
-constexpr unsigned IDS_PAGE_LIMIT = 227;
-constexpr unsigned IDS_ASK_DELETE_PAGE = 228;
 constexpr int kBoldIconTitleFont = 3;  // of the shared fonts
 constexpr ColorRef kOnShowText = RGB(255, 255, 255);
 
@@ -105,14 +104,14 @@ void CViewToolWnd::UpdateButtons() {
   for (std::size_t i = 0; i < pages_.size(); ++i)
     pages_[i]->EnableWindow(static_cast<int>(i) != experiment.SelectedViewIndex || experiment.SelectedGuidance);
   if (CImageButton* guidance = Button(IDC_GUIDANCE)) guidance->EnableWindow(!experiment.SelectedGuidance);
-  const bool idle = doc_->CollectState == 0;
+  const bool idle = doc_->CollectState == CollectState::Idle;
   if (CImageButton* add = Button(IDC_ADD_PAGE)) add->EnableWindow(idle && pages < kMaxPaneViews);
   if (CImageButton* remove = Button(IDC_DELETE_PAGE)) remove->EnableWindow(idle && pages >= 2);
 }
 
 void CViewToolWnd::OnAddPage() {
   if (PageCount(doc_) >= kMaxPaneViews) {
-    AfxMessageBox(FormatText(LoadString(IDS_PAGE_LIMIT), {kMaxPaneViews}), MB_OK | MB_ICONINFORMATION);
+    AfxMessageBox(FormatText(LoadString(kStringPageLimit), {kMaxPaneViews}), MB_OK | MB_ICONINFORMATION);
     return;
   }
   CViewAppendXDlg dialog(this);
@@ -124,7 +123,7 @@ void CViewToolWnd::OnAddPage() {
 
 void CViewToolWnd::OnDeletePage() {
   if (PageCount(doc_) < 2 || doc_->Document.SelectedGuidance) return;
-  if (AfxMessageBox(IDS_ASK_DELETE_PAGE, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  if (AfxMessageBox(kStringAskDeletePage, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
   doc_->DeletePage(doc_->Document.SelectedViewIndex);
 }
 

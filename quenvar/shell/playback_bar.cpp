@@ -13,18 +13,14 @@
 #include "quenvar/model/data/var_set.h"
 #include "quenvar/model/formula/formula_column.h"
 #include "quenvar/model/text/text_conversion.h"
-#include "quenvar/model_ui/theme.h"
+#include "quenvar/model/ui/theme.h"
+#include "quenvar/string_ids.h"
 
 using namespace platform;
 
 namespace {
 
 constexpr TimerId kStepTimer = 1;
-constexpr unsigned IDS_CANNOT_REPLAY = 233;
-constexpr unsigned IDS_NO_COLUMN = 234;
-constexpr unsigned IDS_NO_DATA = 235;
-constexpr unsigned IDS_GO = 236;
-constexpr unsigned IDS_STOP = 237;
 constexpr int kNormalSpeedStep = 12;
 constexpr int kCloseMargin = 6;
 
@@ -77,7 +73,7 @@ void CPlaybackBar::FillDataSets() {
 }
 
 void CPlaybackBar::EnableControls() {
-  const bool enable = doc_->CollectState != 1;
+  const bool enable = doc_->CollectState != CollectState::Collecting;
   for (int id : {IDC_DATA_SET, IDC_SPEED, IDC_SPEED_BAR, IDC_GO, IDC_REPEAT})
     if (Control* c = GetDlgItem(id)) c->EnableWindow(enable);
 }
@@ -136,15 +132,15 @@ void CPlaybackBar::Start() {
     for (const TVarColumn* column : set->VarColumns)
       if (column->ID == kTimeColumnId) time = column;
   if (!time && !set->VarColumns.empty()) time = set->VarColumns.front();
-  const std::wstring named = LoadString(IDS_CANNOT_REPLAY) + L"\"" + set->VarObjectName + L"\"";
+  const std::wstring named = LoadString(kStringCannotReplay) + L"\"" + set->VarObjectName + L"\"";
   if (!time) {
-    AfxMessageBox(named + LoadString(IDS_NO_COLUMN), MB_OK | MB_ICONEXCLAMATION);
+    AfxMessageBox(named + LoadString(kStringReplayNoColumn), MB_OK | MB_ICONEXCLAMATION);
     return;
   }
   setId_ = set->ID;
   timeColumnId_ = time->ID;
   if (TimeRows() == 0) {
-    AfxMessageBox(named + LoadString(IDS_NO_DATA), MB_OK | MB_ICONEXCLAMATION);
+    AfxMessageBox(named + LoadString(kStringReplayNoData), MB_OK | MB_ICONEXCLAMATION);
     return;
   }
 
@@ -156,9 +152,9 @@ void CPlaybackBar::Start() {
   updating_ = false;
   replaying_ = true;
   set_.Listen(GetSafeHwnd(), ReplayedSet());
-  doc_->SetCollectState(2);
+  doc_->SetCollectState(CollectState::Replaying);
   SetTimer(GetSafeHwnd(), kStepTimer, kStepMs);
-  SetDlgItemText(GetSafeHwnd(), IDC_GO, LoadString(IDS_STOP));
+  SetDlgItemText(GetSafeHwnd(), IDC_GO, LoadString(kStringStop));
   ShowRow(0);
 }
 
@@ -205,12 +201,12 @@ void CPlaybackBar::Stop() {
     if (last >= 0 && shownRow_ != last) ShowRow(last);
     replaying_ = false;
     set_.Stop();
-    doc_->SetCollectState(0);
+    doc_->SetCollectState(CollectState::Idle);
     if (TVarSet* set = ReplayedSet())
       for (TVarColumn* column : set->VarColumns) column->ReplayLimit = -1;
     doc_->RefreshPanes(0, 0, 2);
   }
-  if (GetDlgItem(IDC_GO)) SetDlgItemText(GetSafeHwnd(), IDC_GO, LoadString(IDS_GO));
+  if (GetDlgItem(IDC_GO)) SetDlgItemText(GetSafeHwnd(), IDC_GO, LoadString(kStringGo));
 }
 
 bool CPlaybackBar::OnCommand(int id, unsigned code) {

@@ -15,18 +15,11 @@
 #include "platform/core/text.h"
 #include "platform/ui/message_box.h"
 #include "quenvar/shell/ruva_doc.h"
+#include "quenvar/string_ids.h"
 
 using namespace platform;
 
 namespace {
-
-constexpr unsigned IDS_RTF_FILTER = 198;
-constexpr unsigned IDS_CANNOT_CREATE = 202;
-constexpr unsigned IDS_NO_TEMPLATE = 238;
-constexpr unsigned IDS_DISCARD_REPORT = 239;
-constexpr unsigned IDS_REPORT_SUFFIX = 329;
-constexpr unsigned IDS_DATE_FORMAT = 330;
-constexpr unsigned IDS_TEMPLATE_NAME = 693;
 
 constexpr wchar_t kTitlePlaceholder[] = L"[RuvaFileTitle]";
 constexpr wchar_t kDatePlaceholder[] = L"YYYY--MM--DD--hh:mm";
@@ -54,7 +47,7 @@ CRulerRichEditCtrlXDlg::~CRulerRichEditCtrlXDlg() = default;
 std::wstring CRulerRichEditCtrlXDlg::DateText(const QDateTime& when) {
   const QDate d = when.date();
   const QTime t = when.time();
-  return FormatText(LoadString(IDS_DATE_FORMAT), {d.year(), d.month(), d.day(), t.hour(), t.minute()});
+  return FormatText(LoadString(kStringReportDateFormat), {d.year(), d.month(), d.day(), t.hour(), t.minute()});
 }
 
 QImage CRulerRichEditCtrlXDlg::ReportPicture(const QImage& graph) {
@@ -87,7 +80,7 @@ bool CRulerRichEditCtrlXDlg::OnInitDialog() {
   Layout();
 
   if (!LoadTemplate()) {
-    AfxMessageBox(IDS_NO_TEMPLATE, MB_OK | MB_ICONEXCLAMATION);
+    AfxMessageBox(kStringNoTemplate, MB_OK | MB_ICONEXCLAMATION);
     EndDialog(IDCANCEL);
     return false;
   }
@@ -99,7 +92,7 @@ bool CRulerRichEditCtrlXDlg::OnInitDialog() {
 }
 
 bool CRulerRichEditCtrlXDlg::LoadTemplate() {
-  const std::string path = JoinPath(JoinPath(ProgramFolder(), "Utils"), ToUtf8(LoadString(IDS_TEMPLATE_NAME)));
+  const std::string path = JoinPath(JoinPath(ProgramFolder(), "Utils"), ToUtf8(LoadString(kStringTemplateName)));
   return editor_->GetRichEditCtrl().ImportRtfFile(path) > 0;
 }
 
@@ -128,12 +121,12 @@ void CRulerRichEditCtrlXDlg::FillTemplate() {
 }
 
 void CRulerRichEditCtrlXDlg::OnSave() {
-  FileDialog dialog(false, L"rtf", TitleWithoutExtension(title_) + LoadString(IDS_REPORT_SUFFIX),
-                    OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LoadString(IDS_RTF_FILTER), GetSafeHwnd());
+  FileDialog dialog(false, L"rtf", TitleWithoutExtension(title_) + LoadString(kStringReportSuffix),
+                    OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LoadString(kStringRtfFilter), GetSafeHwnd());
   if (dialog.DoModal() != IDOK) return;
   // A report that could not be written is said so, never taken for saved.
   if (editor_->GetRichEditCtrl().SaveRtfFile(ToUtf8(dialog.GetPathName())) < 0) {
-    AfxMessageBox(IDS_CANNOT_CREATE, MB_OK | MB_ICONEXCLAMATION);
+    AfxMessageBox(kStringCannotCreate, MB_OK | MB_ICONEXCLAMATION);
     return;
   }
   saved_ = true;
@@ -141,7 +134,7 @@ void CRulerRichEditCtrlXDlg::OnSave() {
 }
 
 void CRulerRichEditCtrlXDlg::OnCancel() {
-  if (!Saved() && AfxMessageBox(IDS_DISCARD_REPORT, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
+  if (!Saved() && AfxMessageBox(kStringDiscardReport, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
   EndDialog(IDCANCEL);
 }
 
@@ -153,7 +146,7 @@ bool CRulerRichEditCtrlXDlg::OnCommand(int id, unsigned code) {
       OnSave();
       return true;
     case IDC_LOAD:
-      editor_->Load(LoadString(IDS_RTF_FILTER));
+      editor_->Load(LoadString(kStringRtfFilter));
       return true;
     case IDC_NEW:
       editor_->GetRichEditCtrl().Clear();

@@ -19,7 +19,7 @@
 #include "quenvar/model/page/screen_metrics.h"
 #include "quenvar/model/page/shared_fonts.h"
 #include "quenvar/model/text/default_names.h"
-#include "quenvar/model_ui/shared_font.h"
+#include "quenvar/model/ui/shared_font.h"
 #include "quenvar/panes/command_ids.h"
 #include "quenvar/shell/main_frame.h"
 #include "quenvar/shell/recent_files.h"
@@ -27,6 +27,7 @@
 #include "quenvar/shell/ruva_view.h"
 #include "quenvar/shell/splash_about.h"
 #include "quenvar/shell/user_settings.h"
+#include "quenvar/string_ids.h"
 #include "shared/language/ui_language.h"
 
 using namespace platform;
@@ -35,9 +36,7 @@ CRuvaApp* theApp = nullptr;
 
 namespace {
 
-constexpr unsigned IDS_ASK_LANGUAGE_SWITCH = 681;
 constexpr int IDC_CHART_VALUE_EDITOR = 1230;  // the chart overlay's value editor
-constexpr unsigned IDS_BUSY_NO_OPEN = 8010;
 
 std::wstring StoredLanguage(const std::wstring& fallback) {
   return GetProfileString(kLanguageSection, kLanguageKey, fallback);
@@ -177,7 +176,7 @@ void CRuvaApp::SelectUiLanguage() {
 
 void CRuvaApp::OnLanguage(const std::wstring& value) {
   if (StoredLanguage(value) == value) return;
-  if (AfxMessageBox(IDS_ASK_LANGUAGE_SWITCH, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
+  if (AfxMessageBox(kStringAskLanguageSwitch, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
   WriteProfileString(kLanguageSection, kLanguageKey, value);
   m_bRestart = 1;
   if (frame_) PostMessage(frame_->GetSafeHwnd(), WM_CLOSE);
@@ -186,8 +185,8 @@ void CRuvaApp::OnLanguage(const std::wstring& value) {
 bool CRuvaApp::OpenDocumentFile(const std::wstring& path) {
   if (!document_ || path.empty()) return false;
   // Opening drops the experiment that a collection or a replay is filling or reading.
-  if (document_->CollectState != 0) {
-    AfxMessageBox(IDS_BUSY_NO_OPEN, MB_OK | MB_ICONEXCLAMATION);
+  if (document_->CollectState != CollectState::Idle) {
+    AfxMessageBox(kStringBusyNoOpen, MB_OK | MB_ICONEXCLAMATION);
     return false;
   }
   if (!document_->SaveModified()) return false;
@@ -195,12 +194,12 @@ bool CRuvaApp::OpenDocumentFile(const std::wstring& path) {
 }
 
 void CRuvaApp::OnFileNew() {
-  if (!document_ || document_->CollectState != 0 || !document_->SaveModified()) return;
+  if (!document_ || document_->CollectState != CollectState::Idle || !document_->SaveModified()) return;
   document_->OnNewDocument();
 }
 
 void CRuvaApp::OnFileOpen() {
-  if (!document_ || document_->CollectState != 0) return;
+  if (!document_ || document_->CollectState != CollectState::Idle) return;
   FileDialog dialog(true, CRuvaDoc::kFileExtension, std::wstring(), OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
                     CRuvaDoc::FileFilter(), frame_ ? frame_->GetSafeHwnd() : 0);
   if (dialog.DoModal() != IDOK) return;

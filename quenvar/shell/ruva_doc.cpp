@@ -9,21 +9,14 @@
 #include "quenvar/model/data/var_set.h"
 #include "quenvar/panes/command_ids.h"
 #include "quenvar/shell/recent_files.h"
+#include "quenvar/string_ids.h"
 
 using namespace platform;
 
 namespace {
 
-constexpr unsigned IDS_DOC_TEMPLATE = 128;  // name, -, -, filter, extension, file type, file type
-constexpr unsigned IDS_UNTITLED = 203;
-constexpr unsigned IDS_INCOMPATIBLE_FILE = 204;
-constexpr unsigned IDS_NO_ANGLE_BRACKETS = 205;
-constexpr unsigned IDS_SAVE_FAILED = 206;
-constexpr unsigned IDS_TOO_LARGE_TO_SAVE = 8083;
-constexpr unsigned IDS_ASK_TO_SAVE = 61442;  // "Save changes to %1?"
-
 std::wstring TemplatePiece(std::size_t index, const wchar_t* english) {
-  const std::wstring text = LoadString(IDS_DOC_TEMPLATE);
+  const std::wstring text = LoadString(kStringDocTemplate);
   std::size_t start = 0;
   for (std::size_t i = 0; i < index && start != std::wstring::npos; ++i) {
     start = text.find(L'\n', start);
@@ -59,12 +52,13 @@ CRuvaDoc::~CRuvaDoc() = default;
 
 void CRuvaDoc::BindCommands() {
   // New and Open are the application's; their enables are the document's.
-  OnUpdateCommand(ID_FILE_NEW, [this](CommandUI& ui) { ui.Enable(CollectState == 0); });
-  OnUpdateCommand(ID_FILE_OPEN, [this](CommandUI& ui) { ui.Enable(CollectState == 0); });
+  OnUpdateCommand(ID_FILE_NEW, [this](CommandUI& ui) { ui.Enable(CollectState == CollectState::Idle); });
+  OnUpdateCommand(ID_FILE_OPEN, [this](CommandUI& ui) { ui.Enable(CollectState == CollectState::Idle); });
   OnCommand(ID_FILE_SAVE, [this] { DoFileSave(); });
-  OnUpdateCommand(ID_FILE_SAVE, [this](CommandUI& ui) { ui.Enable(IsModified() && CollectState == 0); });
+  OnUpdateCommand(ID_FILE_SAVE,
+                  [this](CommandUI& ui) { ui.Enable(IsModified() && CollectState == CollectState::Idle); });
   OnCommand(ID_FILE_SAVE_AS, [this] { DoSave(std::wstring()); });
-  OnUpdateCommand(ID_FILE_SAVE_AS, [this](CommandUI& ui) { ui.Enable(CollectState == 0); });
+  OnUpdateCommand(ID_FILE_SAVE_AS, [this](CommandUI& ui) { ui.Enable(CollectState == CollectState::Idle); });
 }
 
 void CRuvaDoc::SetPathName(const std::wstring& path) {
@@ -99,7 +93,7 @@ bool CRuvaDoc::OnNewDocument() {
   m_bAutoDetect = true;
   // The engine exists once the main window does.
   if (ICollectionEngine* engine = CollectionEngine()) engine->RebuildSensorColumns();
-  SetTitle(LoadString(IDS_UNTITLED));
+  SetTitle(LoadString(kStringUntitled));
   UpdateAllViews();
   return true;
 }
@@ -108,7 +102,7 @@ bool CRuvaDoc::OnOpenDocument(const std::wstring& path) {
   DeleteContents();
   m_bAutoDetect = false;
   if (!Document.LoadExperiment(path)) {
-    AfxMessageBox(IDS_INCOMPATIBLE_FILE, MB_OK | MB_ICONEXCLAMATION);
+    AfxMessageBox(kStringIncompatibleFile, MB_OK | MB_ICONEXCLAMATION);
     OnNewDocument();
     return false;
   }
@@ -123,9 +117,9 @@ bool CRuvaDoc::OnOpenDocument(const std::wstring& path) {
 bool CRuvaDoc::OnSaveDocument(const std::wstring& path) {
   SaveRefusal why = SaveRefusal::None;
   if (!Document.SaveExperiment(path, &why)) {
-    AfxMessageBox(why == SaveRefusal::AngleBrackets ? IDS_NO_ANGLE_BRACKETS
-                  : why == SaveRefusal::TooLarge    ? IDS_TOO_LARGE_TO_SAVE
-                                                    : IDS_SAVE_FAILED,
+    AfxMessageBox(why == SaveRefusal::AngleBrackets ? kStringNoAngleBrackets
+                  : why == SaveRefusal::TooLarge    ? kStringTooLargeToSave
+                                                    : kStringSaveFailed,
                   MB_OK | MB_ICONEXCLAMATION);
     return false;
   }
@@ -136,14 +130,14 @@ bool CRuvaDoc::OnSaveDocument(const std::wstring& path) {
 
 bool CRuvaDoc::SaveModified() {
   if (!IsModified()) return true;
-  std::wstring question = LoadString(IDS_ASK_TO_SAVE);
+  std::wstring question = LoadString(kStringAskToSave);
   const std::size_t at = question.find(L"%1");
   if (at != std::wstring::npos) question.replace(at, 2, title_);
   switch (AfxMessageBox(question, MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
     case IDYES:
       // Only a close asks while a collection runs: the file takes every row, so the recording
       // ends before it is written.
-      if (CollectState == 1) StopCollection();
+      if (CollectState == CollectState::Collecting) StopCollection();
       return DoFileSave();
     case IDNO:
       return true;

@@ -12,18 +12,18 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/task_panel.h"
 #include "quenvar/acquisition/collection_doc.h"
-#include "quenvar/acquisition/dialogs/collect_option_dlg.h"
-#include "quenvar/acquisition/dialogs/sens_var_view_dlg.h"
+#include "quenvar/acquisition/ui/collect_option_dlg.h"
+#include "quenvar/acquisition/ui/sens_var_view_dlg.h"
 #include "quenvar/panes/command_ids.h"
 #include "quenvar/shell/var_tree_option_dlg.h"
+#include "quenvar/string_ids.h"
 
 namespace {
 
 constexpr wchar_t kSection[] = L"UI";
 constexpr wchar_t kTypeKey[] = L"VodOption_Type";
 constexpr wchar_t kObjectKey[] = L"VodOption_SelItemData";
-constexpr unsigned kSaveModified = 225;
-constexpr unsigned kPageNames[kOptionsPageCount] = {222, 223, 224};
+constexpr unsigned kPageNames[kOptionsPageCount] = {kStringSensorsPage, kStringCollectionPage, kStringBrowserPage};
 constexpr const char* kPageImages[kOptionsPageCount] = {"options/sensors", "options/collection",
                                                         "options/data_browser"};
 constexpr int kIconPixels = 32;
@@ -188,7 +188,7 @@ void CRuvaOptionXDlg::ShowPage(int type, ObjectId object) {
 bool CRuvaOptionXDlg::ConfirmLeave() {
   COptionsPage* page = Page(currentPage_);
   if (!page || !page->IsModified()) return true;
-  switch (platform::AfxMessageBox(kSaveModified, platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION)) {
+  switch (platform::AfxMessageBox(kStringSaveModifiedOptions, platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION)) {
     case platform::IDYES:
       return page->Save();
     case platform::IDNO:

@@ -14,13 +14,13 @@
 #include "platform/ui/display.h"
 #include "platform/ui/image.h"
 #include "quenvar/model/document/document.h"
+#include "quenvar/string_ids.h"
 
 using namespace platform;
 
 namespace {
 
 constexpr char kPicture[] = "splash";
-constexpr unsigned IDS_NOTICE = 8061;
 
 std::unique_ptr<CSplashXDlg> g_splash;
 
@@ -110,7 +110,7 @@ Rect CSystemAboutXDlg::PictureRect() const {
 
 bool CSystemAboutXDlg::OnInitDialog() {
   SetDlgItemText(GetSafeHwnd(), IDC_VERSION, BuildVersionText(buildDate_, buildTime_, TabletLayout()));
-  SetDlgItemText(GetSafeHwnd(), IDC_NOTICE, std::wstring(kCopyrightText) + L"\r\n" + LoadString(IDS_NOTICE));
+  SetDlgItemText(GetSafeHwnd(), IDC_NOTICE, std::wstring(kCopyrightText) + L"\r\n" + LoadString(kStringNotice));
   // A picture larger than its area pushes what stands below it down, and the box grows with it.
   const Control* area = GetDlgItem(IDC_PICTURE);
   const Rect picture = PictureRect();

@@ -13,7 +13,8 @@
 #include "quenvar/acquisition/sensor_table.h"
 #include "quenvar/model/document/application_document.h"
 #include "quenvar/model/formula/formula_column.h"
-#include "quenvar/model_ui/pick_lists.h"
+#include "quenvar/model/ui/pick_lists.h"
+#include "quenvar/string_ids.h"
 
 using platform::ComboBoxControl;
 using platform::EditControl;
@@ -21,24 +22,9 @@ using platform::LoadString;
 
 namespace {
 
-constexpr unsigned kPointSizeItems = 352;
-constexpr unsigned kPrecisionItems = 353;
-constexpr unsigned kEditableItems = 354;
-constexpr unsigned kGenerateItems = 355;
-constexpr unsigned kKindNames[] = {271, 272, 275, 273, 274};  // by ColumnVarMode
-constexpr unsigned kBadParameter = 276;
-constexpr unsigned kIncrementLabel = 277;
-constexpr unsigned kCountLabel = 278;
-constexpr unsigned kTimeExplanation = 279;
-constexpr unsigned kTimeDiffExplanation = 280;
-constexpr unsigned kOtherSpecialExplanation = 281;
-constexpr unsigned kSensorTypeLabel = 282;
-constexpr unsigned kDeviceMissed = 283;
-constexpr unsigned kDeviceLabel = 284;
-constexpr unsigned kRangeLabel = 285;
-constexpr unsigned kResolutionLabel = 286;
-constexpr unsigned kMaxRateLabel = 287;
-constexpr unsigned kRateUnits = 288;
+// By ColumnVarMode.
+constexpr unsigned kKindNames[] = {kStringManualColumn, kStringCalculatedColumn, kStringSpecialColumn,
+                                   kStringSensorColumn, kStringTimeColumn};
 
 // The point-size combo's items, largest first; no selection reads as 3.
 constexpr std::array<int, 5> kPointSizes = {13, 11, 9, 7, 5};
@@ -123,10 +109,10 @@ CVarOptionXDlg::~CVarOptionXDlg() {
 }
 
 bool CVarOptionXDlg::OnInitDialog() {
-  platform::FillComboFromString(*Item<ComboBoxControl>(IDC_POINT_SIZE), kPointSizeItems);
-  platform::FillComboFromString(*Item<ComboBoxControl>(IDC_PRECISION), kPrecisionItems);
-  platform::FillComboFromString(*Item<ComboBoxControl>(IDC_EDITABLE), kEditableItems);
-  platform::FillComboFromString(*Item<ComboBoxControl>(IDC_GENERATE_MODE), kGenerateItems);
+  platform::FillComboFromString(*Item<ComboBoxControl>(IDC_POINT_SIZE), kStringPointSizeItems);
+  platform::FillComboFromString(*Item<ComboBoxControl>(IDC_PRECISION), kStringPrecisionItems);
+  platform::FillComboFromString(*Item<ComboBoxControl>(IDC_EDITABLE), kStringEditableItems);
+  platform::FillComboFromString(*Item<ComboBoxControl>(IDC_GENERATE_MODE), kStringGenerateItems);
 
   // The formula controls take the place of the generate controls: the expression's bottom on
   // the generate-mode combo's bottom.
@@ -249,14 +235,14 @@ void CVarOptionXDlg::UpdateForMode() {
     }
     case CVM_GATE:
       GetDlgItem(IDC_EXPLANATION)
-          ->SetWindowText(
-              LoadString(editedColumn->FixedVarType == 1 ? kTimeDiffExplanation : kOtherSpecialExplanation));
+          ->SetWindowText(LoadString(editedColumn->FixedVarType == 1 ? kStringTimeDiffExplanation
+                                                                     : kStringOtherSpecialExplanation));
       break;
     case CVM_SENSOR:
       GetDlgItem(IDC_EXPLANATION)->SetWindowText(SensorExplanation());
       break;
     case CVM_TIME:
-      GetDlgItem(IDC_EXPLANATION)->SetWindowText(LoadString(kTimeExplanation));
+      GetDlgItem(IDC_EXPLANATION)->SetWindowText(LoadString(kStringTimeExplanation));
       break;
     default:
       break;
@@ -268,22 +254,22 @@ std::wstring CVarOptionXDlg::SensorExplanation() const {
   const TVarColumnX& column = *editedColumn;
   const SensorType* type = FindSensorType(column.ColumnSensorHWID);
   const SensorRange* range = type ? type->FindRange(column.ColumnSensorScale) : nullptr;
-  std::wstring text = LoadString(kSensorTypeLabel) + (type ? type->Name : std::wstring()) + L"\n";
+  std::wstring text = LoadString(kStringSensorTypeLabel) + (type ? type->Name : std::wstring()) + L"\n";
   std::wstring collector;
   int input = -1;
   ICollectionEngine* engine = CollectionEngine();
   if (column.ColumnSensorChannelNumber >= 0 && engine &&
       engine->ChannelInput(column.ColumnSensorChannelNumber, &collector, &input)) {
-    text += LoadString(kDeviceLabel) + collector;
+    text += LoadString(kStringDeviceLabel) + collector;
     if (input >= 0) text += L" " + std::to_wstring(input + 1);
   } else {
-    text += LoadString(kDeviceMissed);
+    text += LoadString(kStringDeviceMissed);
   }
-  text += L"\n" + LoadString(kRangeLabel) + (range ? range->RangeText : std::wstring());
-  text += L"\n" + LoadString(kResolutionLabel) + (range ? range->ResolutionText : std::wstring());
+  text += L"\n" + LoadString(kStringRangeLabel) + (range ? range->RangeText : std::wstring());
+  text += L"\n" + LoadString(kStringResolutionLabel) + (range ? range->ResolutionText : std::wstring());
   text += L"\nAuto-ID: " + std::to_wstring(column.ColumnSensorHWID);
-  text += L"\n" + LoadString(kMaxRateLabel) + (range ? DoubleToWide(range->MaxRate) : std::wstring()) +
-          LoadString(kRateUnits);
+  text += L"\n" + LoadString(kStringMaxRateLabel) + (range ? DoubleToWide(range->MaxRate) : std::wstring()) +
+          LoadString(kStringRateUnits);
   return text;
 }
 
@@ -386,7 +372,7 @@ void CVarOptionXDlg::OnGenerateModeChange() {
     default:
       return;
   }
-  GetDlgItem(IDC_STEP_LABEL)->SetWindowText(LoadString(mode == kFill ? kCountLabel : kIncrementLabel));
+  GetDlgItem(IDC_STEP_LABEL)->SetWindowText(LoadString(mode == kFill ? kStringCountLabel : kStringIncrementLabel));
 }
 
 void CVarOptionXDlg::OnGenerate() {
@@ -400,7 +386,7 @@ void CVarOptionXDlg::OnGenerate() {
       wrong->SetSel(0, -1);
       wrong->SetFocus();
     }
-    platform::AfxMessageBox(kBadParameter, platform::MB_ICONWARNING);
+    platform::AfxMessageBox(kStringBadParameter, platform::MB_ICONWARNING);
   };
   for (EditControl* edit : {start, end, step}) {
     if (edit->IsWindowEnabled() && !platform::CheckNumberEdit(*edit)) {

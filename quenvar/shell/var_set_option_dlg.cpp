@@ -7,15 +7,11 @@
 #include "platform/core/string_table.h"
 #include "platform/ui/message_box.h"
 #include "quenvar/model/document/application_document.h"
+#include "quenvar/string_ids.h"
 
 using platform::EditControl;
 
 namespace {
-constexpr unsigned kYes = 289;
-constexpr unsigned kNo = 290;
-constexpr unsigned kAddedFormat = 291;  // "%m-%d-%Y %H:%M:%S"
-constexpr unsigned kNameEmpty = 292;
-constexpr unsigned kNameTaken = 293;
 
 std::wstring Trimmed(const std::wstring& text) {
   std::size_t first = 0, last = text.size();
@@ -30,7 +26,7 @@ std::wstring AddedText(std::int64_t seconds) {
   std::tm local{};
   if (!localtime_r(&t, &local)) return {};
   wchar_t text[128];
-  const std::size_t n = std::wcsftime(text, 128, platform::LoadString(kAddedFormat).c_str(), &local);
+  const std::size_t n = std::wcsftime(text, 128, platform::LoadString(kStringAddedFormat).c_str(), &local);
   return std::wstring(text, n);
 }
 
@@ -53,7 +49,8 @@ void CVarSetOptionXDlg::LoadFromSet() {
   if (!editedSet) return;
   GetDlgItem(IDC_NAME)->SetWindowText(editedSet->VarObjectName);
   GetDlgItem(IDC_COMMENTS)->SetWindowText(editedSet->VarSetComments);
-  GetDlgItem(IDC_DEFAULT)->SetWindowText(platform::LoadString(editedSet->ID == kDefaultVarSetId ? kYes : kNo));
+  GetDlgItem(IDC_DEFAULT)
+      ->SetWindowText(platform::LoadString(editedSet->ID == kDefaultVarSetId ? kStringYes : kStringNo));
   GetDlgItem(IDC_ADDED)->SetWindowText(AddedText(editedSet->VarSetCreationTime));
   for (int id : {IDC_NAME, IDC_COMMENTS}) GetDlgItem(id)->EnableWindow(DocumentIdle());
   UpdateButtons();
@@ -81,11 +78,11 @@ void CVarSetOptionXDlg::RejectName(unsigned stringId) {
 bool CVarSetOptionXDlg::ValidateName() {
   std::wstring name = Trimmed(GetDlgItem(IDC_NAME)->GetWindowText());
   if (name.empty()) {
-    RejectName(kNameEmpty);
+    RejectName(kStringNameEmpty);
     return false;
   }
   if (g_pCurrentDoc && !g_pCurrentDoc->UniqueVarSetName(name, editedSet->ID)) {
-    RejectName(kNameTaken);
+    RejectName(kStringNameTaken);
     return false;
   }
   return true;

@@ -8,18 +8,11 @@
 #include "quenvar/panes/var_set_list_tree.h"
 #include "quenvar/shell/var_option_dlg.h"
 #include "quenvar/shell/var_set_option_dlg.h"
+#include "quenvar/string_ids.h"
 
 using platform::TreeItem;
 
 namespace {
-constexpr unsigned kSaveModified = 301;
-constexpr unsigned kDefaultSetStays = 294;
-constexpr unsigned kDeleteSetBefore = 295;
-constexpr unsigned kDeleteSetAfter = 296;
-constexpr unsigned kTimeColumnStays = 297;
-constexpr unsigned kSensorColumnStays = 298;
-constexpr unsigned kDeleteColumnBefore = 299;
-constexpr unsigned kDeleteColumnAfter = 300;
 constexpr unsigned kShowPanelDelayMs = 150;
 
 bool HasWindow(const platform::Dialog* panel) {
@@ -174,7 +167,7 @@ void CVarTreeOptionXDlg::DiscardEdits() {
 
 bool CVarTreeOptionXDlg::ConfirmLeave() {
   if (IsUnmodified()) return true;
-  switch (platform::AfxMessageBox(kSaveModified, platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION)) {
+  switch (platform::AfxMessageBox(kStringSaveModifiedPanel, platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION)) {
     case platform::IDYES:
       return SaveShownPanel();
     case platform::IDNO:
@@ -238,7 +231,7 @@ void CVarTreeOptionXDlg::OnDelete() {
   if (!selected) return;
   const ObjectId id = tree->ObjectIdOf(selected);
   if (id == kDefaultVarSetId) {
-    platform::AfxMessageBox(kDefaultSetStays, platform::MB_ICONWARNING);
+    platform::AfxMessageBox(kStringDefaultSetStays, platform::MB_ICONWARNING);
     return;
   }
   TBroadcast* object = FindObject(id);
@@ -251,9 +244,9 @@ void CVarTreeOptionXDlg::OnDelete() {
   // The current item is forgotten only when something is deleted: a refusal or a No keeps the
   // shown panel and its question.
   if (object->Type == OT_VARSET) {
-    const std::wstring question = platform::LoadString(kDeleteSetBefore) +
+    const std::wstring question = platform::LoadString(kStringDeleteSetBefore) +
                                   Quoted(static_cast<TVarSet*>(object)->VarObjectName) +
-                                  platform::LoadString(kDeleteSetAfter);
+                                  platform::LoadString(kStringDeleteSetAfter);
     if (platform::AfxMessageBox(question, platform::MB_YESNO | platform::MB_ICONQUESTION) != platform::IDYES) return;
     const ObjectId next = neighbour();
     currentItem_ = 0;
@@ -263,15 +256,15 @@ void CVarTreeOptionXDlg::OnDelete() {
   } else if (object->Type == OT_VARCOLUMN) {
     const auto* column = static_cast<TVarColumn*>(object);
     if (column->ColumnVarMode == CVM_TIME) {
-      platform::AfxMessageBox(kTimeColumnStays, platform::MB_ICONWARNING);
+      platform::AfxMessageBox(kStringTimeColumnStays, platform::MB_ICONWARNING);
       return;
     }
     if (column->ColumnVarMode == CVM_SENSOR) {
-      platform::AfxMessageBox(kSensorColumnStays, platform::MB_ICONWARNING);
+      platform::AfxMessageBox(kStringSensorColumnStays, platform::MB_ICONWARNING);
       return;
     }
-    const std::wstring question = platform::LoadString(kDeleteColumnBefore) + Quoted(column->VarObjectName) +
-                                  platform::LoadString(kDeleteColumnAfter);
+    const std::wstring question = platform::LoadString(kStringDeleteColumnBefore) + Quoted(column->VarObjectName) +
+                                  platform::LoadString(kStringDeleteColumnAfter);
     if (platform::AfxMessageBox(question, platform::MB_YESNO | platform::MB_ICONQUESTION) != platform::IDYES) return;
     const ObjectId next = neighbour();
     currentItem_ = 0;

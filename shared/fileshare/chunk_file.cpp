@@ -8,9 +8,9 @@
 #include <climits>
 #include <new>
 
+#include "platform/core/narrow_text.h"
 #include "platform/core/timers.h"
 #include "shared/fileshare/fileshare_msg.h"
-#include "shared/fileshare/fileshare_text.h"
 #include "shared/fileshare/store_folder.h"
 
 namespace {

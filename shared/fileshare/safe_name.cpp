@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "platform/core/narrow_text.h"
 #include "platform/core/text.h"
-#include "shared/fileshare/fileshare_text.h"
 
 namespace {
 

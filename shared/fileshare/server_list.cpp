@@ -1,8 +1,8 @@
 #include "shared/fileshare/server_list.h"
 
+#include "platform/core/narrow_text.h"
 #include "platform/core/text_file.h"
 #include "platform/core/xml_form.h"
-#include "shared/fileshare/fileshare_text.h"
 
 namespace {
 

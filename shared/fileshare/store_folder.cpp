@@ -6,10 +6,10 @@
 
 #include <cerrno>
 
+#include "platform/core/narrow_text.h"
 #include "platform/core/text.h"
 #include "shared/fileshare/file_find.h"
 #include "shared/fileshare/fileshare_msg.h"
-#include "shared/fileshare/fileshare_text.h"
 #include "shared/fileshare/safe_name.h"
 
 namespace {

@@ -5,8 +5,8 @@
 // language; choosing the stored one, or Cancel, changes nothing.
 //
 // Dialog 130 of the program's resources (resources/language/), with its texts from the program's
-// string table (1300 to 1304): the OK button reads "Setting and restart" in Pellune and "Setting
-// and reopen" in Dravik.
+// string table (language_string_ids.h): the OK button reads "Setting and restart" in Pellune and
+// "Setting and reopen" in Dravik.
 #include "platform/ui/dialog.h"
 #include "shared/language/ui_language.h"
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/narrow_text.h"
 #include "quenvar/model/data/var_column.h"
 #include "quenvar/model/data/var_set.h"
 #include "quenvar/model/document/application_document.h"
 #include "quenvar/model/formula/formula_column.h"
-#include "shared/fileshare/fileshare_text.h"
 
 namespace {
 

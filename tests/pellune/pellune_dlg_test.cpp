@@ -17,6 +17,7 @@
 #include "pellune/pellune_dlg.h"
 #include "pellune/pellune_program.h"
 #include "pellune/server_settings.h"
+#include "platform/core/narrow_text.h"
 #include "platform/core/paths.h"
 #include "platform/core/profile.h"
 #include "platform/core/string_table.h"
@@ -26,9 +27,9 @@
 #include "platform/ui/image.h"
 #include "platform/ui/input.h"
 #include "shared/fileshare/fileshare_msg.h"
-#include "shared/fileshare/fileshare_text.h"
 #include "shared/language/ui_language.h"
 #include "tests/support/test_support.h"
+#include "tests/support/text_fit.h"
 #include "tools/fileshare_peer/fileshare_peer.h"
 
 using platform::Handle;
@@ -366,6 +367,7 @@ TEST_F(PelluneWindowTest, TheWindowRendersInEachLanguageForALook) {
     testing_support::PumpEvents();
     QImage shot;
     ASSERT_TRUE(platform::CaptureWindow(&shot, Window()));
+    testing_support::ExpectTextsFit(Window(), c.file);
     EXPECT_TRUE(platform::SaveImageFile(shot, testing_support::ScreenshotFolder() + "/" + c.file));
     dlg.reset();
   }
@@ -378,6 +380,7 @@ TEST_F(PelluneWindowTest, TheWindowRendersInEachLanguageForALook) {
     testing_support::PumpEvents();
     QImage shot;
     ASSERT_TRUE(platform::CaptureWindow(&shot, about.GetSafeHwnd()));
+    testing_support::ExpectTextsFit(about.GetSafeHwnd(), file);
     EXPECT_TRUE(platform::SaveImageFile(shot, testing_support::ScreenshotFolder() + "/" + file));
   }
 }

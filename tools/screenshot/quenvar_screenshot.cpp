@@ -205,7 +205,7 @@ int main(int argc, char** argv) {
   QScreen* screen = window->screen();
   const QPixmap shot = screen ? screen->grabWindow(window->winId()) : window->grab();
   const bool saved = shot.save(QString::fromStdString(options.out), "PNG");
-  if (doc->CollectState == 1) doc->StopCollection();
+  if (doc->CollectState == CollectState::Collecting) doc->StopCollection();
   platform::FinishProgram(std::move(instance), {});
   platform::SetSerialPortEnumerator(nullptr);
   if (!saved) {

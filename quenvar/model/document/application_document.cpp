@@ -5,25 +5,18 @@
 
 #include "platform/core/string_table.h"
 #include "platform/core/timers.h"
+#include "quenvar/acquisition/protocol/sensor_catalogue.h"
 #include "quenvar/model/data/var_column.h"
 #include "quenvar/model/data/var_set.h"
 #include "quenvar/model/document/collection_option.h"
 #include "quenvar/model/formula/formula_column.h"
 #include "quenvar/model/page/pane_view.h"
 #include "quenvar/model/text/default_names.h"
+#include "quenvar/string_ids.h"
 
 CRuvaDocBase* g_pCurrentDoc = nullptr;
 
 namespace {
-
-constexpr unsigned kStringTooManyColumns = 221;
-constexpr unsigned kStringColumn = 217;
-constexpr unsigned kStringDataSet = 218;
-constexpr unsigned kStringNoSetWhileBusy = 219;
-constexpr unsigned kStringTooManySets = 220;
-constexpr unsigned kStringMonths = 326;
-constexpr unsigned kStringWeekdays = 327;
-constexpr unsigned kStringLiquids = 328;
 
 // A refusal must never read as success, even with a string table that lacks the text.
 std::wstring StringOr(unsigned id, const wchar_t* english) {
@@ -352,7 +345,8 @@ bool CRuvaDocBase::UniqueVarSetName(std::wstring& name, ObjectId exceptId) {
 }
 
 std::wstring CRuvaDocBase::CloneDefaultVarSet() {
-  if (CollectState != 0) return StringOr(kStringNoSetWhileBusy, L"Under current state, you can not add a Data Set.");
+  if (CollectState != CollectState::Idle)
+    return StringOr(kStringNoSetWhileBusy, L"Under current state, you can not add a Data Set.");
   if (VarSets().size() >= static_cast<std::size_t>(kMaxVarSets))
     return StringOr(kStringTooManySets, L"You can not add more Data Sets.");
   TVarSet* source = DefaultVarSet();

@@ -8,10 +8,9 @@
 #include "quenvar/model/formula/formula_parser.h"
 #include "quenvar/model/numerics/least_squares.h"
 #include "quenvar/model/text/text_conversion.h"
+#include "quenvar/string_ids.h"
 
 namespace {
-
-constexpr unsigned kFirstEquationNameText = 302;
 
 bool Inside(double v) {
   return v > -kNoValue && v < kNoValue;
@@ -234,7 +233,7 @@ bool FitByType(const std::vector<double>& xs, const std::vector<double>& ys, int
 
 std::wstring FitEquationName(int index) {
   if (index < 0 || index >= kFitEquationCount) throw std::invalid_argument("fit equation index out of range");
-  return platform::LoadString(kFirstEquationNameText + static_cast<unsigned>(index));
+  return platform::LoadString(kStringFitEquations + static_cast<unsigned>(index));
 }
 
 std::wstring FitShortName(int type) {

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/core/narrow_text.h"
 #include "platform/core/string_table.h"
 #include "quenvar/model/data/var_set.h"
 #include "quenvar/model/formula/formula_text.h"
@@ -16,15 +17,9 @@
 #include "quenvar/model/object/document_services.h"
 #include "quenvar/model/object/object_registry.h"
 #include "quenvar/model/object/xml_text.h"
-#include "shared/fileshare/fileshare_text.h"
+#include "quenvar/string_ids.h"
 
 namespace {
-
-constexpr unsigned kDerivativeArgumentsText = 127;
-constexpr unsigned kTypeAnExpressionText = 322;
-constexpr unsigned kUnresolvedNameText = 323;
-constexpr unsigned kCircularReferenceText = 324;
-constexpr unsigned kCannotParseText = 325;
 
 std::vector<TVarSet*> DocumentVarSets() {
   IDocumentServices* doc = DocumentServices();
@@ -440,9 +435,9 @@ void TFormulaColumnSource::SubscribeToInputs() {
 }
 
 std::wstring TFormulaColumnSource::SetFormula(ObjectId outputId, const std::wstring& text, bool loading) {
-  if (text.empty()) return platform::LoadString(kTypeAnExpressionText);
+  if (text.empty()) return platform::LoadString(kStringTypeAnExpression);
   TVarColumn* output = FindColumn(outputId);
-  if (!output) return platform::LoadString(kCannotParseText);  // only a damaged file names no column
+  if (!output) return platform::LoadString(kStringCannotParse);  // only a damaged file names no column
   outputId_ = outputId;
   output->FormulaSource = this;
 
@@ -466,7 +461,7 @@ std::wstring TFormulaColumnSource::SetFormula(ObjectId outputId, const std::wstr
       variables_ = std::move(variables);
     }
     if (!loading) SubscribeToInputs();
-    return platform::LoadString(kCannotParseText);
+    return platform::LoadString(kStringCannotParse);
   }
   parser_ = std::move(parser);
   variables_ = std::move(variables);
@@ -743,7 +738,7 @@ int ToStoredFormula(const TVarColumn* column, std::wstring& text) {
 }
 
 std::wstring CheckFormula(ObjectId outputId, const std::wstring& text) {
-  if (text.empty()) return platform::LoadString(kTypeAnExpressionText);
+  if (text.empty()) return platform::LoadString(kStringTypeAnExpression);
   std::wstring wide = text;
   const TVarColumn* output = FindColumn(outputId);
   const int replaced = output ? ToStoredFormula(output, wide) : 0;
@@ -755,17 +750,17 @@ std::wstring CheckFormula(ObjectId outputId, const std::wstring& text) {
     for (const auto& used : scratch->GetUsedVar()) {
       ObjectId id = 0;
       const TVarColumn* column = ParseColumnVariable(used.first, &id) ? FindColumn(id) : nullptr;
-      if (!column) return platform::LoadStringWith(kUnresolvedNameText, AnsiToWide(used.first));
+      if (!column) return platform::LoadStringWith(kStringUnresolvedName, AnsiToWide(used.first));
       // Any chain of formulas that leads back to the output column, not only a direct one.
       if (FormulaReaches(id, outputId, FormulaInputsOf)) {
-        return platform::LoadStringWith(kCircularReferenceText, column->VarObjectName);
+        return platform::LoadStringWith(kStringCircularReference, column->VarObjectName);
       }
     }
     scratch->Eval();
   } catch (const mu::ParserError&) {
-    return platform::LoadString(kCannotParseText);
+    return platform::LoadString(kStringCannotParse);
   }
-  if (replaced > 2 && DerivativeModeOf(stored) != 0) return platform::LoadString(kDerivativeArgumentsText);
+  if (replaced > 2 && DerivativeModeOf(stored) != 0) return platform::LoadString(kStringDerivativeArguments);
   return std::wstring();
 }
 

@@ -6,20 +6,22 @@
 #include "quenvar/model/data/var_column.h"
 #include "quenvar/model/data/var_set.h"
 #include "quenvar/model/formula/formula_text.h"
+#include "quenvar/string_ids.h"
 
 namespace {
 
-enum : unsigned { kFunctionsText = 320, kVariablesText = 321 };
-
 constexpr int kFunctionCount = 41;
 
-// Entries are strings 400 to 438, 440 and 441; tips 442 to 480, 482 and 441. The second
-// derivative's pair (439, 481) stays out: DF2 gives no value.
+// Entries are strings 400 to 438, 440 and 441; tips 442 to 480, 482 and 441 (PI's entry is its
+// own tip). The second derivative's pair (439, 481) stays out: DF2 gives no value.
+unsigned OffsetPastDf2(int k) {
+  return static_cast<unsigned>(k < 39 ? k : k + 1);
+}
 unsigned EntryId(int k) {
-  return k < 39 ? 400 + k : k == 39 ? 440 : 441;
+  return kStringFunctionEntries + OffsetPastDf2(k);
 }
 unsigned TipId(int k) {
-  return k < 39 ? 442 + k : k == 39 ? 482 : 441;
+  return k == kFunctionCount - 1 ? EntryId(k) : kStringFunctionTips + OffsetPastDf2(k);
 }
 
 }  // namespace
@@ -36,7 +38,7 @@ const std::vector<FormulaFunctionEntry>& FormulaFunctionEntries() {
 
 ListItems FormulaFunctionItems() {
   ListItems list;
-  list.Add(platform::LoadString(kFunctionsText), 0);
+  list.Add(platform::LoadString(kStringFunctionsPick), 0);
   list.Selection = 0;
   for (const FormulaFunctionEntry& f : FormulaFunctionEntries()) list.Add(f.Entry, 0, f.Tip);
   return list;
@@ -44,7 +46,7 @@ ListItems FormulaFunctionItems() {
 
 ListItems FormulaVariableItems(const std::vector<TVarSet*>& sets, ObjectId outputColumnId) {
   ListItems list;
-  list.Add(platform::LoadString(kVariablesText), 0);
+  list.Add(platform::LoadString(kStringVariablesPick), 0);
   list.Selection = 0;
   const auto holdsOutput = [outputColumnId](const TVarSet* set) { return set->IndexOfColumn(outputColumnId) >= 0; };
   const auto home = std::find_if(sets.begin(), sets.end(), holdsOutput);

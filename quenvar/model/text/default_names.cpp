@@ -1,6 +1,7 @@
 #include "quenvar/model/text/default_names.h"
 
 #include "platform/core/string_table.h"
+#include "quenvar/string_ids.h"
 
 std::wstring DefaultColumnNameX = L"X";
 std::wstring DefaultColumnNameY = L"Y";
@@ -12,8 +13,9 @@ void LoadDefaultNames() {
     unsigned id;
     std::wstring* name;
   };
-  for (const Entry& entry : {Entry{346, &DefaultColumnNameX}, Entry{347, &DefaultColumnNameY},
-                             Entry{348, &DefaultVarSetName}, Entry{349, &DefaultFontFace}}) {
+  for (const Entry& entry :
+       {Entry{kStringDefaultColumnX, &DefaultColumnNameX}, Entry{kStringDefaultColumnY, &DefaultColumnNameY},
+        Entry{kStringDefaultDataSet, &DefaultVarSetName}, Entry{kStringDefaultFontFace, &DefaultFontFace}}) {
     std::wstring text = platform::LoadString(entry.id);
     if (!text.empty()) *entry.name = std::move(text);
   }

@@ -13,7 +13,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "shared/fileshare/fileshare_text.h"  // Utf8ToWide, WideToUtf8, WideToAnsi, AnsiToWide
+#include "platform/core/narrow_text.h"  // UTF-8 and 32-bit integer text of files
 
 constexpr double kNoValue = 1e308;
 

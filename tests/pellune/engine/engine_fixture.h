@@ -12,10 +12,10 @@
 #include <string>
 
 #include "pellune/engine/file_server.h"
+#include "platform/core/narrow_text.h"
 #include "platform/core/paths.h"
 #include "platform/core/timers.h"
 #include "shared/fileshare/fileshare_msg.h"
-#include "shared/fileshare/fileshare_text.h"
 #include "tests/shared/fileshare/store_fixture.h"
 #include "tests/support/test_support.h"
 #include "tools/fileshare_peer/fileshare_peer.h"

@@ -1,6 +1,6 @@
 // The calibration arithmetic on exact points: the reading before calibration, single- and
 // two-point calibration and the two points that give none. The dialog that applies it is
-// dialogs/calibration_dlg_test.cpp's; zeroing is the engine's (collection_engine_test.cpp).
+// ui/calibration_dlg_test.cpp's; zeroing is the engine's (collection_engine_test.cpp).
 #include <gtest/gtest.h>
 
 #include "quenvar/acquisition/calibration.h"

@@ -1,6 +1,6 @@
 // Sampling capability: list positions of rates and durations, the limits the sensors in use set,
 // the record mode derived from them and the rate and duration lists with their texts. Filling
-// real combo boxes from these lists is left to tests/quenvar/model_ui/pick_lists_test.cpp.
+// real combo boxes from these lists is left to ui/sampling_combos_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cmath>

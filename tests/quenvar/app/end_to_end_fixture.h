@@ -23,10 +23,10 @@
 #include "platform/core/window.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/ui_window.h"
-#include "quenvar/acquisition/dialogs/collect_option_dlg.h"
 #include "quenvar/acquisition/sampling_capability.h"
 #include "quenvar/acquisition/sensor_data_source.h"
 #include "quenvar/acquisition/tcp_link.h"
+#include "quenvar/acquisition/ui/collect_option_dlg.h"
 #include "quenvar/model/data/var_set.h"
 #include "quenvar/panes/command_ids.h"
 #include "quenvar/panes/dial_pane_window.h"
@@ -166,7 +166,7 @@ class EndToEndTest : public shell_testing::ProgramTest {
   TVarColumn* Time() { return FindVarColumn(kTimeColumnId); }
   TCollectionOption& Options() { return doc->Document.CollectionOption; }
   bool WaitUntilIdle(int ms = 15000) {
-    return testing_support::PumpUntil([&] { return doc->CollectState == 0; }, ms);
+    return testing_support::PumpUntil([&] { return doc->CollectState == CollectState::Idle; }, ms);
   }
 
   // A formula column added to the default data set as a person adds it: Data Browser, New Data

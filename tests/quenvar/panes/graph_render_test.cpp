@@ -12,7 +12,7 @@
 #include "platform/core/string_table.h"
 #include "platform/ui/image.h"
 #include "platform/ui/window_helpers.h"
-#include "quenvar/model_ui/shared_font.h"
+#include "quenvar/model/ui/shared_font.h"
 #include "tests/quenvar/panes/chart_host.h"
 
 using namespace platform;

@@ -25,8 +25,8 @@
 #include "platform/ui/window_helpers.h"
 #include "quenvar/acquisition/collection_doc.h"
 #include "quenvar/acquisition/collection_engine.h"
-#include "quenvar/acquisition/dialogs/collect_option_dlg.h"
 #include "quenvar/acquisition/sensor_table.h"
+#include "quenvar/acquisition/ui/collect_option_dlg.h"
 #include "quenvar/model/formula/formula_column.h"
 #include "quenvar/panes/command_ids.h"
 #include "quenvar/panes/var_set_list_tree.h"
@@ -596,13 +596,13 @@ TEST_F(OptionsDialogTest, NewDataSetsAreCopiesAndThePageRestsWhileCollecting) {
   ASSERT_EQ(doc->Document.VarSets.size(), 3u);
   EXPECT_EQ(doc->Document.VarSets.back()->VarObjectName, L"Data Set 1");
 
-  doc->SetCollectState(1);
+  doc->SetCollectState(CollectState::Collecting);
   for (int id : {CVarTreeOptionXDlg::IDC_NEW_SET, CVarTreeOptionXDlg::IDC_NEW_COLUMN, CVarTreeOptionXDlg::IDC_DELETE})
     EXPECT_FALSE(Enabled(Page(), id));
   EXPECT_FALSE(Page()->IsWindowEnabled());
   SendMessage(Page()->GetSafeHwnd(), WM_COMMAND, MakeWParam(CVarTreeOptionXDlg::IDC_NEW_SET, BN_CLICKED), 0);
   EXPECT_EQ(doc->Document.VarSets.size(), 3u);
-  doc->SetCollectState(0);
+  doc->SetCollectState(CollectState::Idle);
   EXPECT_TRUE(Page()->IsWindowEnabled());
   EXPECT_TRUE(Enabled(Page(), CVarTreeOptionXDlg::IDC_DELETE));
 }

@@ -10,11 +10,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/narrow_text.h"
 #include "platform/core/timers.h"
 #include "shared/fileshare/chunk_file.h"
 #include "shared/fileshare/file_find.h"
 #include "shared/fileshare/fileshare_msg.h"
-#include "shared/fileshare/fileshare_text.h"
 #include "shared/fileshare/store_folder.h"
 #include "tests/shared/fileshare/store_fixture.h"
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/narrow_text.h"
 #include "shared/fileshare/fileshare_msg.h"
 #include "shared/fileshare/fileshare_socket.h"
 #include "shared/fileshare/fileshare_text.h"

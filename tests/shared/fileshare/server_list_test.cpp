@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/narrow_text.h"
 #include "platform/core/text_file.h"
 #include "platform/core/xml_form.h"
-#include "shared/fileshare/fileshare_text.h"
 #include "shared/fileshare/server_list.h"
 #include "tests/support/test_support.h"
 

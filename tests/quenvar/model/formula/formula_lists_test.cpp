@@ -1,6 +1,6 @@
 // The formula editor's lists: the function entries and tips taken from the string table, loaded
 // once, and the column list with display references relative to the formula column's data set.
-// Putting them into combo boxes with tips is left to tests/quenvar/model_ui/pick_lists_test.cpp.
+// Putting them into combo boxes with tips is left to tests/quenvar/model/ui/pick_lists_test.cpp.
 #include <gtest/gtest.h>
 
 #include <map>
