@@ -394,7 +394,9 @@ TEST_F(DesktopTest, QuenvarShowsItsWholeFrameAndItsGraphsAxesAndFileExitEndsIt) 
 
 TEST_F(DesktopTest, QuenvarInTheTabletLayoutFitsTheScreenAndTheCloseButtonAsksToSaveOnce) {
   WriteProfile("Quenvar", kQuenvarProfile);
-  Process& quenvar = Run(QUENVAR_PROGRAM, {{"QUENVAR_DPI", "120"}});
+  // A 120-dpi screen as Qt scales it: 1093 x 614 pixels of its own, less than the smallest
+  // window (620 high inside) with its title bar.
+  Process& quenvar = Run(QUENVAR_PROGRAM, {{"QUENVAR_DPI", "120"}, {"QT_SCALE_FACTOR", "1.25"}});
   const std::string window = WaitForWindow("^Untitled - Quenvar$", quenvar.Pid());
   ASSERT_FALSE(window.empty()) << Log("programs.log");
   Frame frame;
@@ -406,7 +408,8 @@ TEST_F(DesktopTest, QuenvarInTheTabletLayoutFitsTheScreenAndTheCloseButtonAsksTo
   const std::string question = WaitForWindow("^Quenvar$", quenvar.Pid(), kEndMs);
   ASSERT_FALSE(question.empty()) << "no question to save the experiment";
   ASSERT_TRUE(Press(question, {"Tab", "space"}));  // No
-  EXPECT_EQ(quenvar.WaitForEnd(kEndMs), std::optional<int>(0)) << "asked again, or still running";
+  EXPECT_EQ(quenvar.WaitForEnd(kEndMs), std::optional<int>(0))
+      << "asked again, or still running: " << Log("programs.log");
 }
 
 TEST_F(DesktopTest, QuenvarStartsAgainInVietnameseAfterALanguageChange) {
