@@ -496,10 +496,11 @@ std::string TFileServer::Engine::UploadAck(const pugi::xml_node& request, bool s
   pugi::xml_node ack = doc.append_copy(request);
   ack.set_name(kMsgUploadAck);
   if (!stored) {
-    if (pugi::xml_node csize = ack.child("csize")) {
-      while (csize.first_child()) csize.remove_child(csize.first_child());
-      csize.append_child(pugi::node_pcdata).set_value("0");
-    }
+    // A request without a chunk size still gets one: the refusal has to show.
+    pugi::xml_node csize = ack.child("csize");
+    if (!csize) csize = ack.append_child("csize");
+    while (csize.first_child()) csize.remove_child(csize.first_child());
+    csize.append_child(pugi::node_pcdata).set_value("0");
   }
   return platform::PrintXml(ack);
 }
