@@ -96,7 +96,7 @@ bool ZmtpPeer::ReadExactly(std::string& bytes, std::size_t size) {
 // A server sends its READY only after reading the peer's, and takes frames only after its own
 // went out: so the peer reads the server's greeting and READY before it sends anything more.
 bool ZmtpPeer::Handshake(const std::string& socketType) {
-  if (!Send(Greeting() + Ready(socketType))) return false;
+  if (!Write(Greeting() + Ready(socketType), false)) return false;
   std::string bytes;
   if (!ReadExactly(bytes, 64) || !ReadExactly(bytes, 2)) return false;
   std::uint64_t size = static_cast<unsigned char>(bytes[1]);
@@ -109,11 +109,15 @@ bool ZmtpPeer::Handshake(const std::string& socketType) {
 }
 
 bool ZmtpPeer::Send(const std::string& bytes) {
+  return Write(bytes, true);
+}
+
+bool ZmtpPeer::Write(const std::string& bytes, bool discardIncoming) {
   if (fd_ < 0) return false;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs_);
   std::size_t sent = 0;
   while (sent < bytes.size()) {
-    pollfd item{fd_, POLLIN | POLLOUT, 0};
+    pollfd item{fd_, static_cast<short>(discardIncoming ? POLLIN | POLLOUT : POLLOUT), 0};
     if (::poll(&item, 1, MsLeft(deadline)) <= 0) return false;
     if ((item.revents & POLLIN) != 0) {
       char discard[4096];

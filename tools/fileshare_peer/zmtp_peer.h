@@ -31,6 +31,8 @@ class ZmtpPeer {
 
  private:
   bool Handshake(const std::string& socketType);
+  // During the handshake what the server sends is its greeting, to be read, not thrown away.
+  bool Write(const std::string& bytes, bool discardIncoming);
   bool ReadExactly(std::string& bytes, std::size_t size);
   void Close();
 
