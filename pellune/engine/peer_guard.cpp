@@ -37,8 +37,8 @@ bool SameAddress(const sockaddr_storage& a, const sockaddr_storage& b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// What the kernel has passed on to ZeroMQ so far for connection `fd`.
-bool Taken(int fd, std::uint64_t& taken) {
+// What connection `fd` has received so far, and how much of it the kernel has passed on to ZeroMQ.
+bool Received(int fd, std::uint64_t& received, std::uint64_t& taken) {
   tcp_info info{};
   socklen_t size = sizeof info;
   if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) != 0 ||
@@ -47,7 +47,8 @@ bool Taken(int fd, std::uint64_t& taken) {
   }
   int waiting = 0;
   if (::ioctl(fd, SIOCINQ, &waiting) != 0) waiting = 0;
-  taken = info.tcpi_bytes_received - std::min<std::uint64_t>(info.tcpi_bytes_received, waiting);
+  received = info.tcpi_bytes_received;
+  taken = received - std::min<std::uint64_t>(received, static_cast<std::uint64_t>(waiting));
   return true;
 }
 
@@ -121,14 +122,14 @@ void PeerGuard::Delivered(int socket, int fd, std::size_t frameSize) {
   if (it == connections_.end() || it->second.socket != socket) return;
   Connection& c = it->second;
   c.delivered += WireSize(frameSize);
-  if (watched_[static_cast<std::size_t>(socket)].budget.keepsDelivered && !c.dropped &&
+  if (watched_[static_cast<std::size_t>(socket)].budget.countsAll && !c.dropped &&
       c.delivered > watched_[static_cast<std::size_t>(socket)].budget.perPeer) {
     Drop(fd, c);
   }
 }
 
 std::uint64_t PeerGuard::Held(const Connection& c) const {
-  if (watched_[static_cast<std::size_t>(c.socket)].budget.keepsDelivered) return std::max(c.taken, c.delivered);
+  if (watched_[static_cast<std::size_t>(c.socket)].budget.countsAll) return std::max(c.received, c.delivered);
   return c.taken > c.delivered ? c.taken - c.delivered : 0;
 }
 
@@ -224,7 +225,7 @@ void PeerGuard::Accepted(int socket, int fd) {
 void PeerGuard::Look(int fd, Connection& c, std::uint64_t nowMs) {
   c.lastLookMs = nowMs;
   c.due = false;
-  if (!Taken(fd, c.taken)) return;
+  if (!Received(fd, c.received, c.taken)) return;
   if (Held(c) > watched_[static_cast<std::size_t>(c.socket)].budget.perPeer) Drop(fd, c);
 }
 

@@ -32,8 +32,10 @@ class PeerGuard {
   struct Budget {
     std::uint64_t perPeer = 0;  // bytes on the wire held for one connection
     std::uint64_t total = 0;    // for all of the socket's connections together
-    // What the server takes from the socket stays held (a publisher's subscriptions).
-    bool keepsDelivered = false;
+    // All a peer sends counts, read or not: what the server takes from the socket stays held (a
+    // publisher's subscriptions), and a peer that sends more than the budget is cut off before
+    // ZeroMQ has read it.
+    bool countsAll = false;
     // A connection that brought something in is looked at again after this long at the most;
     // 0 looks at every arrival. A peer flooding loopback adds about a megabyte a millisecond.
     std::uint64_t lookEveryMs = 4;
@@ -67,7 +69,8 @@ class PeerGuard {
     int socket = 0;
     sockaddr_storage local{};
     sockaddr_storage peer{};
-    std::uint64_t taken = 0;  // read by ZeroMQ from the kernel, at the last look
+    std::uint64_t received = 0;  // from the peer, at the last look
+    std::uint64_t taken = 0;     // of that, read by ZeroMQ from the kernel
     std::uint64_t delivered = 0;
     std::uint64_t lastLookMs = 0;
     bool due = true;

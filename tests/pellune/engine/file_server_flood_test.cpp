@@ -11,12 +11,8 @@
 #include "tests/pellune/engine/engine_fixture.h"
 #include "tools/fileshare_peer/zmtp_peer.h"
 
-// A sanitizer build keeps freed memory aside (256 MiB by default) before it reuses it, so the
-// resident size would show every allocation a flood churns through rather than what is held; a
-// small quarantine keeps the check about what the server holds.
-extern "C" const char* __asan_default_options() {
-  return "quarantine_size_mb=4";
-}
+// Present in a sanitizer build only: the bytes the program holds in blocks it allocated.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
 
 namespace {
 
@@ -24,11 +20,20 @@ using namespace engine_fixture;
 
 constexpr long kMaxGrowthKiB = 32 << 10;
 constexpr long kMaxAnswerMs = 1000;
-// Ends a flood the server could not stand, so that the test fails instead of the machine.
+// A flood lasts this long at least, so that the server has taken in what was sent before the
+// memory is last looked at, and no longer than the limit: one the server cannot stand fails the
+// test instead of the machine.
+constexpr long kFloodMinMs = 1000;
 constexpr long kFloodLimitMs = 20000;
 
-// The resident size of this process: server, peers and test.
-long ResidentKiB() {
+// The memory this process holds (server, peers and test), in KiB: its resident size. Under
+// AddressSanitizer the resident size mostly shows the sanitizer's own keeping (a quarantine of
+// freed blocks, red zones, shadow), which a flood of short-lived connections churns up; there it
+// is the allocator's count of the bytes in blocks in use.
+long HeldKiB() {
+  if (&__sanitizer_get_current_allocated_bytes != nullptr) {
+    return static_cast<long>(__sanitizer_get_current_allocated_bytes() >> 10);
+  }
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line)) {
@@ -56,17 +61,17 @@ class FileServerFloodTest : public EngineTest {
     Seen seen;
     Download(Peer(), seen);
     Probe(Peer(), seen);
-    baselineKiB = ResidentKiB();
+    baselineKiB = HeldKiB();
   }
 
   // Downloads the file again and again, timing every answer and sampling the memory, until
-  // `done` holds (after one download at least) or the flood has lasted too long.
+  // `done` holds and the flood has lasted long enough, or too long.
   Seen ServeWhile(const std::function<bool()>& done) {
     Seen seen;
     FileSharePeer& client = Peer();
     FileSharePeer& prober = Peer();
     const auto start = std::chrono::steady_clock::now();
-    while (seen.downloads == 0 || !done()) {
+    while (seen.downloads == 0 || !done() || testing_support::MsSince(start) < kFloodMinMs) {
       if (testing_support::MsSince(start) > kFloodLimitMs) {
         ADD_FAILURE() << "the flood did not end";
         break;
@@ -109,7 +114,7 @@ class FileServerFloodTest : public EngineTest {
     return true;
   }
 
-  void Sample(Seen& seen) const { seen.peakGrowthKiB = std::max(seen.peakGrowthKiB, ResidentKiB() - baselineKiB); }
+  void Sample(Seen& seen) const { seen.peakGrowthKiB = std::max(seen.peakGrowthKiB, HeldKiB() - baselineKiB); }
 
   void ExpectBounded(const Seen& seen, const char* flood) const {
     std::printf("%s: %d downloads, slowest answer %ld ms, peak growth %ld KiB, %llu peers dropped\n", flood,
