@@ -3,7 +3,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextCursor>
+#include <QValidator>
 
 #include <algorithm>
 
@@ -42,7 +44,11 @@ void EditControl::SetWindowText(const std::wstring& text) {
       NotifyParent(EN_CHANGE);  // windows reports a set text even when it is the same
       return;
     }
+    // The character filter is for what a person puts in; a text set by the program stands.
+    const QValidator* filter = line_->validator();
+    line_->setValidator(nullptr);
     line_->setText(Q(text));
+    line_->setValidator(filter);
   } else if (multi_) {
     multi_->setPlainText(Q(text));
   }
@@ -114,6 +120,37 @@ void EditControl::SetAlignment(bool center, bool right) {
 }
 void EditControl::SetPassword(bool on) {
   if (line_) line_->setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal);
+}
+
+// Runs what is inserted through the edit's character filter, dropping what it refuses.
+class EditControl::CharacterFilter : public QValidator {
+ public:
+  CharacterFilter(EditControl* owner, QObject* parent) : QValidator(parent), owner_(owner) {}
+  State validate(QString& text, int& position) const override {
+    QString kept;
+    int keptBefore = position;
+    for (int i = 0; i < text.size(); ++i) {
+      if (owner_->OnChar(static_cast<wchar_t>(text.at(i).unicode())))
+        kept += text.at(i);
+      else if (i < position)
+        --keptBefore;
+    }
+    text = kept;
+    position = keptBefore;
+    return Acceptable;
+  }
+
+ private:
+  EditControl* owner_;
+};
+
+void EditControl::FilterInsertedText() {
+  if (!line_) return;
+  line_->setValidator(new CharacterFilter(this, line_));
+  // The widget may outlive the control until Qt deletes it; the filter goes with the control.
+  OnDestroyed([line = QPointer<QLineEdit>(line_)](Handle) {
+    if (line) line->setValidator(nullptr);
+  });
 }
 
 bool EditControl::OnChar(wchar_t) {

@@ -28,6 +28,9 @@ class EditControl : public Control {
   void SetAlignment(bool center, bool right);
   void SetPassword(bool on);
   bool IsMultiline() const { return multi_ != nullptr; }
+  // Text pasted or dropped into a single-line edit keeps only the characters OnChar takes, as a
+  // typed character must pass it.
+  void FilterInsertedText();
   QLineEdit* LineEdit() const { return line_; }
   QPlainTextEdit* TextEdit() const { return multi_; }
   LResult WindowProc(unsigned message, WParam wParam, LParam lParam) override;
@@ -41,6 +44,7 @@ class EditControl : public Control {
   bool OnWidgetEvent(QObject* watched, QEvent* event) override;
 
  private:
+  class CharacterFilter;
   QLineEdit* line_ = nullptr;
   QPlainTextEdit* multi_ = nullptr;
 };

@@ -13,10 +13,31 @@
 #include <QScreen>
 #include <QToolBar>
 #include <QUrl>
+#include <QWindow>
+
+#include <optional>
 
 #include "platform/ui/input.h"
 
 namespace platform {
+
+namespace {
+
+QRect ToQRect(const Rect& r) {
+  return QRect(r.left, r.top, r.Width(), r.Height());
+}
+
+Rect FromQRect(const QRect& r) {
+  return Rect{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
+}
+
+// The screen that holds the middle of a rectangle, else the primary one.
+QScreen* ScreenOf(const QRect& r) {
+  if (QScreen* screen = QGuiApplication::screenAt(r.center())) return screen;
+  return QGuiApplication::primaryScreen();
+}
+
+}  // namespace
 
 class FrameWindow::MainWidget : public QMainWindow {
  public:
@@ -30,18 +51,63 @@ class FrameWindow::MainWidget : public QMainWindow {
   // The window is gone; the widget may still see events until Qt deletes it.
   void Forget() { owner_ = nullptr; }
 
+  // The borders the window manager puts around the window; none before it has framed it.
+  QMargins Margins() const { return windowHandle() ? windowHandle()->frameMargins() : QMargins(); }
+
+  // Places the frame (borders included) on the available screen, and keeps the smallest size
+  // within it. Until the window shows in its frame, the place waits to be fitted again.
+  void PlaceFrame(const QRect& wanted) {
+    if (!windowHandle()) create();  // a platform that knows its borders at once tells them now
+    const QMargins m = Margins();
+    const QScreen* screen = ScreenOf(wanted);
+    QRect frame = wanted;
+    if (screen) {
+      const QRect area = screen->availableGeometry();
+      setMinimumSize(minimumTrack_.boundedTo(area.size().shrunkBy(m)));
+      frame.setSize(frame.size().expandedTo(minimumSize().grownBy(m)));
+      frame = ToQRect(FitInside(FromQRect(frame), FromQRect(area)));
+    }
+    const QRect client = frame.marginsRemoved(m);
+    if (!framed_) {
+      pending_ = wanted;
+      move(frame.topLeft());  // before the frame exists, a move places the frame's corner
+      resize(client.size());
+      placedSize_ = size();
+    } else if (client != geometry()) {
+      setGeometry(client);
+    }
+  }
+
+  void SetMinimumTrack(const QSize& size) {
+    minimumTrack_ = size;
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    setMinimumSize(screen ? size.boundedTo(screen->availableGeometry().size().shrunkBy(Margins())) : size);
+  }
+
  protected:
   void closeEvent(QCloseEvent* e) override {
-    e->ignore();  // the window's WM_CLOSE decides, and destroys it when it agrees
+    // The window's WM_CLOSE decides, and destroys it when it agrees; one already gone has nothing
+    // left to ask.
     Send(WM_CLOSE, 0, 0);
+    e->setAccepted(owner_ == nullptr);
   }
   void resizeEvent(QResizeEvent* e) override {
     QMainWindow::resizeEvent(e);
+    FitWhenFramed(false);
     SendSize();
   }
   void moveEvent(QMoveEvent* e) override {
     QMainWindow::moveEvent(e);
+    FitWhenFramed(false);
     Send(WM_MOVE, 0, MakeLParam(x(), y()));
+  }
+  void paintEvent(QPaintEvent* e) override {
+    QMainWindow::paintEvent(e);
+    // Shown on the screen: whatever frames it has done so (a window without a window manager
+    // has no borders). The place is fitted outside the painting.
+    if (!framed_ && pending_)
+      QMetaObject::invokeMethod(
+          this, [this] { FitWhenFramed(true); }, Qt::QueuedConnection);
   }
   void changeEvent(QEvent* e) override {
     QMainWindow::changeEvent(e);
@@ -71,6 +137,18 @@ class FrameWindow::MainWidget : public QMainWindow {
     const unsigned type = isMaximized() ? SIZE_MAXIMIZED : isMinimized() ? SIZE_MINIMIZED : SIZE_RESTORED;
     Send(WM_SIZE, type, MakeLParam(width(), height()));
   }
+  // Once the window manager's borders are known (or the window shows without any), the place
+  // asked for before is fitted with them, once.
+  void FitWhenFramed(bool shown) {
+    if (framed_ || !isVisible() || (!shown && Margins().isNull())) return;
+    framed_ = true;
+    if (!pending_) return;
+    const QRect wanted = *pending_;
+    pending_.reset();
+    if (isMaximized() || isFullScreen()) return;
+    // A size the program set since then stands; its frame is only kept on the screen.
+    PlaceFrame(size() == placedSize_ ? wanted : frameGeometry());
+  }
   static std::vector<std::wstring> Files(const QMimeData* data) {
     std::vector<std::wstring> files;
     if (!data || !data->hasUrls()) return files;
@@ -80,6 +158,10 @@ class FrameWindow::MainWidget : public QMainWindow {
   }
 
   FrameWindow* owner_;
+  QSize minimumTrack_{0, 0};
+  bool framed_ = false;           // the window shows in its frame: its borders are known
+  std::optional<QRect> pending_;  // a place asked for before that
+  QSize placedSize_;              // the size it gave the window
 };
 
 FrameWindow::FrameWindow() : UiWindow(nullptr) {
@@ -204,14 +286,14 @@ void FrameWindow::SetCentralWindow(UiWindow* window) {
 }
 
 Rect FrameWindow::GetNormalRect() const {
-  QMainWindow* w = MainWindow();
+  auto* w = static_cast<MainWidget*>(MainWindow());
   if (!w) return {};
   const QRect g = w->normalGeometry().isValid() ? w->normalGeometry() : w->geometry();
-  return Rect{g.x(), g.y(), g.x() + g.width(), g.y() + g.height()};
+  return FromQRect(g.marginsAdded(w->Margins()));
 }
 
 void FrameWindow::SetNormalRect(const Rect& r) {
-  if (QMainWindow* w = MainWindow()) w->setGeometry(r.left, r.top, r.Width(), r.Height());
+  if (auto* w = static_cast<MainWidget*>(MainWindow())) w->PlaceFrame(ToQRect(r));
 }
 
 bool FrameWindow::IsMaximized() const {
@@ -224,15 +306,8 @@ void FrameWindow::ShowMaximized() {
 }
 
 void FrameWindow::SetMinTrackSize(Size size) {
-  QMainWindow* w = MainWindow();
-  if (!w) return;
   // A small screen must still hold the whole window.
-  if (const QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen()) {
-    const QSize room = screen->availableGeometry().size();
-    size.cx = std::min(size.cx, room.width());
-    size.cy = std::min(size.cy, room.height());
-  }
-  w->setMinimumSize(size.cx, size.cy);
+  if (auto* w = static_cast<MainWidget*>(MainWindow())) w->SetMinimumTrack(QSize(size.cx, size.cy));
 }
 
 void FrameWindow::DragAcceptFiles(bool accept) {

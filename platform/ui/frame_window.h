@@ -52,8 +52,12 @@ class FrameWindow : public UiWindow, public CommandTarget {
   // The window that fills the area inside the bars (its widget becomes the central widget).
   void SetCentralWindow(UiWindow* window);
 
-  // The rectangle of the window when neither maximised nor minimised, in screen coordinates.
+  // The window's place when neither maximised nor minimised: its whole frame, title bar and
+  // borders included, in screen coordinates (what a program keeps between runs).
   Rect GetNormalRect() const;
+  // Puts the frame there, on the available area of the screen that holds the rectangle's middle:
+  // moved onto it, and made smaller where it is larger. The window manager's borders are known
+  // only once it has framed the shown window; the frame is fitted again then.
   void SetNormalRect(const Rect& rect);
   bool IsMaximized() const;
   void ShowMaximized();

@@ -1,7 +1,6 @@
 #include "quenvar/shell/main_frame.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -160,15 +159,17 @@ bool CMainFrame::Create() {
 }
 
 void CMainFrame::PlaceFromProfile() {
+  Rect place{0, 0, 800, 570};
   const std::string stored = ToUtf8(GetProfileString(kSection, L"NormalPosition", L"0,0,800,570"));
-  int left = 0, top = 0, right = 0, bottom = 0;
-  if (std::sscanf(stored.c_str(), "%d,%d,%d,%d", &left, &top, &right, &bottom) != 4) return;
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  if (!screen) return;
-  // Only a place that shows more than 100 by 100 pixels of the window on the screen is taken.
-  const QRect place = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
-  const QRect shown = place.intersected(QRect(QPoint(0, 0), screen->geometry().size()));
-  if (shown.width() > 100 && shown.height() > 100) SetNormalRect(Rect{left, top, right, bottom});
+  Rect read;
+  if (std::sscanf(stored.c_str(), "%d,%d,%d,%d", &read.left, &read.top, &read.right, &read.bottom) == 4) {
+    // Only a place that shows more than 100 by 100 pixels of the window on the screens is taken.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect desktop = screen ? screen->virtualGeometry() : QRect();
+    const QRect shown = QRect(read.left, read.top, read.Width(), read.Height()).intersected(desktop);
+    if (shown.width() > 100 && shown.height() > 100) place = read;
+  }
+  SetNormalRect(place);  // the whole frame on the screen, title bar included
 }
 
 void CMainFrame::CreateBars() {
@@ -402,7 +403,12 @@ LResult CMainFrame::WindowProc(unsigned message, WParam wParam, LParam lParam) {
 }
 
 void CMainFrame::OnClose() {
-  if (!doc_->SaveModified()) {
+  // A second close while the first one asks to save (a key pressed twice) waits for that answer.
+  if (closing_) return;
+  closing_ = true;
+  const bool saved = doc_->SaveModified();
+  closing_ = false;
+  if (!saved) {
     app_->m_bRestart = 0;  // the program stays: a language change waits for the next close
     return;
   }
@@ -420,7 +426,7 @@ void CMainFrame::OnDestroy() {
   CSensorDataSource::GetInstance().Destroy();
   listening_.Stop();
   host_.reset();
-  QCoreApplication::quit();
+  EndEventLoop();
 }
 
 void CMainFrame::OnDropFiles(const std::vector<std::wstring>& paths) {

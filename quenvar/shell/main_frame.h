@@ -1,8 +1,9 @@
 #pragma once
 // Quenvar's main window: the menu bar (menu 128) and the standard tool bar with the program's
 // icons, as a person arranged them (Customize..., kept in the profile's CommandBars at close and
-// taken back at the start), the main view in the client area, the placement kept between runs (MainFrame /
-// ShowState and NormalPosition; a stored place off the screen is ignored), the collection
+// taken back at the start), the main view in the client area, the placement kept between runs
+// (MainFrame / ShowState and NormalPosition, the whole frame's; a stored place off the screens is
+// ignored, and the frame always shows whole on the screen's available area), the collection
 // commands, and the switch into special-experiment mode while the document's RecordMode is 3
 // (bars and view hidden, the host shown) and back. Its caption follows the document's title; a
 // close first asks to save the document; a file dropped on it is opened. Commands go to the view
@@ -69,5 +70,6 @@ class CMainFrame : public platform::FrameWindow {
   platform::CommandBarLayout defaultBars_;
   QToolBar* toolBar_ = nullptr;
   int lastSizeType_ = 0;
+  bool closing_ = false;
   ListeningWindow listening_;  // of the experiment
 };

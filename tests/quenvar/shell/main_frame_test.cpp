@@ -11,9 +11,11 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QToolBar>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -138,34 +140,89 @@ TEST_F(MainFrameTest, CollectionCommandsFollowTheCollectionStateAndTheData) {
   doc->SetModifiedFlag(false);
 }
 
-TEST_F(MainFrameTest, ThePlacementComesBackAtTheNextStartAndAPlaceOffTheScreenIsIgnored) {
-  WriteProfileString(L"MainFrame", L"NormalPosition", L"30,40,1100,760");
+// File > Exit, the close box and a language change take one road: the question to save comes
+// once, and the event loop the program runs in ends (Qt's own quit would ask every window again).
+TEST_F(MainFrameTest, ExitTheCloseBoxAndALanguageChangeAskToSaveOnceAndEndTheProgram) {
+  std::vector<std::vector<std::string>> started;
+  SetProcessLauncher([&started](const std::string&, const std::vector<std::string>& arguments) {
+    started.push_back(arguments);
+    return true;
+  });
+  const struct {
+    const char* road;
+    std::function<void(CMainFrame*)> close;
+    bool restarts;
+  } roads[] = {
+      {"File > Exit", [](CMainFrame* f) { f->Execute(ID_APP_EXIT); }, false},
+      {"the close box", [](CMainFrame* f) { f->MainWindow()->close(); }, false},
+      {"a language change", [](CMainFrame* f) { f->Execute(ID_LANGUAGE_VIETNAMESE); }, true},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.road);
+    WriteProfileString(L"UI", L"Language", L"EN");
+    Start();
+    doc->SetModifiedFlag(true);
+    dialoghook::Reset();
+    if (road.restarts) dialoghook::Answer(IDOK);  // switch and restart
+    dialoghook::Answer(IDNO);                     // do not save
+    CMainFrame* closing = frame;
+    QTimer::singleShot(0, [closing, &road] { road.close(closing); });
+    EXPECT_EQ(testing_support::RunEventLoop(), 0) << "the program went on running";
+    EXPECT_EQ(dialoghook::Shown().size(), road.restarts ? 2u : 1u);
+    EXPECT_EQ(dialoghook::Pending(), 0u);
+    started.clear();
+    FinishProgram(std::move(instance), {});
+    EXPECT_EQ(started.size(), road.restarts ? 1u : 0u);
+  }
+  SetProcessLauncher(nullptr);
+}
+
+// The offscreen screen is 800 by 800 pixels, so a frame is at most 800 wide there; its borders are
+// 2 pixels wide, so the smallest window (620 high inside) has a frame 624 high.
+TEST_F(MainFrameTest, ThePlacementComesBackAtTheNextStartAndTheWholeFrameStaysOnTheScreen) {
+  WriteProfileString(L"MainFrame", L"NormalPosition", L"0,40,800,700");
   Start();
-  EXPECT_EQ(frame->GetNormalRect(), (Rect{30, 40, 1100, 760}));
-  frame->SetNormalRect(Rect{50, 20, 1150, 700});
+  testing_support::PumpEvents();
+  EXPECT_EQ(frame->GetNormalRect(), (Rect{0, 40, 800, 700}));
+  frame->SetNormalRect(Rect{0, 20, 800, 660});
   testing_support::PumpEvents();
   SendMessage(frame->GetSafeHwnd(), WM_CLOSE);
-  EXPECT_EQ(GetProfileString(L"MainFrame", L"NormalPosition"), L"50,20,1150,700");
+  EXPECT_EQ(GetProfileString(L"MainFrame", L"NormalPosition"), L"0,20,800,660");
   EXPECT_EQ(GetProfileInt(L"MainFrame", L"ShowState", -1), 0);
   FinishProgram(std::move(instance), {});
 
   Start();
-  EXPECT_EQ(frame->GetNormalRect(), (Rect{50, 20, 1150, 700}));
+  testing_support::PumpEvents();
+  EXPECT_EQ(frame->GetNormalRect(), (Rect{0, 20, 800, 660}));
   frame->ShowMaximized();
   testing_support::PumpEvents();
   SendMessage(frame->GetSafeHwnd(), WM_CLOSE);
   EXPECT_EQ(GetProfileInt(L"MainFrame", L"ShowState", -1), 2);
-  EXPECT_EQ(GetProfileString(L"MainFrame", L"NormalPosition"), L"50,20,1150,700");
+  EXPECT_EQ(GetProfileString(L"MainFrame", L"NormalPosition"), L"0,20,800,660");
   FinishProgram(std::move(instance), {});
 
   Start();  // closed maximised, opened maximised
   EXPECT_TRUE(frame->IsMaximized());
   FinishProgram(std::move(instance), {});
-
   WriteProfileInt(L"MainFrame", L"ShowState", 0);
-  WriteProfileString(L"MainFrame", L"NormalPosition", L"5000,5000,6000,5800");
-  Start();
-  EXPECT_NE(frame->GetNormalRect().left, 5000);
+
+  // A frame partly off the screen comes back onto it whole; one that shows too little of itself,
+  // or a damaged value, gives the first start's place (made as large as the window must be).
+  const struct {
+    const wchar_t* stored;
+    Rect placed;
+  } cases[] = {
+      {L"300,500,1100,1200", {0, 100, 800, 800}}, {L"-500,-30,300,700", {0, 0, 800, 730}},
+      {L"100,100,900,2000", {0, 0, 800, 800}},    {L"5000,5000,6000,5800", {0, 0, 800, 624}},
+      {L"750,-600,1500,20", {0, 0, 800, 624}},    {L"left,top", {0, 0, 800, 624}},
+  };
+  for (const auto& c : cases) {
+    WriteProfileString(L"MainFrame", L"NormalPosition", c.stored);
+    Start();
+    testing_support::PumpEvents();
+    EXPECT_EQ(frame->GetNormalRect(), c.placed) << ToUtf8(c.stored);
+    FinishProgram(std::move(instance), {});
+  }
 }
 
 TEST_F(MainFrameTest, ASpecialExperimentTakesTheWindowAndGivesItBack) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QMainWindow>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
@@ -84,6 +85,12 @@ inline void RenderMainWindow(const std::string& name, const std::function<void(C
         c.language == platform::Language::Chinese ? std::make_unique<ChineseApp>() : std::make_unique<CRuvaApp>();
     ASSERT_TRUE(app->InitInstance({}));
     CMainFrame* main = app->GetMainFrame();
+    // Placed on the 800-pixel offscreen screen first, once it shows; then at the smallest size.
+    testing_support::PumpUntil([main] {
+      const QWindow* window = main->MainWindow()->windowHandle();
+      return window && window->isExposed();
+    });
+    testing_support::PumpEvents();
     main->MainWindow()->resize(1016, 620);
     if (prepare) prepare(*app);
     testing_support::PumpEvents();
