@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "tools/collector_sim/motion_sensor.h"
 #include "tools/collector_sim/simulated_collector.h"
 
 namespace {
@@ -142,8 +143,10 @@ int main(int argc, char** argv) {
   SimCollectorConfig config;
   std::vector<Signal> signals;
   std::vector<std::unique_ptr<Served>> served;
+  SimMotionConfig motion;
   auto usage = [] {
     std::fputs(kUsage, stderr);
+    std::fputs(kSimMotionUsage, stderr);
     return 2;
   };
 
@@ -153,12 +156,16 @@ int main(int argc, char** argv) {
     long value = 0;
     if (arg == "--help") {
       std::fputs(kUsage, stdout);
+      std::fputs(kSimMotionUsage, stdout);
       return 0;
     } else if (arg == "--kind" && ParseInt(next, 1, 2, &value)) {
       config.kind = static_cast<int>(value);
       ++i;
     } else if (arg == "--period" && ParseInt(next, 1, 1000, &value)) {
       config.packetPeriodMs = static_cast<int>(value);
+      ++i;
+    } else if (arg == "--motion") {
+      if (!ParseSimMotion(next, &motion)) return usage();
       ++i;
     } else if (arg == "--untimed") {
       config.format = 2;
@@ -190,6 +197,10 @@ int main(int argc, char** argv) {
       }
       for (const Signal& signal : signals)
         s->With([&signal](CollectorCore& core) { return core.SetSignal(signal.input, signal.raw, signal.step), 0; });
+      if (own.sensorIds[0] == 51)
+        s->With([&motion](CollectorCore& core) {
+          return core.SetEventSource(std::make_shared<SimMotionSensor>(motion)), 0;
+        });
       s->name = "collector " + std::to_string(served.size() + 1);
       if (s->pty) {
         if (!s->pty->Start()) {
