@@ -280,3 +280,11 @@ constexpr unsigned kStringPointSizeItems = 352;
 constexpr unsigned kStringPrecisionItems = 353;
 constexpr unsigned kStringEditableItems = 354;
 constexpr unsigned kStringGenerateItems = 355;
+
+// Two-dimensional motion.
+constexpr unsigned kStringNeedWholeWave = 363;
+constexpr unsigned kStringUnreasonableData = 364;
+constexpr unsigned kStringSetOriginPoint = 685;
+constexpr unsigned kStringCancelOriginPoint = 686;
+constexpr unsigned kStringRunIndex = 691;      // "Index %d"
+constexpr unsigned kStringGravityLabel = 692;  // "Gravitational Acceleration=%f"
