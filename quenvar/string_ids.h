@@ -23,6 +23,16 @@ constexpr unsigned kStringNoHelp = 8082;
 constexpr unsigned kStringStandardToolbar = 230;
 constexpr unsigned kStringCannotStart = 231;
 constexpr unsigned kStringSpecialExperiment = 232;
+constexpr unsigned kStringMenuBar = 229;
+
+// The customisation sheet of the tool bar and menus.
+constexpr unsigned kStringCustomizeCommands = 8601;
+constexpr unsigned kStringCustomizeOptions = 8602;
+constexpr unsigned kStringAllCommands = 8620;
+constexpr unsigned kStringBuiltInMenus = 8621;
+constexpr unsigned kStringNewMenu = 8622;
+constexpr unsigned kStringSeparator = 8623;
+constexpr unsigned kStringResetCommandBars = 8624;
 
 // Data sets and columns: names the program gives, limits, generated values.
 constexpr unsigned kStringColumn = 217;

@@ -105,16 +105,72 @@ void FrameWindow::SetMenu(const std::vector<MenuItem>& items) {
   bar->setVisible(barsVisible_);
 }
 
-QToolBar* FrameWindow::AddToolBar(const std::wstring& title, const std::vector<ToolButton>& buttons) {
+// Eats the tool bar buttons' tips while they are switched off.
+class FrameWindow::TipFilter : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject*, QEvent* e) override { return e->type() == QEvent::ToolTip; }
+};
+
+void FrameWindow::SetCommandCatalog(CommandCatalog catalog) {
+  catalog_ = std::move(catalog);
   QMainWindow* w = MainWindow();
-  if (!w) return nullptr;
-  QToolBar* bar = w->addToolBar(QString::fromStdWString(title));
-  bar->setObjectName(QString::fromStdWString(title));
-  bar->setMovable(false);
-  BuildToolBar(bar, buttons, this);
-  bar->setVisible(barsVisible_);
-  toolBars_.push_back(bar);
-  return bar;
+  if (!w) return;
+  for (QAction* key : keys_) delete key;
+  keys_.clear();
+  for (const CommandInfo& c : catalog_.commands) {
+    if (c.key.empty() || catalog_.hidden.count(c.id)) continue;
+    auto* key = new QAction(w);
+    key->setShortcut(QKeySequence(QString::fromStdString(c.key)));
+    key->setEnabled(barsVisible_);
+    const unsigned id = c.id;
+    QObject::connect(key, &QAction::triggered, key, [this, id] {
+      WidgetDispatch scope;
+      if (QueryState(id).enabled) Execute(id);
+    });
+    w->addAction(key);
+    keys_.push_back(key);
+  }
+}
+
+void FrameWindow::ApplyCommandBars(const CommandBarLayout& layout) {
+  QMainWindow* w = MainWindow();
+  if (!w) return;
+  commandBars_ = layout;
+  SetMenu(catalog_.Shown(layout.menuBar));
+  // The keys are the window's: a menu only shows its command's key.
+  for (QAction* a : w->menuBar()->findChildren<QAction*>()) {
+    if (a->shortcut().isEmpty()) continue;
+    a->setText(a->text() + QLatin1Char('\t') + a->shortcut().toString(QKeySequence::NativeText));
+    a->setShortcut(QKeySequence());
+  }
+  // The old bars may be running the command that applies this layout: they go when it is over.
+  for (QToolBar* bar : toolBars_) {
+    w->removeToolBar(bar);
+    bar->deleteLater();
+  }
+  toolBars_.clear();
+  if (!tipFilter_) tipFilter_ = new TipFilter(w);
+  const int icon = layout.options.largeIcons ? iconSize_ * 4 / 3 : iconSize_;
+  for (const CommandBar& b : layout.toolBars) {
+    QToolBar* bar = w->addToolBar(QString::fromStdWString(b.title));
+    bar->setObjectName(QString::fromStdString(b.key));
+    bar->setMovable(false);
+    bar->setIconSize(QSize(icon, icon));
+    BuildToolBar(bar, catalog_.Shown(b.items), this, layout.options.keysInTips);
+    if (!layout.options.showTips)
+      for (QAction* a : bar->actions())
+        if (QWidget* button = bar->widgetForAction(a)) button->installEventFilter(tipFilter_);
+    bar->setVisible(barsVisible_);
+    toolBars_.push_back(bar);
+  }
+  std::vector<QWidget*> bars(toolBars_.begin(), toolBars_.end());
+  bars.push_back(w->menuBar());
+  for (QWidget* bar : bars)
+    for (QAction* a : bar->findChildren<QAction*>())
+      if (const CommandInfo* c = catalog_.Find(CommandIdOf(a)))
+        if (!c->icon.isNull()) a->setIcon(c->icon);
+  OnCommandBarsBuilt();
 }
 
 QAction* FrameWindow::ToolAction(unsigned id) const {
@@ -130,6 +186,7 @@ void FrameWindow::ShowControlBars(bool show) {
   if (!w) return;
   if (QMenuBar* bar = w->menuBar()) bar->setVisible(show);
   for (QToolBar* bar : toolBars_) bar->setVisible(show);
+  for (QAction* key : keys_) key->setEnabled(show);
 }
 
 bool FrameWindow::ControlBarsVisible() const {

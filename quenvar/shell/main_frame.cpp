@@ -20,6 +20,7 @@
 #include "platform/core/text.h"
 #include "platform/core/timers.h"
 #include "platform/ui/application.h"
+#include "platform/ui/command_bar_sheet.h"
 #include "platform/ui/display.h"
 #include "platform/ui/image.h"
 #include "platform/ui/message_box.h"
@@ -45,6 +46,7 @@ using namespace platform;
 namespace {
 
 constexpr unsigned IDR_MAINFRAME = 128;
+constexpr int IDD_CUSTOMIZE = 900;
 
 constexpr TimerId kListenTimer = 1;   // 100 ms once: listen to the experiment
 constexpr TimerId kConnectTimer = 3;  // 500 ms once: the connection dialog
@@ -55,6 +57,8 @@ constexpr int kSpecialMode = 3;
 constexpr unsigned kWmReleaseHost = WM_APP + 0x52;
 
 const wchar_t kSection[] = L"MainFrame";
+const wchar_t kCommandBars[] = L"CommandBars";  // the profile section of the bars' layout
+const char kStandardToolBar[] = "standard";
 
 // The program's pictures of its commands, in "commands/".
 const std::map<unsigned, const char*>& CommandPictures() {
@@ -130,12 +134,6 @@ std::string HelpPage() {
   return std::string();
 }
 
-// Takes a command out of a menu resource, wherever it stands.
-void RemoveItem(std::vector<MenuItem>& items, unsigned id) {
-  items.erase(std::remove_if(items.begin(), items.end(), [id](const MenuItem& m) { return m.id == id; }), items.end());
-  for (MenuItem& m : items) RemoveItem(m.children, id);
-}
-
 }  // namespace
 
 CMainFrame::CMainFrame(CRuvaApp* app, CRuvaDoc* doc) : app_(app), doc_(doc) {
@@ -178,34 +176,46 @@ void CMainFrame::PlaceFromProfile() {
 void CMainFrame::CreateBars() {
   for (const auto& [id, name] : CommandPictures()) icons_[id] = LoadIconResource(std::string("commands/") + name);
 
-  std::vector<MenuItem> menu = LoadMenuResource(IDR_MAINFRAME).value_or(std::vector<MenuItem>{});
+  const std::vector<MenuItem> menu = LoadMenuResource(IDR_MAINFRAME).value_or(std::vector<MenuItem>{});
+  CommandCatalog catalog = CommandCatalog::FromMenu(menu);
+  for (const auto& [id, icon] : icons_) catalog.SetIcon(id, icon);
   // Chinese is offered in the tablet layout only, where it is stored to come back as Vietnamese.
-  if (!TabletLayout()) RemoveItem(menu, ID_LANGUAGE_CHINESE);
-  SetMenu(menu);
+  if (!TabletLayout()) catalog.hidden.insert(ID_LANGUAGE_CHINESE);
+  defaultBars_.menuBar = menu;
+  CommandBar tools{kStandardToolBar, LoadString(kStringStandardToolbar), {}};
+  for (unsigned id : kToolBar) {
+    MenuItem button = catalog.Item(id);
+    button.separator = id == 0;
+    tools.items.push_back(button);
+  }
+  defaultBars_.toolBars = {tools};
+  SetCommandCatalog(std::move(catalog));
+  ApplyCommandBars(LoadCommandBars(kCommandBars, Catalog(), defaultBars_));
+}
+
+void CMainFrame::OnCommandBarsBuilt() {
   // The bars speak in one of the program's shared fonts.
   const QFont font = MakeFont(ToFontDesc(GetSharedFonts().Fonts[0]));
   QMenuBar* bar = MainWindow()->menuBar();
   bar->setFont(font);
+  // The recent files go above Exit, in whatever menu holds it.
   for (QAction* action : bar->findChildren<QAction*>()) {
-    const auto icon = icons_.find(CommandIdOf(action));
-    if (icon != icons_.end()) action->setIcon(icon->second);
-    if (CommandIdOf(action) == ID_APP_EXIT) {
-      auto* file = qobject_cast<QMenu*>(action->parent());
-      if (file)
-        QObject::connect(file, &QMenu::aboutToShow, file, [this, file, action] { ShowRecentFiles(file, action); });
-    }
+    if (CommandIdOf(action) != ID_APP_EXIT) continue;
+    if (auto* file = qobject_cast<QMenu*>(action->parent()))
+      QObject::connect(file, &QMenu::aboutToShow, file, [this, file, action] { ShowRecentFiles(file, action); });
   }
-
-  std::vector<ToolButton> buttons;
-  for (unsigned id : kToolBar) {
-    const auto icon = icons_.find(id);
-    buttons.push_back(ToolButton{id, icon != icons_.end() ? &icon->second : nullptr, id});
-  }
-  QToolBar* tools = AddToolBar(LoadString(kStringStandardToolbar), buttons);
-  tools->setIconSize(QSize(24, 24));
-  tools->setFont(font);
-  toolBar_ = tools;
+  toolBar_ = ToolBars().empty() ? nullptr : ToolBars().front();
+  if (toolBar_) toolBar_->setFont(font);
   FitToolBar();
+}
+
+void CMainFrame::Customize() {
+  const CommandBarSheetTexts texts{kStringCustomizeCommands, kStringCustomizeOptions, kStringAllCommands,
+                                   kStringBuiltInMenus,      kStringNewMenu,          kStringMenuBar,
+                                   kStringSeparator,         kStringResetCommandBars};
+  CommandBarSheet sheet(IDD_CUSTOMIZE, this, Catalog(), CommandBars(), defaultBars_, texts,
+                        [this](const CommandBarLayout& layout) { ApplyCommandBars(layout); });
+  sheet.DoModal();
 }
 
 void CMainFrame::FitToolBar() {
@@ -249,33 +259,38 @@ void CMainFrame::BindCommands() {
   OnCommand(ID_START_COLLECTION, [this] { OnStartCollection(); });
   OnCommand(ID_STOP_COLLECTION, [this] { OnStartCollection(); });
   for (unsigned id : {ID_START_COLLECTION, ID_STOP_COLLECTION})
-    OnUpdateCommand(id, [this](CommandUI& ui) { ui.Enable(doc_->CollectState != 2 && doc_->HasTimeColumn()); });
+    OnUpdateCommand(id, [this](CommandUI& ui) {
+      ui.Enable(doc_->CollectState != CollectState::Replaying && doc_->HasTimeColumn());
+    });
   OnCommand(ID_RECORD_DATA, [] {
     if (ICollectionEngine* engine = CollectionEngine()) engine->KeepSample();
   });
   OnUpdateCommand(ID_RECORD_DATA, [this](CommandUI& ui) {
-    ui.Enable(doc_->CollectState == 1 && doc_->Document.CollectionOption.RecordMode == 1);
+    ui.Enable(doc_->CollectState == CollectState::Collecting && doc_->Document.CollectionOption.RecordMode == 1);
   });
   OnCommand(ID_CLONE_COLLECTED_DATA, [this] { doc_->CloneCollectedData(); });
   OnCommand(ID_CLEAR_COLLECTED_DATA, [this] { doc_->ClearCollectedData(); });
   for (unsigned id : {ID_CLONE_COLLECTED_DATA, ID_CLEAR_COLLECTED_DATA})
-    OnUpdateCommand(id, [this](CommandUI& ui) { ui.Enable(doc_->CollectState == 0 && doc_->HasCollectedData()); });
+    OnUpdateCommand(
+        id, [this](CommandUI& ui) { ui.Enable(doc_->CollectState == CollectState::Idle && doc_->HasCollectedData()); });
   OnCommand(ID_AUTO_DETECT_SENSORS, [this] {
     if (!doc_->m_bAutoDetect)
       if (ICollectionEngine* engine = CollectionEngine()) engine->RebuildSensorColumns();
     doc_->m_bAutoDetect = !doc_->m_bAutoDetect;
   });
   OnUpdateCommand(ID_AUTO_DETECT_SENSORS, [this](CommandUI& ui) {
-    ui.Enable(doc_->CollectState == 0);
+    ui.Enable(doc_->CollectState == CollectState::Idle);
     ui.SetCheck(doc_->m_bAutoDetect);
   });
   for (unsigned id : {ID_OPTIONS, ID_SET_UP_SENSORS, ID_DATA_COLLECTION, ID_DATA_BROWSER})
     OnCommand(id, [this, id] { CRuvaOptionXDlg::RunForCommand(id, this); });
   OnCommand(ID_CONNECT_COLLECTOR, [this] { CConnectCollectorDlg(CSensorDataSource::GetInstance(), this).DoModal(); });
-  OnUpdateCommand(ID_CONNECT_COLLECTOR, [this](CommandUI& ui) { ui.Enable(doc_->CollectState != 1); });
+  OnUpdateCommand(ID_CONNECT_COLLECTOR,
+                  [this](CommandUI& ui) { ui.Enable(doc_->CollectState != CollectState::Collecting); });
   OnCommand(ID_UPGRADE_COLLECTOR, [this] { CCollectUpgradeXDlg(CSensorDataSource::GetInstance(), this).DoModal(); });
   OnCommand(ID_APP_EXIT, [this] { PostMessage(GetSafeHwnd(), WM_CLOSE); });
   OnCommand(ID_APP_ABOUT, [this] { CSystemAboutXDlg(this).DoModal(); });
+  OnCommand(ID_CUSTOMIZE, [this] { Customize(); });
   OnCommand(ID_HELP_CONTENTS, [] {
     const std::string page = HelpPage();
     if (page.empty() || !OpenWithDesktop(page)) AfxMessageBox(kStringNoHelp, MB_OK | MB_ICONEXCLAMATION);
@@ -283,10 +298,10 @@ void CMainFrame::BindCommands() {
 }
 
 void CMainFrame::OnStartCollection() {
-  if (doc_->CollectState == 0) {
+  if (doc_->CollectState == CollectState::Idle) {
     const std::wstring refused = doc_->StartCollection();
     if (!refused.empty()) AfxMessageBox(LoadString(kStringCannotStart) + refused, MB_OK | MB_ICONEXCLAMATION);
-  } else if (doc_->CollectState == 1) {
+  } else if (doc_->CollectState == CollectState::Collecting) {
     doc_->StopCollection();
   }
 }
@@ -295,7 +310,7 @@ void CMainFrame::UpdateControlBars() {
   FrameWindow::UpdateControlBars();
   QAction* collect = ToolAction(ID_START_COLLECTION);
   if (!collect) return;
-  const unsigned shown = doc_->CollectState == 1 ? ID_STOP_COLLECTION : ID_START_COLLECTION;
+  const unsigned shown = doc_->CollectState == CollectState::Collecting ? ID_STOP_COLLECTION : ID_START_COLLECTION;
   if (collect->property("shownCommand").toUInt() == shown) return;
   collect->setProperty("shownCommand", shown);
   collect->setText(QString::fromStdWString(LoadString(shown)));
@@ -405,6 +420,7 @@ void CMainFrame::OnClose() {
   WriteProfileString(kSection, L"NormalPosition",
                      std::to_wstring(normal.left) + L"," + std::to_wstring(normal.top) + L"," +
                          std::to_wstring(normal.right) + L"," + std::to_wstring(normal.bottom));
+  SaveCommandBars(kCommandBars, CommandBars(), defaultBars_);
   DestroyWindow();
 }
 

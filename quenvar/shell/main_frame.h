@@ -1,6 +1,7 @@
 #pragma once
 // Quenvar's main window: the menu bar (menu 128) and the standard tool bar with the program's
-// icons, the main view in the client area, the placement kept between runs (MainFrame /
+// icons, as a person arranged them (Customize..., kept in the profile's CommandBars at close and
+// taken back at the start), the main view in the client area, the placement kept between runs (MainFrame /
 // ShowState and NormalPosition; a stored place off the screen is ignored), the collection
 // commands, and the switch into special-experiment mode while the document's RecordMode is 3
 // (bars and view hidden, the host shown) and back. Its caption follows the document's title; a
@@ -42,12 +43,14 @@ class CMainFrame : public platform::FrameWindow {
 
  protected:
   void OnDropFiles(const std::vector<std::wstring>& paths) override;
+  void OnCommandBarsBuilt() override;
   std::vector<platform::CommandTarget*> RouteBefore() const override;
   std::vector<platform::CommandTarget*> RouteAfter() const override;
 
  private:
   void PlaceFromProfile();
   void CreateBars();
+  void Customize();
   void FitToolBar();
   void ShowRecentFiles(QMenu* menu, QAction* before);
   void BindCommands();
@@ -66,6 +69,7 @@ class CMainFrame : public platform::FrameWindow {
   std::unique_ptr<CFixedView> host_;
   std::unique_ptr<CFixedView> retiredHost_;  // gone from the window, freed on the next message
   std::map<unsigned, QIcon> icons_;
+  platform::CommandBarLayout defaultBars_;
   QToolBar* toolBar_ = nullptr;
   int lastSizeType_ = 0;
   ListeningWindow listening_;  // of the experiment

@@ -19,6 +19,11 @@
 class TDirNode;
 class TStoreFolder;
 
+// The author text the server gives every file it lists; clients show it as it comes. A file added
+// by path that the store no longer holds gets the lower-case form.
+constexpr wchar_t kFileAuth[] = L"TODO:";
+constexpr wchar_t kMissingFileAuth[] = L"todo:";
+
 struct TFileItem {
   // A "file" element with the attributes name, size, auth, time.
   pugi::xml_node ToXml(pugi::xml_node parent) const;

@@ -27,6 +27,7 @@
 #include "shared/language/ui_language.h"
 #include "tests/dravik/ordinary_user.h"
 #include "tests/support/test_support.h"
+#include "tests/support/text_fit.h"
 #include "tools/supply_sim/simulated_supply.h"
 
 using platform::Handle;
@@ -425,20 +426,26 @@ TEST_F(DravikWindowTest, TheWindowRendersInEachLanguageForALook) {
     testing_support::PumpEvents();
     QImage shot;
     ASSERT_TRUE(platform::CaptureWindow(&shot, Window()));
+    testing_support::ExpectTextsFit(Window(), c.file);
     EXPECT_TRUE(platform::SaveImageFile(shot, testing_support::ScreenshotFolder() + "/" + c.file));
     dlg.reset();
   }
 
-  // No supply, and a port this user may not open.
-  platform::SetLanguage(platform::Language::English);
+  // No supply, and a port this user may not open: its hint names a path longer than a device's.
   platform::WriteProfileInt(L"state", L"const_voltmode", 1);
   platform::WriteProfileInt(L"state", L"static_output", 1);
   const std::string denied = testing_support::MakeTempFolder("denied") + "/ttyACM0";
-  ASSERT_TRUE(AsOrdinaryUser(denied, [&] { return Create(denied); }));
-  testing_support::PumpEvents();
-  QImage shot;
-  ASSERT_TRUE(platform::CaptureWindow(&shot, Window()));
-  EXPECT_TRUE(platform::SaveImageFile(shot, testing_support::ScreenshotFolder() + "/dravik_no_device_en.png"));
+  for (const auto& [language, file] : {std::pair{platform::Language::English, "dravik_no_device_en.png"},
+                                       std::pair{platform::Language::Vietnamese, "dravik_no_device_vi.png"}}) {
+    platform::SetLanguage(language);
+    ASSERT_TRUE(AsOrdinaryUser(denied, [&] { return Create(denied); }));
+    testing_support::PumpEvents();
+    QImage shot;
+    ASSERT_TRUE(platform::CaptureWindow(&shot, Window()));
+    testing_support::ExpectTextsFit(Window(), file);
+    EXPECT_TRUE(platform::SaveImageFile(shot, testing_support::ScreenshotFolder() + "/" + file));
+    dlg.reset();
+  }
 }
 
 TEST(SupplyPortArguments, EveryPortNamedOnTheCommandLineIsTried) {

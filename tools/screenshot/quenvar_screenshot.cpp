@@ -131,7 +131,7 @@ int Grab(CMainFrame* frame, const Options& options, std::unique_ptr<platform::Pr
   QScreen* screen = window->screen();
   const QPixmap shot = screen ? screen->grabWindow(window->winId()) : window->grab();
   const bool saved = shot.save(QString::fromStdString(options.out), "PNG");
-  if (theApp->GetDocument()->CollectState == 1) theApp->GetDocument()->StopCollection();
+  if (theApp->GetDocument()->CollectState == CollectState::Collecting) theApp->GetDocument()->StopCollection();
   platform::FinishProgram(std::move(instance), {});
   platform::SetSerialPortEnumerator(nullptr);
   if (!saved) {

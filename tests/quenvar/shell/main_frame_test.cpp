@@ -70,23 +70,25 @@ TEST_F(MainFrameTest, CollectionCommandsFollowTheCollectionStateAndTheData) {
   TVarColumn* sensor = NewVarColumn(0, true);
   sensor->ColumnVarMode = CVM_SENSOR;
   sensor->ColumnSensorChannelNumber = 0;
+  constexpr CollectState kIdle = CollectState::Idle;
+  constexpr CollectState kCollecting = CollectState::Collecting;
   struct Case {
-    int state;
+    CollectState state;
     bool timeColumn;
     int recordMode;
     bool rows;
     bool start, record, clone, autoDetect, calibrate, save;
   } const cases[] = {
-      {0, false, 0, false, false, false, false, true, false, true},
-      {0, true, 0, false, true, false, false, true, true, true},
-      {0, true, 1, true, true, false, true, true, true, true},
-      {1, true, 0, true, true, false, false, false, false, false},
-      {1, true, 1, true, true, true, false, false, false, false},
-      {2, true, 1, true, false, false, false, false, false, false},
+      {kIdle, false, 0, false, false, false, false, true, false, true},
+      {kIdle, true, 0, false, true, false, false, true, true, true},
+      {kIdle, true, 1, true, true, false, true, true, true, true},
+      {kCollecting, true, 0, true, true, false, false, false, false, false},
+      {kCollecting, true, 1, true, true, true, false, false, false, false},
+      {CollectState::Replaying, true, 1, true, false, false, false, false, false, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("state " + std::to_string(c.state) + " time " + std::to_string(c.timeColumn) + " mode " +
-                 std::to_string(c.recordMode) + " rows " + std::to_string(c.rows));
+    SCOPED_TRACE("state " + std::to_string(static_cast<int>(c.state)) + " time " + std::to_string(c.timeColumn) +
+                 " mode " + std::to_string(c.recordMode) + " rows " + std::to_string(c.rows));
     defaults->VarColumns = entered;
     if (c.timeColumn) defaults->VarColumns.insert(defaults->VarColumns.begin(), {time, sensor});
     sensor->Values = c.rows ? std::vector<double>{1, 2} : std::vector<double>{};
@@ -101,20 +103,20 @@ TEST_F(MainFrameTest, CollectionCommandsFollowTheCollectionStateAndTheData) {
     EXPECT_EQ(frame->QueryState(ID_CALIBRATE).enabled, c.calibrate);
     EXPECT_EQ(frame->QueryState(ID_ZERO).enabled, c.calibrate);
     EXPECT_EQ(frame->QueryState(ID_FILE_SAVE).enabled, c.save);
-    EXPECT_EQ(frame->QueryState(ID_FILE_NEW).enabled, c.state == 0);
+    EXPECT_EQ(frame->QueryState(ID_FILE_NEW).enabled, c.state == kIdle);
   }
   defaults->VarColumns.insert(defaults->VarColumns.begin(), {time, sensor});
-  doc->CollectState = 0;
+  doc->CollectState = CollectState::Idle;
 
   // Start, with the button turning into Stop while collecting; Record Data keeps a sample.
   doc->Document.CollectionOption.RecordMode = 1;
   frame->Execute(ID_START_COLLECTION);
-  EXPECT_EQ(doc->CollectState, 1);
+  EXPECT_EQ(doc->CollectState, CollectState::Collecting);
   frame->UpdateControlBars();
   EXPECT_EQ(frame->ToolAction(ID_START_COLLECTION)->text(), QStringLiteral("Stop Collection"));
   frame->Execute(ID_RECORD_DATA);
   frame->Execute(ID_START_COLLECTION);
-  EXPECT_EQ(doc->CollectState, 0);
+  EXPECT_EQ(doc->CollectState, CollectState::Idle);
   frame->UpdateControlBars();
   EXPECT_EQ(frame->ToolAction(ID_START_COLLECTION)->text(), QStringLiteral("Start Collection"));
   EXPECT_EQ(engine.Take(), (std::vector<std::string>{"arm", "keep", "stop"}));
@@ -123,7 +125,7 @@ TEST_F(MainFrameTest, CollectionCommandsFollowTheCollectionStateAndTheData) {
   sensor->ColumnSensorChannelNumber = -1;
   sensor->ColumnSensorHWID = 2;
   frame->Execute(ID_START_COLLECTION);
-  EXPECT_EQ(doc->CollectState, 0);
+  EXPECT_EQ(doc->CollectState, CollectState::Idle);
   const std::vector<std::wstring> shown = Messages();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].rfind(L"Can not start Collection. \n\tNeed of ", 0), 0u) << shown[0];
@@ -305,13 +307,37 @@ TEST_F(MainFrameTest, PaneCommandsGoToTheActivePaneOfTheirKindAndPageCommandsToT
   frame->Execute(ID_TABLE_COPY);
   EXPECT_EQ(fits, 1);
   EXPECT_EQ(copies, 1);
-  doc->CollectState = 1;  // fits wait for an idle document, copies do not
+  doc->CollectState = CollectState::Collecting;  // fits wait for an idle document, copies do not
   EXPECT_FALSE(frame->QueryState(ID_LINEAR_FIT).enabled);
   frame->Execute(ID_LINEAR_FIT);
   frame->Execute(ID_TABLE_COPY);
   EXPECT_EQ(fits, 1);
   EXPECT_EQ(copies, 2);
-  doc->CollectState = 0;
+  doc->CollectState = CollectState::Idle;
+
+  // The guidance page hides the page, not its panes: they still take their commands.
+  frame->Execute(ID_SHOW_GUIDE_PAGE);
+  EXPECT_TRUE(frame->QueryState(ID_LINEAR_FIT).enabled);
+  frame->Execute(ID_LINEAR_FIT);
+  frame->Execute(ID_TABLE_COPY);
+  EXPECT_EQ(fits, 2);
+  EXPECT_EQ(copies, 3);
+  frame->Execute(ID_SHOW_PAGE1);
+
+  // On a page with a graph only, the commands of the other panes that are always offered stay
+  // enabled and do nothing; those that need their pane are disabled.
+  doc->AddPage(false, 0, 0, 1);
+  for (const auto& [id, enabled] : std::vector<std::pair<unsigned, bool>>{{ID_TABLE_OPTIONS, true},
+                                                                          {ID_EXPORT_EXCEL, true},
+                                                                          {ID_METER_OPTIONS, true},
+                                                                          {ID_TABLE_COPY, false},
+                                                                          {ID_TABLE_STATISTICS, false},
+                                                                          {ID_LINEAR_FIT, true}}) {
+    EXPECT_EQ(frame->QueryState(id).enabled, enabled) << id;
+  }
+  for (unsigned id : {ID_TABLE_OPTIONS, ID_EXPORT_EXCEL, ID_METER_OPTIONS}) frame->Execute(id);
+  EXPECT_TRUE(testing_support::TakeMessages().empty());
+  doc->DeletePage(1);
 
   frame->Execute(ID_INSERT_METER);
   EXPECT_EQ(doc->GetSelectedPaneView()->DialPanes.size(), 2u);
@@ -477,12 +503,12 @@ TEST_F(MainFrameTest, TheConnectionDialogShowsAtStartAndTheCollectorCommandsOpen
   frame->Execute(ID_UPGRADE_COLLECTOR);
   EXPECT_EQ(opened(L"197"), 2);
   EXPECT_EQ(opened(L"774"), 1);
-  for (int state : {0, 1}) {
+  for (CollectState state : {CollectState::Idle, CollectState::Collecting}) {
     doc->CollectState = state;
-    EXPECT_EQ(frame->QueryState(ID_CONNECT_COLLECTOR).enabled, state == 0);
+    EXPECT_EQ(frame->QueryState(ID_CONNECT_COLLECTOR).enabled, state == CollectState::Idle);
     EXPECT_TRUE(frame->QueryState(ID_UPGRADE_COLLECTOR).enabled);
   }
-  doc->CollectState = 0;
+  doc->CollectState = CollectState::Idle;
 }
 
 }  // namespace
