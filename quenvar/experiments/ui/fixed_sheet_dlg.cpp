@@ -1,6 +1,10 @@
 #include "quenvar/experiments/ui/fixed_sheet_dlg.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QWidget>
+
+#include <algorithm>
 
 #include "platform/core/string_table.h"
 #include "platform/core/text.h"
@@ -13,6 +17,7 @@ using namespace platform;
 
 namespace {
 constexpr int kTimeWidth = 120;
+constexpr int kCellPadding = 16;
 // The fixed filter of the saving, the same in every language.
 const wchar_t kSaveFilter[] = L"格式化文本(*.xls)|*.xls||";
 }  // namespace
@@ -42,11 +47,21 @@ void CFixedSheetXDlg::Fill() {
   const int cols = static_cast<int>(quantities.size()) + 1;
   const std::vector<StationRecord>& records = source_->History().Records();
   sheet_->SetMaxCols(cols);
-  sheet_->SetText(1, kSheetHeaderRow1, LoadString(kStringTime));
-  sheet_->SetColWidth(1, kTimeWidth);
+  // The table's widths, or more where the layout's font (the tablet's is larger) needs it.
+  QFont bold = sheet_->font();
+  bold.setBold(true);  // the headers'
+  const QFontMetrics cells(sheet_->font()), headers(bold);
+  const auto width = [&](int base, const std::wstring& header, const std::wstring& widestCell) {
+    return std::max({base, headers.horizontalAdvance(QString::fromStdWString(header)) + kCellPadding,
+                     cells.horizontalAdvance(QString::fromStdWString(widestCell)) + kCellPadding});
+  };
+  const std::wstring time = LoadString(kStringTime);
+  sheet_->SetText(1, kSheetHeaderRow1, time);
+  sheet_->SetColWidth(1, width(kTimeWidth, time, L"12-31 23:59:59"));
   for (int c = 2; c <= cols; ++c) {
-    sheet_->SetText(c, kSheetHeaderRow1, StationCaption(quantities[static_cast<std::size_t>(c - 2)]));
-    sheet_->SetColWidth(c, weather ? 106 : 80);
+    const std::wstring caption = StationCaption(quantities[static_cast<std::size_t>(c - 2)]);
+    sheet_->SetText(c, kSheetHeaderRow1, caption);
+    sheet_->SetColWidth(c, width(weather ? 106 : 80, caption, L"10000"));
   }
   sheet_->SetMaxRows(static_cast<int>(records.size()));
   for (std::size_t i = 0; i < records.size(); ++i) {

@@ -18,6 +18,7 @@
 #include "quenvar/experiments/ui/fixed_view.h"
 #include "tests/quenvar/acquisition/engine_fixture.h"
 #include "tests/support/dialog_testing.h"
+#include "tests/support/text_fit.h"
 
 namespace experiments_test {
 
@@ -68,8 +69,9 @@ class ExperimentWindowTest : public engine_test::EngineTest {
 
   std::vector<std::wstring> Messages() { return testing_support::TakeMessages(); }
 
-  // Saves the window's picture as screenshots/<name>.png.
+  // Saves the window's picture as screenshots/<name>.png; its texts must fit their controls.
   static void Render(QWidget* widget, const std::string& name) {
+    testing_support::ExpectTextsFit(widget, name);
     EXPECT_TRUE(
         platform::SaveImageFile(widget->grab().toImage(), testing_support::ScreenshotFolder() + "/" + name + ".png"));
   }

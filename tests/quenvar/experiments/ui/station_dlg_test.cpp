@@ -187,7 +187,7 @@ TEST_F(StationTest, TheEnvironmentTableFollowsItsPanels) {
     ASSERT_EQ(sheet->GetMaxCols(), 5);
     for (int c = 2; c <= 5; ++c) {
       EXPECT_EQ(sheet->GetText(c, kSheetHeaderRow1), row[static_cast<std::size_t>(c - 2)]);
-      EXPECT_EQ(sheet->GetColWidth(c), 80);
+      EXPECT_GE(sheet->GetColWidth(c), 80);  // more where a caption needs it
     }
     EXPECT_EQ(sheet->GetText(4, 1), L"10000");
     EXPECT_EQ(sheet->GetText(5, 1), L"80.7");
