@@ -3,6 +3,7 @@
 #include "quenvar/acquisition/collection_doc.h"
 #include "quenvar/experiments/ui/gm_dlg.h"
 #include "quenvar/experiments/ui/station_dlg.h"
+#include "quenvar/experiments/ui/two_dimen_base_dlg.h"
 
 using namespace platform;
 
@@ -21,6 +22,7 @@ std::unique_ptr<CFixedXDlg> Make(CFixedView* host) {
 const std::vector<FixedExperiment>& FixedExperiments() {
   static const std::vector<FixedExperiment> experiments = {
       {47, &Make<CGMXDlg>},
+      {51, &Make<CTwoDimenBaseXDlg>},
       {78, &Make<CFixedWeatherXDlg>},
       {79, &Make<CFixedEnvirXDlg>},
   };

@@ -4,6 +4,8 @@
 // it is pulled out. What the dialogs do on the test clock is tests/quenvar/experiments'.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QMainWindow>
 #include <QMenuBar>
 
@@ -11,8 +13,12 @@
 #include "quenvar/acquisition/special_experiment_host.h"
 #include "quenvar/experiments/ui/fixed_view.h"
 #include "quenvar/experiments/ui/gm_dlg.h"
+#include "quenvar/experiments/ui/motion_track_dlg.h"
 #include "quenvar/experiments/ui/station_dlg.h"
+#include "quenvar/experiments/ui/two_dimen_base_dlg.h"
+#include "quenvar/panes/table_spread.h"
 #include "tests/quenvar/app/end_to_end_fixture.h"
+#include "tools/collector_sim/motion_sensor.h"
 
 using namespace platform;
 using testing_support::PumpUntil;
@@ -106,6 +112,61 @@ TEST_F(SpecialExperimentExitTest, WithoutAutomaticDetectionExitAsksOnceTheSensor
   EXPECT_EQ(frame->GetHost(), nullptr);
   EXPECT_TRUE(view->IsWindowVisible());
   EXPECT_TRUE(SensorColumns().empty());
+}
+
+// The position sensor, whose simulated motion the test chooses, and the chooser's experiments.
+class MotionExperimentTest : public end_to_end::EndToEndTest {
+ protected:
+  void SetUp() override {
+    EndToEndTest::SetUp();
+    ResetMotionReferences();
+  }
+  void TearDown() override {
+    EndToEndTest::TearDown();
+    ResetMotionReferences();
+  }
+
+  // The program with the sensor moving as `motion` says, its chooser showing `radio`'s experiment.
+  template <class Dlg>
+  Dlg* Start(const SimMotionConfig& motion, int radio, MotionKind kind) {
+    Connect(end_to_end::Transport::Pty, end_to_end::Sensors({51, 0, 0, 0}));
+    WithCollector([&](CollectorCore& c) { return c.SetEventSource(std::make_shared<SimMotionSensor>(motion)), 0; });
+    if (!PumpUntil([&] { return frame->GetHost() && frame->GetHost()->GetDialog(); }, end_to_end::kReadyMs))
+      return nullptr;
+    auto* chooser = dynamic_cast<CTwoDimenBaseXDlg*>(frame->GetHost()->GetDialog());
+    if (!chooser || !ClickDlgButton(chooser->GetSafeHwnd(), radio)) return nullptr;
+    return dynamic_cast<Dlg*>(chooser->Experiment(kind));
+  }
+};
+
+TEST_F(MotionExperimentTest, TheCentrifugalTrackRecordsTheSimulatedCircleWithinThreePercentOfItsRadius) {
+  SimMotionConfig motion;
+  motion.kind = SimMotionKind::Circle;
+  motion.radius = 0.12;
+  auto* track = Start<CMotionTrackXDlg>(motion, CTwoDimenBaseXDlg::IDC_CENTRIFUGAL, MotionKind::Centrifugal);
+  ASSERT_NE(track, nullptr);
+  // The live comet first, then a recording of more than one turn (a turn takes 2 s).
+  ASSERT_TRUE(PumpUntil([&] { return track->Session().Trail().Size() >= 10; }, 8000));
+  ASSERT_TRUE(ClickDlgButton(track->GetSafeHwnd(), CMotionTrackXDlg::IDC_START));
+  ASSERT_TRUE(PumpUntil([&] { return track->Session().Record().Size() >= 150; }, 10000));
+  const MotionRecord& record = track->Session().Record();
+  // The points of the first whole turn: their centre, and their mean distance from it.
+  std::size_t turn = 0;
+  while (turn < record.Size() && record.t[turn] - record.t[0] < 2.0) ++turn;
+  double cx = 0, cy = 0;
+  for (std::size_t i = 0; i < turn; ++i) {
+    cx += record.x[i] / static_cast<double>(turn);
+    cy += record.y[i] / static_cast<double>(turn);
+  }
+  double radius = 0;
+  for (std::size_t i = 0; i < turn; ++i)
+    radius += std::hypot(record.x[i] - cx, record.y[i] - cy) / static_cast<double>(turn);
+  EXPECT_NEAR(radius, motion.radius, 0.03 * motion.radius);
+  EXPECT_TRUE(PumpUntil([&] { return track->Sheet()->GetMaxRows() >= 150; }, 2000)) << "the sheet lists the record";
+
+  // Exit is refused while the sensor is in use, on the experiment's own button.
+  ClickDlgButton(track->GetSafeHwnd(), IDCANCEL);
+  EXPECT_EQ(Messages(), std::vector<std::wstring>{LoadString(124)});
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, SpecialExperimentTest, ::testing::ValuesIn(kExperiments),
