@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kColumns = 3;
 constexpr int kColumnWidth = 60;
-constexpr int kCellPadding = 10;
+constexpr int kCellPadding = 16;
 constexpr int kDecimals = 4;
 // The widest cell the sheet expects: a negative position, or a time of a long composition run.
 const wchar_t kWidestCell[] = L"-0.0000";
@@ -147,9 +147,8 @@ void CMotionFrameXDlg::ShowTable(const std::optional<MotionTable>& table) {
     for (int c = 1; c <= kColumns; ++c) sheet_->SetText(c, row, std::wstring());
 }
 
-void CMotionFrameXDlg::SetCurve(int curve, const std::vector<CurvePoint>& points) {
-  if (!chart_) return;
-  ChartLayer* layer = chart_->Layer(1);
+void SetLayerCurve(ChartControl& chart, int curve, const std::vector<CurvePoint>& points) {
+  ChartLayer* layer = chart.Layer(1);
   const int n = static_cast<int>(points.size());
   layer->SetUpdating(true);
   if (layer->NumCurves() < curve) layer->SetNumCurves(curve);
@@ -159,6 +158,10 @@ void CMotionFrameXDlg::SetCurve(int curve, const std::vector<CurvePoint>& points
     layer->SetY(curve, p, points[static_cast<std::size_t>(p - 1)].y);
   }
   layer->SetUpdating(false);
+}
+
+void CMotionFrameXDlg::SetCurve(int curve, const std::vector<CurvePoint>& points) {
+  if (chart_) SetLayerCurve(*chart_, curve, points);
 }
 
 void CMotionFrameXDlg::SetRanges(const ChartRanges& ranges) {

@@ -16,6 +16,9 @@
 
 class TSpread;
 
+// Curve `curve` of the chart's layer 1 takes these points (1e308 leaves a gap), grown to it.
+void SetLayerCurve(platform::ChartControl& chart, int curve, const std::vector<CurvePoint>& points);
+
 class CMotionFrameXDlg : public CFixedXDlg {
  public:
   enum : int {

@@ -1,6 +1,8 @@
 #include "quenvar/experiments/ui/two_dimen_base_dlg.h"
 
 #include "quenvar/experiments/ui/motion_track_dlg.h"
+#include "quenvar/experiments/ui/pendulum_dlg.h"
+#include "quenvar/experiments/ui/projectile_dlg.h"
 #include "quenvar/model/ui/shared_font.h"
 
 using namespace platform;
@@ -36,13 +38,16 @@ bool CTwoDimenBaseXDlg::OnInitDialog() {
 
 std::unique_ptr<CFixedXDlg> CTwoDimenBaseXDlg::Make(MotionKind kind) {
   switch (kind) {
+    case MotionKind::Projectile:
+      return std::make_unique<CTwoDimensionalXDlg>(this);
+    case MotionKind::Pendulum:
+      return std::make_unique<CTwoDimenSpenXDlg>(this);
     case MotionKind::Centrifugal:
       return std::make_unique<CTwoDimenOffcenterXDlg>(this);
     case MotionKind::Composition:
       return std::make_unique<CTwoDimenMotionCompXDlg>(this);
-    default:
-      return nullptr;
   }
+  return nullptr;
 }
 
 void CTwoDimenBaseXDlg::SelectExperiment(MotionKind kind) {

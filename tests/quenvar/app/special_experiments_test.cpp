@@ -14,6 +14,8 @@
 #include "quenvar/experiments/ui/fixed_view.h"
 #include "quenvar/experiments/ui/gm_dlg.h"
 #include "quenvar/experiments/ui/motion_track_dlg.h"
+#include "quenvar/experiments/ui/pendulum_dlg.h"
+#include "quenvar/experiments/ui/projectile_dlg.h"
 #include "quenvar/experiments/ui/station_dlg.h"
 #include "quenvar/experiments/ui/two_dimen_base_dlg.h"
 #include "quenvar/panes/table_spread.h"
@@ -167,6 +169,44 @@ TEST_F(MotionExperimentTest, TheCentrifugalTrackRecordsTheSimulatedCircleWithinT
   // Exit is refused while the sensor is in use, on the experiment's own button.
   ClickDlgButton(track->GetSafeHwnd(), IDCANCEL);
   EXPECT_EQ(Messages(), std::vector<std::wstring>{LoadString(124)});
+}
+
+TEST_F(MotionExperimentTest, TheProjectileMeasuresTheSimulatedThrowsGravityWithinTwoPercent) {
+  SimMotionConfig motion;
+  motion.kind = SimMotionKind::Throw;
+  auto* projectile = Start<CTwoDimensionalXDlg>(motion, CTwoDimenBaseXDlg::IDC_PROJECTILE, MotionKind::Projectile);
+  ASSERT_NE(projectile, nullptr);
+  // The origin where the body rests before each throw: its newest six points all there.
+  const MotionTrail& trail = projectile->Session().Trail();
+  auto resting = [&] {
+    if (trail.Size() < 6) return false;
+    for (std::size_t i = trail.Size() - 6; i < trail.Size(); ++i)
+      if (!(std::fabs(trail.x[i] - 0.1) < 0.005 && std::fabs(trail.y[i] - 0.1) < 0.005)) return false;
+    return true;
+  };
+  ASSERT_TRUE(PumpUntil(resting, 8000));
+  ASSERT_TRUE(ClickDlgButton(projectile->GetSafeHwnd(), CMotionFrameXDlg::IDC_ORIGIN));
+  ASSERT_TRUE(projectile->Session().CaptureArmed());
+  // A throw every three seconds.
+  ASSERT_TRUE(PumpUntil([&] { return !projectile->Session().Run(0).Empty(); }, 8000));
+  EXPECT_NEAR(projectile->Session().Run(0).g, motion.gravity, 0.02 * motion.gravity);
+}
+
+TEST_F(MotionExperimentTest, ThePendulumsAnalysisGivesTheSimulatedLengthWithinTwoPercent) {
+  SimMotionConfig motion;
+  motion.kind = SimMotionKind::Pendulum;
+  motion.length = 0.7;
+  auto* pendulum = Start<CTwoDimenSpenXDlg>(motion, CTwoDimenBaseXDlg::IDC_PENDULUM, MotionKind::Pendulum);
+  ASSERT_NE(pendulum, nullptr);
+  const std::wstring prefix = GetDlgItemText(pendulum->GetSafeHwnd(), CTwoDimenSpenXDlg::IDC_LENGTH);
+  // Three swings (1.68 s each) are enough to fit.
+  const MotionTrail& trail = pendulum->Session().Trail();
+  ASSERT_TRUE(PumpUntil([&] { return trail.Size() > 1 && trail.t.back() - trail.t.front() > 5.0; }, 10000));
+  ASSERT_TRUE(ClickDlgButton(pendulum->GetSafeHwnd(), CTwoDimenSpenXDlg::IDC_ANALYSE));
+  EXPECT_TRUE(Messages().empty());
+  const std::wstring shown = GetDlgItemText(pendulum->GetSafeHwnd(), CTwoDimenSpenXDlg::IDC_LENGTH);
+  ASSERT_EQ(shown.rfind(prefix, 0), 0u);
+  EXPECT_NEAR(std::stod(shown.substr(prefix.size())), motion.length, 0.02 * motion.length);
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, SpecialExperimentTest, ::testing::ValuesIn(kExperiments),
