@@ -89,14 +89,18 @@ void CMotionFrameXDlg::StartRefresh() {
   OnRefreshClicked();
 }
 
-void CMotionFrameXDlg::OnRefreshClicked() {
-  auto* box = Item<ButtonControl>(IDC_REFRESH);
+bool FollowRefreshBox(Dialog& dialog) {
+  auto* box = dialog.Item<ButtonControl>(kMotionRefreshBox);
   const bool on = box && box->GetCheck() == BST_CHECKED;
-  SetRefresh(on);
   if (on)
-    SetTimer(GetSafeHwnd(), kRefreshTimer, kRefreshMs);
+    SetTimer(dialog.GetSafeHwnd(), kMotionRefreshTimer, kMotionRefreshMs);
   else
-    KillTimer(GetSafeHwnd(), kRefreshTimer);
+    KillTimer(dialog.GetSafeHwnd(), kMotionRefreshTimer);
+  return on;
+}
+
+void CMotionFrameXDlg::OnRefreshClicked() {
+  SetRefresh(FollowRefreshBox(*this));
   UpdateTable();
   UpdateChart(view_);
 }

@@ -19,6 +19,13 @@ class TSpread;
 // Curve `curve` of the chart's layer 1 takes these points (1e308 leaves a gap), grown to it.
 void SetLayerCurve(platform::ChartControl& chart, int curve, const std::vector<CurvePoint>& points);
 
+// Every motion dialog's refresh box (its Capture box, in the pendulum's) and the tick it runs.
+constexpr int kMotionRefreshBox = 1241;
+constexpr platform::TimerId kMotionRefreshTimer = 1;
+constexpr unsigned kMotionRefreshMs = 160;
+// Whether the dialog's refresh box is checked, with the tick started or stopped to match.
+bool FollowRefreshBox(platform::Dialog& dialog);
+
 class CMotionFrameXDlg : public CFixedXDlg {
  public:
   enum : int {
@@ -26,12 +33,12 @@ class CMotionFrameXDlg : public CFixedXDlg {
     IDC_CHART = 5001,
     IDC_SHEET_PLACE = 1110,
     IDC_CHART_PLACE = 1111,
-    IDC_REFRESH = 1241,
+    IDC_REFRESH = kMotionRefreshBox,
     IDC_ORIGIN = 1112,
     IDC_CAPTURE_MOVEMENT = 1116,
   };
-  enum : platform::TimerId { kRefreshTimer = 1 };
-  static constexpr unsigned kRefreshMs = 160;
+  enum : platform::TimerId { kRefreshTimer = kMotionRefreshTimer };
+  static constexpr unsigned kRefreshMs = kMotionRefreshMs;
   static constexpr int kLocationView = 1;
 
   ~CMotionFrameXDlg() override;

@@ -2,7 +2,6 @@
 
 #include "platform/core/timers.h"
 #include "platform/ui/message_box.h"
-#include "quenvar/experiments/ui/motion_frame_dlg.h"
 #include "quenvar/model/text/text_conversion.h"
 
 using namespace platform;
@@ -20,8 +19,7 @@ bool CTwoDimenSpenXDlg::OnInitDialog() {
   time_ = MakeChart(IDC_TIME_PLACE, IDC_TIME_CHART, "spen_x_t.oc2");
   if (!time_) return true;
   if (auto* box = Item<ButtonControl>(IDC_REFRESH)) box->SetCheck(BST_CHECKED);
-  session_.SetRefresh(true);
-  SetTimer(GetSafeHwnd(), kRefreshTimer, kRefreshMs);
+  session_.SetRefresh(FollowRefreshBox(*this));
   periodPrefix_ = GetDlgItemText(GetSafeHwnd(), IDC_PERIOD);
   lengthPrefix_ = GetDlgItemText(GetSafeHwnd(), IDC_LENGTH);
   return true;
@@ -66,13 +64,7 @@ bool CTwoDimenSpenXDlg::OnCommand(int id, unsigned code) {
 }
 
 void CTwoDimenSpenXDlg::OnRefreshClicked() {
-  auto* box = Item<ButtonControl>(IDC_REFRESH);
-  const bool on = box && box->GetCheck() == BST_CHECKED;
-  session_.SetRefresh(on);
-  if (on)
-    SetTimer(GetSafeHwnd(), kRefreshTimer, kRefreshMs);
-  else
-    KillTimer(GetSafeHwnd(), kRefreshTimer);
+  session_.SetRefresh(FollowRefreshBox(*this));
   UpdateChart();
 }
 

@@ -9,6 +9,7 @@
 #include "platform/controls/chart_control.h"
 #include "quenvar/experiments/motion_pendulum.h"
 #include "quenvar/experiments/ui/fixed_dlg.h"
+#include "quenvar/experiments/ui/motion_frame_dlg.h"
 
 class CTwoDimenSpenXDlg : public CFixedXDlg {
  public:
@@ -22,10 +23,10 @@ class CTwoDimenSpenXDlg : public CFixedXDlg {
     IDC_CLEAR = 1128,
     IDC_PERIOD = 1132,
     IDC_LENGTH = 1133,
-    IDC_REFRESH = 1241,
+    IDC_REFRESH = kMotionRefreshBox,
   };
-  enum : platform::TimerId { kRefreshTimer = 1 };
-  static constexpr unsigned kRefreshMs = 160;
+  enum : platform::TimerId { kRefreshTimer = kMotionRefreshTimer };
+  static constexpr unsigned kRefreshMs = kMotionRefreshMs;
 
   explicit CTwoDimenSpenXDlg(platform::MessageWindow* parent);
   ~CTwoDimenSpenXDlg() override;

@@ -209,6 +209,22 @@ TEST_F(MotionExperimentTest, ThePendulumsAnalysisGivesTheSimulatedLengthWithinTw
   EXPECT_NEAR(std::stod(shown.substr(prefix.size())), motion.length, 0.02 * motion.length);
 }
 
+TEST_F(MotionExperimentTest, AnExperimentsOwnExitEndsTheChooserAroundIt) {
+  auto* track = Start<CMotionTrackXDlg>(SimMotionConfig(), CTwoDimenBaseXDlg::IDC_COMPOSITION, MotionKind::Composition);
+  ASSERT_NE(track, nullptr);
+  doc->m_bAutoDetect = false;
+  LoseCollector();
+  ASSERT_TRUE(
+      PumpUntil([&] { return SensorColumns().size() == 1 && SensorColumns()[0]->ColumnSensorChannelNumber < 0; },
+                end_to_end::kReadyMs));
+  dialoghook::Answer(IDYES);
+  ClickDlgButton(track->GetSafeHwnd(), IDCANCEL);
+  EXPECT_EQ(Messages(), std::vector<std::wstring>{LoadString(125)});
+  EXPECT_EQ(frame->GetHost(), nullptr);
+  testing_support::PumpEvents();
+  EXPECT_TRUE(view->IsWindowVisible());
+}
+
 INSTANTIATE_TEST_SUITE_P(Each, SpecialExperimentTest, ::testing::ValuesIn(kExperiments),
                          [](const ::testing::TestParamInfo<Experiment>& info) { return std::string(info.param.name); });
 
