@@ -281,6 +281,14 @@ constexpr unsigned kStringPrecisionItems = 353;
 constexpr unsigned kStringEditableItems = 354;
 constexpr unsigned kStringGenerateItems = 355;
 
+// Two-dimensional motion.
+constexpr unsigned kStringNeedWholeWave = 363;
+constexpr unsigned kStringUnreasonableData = 364;
+constexpr unsigned kStringSetOriginPoint = 685;
+constexpr unsigned kStringCancelOriginPoint = 686;
+constexpr unsigned kStringRunIndex = 691;      // "Index %d"
+constexpr unsigned kStringGravityLabel = 692;  // "Gravitational Acceleration=%f"
+
 // Light distribution and pulse oximetry.
 constexpr unsigned kStringLightScreenAxis = 682;
 constexpr unsigned kStringLightBrightnessAxis = 683;

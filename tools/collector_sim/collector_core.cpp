@@ -259,6 +259,7 @@ std::vector<SimBytes> CollectorCore::Tick(std::uint64_t nowUs) {
   const std::uint64_t period = static_cast<std::uint64_t>(std::max(1, config_.packetPeriodMs)) * 1000;
   nextPacketUs_ = std::max(nextPacketUs_ + period, nowUs + period / 2);
   ++packetsSent_;
+  if (eventSource_) eventSource_->Produce(*this, DeviceTime(nowUs));
   Emit(BuildPacket(nowUs), out, 60);
   return out;
 }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "tools/sim_device/sim_device_core.h"
@@ -63,6 +64,16 @@ struct SimScriptedEvent {
   std::uint64_t deviceTime = 0;
 };
 
+class CollectorCore;
+
+// A sensor that makes event records of its own as time passes (the position sensor's groups):
+// asked before every data packet to queue the records due by the device time given.
+class SimEventSource {
+ public:
+  virtual ~SimEventSource() = default;
+  virtual void Produce(CollectorCore& core, std::uint64_t deviceTime) = 0;
+};
+
 class CollectorCore : public SimDeviceCore {
  public:
   explicit CollectorCore(const SimCollectorConfig& config, std::uint64_t startUs = 0);
@@ -82,6 +93,7 @@ class CollectorCore : public SimDeviceCore {
   int Signal(int input) const { return raw_[input]; }
   void QueueEvent(const SimScriptedEvent& event) { events_.push_back(event); }
   void QueueBlock(int input, const SimBytes& bytes, std::uint8_t kind);
+  void SetEventSource(std::shared_ptr<SimEventSource> source) { eventSource_ = std::move(source); }
 
   std::uint64_t DeviceTime(std::uint64_t nowUs) const;
   bool Streaming() const { return streaming_; }
@@ -118,6 +130,7 @@ class CollectorCore : public SimDeviceCore {
   std::array<int, 4> raw_{{2048, 2048, 2048, 2048}};
   std::array<int, 4> step_{};
   std::deque<SimScriptedEvent> events_;
+  std::shared_ptr<SimEventSource> eventSource_;
   struct PendingBlock {
     SimBytes bytes;
     std::uint8_t kind;

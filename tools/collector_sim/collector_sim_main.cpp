@@ -19,6 +19,7 @@
 #include "platform/core/string_table.h"
 #include "platform/core/text.h"
 #include "quenvar/acquisition/sensor_table.h"
+#include "tools/collector_sim/motion_sensor.h"
 #include "tools/collector_sim/search_responder.h"
 #include "tools/collector_sim/simulated_collector.h"
 
@@ -174,8 +175,10 @@ int main(int argc, char** argv) {
   std::string address = kDefaultModuleAddress;
   long searchPort = kDefaultSearchPort;
   std::map<std::string, SimCollectorConfig> modules;  // the first module's config at each address
+  SimMotionConfig motion;
   auto usage = [] {
     std::fputs(kUsage, stderr);
+    std::fputs(kSimMotionUsage, stderr);
     return 2;
   };
 
@@ -185,6 +188,7 @@ int main(int argc, char** argv) {
     long value = 0;
     if (arg == "--help") {
       std::fputs(kUsage, stdout);
+      std::fputs(kSimMotionUsage, stdout);
       PrintSensorIds();
       return 0;
     } else if (arg == "--kind" && ParseInt(next, 1, 2, &value)) {
@@ -192,6 +196,9 @@ int main(int argc, char** argv) {
       ++i;
     } else if (arg == "--period" && ParseInt(next, 1, 1000, &value)) {
       config.packetPeriodMs = static_cast<int>(value);
+      ++i;
+    } else if (arg == "--motion") {
+      if (!ParseSimMotion(next, &motion)) return usage();
       ++i;
     } else if (arg == "--untimed") {
       config.format = 2;
@@ -231,6 +238,10 @@ int main(int argc, char** argv) {
       }
       for (const Signal& signal : signals)
         s->With([&signal](CollectorCore& core) { return core.SetSignal(signal.input, signal.raw, signal.step), 0; });
+      if (own.sensorIds[0] == 51)
+        s->With([&motion](CollectorCore& core) {
+          return core.SetEventSource(std::make_shared<SimMotionSensor>(motion)), 0;
+        });
       s->name = "collector " + std::to_string(served.size() + 1);
       if (s->pty) {
         if (!s->pty->Start()) {
