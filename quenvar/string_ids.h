@@ -281,6 +281,16 @@ constexpr unsigned kStringPrecisionItems = 353;
 constexpr unsigned kStringEditableItems = 354;
 constexpr unsigned kStringGenerateItems = 355;
 
+// Special experiments: the exit rule, the stations' captions, the radiation counter's axes.
+constexpr unsigned kStringCannotLeaveSpecial = 124;
+constexpr unsigned kStringAskLeaveSpecial = 125;
+constexpr unsigned kStringTempCaption = 496;
+constexpr unsigned kStringPressureCaption = 501;
+constexpr unsigned kStringIlluminanceCaption = 526;
+constexpr unsigned kStringHumidityCaption = 607;
+constexpr unsigned kStringNoiseCaption = 727;
+constexpr unsigned kStringRadiationTimeAxis = 679;
+constexpr unsigned kStringRadiationCountAxis = 680;
 // Two-dimensional motion.
 constexpr unsigned kStringNeedWholeWave = 363;
 constexpr unsigned kStringUnreasonableData = 364;

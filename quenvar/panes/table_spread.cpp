@@ -55,22 +55,26 @@ CTableSpread::CTableSpread(QWidget* parentWidget, platform::MessageWindow* owner
   SetUpSheet();
 }
 
-void CTableSpread::SetUpSheet() {
+void TSpread::SetUpSheet(int cols, int rows, int headerRows, int rowHeaderCols) {
   LoadTemplate(GetSharedFonts().TableTemplate);
-  SetMaxCols(2);
-  SetMaxRows(kMinRows);
+  SetMaxCols(cols);
+  SetMaxRows(rows);
   SetHeaderColors(0xFFFFFF, platform::kSysColorFlag | platform::COLOR_BTNTEXT, 0xC0C0C0,
                   platform::kSysColorFlag | platform::COLOR_BTNHIGHLIGHT);
   SetOutsideColors(0xFFFFFF, 0);
   SetBorder(kSheetAll, kSheetAll, 15, 1, 0xC8C8C8);
-  SSSetColHeaderRows(2);
-  SSSetRowHeaderCols(1);
+  SSSetColHeaderRows(headerRows);
+  SSSetRowHeaderCols(rowHeaderCols);
   SSSetRowMerge(kSheetHeaderRow1, 1);
   for (int option : {23, 18, 1299, 25, 22, 21, 33}) SetBool(option, true);
   SetBool(14, false);
   SetColumnSetting(kSheetAll, 2);
   SSSetShowScrollTips(0);
   SetEditMode(false);
+}
+
+void CTableSpread::SetUpSheet() {
+  TSpread::SetUpSheet(2, kMinRows, 2, 1);
 }
 
 TVarColumn* CTableSpread::ColumnAt(int col) const {

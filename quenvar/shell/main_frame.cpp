@@ -52,6 +52,8 @@ constexpr TimerId kConnectTimer = 3;  // 500 ms once: the connection dialog
 constexpr int kMinWidth = 1016;
 constexpr int kMinHeight = 620;
 constexpr int kSpecialMode = 3;
+// Frees the special-experiment host the frame let go of.
+constexpr unsigned kWmReleaseHost = WM_APP + 0x52;
 
 const wchar_t kSection[] = L"MainFrame";
 const wchar_t kCommandBars[] = L"CommandBars";  // the profile section of the bars' layout
@@ -327,14 +329,9 @@ std::vector<CommandTarget*> CMainFrame::RouteAfter() const {
 }
 
 std::wstring CMainFrame::SpecialTitle() const {
-  std::wstring name;
-  if (const TVarSet* set = doc_->DefaultVarSet())
-    for (const TVarColumn* column : set->VarColumns)
-      if (column->ColumnVarMode == CVM_SENSOR && column->ColumnSensorHWID != 0) {
-        name = column->VarObjectName;
-        break;
-      }
-  return name + LoadString(kStringSpecialExperiment) + L" - " + LoadString(kStringAppTitle);
+  const TVarColumn* column = SpecialColumn();
+  return (column ? column->VarObjectName : std::wstring()) + LoadString(kStringSpecialExperiment) + L" - " +
+         LoadString(kStringAppTitle);
 }
 
 void CMainFrame::OnUpdateFrameTitle() {
@@ -346,28 +343,37 @@ void CMainFrame::OnUpdateFrameTitle() {
   SetWindowText(doc_->GetTitle().empty() ? program : doc_->GetTitle() + L" - " + program);
 }
 
+const TVarColumn* CMainFrame::SpecialColumn() const {
+  if (const TVarSet* set = doc_->DefaultVarSet())
+    for (const TVarColumn* column : set->VarColumns)
+      if (column->ColumnVarMode == CVM_SENSOR && column->ColumnSensorHWID != 0) return column;
+  return nullptr;
+}
+
 void CMainFrame::SwitchMode() {
   if (doc_->Document.CollectionOption.RecordMode != kSpecialMode) {
     if (!host_) return;
     SetCentralWindow(view_.get());
-    host_.reset();
+    // The experiment's own Exit may have asked for this: its objects wait until it is through.
+    host_->DestroyWindow();
+    retiredHost_ = std::move(host_);
+    PostMessage(GetSafeHwnd(), kWmReleaseHost);
     ShowControlBars(true);
     OnUpdateFrameTitle();
     return;
   }
   ShowControlBars(false);
-  int sensor = 0;
-  if (const TVarSet* set = doc_->DefaultVarSet())
-    for (const TVarColumn* column : set->VarColumns)
-      if (column->ColumnVarMode == CVM_SENSOR && column->ColumnSensorHWID != 0) {
-        sensor = column->ColumnSensorHWID;
-        break;
-      }
+  const TVarColumn* special = SpecialColumn();
+  const int sensor = special ? special->ColumnSensorHWID : 0;
+  // The experiment opens with the mode, or when another special sensor takes over; any other
+  // options broadcast (a range chosen, the collection page saved) leaves a running one be.
   if (!host_) {
     host_ = std::make_unique<CFixedView>(this);
     SetCentralWindow(host_.get());
+    host_->CreateExperimentDialog(sensor);
+  } else if (sensor != 0 && sensor != host_->SensorId()) {
+    host_->CreateExperimentDialog(sensor);
   }
-  host_->CreateExperimentDialog(sensor, SpecialTitle());
   OnUpdateFrameTitle();
 }
 
@@ -385,6 +391,9 @@ LResult CMainFrame::WindowProc(unsigned message, WParam wParam, LParam lParam) {
       return 0;
     case WM_BROADCAST:
       if (reinterpret_cast<const TBroadcastMsg*>(wParam)->code & BC_OPTIONS) SwitchMode();
+      return 0;
+    case kWmReleaseHost:
+      retiredHost_.reset();
       return 0;
     case WM_SIZE:
       lastSizeType_ = static_cast<int>(wParam);
@@ -426,6 +435,7 @@ void CMainFrame::OnDestroy() {
   CSensorDataSource::GetInstance().Destroy();
   listening_.Stop();
   host_.reset();
+  retiredHost_.reset();
   EndEventLoop();
 }
 

@@ -58,6 +58,8 @@ class CMainFrame : public platform::FrameWindow {
   void OnStartCollection();
   // Follows the document's RecordMode: special-experiment mode while it is 3.
   void SwitchMode();
+  // The first sensor column that carries a sensor id: its experiment is the one shown.
+  const TVarColumn* SpecialColumn() const;
   std::wstring SpecialTitle() const;
   void OnClose();
   void OnDestroy();
@@ -66,6 +68,7 @@ class CMainFrame : public platform::FrameWindow {
   CRuvaDoc* doc_;
   std::unique_ptr<CRuvaView> view_;
   std::unique_ptr<CFixedView> host_;
+  std::unique_ptr<CFixedView> retiredHost_;  // gone from the window, freed on the next message
   std::map<unsigned, QIcon> icons_;
   platform::CommandBarLayout defaultBars_;
   QToolBar* toolBar_ = nullptr;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "tools/collector_sim/special_sensors.h"
 #include "tools/sim_device/sim_device_core.h"
 
 using SimFrame = std::array<std::uint8_t, 60>;
@@ -32,6 +33,7 @@ struct SimCollectorConfig {
   bool modbusUnit = false;              // answer Modbus RTU instead of frames
   float modbusTemperature = 25.0f;
   float modbusValue = 1.0f;
+  SimSpecialConfig special;  // the special-experiment sensors among sensorIds
 };
 
 // What the collector does wrong on purpose.
@@ -136,6 +138,10 @@ class CollectorCore : public SimDeviceCore {
     std::uint8_t kind;
   };
   std::array<std::deque<PendingBlock>, 4> blocks_;
+  // The special sensors' own blocks, on inputs in data-block mode.
+  void PollSpecialSensors(std::uint64_t nowUs);
+  std::array<std::unique_ptr<SimBlockSource>, 4> special_;
+  std::array<int, 4> specialIds_{{-1, -1, -1, -1}};  // the ids special_ was made for
   std::size_t packetsSent_ = 0;
   SimUpgrade upgrade_;
   std::vector<bool> written_;  // the image bytes a chunk has written

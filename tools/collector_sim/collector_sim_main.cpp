@@ -179,6 +179,7 @@ int main(int argc, char** argv) {
   auto usage = [] {
     std::fputs(kUsage, stderr);
     std::fputs(kSimMotionUsage, stderr);
+    std::fputs(kSpecialUsage, stderr);
     return 2;
   };
 
@@ -186,11 +187,15 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     const std::string next = i + 1 < argc ? argv[i + 1] : "";
     long value = 0;
+    int used = 0;
     if (arg == "--help") {
       std::fputs(kUsage, stdout);
       std::fputs(kSimMotionUsage, stdout);
+      std::fputs(kSpecialUsage, stdout);
       PrintSensorIds();
       return 0;
+    } else if (ParseSpecialOption(arg, next, &config.special, &used)) {
+      i += used - 1;
     } else if (arg == "--kind" && ParseInt(next, 1, 2, &value)) {
       config.kind = static_cast<int>(value);
       ++i;

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <QToolBar>
+#include <QtTest/QTest>
 
 #include <algorithm>
 #include <functional>
@@ -29,9 +30,11 @@
 #include "quenvar/acquisition/collector.h"
 #include "quenvar/acquisition/collector_discovery.h"
 #include "quenvar/acquisition/sensor_table.h"
+#include "quenvar/acquisition/special_experiment_host.h"
 #include "quenvar/acquisition/ui/sensor_status_bar.h"
 #include "quenvar/app/quenvar_program.h"
 #include "quenvar/experiments/ui/fixed_view.h"
+#include "quenvar/experiments/ui/station_dlg.h"
 #include "quenvar/model/data/var_set.h"
 #include "quenvar/model/page/dial_pane.h"
 #include "quenvar/model/page/graph_pane.h"
@@ -225,26 +228,36 @@ TEST_F(MainFrameTest, ThePlacementComesBackAtTheNextStartAndTheWholeFrameStaysOn
   }
 }
 
-TEST_F(MainFrameTest, ASpecialExperimentTakesTheWindowAndGivesItBack) {
-  Start();
+// The weather station's column in the default data set and the experiment's mode published: the
+// frame shows the station.
+CStationXDlg* EnterWeatherStation(CMainFrame* frame, CRuvaDoc* doc) {
   SendMessage(frame->GetSafeHwnd(), WM_TIMER, 1);  // the frame listens to the experiment from now
   TVarColumn* sensor = NewVarColumn(0, true);
   sensor->ColumnVarMode = CVM_SENSOR;
-  sensor->ColumnSensorHWID = 51;
-  sensor->VarObjectName = L"Position";
+  sensor->ColumnSensorHWID = 78;
+  sensor->VarObjectName = L"Weather";
   doc->Document.VarSets.front()->VarColumns.push_back(sensor);
-
   doc->Document.CollectionOption.RecordMode = 3;
   PublishChange(&doc->Document, BC_OPTIONS);
+  return frame->GetHost() ? dynamic_cast<CStationXDlg*>(frame->GetHost()->GetDialog()) : nullptr;
+}
+
+TEST_F(MainFrameTest, ASpecialExperimentTakesTheWindowAndGivesItBack) {
+  Start();
+  EnterWeatherStation(frame, doc);
   ASSERT_NE(frame->GetHost(), nullptr);
-  EXPECT_EQ(frame->GetHost()->SensorId(), 51);
+  EXPECT_EQ(frame->GetHost()->SensorId(), 78);
   EXPECT_TRUE(frame->GetHost()->IsWindowVisible());
   EXPECT_FALSE(view->IsWindowVisible());
   EXPECT_FALSE(frame->ControlBarsVisible());
   EXPECT_FALSE(frame->MainWindow()->menuBar()->isVisible());
-  EXPECT_EQ(GetWindowText(frame->GetSafeHwnd()), L"Position Special Experiment  - Quenvar");
+  EXPECT_EQ(GetWindowText(frame->GetSafeHwnd()), L"Weather Special Experiment  - Quenvar");
   PublishChange(&doc->Document, BC_OPTIONS);  // again: the same host, the same title
-  EXPECT_EQ(GetWindowText(frame->GetSafeHwnd()), L"Position Special Experiment  - Quenvar");
+  EXPECT_EQ(GetWindowText(frame->GetSafeHwnd()), L"Weather Special Experiment  - Quenvar");
+  // Another special sensor took over: its experiment takes the station's place.
+  doc->Document.VarSets.front()->VarColumns.back()->ColumnSensorHWID = 47;
+  PublishChange(&doc->Document, BC_OPTIONS);
+  EXPECT_EQ(frame->GetHost()->SensorId(), 47);
 
   doc->Document.CollectionOption.RecordMode = 0;
   PublishChange(&doc->Document, BC_OPTIONS);
@@ -252,6 +265,44 @@ TEST_F(MainFrameTest, ASpecialExperimentTakesTheWindowAndGivesItBack) {
   EXPECT_TRUE(view->IsWindowVisible());
   EXPECT_TRUE(frame->ControlBarsVisible());
   EXPECT_EQ(GetWindowText(frame->GetSafeHwnd()), L"Untitled - Quenvar");
+}
+
+TEST_F(MainFrameTest, AnOptionsBroadcastWithinTheExperimentLeavesItRunningWithItsHistory) {
+  Start();
+  testclock::Enable(true);
+  CStationXDlg* station = EnterWeatherStation(frame, doc);
+  ASSERT_NE(station, nullptr);
+  const std::uint8_t block[] = {0x66, 0x66, 0x00, 0x20, 0x40, 0xD2, 0x62};
+  GetSpecialExperimentHost()->OnSensorPacket(1, sizeof block, block);
+  testclock::Advance(6000);
+  const std::size_t records = station->History().Size();
+  ASSERT_GE(records, 3u);
+
+  // A range chosen or the collection page saved publishes the options again.
+  PublishChange(&doc->Document, BC_OPTIONS);
+  ASSERT_NE(frame->GetHost(), nullptr);
+  EXPECT_EQ(frame->GetHost()->GetDialog(), station);
+  EXPECT_EQ(station->History().Size(), records);
+  EXPECT_EQ(station->Input().Taken(), 1u);
+  testclock::Advance(2000);
+  EXPECT_EQ(station->History().Size(), records + 1);
+  testclock::Enable(false);
+}
+
+TEST_F(MainFrameTest, TheExperimentsExitGivesThePagesBack) {
+  Start();
+  CStationXDlg* station = EnterWeatherStation(frame, doc);
+  ASSERT_NE(station, nullptr);
+  dialoghook::Answer(IDYES);
+  // Escape runs the exit rule; the dialog's own handler ends the mode and the host that holds it.
+  QTest::keyClick(station->Widget(), Qt::Key_Escape);
+  EXPECT_EQ(Messages(), std::vector<std::wstring>{L"Do you want to exit the current special experiment?"});
+  EXPECT_EQ(frame->GetHost(), nullptr);
+  EXPECT_EQ(GetSpecialExperimentHost(), nullptr);
+  EXPECT_EQ(doc->Document.CollectionOption.RecordMode, 0);
+  EXPECT_TRUE(view->IsWindowVisible());
+  EXPECT_TRUE(frame->ControlBarsVisible());
+  testing_support::PumpEvents();  // the host goes once the messages are through
 }
 
 TEST_F(MainFrameTest, ThePageWindowsFollowThePagesAndTheCurrentPage) {
