@@ -138,10 +138,12 @@ PlethRing::PlethRing(int size) {
 void PlethRing::Resize(int size) {
   samples_.assign(static_cast<std::size_t>(std::max(1, size)), kBlank);
   position_ = 0;
+  filled_ = 0;
 }
 
 void PlethRing::Push(std::uint8_t sample) {
   samples_[static_cast<std::size_t>(position_)] = sample;
+  filled_ = std::min(filled_ + 1, Size());
   if (++position_ >= Size()) position_ = 0;
 }
 

@@ -103,6 +103,8 @@ class PlethRing {
 
   int Size() const { return static_cast<int>(samples_.size()); }
   int Position() const { return position_; }
+  // How many places hold a sample since the ring was sized.
+  int Filled() const { return filled_; }
   std::uint8_t At(int index) const { return samples_[static_cast<std::size_t>(index)]; }
   // The newest sample and the one before it (blank before there are any).
   std::uint8_t Newest() const;
@@ -111,4 +113,5 @@ class PlethRing {
  private:
   std::vector<std::uint8_t> samples_;
   int position_ = 0;
+  int filled_ = 0;
 };

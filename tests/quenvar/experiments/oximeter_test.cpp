@@ -237,14 +237,17 @@ TEST(PlethysmogramRing, TheRingFitsTheWaveAreaAndKeepsAtLeastOneSample) {
   PlethRing ring(3);
   EXPECT_EQ(ring.Size(), 3);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(ring.At(i), PlethRing::kBlank);
+  EXPECT_EQ(ring.Filled(), 0);
   ring.Push(10);
   ring.Push(20);
   EXPECT_EQ(ring.Position(), 2);
+  EXPECT_EQ(ring.Filled(), 2);
   EXPECT_EQ(ring.Newest(), 20);
   EXPECT_EQ(ring.BeforeNewest(), 10);
   ring.Push(30);
   EXPECT_EQ(ring.Position(), 0);
   ring.Push(40);
+  EXPECT_EQ(ring.Filled(), 3);
   EXPECT_EQ(ring.At(0), 40);
   EXPECT_EQ(ring.Newest(), 40);
   EXPECT_EQ(ring.BeforeNewest(), 30);
