@@ -1,20 +1,15 @@
 #include "quenvar/experiments/ui/light_dlg.h"
 
-#include "platform/core/string_table.h"
 #include "platform/ui/numeric_edit.h"
 #include "platform/ui/window_helpers.h"
-#include "quenvar/model/ui/shared_font.h"
 #include "quenvar/string_ids.h"
 
 using namespace platform;
 
 namespace {
 
-constexpr ColorRef kWhite = 0xFFFFFF;
 constexpr ColorRef kProfileColour = 0x0000C0;  // a dark red trace
-constexpr int kBoldFont = 1;                   // of the shared fonts
-constexpr int kTitleHeight = 24;
-constexpr double kBrightnessTop = 260;  // a little above the sensor's 255
+constexpr double kBrightnessTop = 260;         // a little above the sensor's 255
 
 }  // namespace
 
@@ -34,56 +29,22 @@ bool CLightDistributionXDlg::OnInitDialog() {
   const LightDistances distances = LightDistanceDefaults();
   if (Control* slits = GetDlgItem(IDC_SLITS)) slits->SetWindowText(distances.slits);
   if (Control* screen = GetDlgItem(IDC_SCREEN)) screen->SetWindowText(distances.screen);
-  FontDesc title = SharedFont(kBoldFont);
-  title.height = kTitleHeight;
-  for (int id : {IDC_TITLE, IDC_ANALYSIS})
-    if (auto* label = Item<CTitleDrawStatic>(id)) {
-      label->SetTitleFont(title);
-      label->SetFillColour(kWhite);
-    }
+  SetUpTitles({IDC_TITLE, IDC_ANALYSIS});
   // Filling the distances already asks for a range.
   Analyse();
   return true;
 }
 
 void CLightDistributionXDlg::SetUpChart() {
-  Control* place = GetDlgItem(IDC_PLACE);
-  if (!place) return;
-  place->ShowWindow(SW_HIDE);
-  chart_ = new ChartControl(Widget(), this, IDC_CHART);
-  if (!chart_->LoadTemplate(ChartControl::TemplatePath("graph.oc2"))) {
-    delete chart_;
-    chart_ = nullptr;
-    return;
-  }
-  chart_->SetHold(true);
-  const std::wstring& face = SharedFont(kBoldFont).faceName;
-  ChartAxis* x = chart_->Axis("x");
-  x->SetRange(-kLightSensorWidth / 2, kLightSensorWidth / 2);
-  x->SetTitle(LoadString(kStringLightScreenAxis));
-  ChartAxis* y = chart_->Axis("y");
-  y->SetRange(0, kBrightnessTop);
-  y->SetTitle(LoadString(kStringLightBrightnessAxis));
-  ChartAxis* y2 = chart_->Axis("y2");
-  y2->SetVisible(false);
-  y2->SetRange(0, kBrightnessTop);
-  for (ChartAxis* axis : {x, y, y2}) axis->SetFont(face);
-  for (int text = 1; text <= 2; ++text) chart_->SetTextObjectFont(text, face);
-  chart_->SetBackground(kWhite);
-  chart_->PlotArea().SetBackground(kWhite);
-  chart_->PlotArea().SetInnerBackground(kWhite);
+  const double half = kLightSensorWidth / 2;
+  chart_ = MakeChart(IDC_PLACE, IDC_CHART,
+                     {-half, half, kStringLightScreenAxis, 0, kBrightnessTop, kStringLightBrightnessAxis});
+  if (!chart_) return;
   ChartLayer* layer = chart_->Layer(1);
   if (layer->CurveCount() < 1) layer->AddCurve(1);
   layer->Curve(1)->SetLineColour(kProfileColour);
   layer->Curve(1)->SetMarkerStyle(1);
-
-  chart_->ResetInteraction();
-  chart_->SetBuiltInInteraction(false);
-  chart_->MoveWindow(place->GetRectInParent());
-  overlay_.SetChart(chart_);
-  overlay_.ReadPlotGeometry();
-  chart_->ShowWindow(true);
-  chart_->SetHold(false);
+  ShowChart(chart_, overlay_);
 }
 
 void CLightDistributionXDlg::OnSensorPacket(std::uint8_t kindByte, std::uint16_t byteCount, const std::uint8_t* bytes) {

@@ -5,7 +5,6 @@
 #include <QImage>
 
 #include "platform/core/string_table.h"
-#include "platform/ui/paint_window.h"
 #include "quenvar/model/ui/shared_font.h"
 #include "quenvar/string_ids.h"
 
@@ -44,18 +43,6 @@ bool IsBeat(std::uint8_t sample) {
 
 }  // namespace
 
-// The black screen above the buttons; what the frames draw stays in its picture.
-class CSpO2XDlg::Screen : public PaintWindow {
- public:
-  explicit Screen(CSpO2XDlg* owner) : PaintWindow(owner), owner_(owner) {}
-
- protected:
-  void OnPaint(DC& dc) override { owner_->PaintScreen(dc); }
-
- private:
-  CSpO2XDlg* owner_;
-};
-
 CSpO2XDlg::Layout CSpO2XDlg::LayoutFor(const Rect& client) {
   Layout l;
   const int top = client.top, bottom = client.bottom - kButtonBand;
@@ -83,7 +70,7 @@ CSpO2XDlg::~CSpO2XDlg() {
 
 bool CSpO2XDlg::OnInitDialog() {
   if (auto* box = Item<ButtonControl>(IDC_REFRESH)) box->SetCheck(BST_CHECKED);
-  screen_ = std::make_unique<Screen>(this);
+  screen_ = std::make_unique<CExperimentCanvas>(this, [this](DC& dc) { PaintScreen(dc); });
   screen_->ShowWindow(SW_SHOW);
   LayOut(GetClientRect());
   return true;

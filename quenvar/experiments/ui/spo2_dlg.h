@@ -14,9 +14,6 @@
 #include "quenvar/experiments/ui/fixed_dlg.h"
 
 class QImage;
-namespace platform {
-class PaintWindow;
-}
 
 class CSpO2XDlg : public CFixedXDlg {
  public:
@@ -59,8 +56,6 @@ class CSpO2XDlg : public CFixedXDlg {
   bool OnCommand(int id, unsigned code) override;
 
  private:
-  class Screen;
-
   void OnFrame(const OximeterStream::Frame& frame, platform::DC* dc);
   // The plot inside the wave area's margins.
   platform::Rect PlotRect() const;
@@ -82,5 +77,5 @@ class CSpO2XDlg : public CFixedXDlg {
   platform::FontDesc valueFont_;
   std::vector<std::wstring> readouts_;
   std::vector<OximeterStream::Frame> frames_;  // of the block at hand
-  std::unique_ptr<Screen> screen_;
+  std::unique_ptr<CExperimentCanvas> screen_;  // the black screen above the buttons
 };
