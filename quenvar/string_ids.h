@@ -298,3 +298,17 @@ constexpr unsigned kStringSetOriginPoint = 685;
 constexpr unsigned kStringCancelOriginPoint = 686;
 constexpr unsigned kStringRunIndex = 691;      // "Index %d"
 constexpr unsigned kStringGravityLabel = 692;  // "Gravitational Acceleration=%f"
+
+// Light distribution and pulse oximetry.
+constexpr unsigned kStringLightScreenAxis = 682;
+constexpr unsigned kStringLightBrightnessAxis = 683;
+constexpr unsigned kStringPleaseSelect = 684;
+constexpr unsigned kStringProbeFailure = 331;
+constexpr unsigned kStringFingerClipEmpty = 332;
+constexpr unsigned kStringSearchingPulse = 333;
+constexpr unsigned kStringNoPulseSignal = 334;
+constexpr unsigned kStringTemperatureProbeOff = 335;
+constexpr unsigned kStringPulseWaveCaption = 336;
+constexpr unsigned kStringPulseCaption = 338;
+constexpr unsigned kStringSpO2Caption = 340;
+constexpr unsigned kStringTemperatureCaption = 342;

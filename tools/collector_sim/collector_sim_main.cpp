@@ -64,8 +64,8 @@ void PrintSensorIds() {
     if (t.Listed && sampled) std::printf("  %3d  %s\n", t.Id, platform::ToUtf8(t.Name).c_str());
   }
   std::printf(
-      "Other ids of the table (photogates, drop counters, digital and special sensors) are\n"
-      "identified as plugged in, but send no readings.\n");
+      "Other ids of the table (photogates, drop counters, digital sensors and special sensors\n"
+      "not named above) are identified as plugged in, but send no readings.\n");
 }
 
 std::atomic<bool> g_stop{false};
@@ -180,6 +180,7 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     std::fputs(kSimMotionUsage, stderr);
     std::fputs(kSpecialUsage, stderr);
+    std::fputs(kLightOximeterUsage, stderr);
     return 2;
   };
 
@@ -192,10 +193,13 @@ int main(int argc, char** argv) {
       std::fputs(kUsage, stdout);
       std::fputs(kSimMotionUsage, stdout);
       std::fputs(kSpecialUsage, stdout);
+      std::fputs(kLightOximeterUsage, stdout);
       PrintSensorIds();
       return 0;
     } else if (ParseSpecialOption(arg, next, &config.special, &used)) {
       i += used - 1;
+    } else if (ParseLightOximeterOption(arg, next, &config.special)) {
+      ++i;
     } else if (arg == "--kind" && ParseInt(next, 1, 2, &value)) {
       config.kind = static_cast<int>(value);
       ++i;

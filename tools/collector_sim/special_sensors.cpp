@@ -128,6 +128,10 @@ SimBytes CounterBlock(std::uint16_t total) {
 
 std::unique_ptr<SimBlockSource> MakeSpecialSensor(int sensorId, const SimSpecialConfig& config, std::uint64_t startUs) {
   switch (sensorId) {
+    case 46:
+      return MakeSimLightSensor(config.light, config.steady, config.seed, startUs);
+    case 50:
+      return MakeSimOximeter(config.oximeter, config.steady, config.seed, startUs);
     case 47:
       return std::make_unique<CounterSource>(config, startUs);
     case 78:
@@ -140,8 +144,8 @@ std::unique_ptr<SimBlockSource> MakeSpecialSensor(int sensorId, const SimSpecial
 
 const char kSpecialUsage[] =
     "\n"
-    "Special sensors (each sends its raw block once a second on an input in data-block mode):\n"
-    "  78 weather station, 79 environment station, 47 radiation counter\n"
+    "Special sensors (each sends its raw blocks on an input in data-block mode):\n"
+    "  78 weather station, 79 environment station, 47 radiation counter (a block a second)\n"
     "  --weather T,RH,KPA       temperature (C), humidity (%), pressure (kPa) (24.5,55,101.3)\n"
     "  --environment LUX,DB     illuminance (lux) and noise (dB) (350,60); temperature and\n"
     "                           humidity as --weather\n"

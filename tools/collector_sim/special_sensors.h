@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "tools/collector_sim/light_oximeter_sensors.h"
 #include "tools/sim_device/sim_device_core.h"
 
 struct SimSpecialConfig {
@@ -20,6 +21,8 @@ struct SimSpecialConfig {
   double countsPerMinute = 30.0;  // radiation counter, mean
   bool steady = false;            // readings stay exactly as configured
   unsigned seed = 2024;
+  SimLightConfig light;        // the double-slit light sensor
+  SimOximeterConfig oximeter;  // the pulse oximeter
 };
 
 // One special sensor on one input.

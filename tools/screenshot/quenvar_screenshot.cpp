@@ -11,14 +11,16 @@
 // Options: --language en|vi|zh (Chinese is shown although Quenvar offers it in no menu of its
 // own, so its texts can be looked at), --tablet (the tablet layout), --size WIDTHxHEIGHT
 // (1366x768), --seconds N (how long it records before the grab, 6), --special ID (instead, the
-// collector carries the special sensor ID, 47, 78 or 79, and the grab shows its experiment after
-// the seconds), --motion centrifugal|composition|projectile|pendulum (the position sensor 51
-// moving as that experiment wants it, the experiment chosen and run as a teacher would: a
-// recording, a captured throw, an analysis) with --view 1-6 (the projectile's chart view). Its
-// settings live in a temporary folder; nothing of the user's is read or written, and the network
-// collector stays off.
+// collector carries the special sensor ID, 46, 47, 50, 78 or 79, and the grab shows its
+// experiment after the seconds), --mark FROM,TO (with 46: a left drag across the chart from FROM
+// to TO mm just before the grab, as a student marks a stripe), --motion
+// centrifugal|composition|projectile|pendulum (the position sensor 51 moving as that experiment
+// wants it, the experiment chosen and run as a teacher would: a recording, a captured throw, an
+// analysis) with --view 1-6 (the projectile's chart view). Its settings live in a temporary
+// folder; nothing of the user's is read or written, and the network collector stays off.
 #include <QApplication>
 #include <QMainWindow>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -42,6 +44,7 @@
 #include "quenvar/acquisition/sensor_data_source.h"
 #include "quenvar/acquisition/sensor_table.h"
 #include "quenvar/experiments/ui/fixed_view.h"
+#include "quenvar/experiments/ui/light_dlg.h"
 #include "quenvar/experiments/ui/motion_track_dlg.h"
 #include "quenvar/experiments/ui/pendulum_dlg.h"
 #include "quenvar/experiments/ui/projectile_dlg.h"
@@ -62,9 +65,10 @@ struct Options {
   bool tablet = false;
   int width = 1366, height = 768;
   double seconds = 6;
-  int special = 0;     // a special sensor's id
-  std::string motion;  // a two-dimensional motion experiment
-  int view = 1;        // the projectile's chart view
+  int special = 0;                  // a special sensor's id
+  double markFrom = 0, markTo = 0;  // mm on the light sensor; equal: no marking
+  std::string motion;               // a two-dimensional motion experiment
+  int view = 1;                     // the projectile's chart view
   std::string out = "quenvar.png";
 };
 
@@ -82,6 +86,8 @@ bool Parse(int argc, char** argv, Options& o) {
       o.seconds = std::atof(argv[++i]);
     } else if (a == "--special" && more) {
       o.special = std::atoi(argv[++i]);
+    } else if (a == "--mark" && more) {
+      if (std::sscanf(argv[++i], "%lf,%lf", &o.markFrom, &o.markTo) != 2) return false;
     } else if (a == "--motion" && more) {
       o.motion = argv[++i];
       o.special = 51;
@@ -140,6 +146,27 @@ int RawFor(int sensorId, unsigned char variant, double value) {
   for (int raw = 1; raw < 4096; ++raw)
     if (off(raw) < off(best)) best = raw;
   return best;
+}
+
+// A left drag across the light experiment's chart from x `from` to `to`, as a person makes it.
+void MarkStripe(CMainFrame* frame, double from, double to) {
+  auto* light = dynamic_cast<CLightDistributionXDlg*>(frame->GetHost()->GetDialog());
+  if (!light || !light->Chart()) return;
+  QWidget* chart = light->Chart();
+  int x0, y0, x1, y1;
+  const platform::ChartLayer& layer = *light->Chart()->Layer(1);
+  if (!layer.DataToPixel(from, 230, &x0, &y0) || !layer.DataToPixel(to, 30, &x1, &y1)) return;
+  const auto send = [chart](QEvent::Type type, int x, int y, Qt::MouseButtons buttons) {
+    const QPointF local(x, y);
+    QMouseEvent event(type, local, chart->mapToGlobal(local), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(chart, &event);
+  };
+  send(QEvent::MouseButtonPress, x0, y0, Qt::LeftButton);
+  send(QEvent::MouseMove, (x0 + x1) / 2, (y0 + y1) / 2, Qt::LeftButton);
+  send(QEvent::MouseMove, x1, y1, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, x1, y1, Qt::NoButton);
+  RunFor(0.3);
 }
 
 // The motion experiment of `options` chosen in the chooser and run as a teacher runs it, with the
@@ -228,8 +255,8 @@ int main(int argc, char** argv) {
     std::fprintf(
         stderr,
         "usage: quenvar_screenshot [--language en|vi|zh] [--tablet] [--size WxH] [--seconds N] [--special ID]\n"
-        "                          [--motion centrifugal|composition|projectile|pendulum [--view 1-6]]\n"
-        "                          [--out file.png]\n");
+        "                          [--mark FROM,TO] [--motion centrifugal|composition|projectile|pendulum\n"
+        "                          [--view 1-6]] [--out file.png]\n");
     return 2;
   }
   QTemporaryDir root;
@@ -299,6 +326,7 @@ int main(int argc, char** argv) {
   }
   if (options.special != 0) {
     RunFor(options.seconds);
+    if (options.markFrom != options.markTo) MarkStripe(frame, options.markFrom, options.markTo);
     return Grab(frame, options, std::move(instance));
   }
   const int roomTemperature = RawFor(5, config.variants[1], 23.4);

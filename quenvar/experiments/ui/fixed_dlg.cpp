@@ -9,6 +9,8 @@
 #include "quenvar/acquisition/collection_doc.h"
 #include "quenvar/model/data/var_column.h"
 #include "quenvar/model/data/var_set.h"
+#include "quenvar/model/ui/shared_font.h"
+#include "quenvar/panes/chart_overlay.h"
 #include "quenvar/panes/graph_tools.h"
 #include "quenvar/string_ids.h"
 
@@ -17,6 +19,8 @@ using namespace platform;
 namespace {
 constexpr ColorRef kWhite = 0xFFFFFF;
 constexpr int kSpecialMode = 3;
+constexpr int kBoldFont = 1;  // of the shared fonts
+constexpr int kTitleHeight = 24;
 }  // namespace
 
 CFixedXDlg::CFixedXDlg(int templateId, MessageWindow* parent) : Dialog(templateId, parent) {
@@ -57,6 +61,54 @@ void CFixedXDlg::OnScreenCapture() {
   if (dialog.DoModal() != IDOK) return;
   const std::wstring path = dialog.GetPathName();
   if (!SaveImageFile(picture, ToUtf8(path), PictureFormatFor(path))) AfxMessageBox(kStringPictureNotSaved);
+}
+
+ChartControl* CFixedXDlg::MakeChart(int placeId, int chartId, const ChartAxes& axes) {
+  Control* place = GetDlgItem(placeId);
+  if (!place) return nullptr;
+  place->ShowWindow(SW_HIDE);
+  auto* chart = new ChartControl(Widget(), this, static_cast<unsigned>(chartId));
+  chart->MoveWindow(place->GetRectInParent());
+  if (!chart->LoadTemplate(ChartControl::TemplatePath("graph.oc2"))) {
+    delete chart;
+    return nullptr;
+  }
+  chart->SetHold(true);
+  const std::wstring& face = SharedFont(kBoldFont).faceName;
+  ChartAxis* x = chart->Axis("x");
+  x->SetRange(axes.xMin, axes.xMax);
+  x->SetTitle(LoadString(axes.xTitle));
+  ChartAxis* y = chart->Axis("y");
+  y->SetRange(axes.yMin, axes.yMax);
+  y->SetTitle(LoadString(axes.yTitle));
+  ChartAxis* y2 = chart->Axis("y2");
+  y2->SetVisible(false);
+  y2->SetRange(axes.yMin, axes.yMax);
+  for (ChartAxis* axis : {x, y, y2}) axis->SetFont(face);
+  for (int text = 1; text <= 2; ++text) chart->SetTextObjectFont(text, face);
+  chart->SetBackground(kWhite);
+  chart->PlotArea().SetBackground(kWhite);
+  chart->PlotArea().SetInnerBackground(kWhite);
+  return chart;
+}
+
+void CFixedXDlg::ShowChart(ChartControl* chart, ChartOverlay& overlay) {
+  chart->ResetInteraction();
+  chart->SetBuiltInInteraction(false);
+  overlay.SetChart(chart);
+  overlay.ReadPlotGeometry();
+  chart->ShowWindow(true);
+  chart->SetHold(false);
+}
+
+void CFixedXDlg::SetUpTitles(std::initializer_list<int> ids) {
+  FontDesc title = SharedFont(kBoldFont);
+  title.height = kTitleHeight;
+  for (int id : ids)
+    if (auto* label = Item<CTitleDrawStatic>(id)) {
+      label->SetTitleFont(title);
+      label->SetFillColour(kWhite);
+    }
 }
 
 // ---- CTitleDrawStatic ---------------------------------------------------------------------------

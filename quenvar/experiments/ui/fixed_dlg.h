@@ -7,12 +7,18 @@
 // the special sensor arrive through OnSensorPacket. The dialog never closes itself: leaving is
 // the document's change of mode, on which the main frame takes the host away. GUI thread only.
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/controls/chart_control.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/drawn_control.h"
+#include "platform/ui/paint_window.h"
+
+class ChartOverlay;
 
 class CFixedXDlg : public platform::Dialog {
  public:
@@ -35,6 +41,21 @@ class CFixedXDlg : public platform::Dialog {
   // The exit rule.
   void OnCancel() override;
   bool OnCommand(int id, unsigned code) override;
+
+  // The experiments' charts: over the place holder `placeId` (hidden), from Utils/graph.oc2, with
+  // these ranges and titles, "y2" hidden on y's range, the shared bold font, white all over, and
+  // held until ShowChart. Null without the place holder or the template.
+  struct ChartAxes {
+    double xMin, xMax;
+    unsigned xTitle;
+    double yMin, yMax;
+    unsigned yTitle;
+  };
+  platform::ChartControl* MakeChart(int placeId, int chartId, const ChartAxes& axes);
+  // Shows the chart with `overlay` as its only interaction, and lets it paint.
+  static void ShowChart(platform::ChartControl* chart, ChartOverlay& overlay);
+  // Title labels in the shared bold font at 24 pixels, on white.
+  void SetUpTitles(std::initializer_list<int> ids);
 
  private:
   std::uint8_t sensorId_ = 0;
@@ -68,4 +89,18 @@ class CTitleDrawStatic : public platform::DrawnControl {
   platform::ColorRef fill_ = 0xFFFFFF;
   std::wstring text_;
   std::optional<std::wstring> shown_;
+};
+
+// An area an experiment draws itself: `paint` draws the whole picture, and a client DC (GetDC)
+// adds to the picture in between, which stays until the next whole paint.
+class CExperimentCanvas : public platform::PaintWindow {
+ public:
+  CExperimentCanvas(platform::UiWindow* parent, std::function<void(platform::DC&)> paint)
+      : PaintWindow(parent), paint_(std::move(paint)) {}
+
+ protected:
+  void OnPaint(platform::DC& dc) override { paint_(dc); }
+
+ private:
+  std::function<void(platform::DC&)> paint_;
 };

@@ -2,6 +2,8 @@
 
 #include "quenvar/acquisition/collection_doc.h"
 #include "quenvar/experiments/ui/gm_dlg.h"
+#include "quenvar/experiments/ui/light_dlg.h"
+#include "quenvar/experiments/ui/spo2_dlg.h"
 #include "quenvar/experiments/ui/station_dlg.h"
 #include "quenvar/experiments/ui/two_dimen_base_dlg.h"
 
@@ -21,10 +23,8 @@ std::unique_ptr<CFixedXDlg> Make(CFixedView* host) {
 
 const std::vector<FixedExperiment>& FixedExperiments() {
   static const std::vector<FixedExperiment> experiments = {
-      {47, &Make<CGMXDlg>},
-      {51, &Make<CTwoDimenBaseXDlg>},
-      {78, &Make<CFixedWeatherXDlg>},
-      {79, &Make<CFixedEnvirXDlg>},
+      {46, &Make<CLightDistributionXDlg>}, {47, &Make<CGMXDlg>},           {50, &Make<CSpO2XDlg>},
+      {51, &Make<CTwoDimenBaseXDlg>},      {78, &Make<CFixedWeatherXDlg>}, {79, &Make<CFixedEnvirXDlg>},
   };
   return experiments;
 }

@@ -2,18 +2,13 @@
 
 #include <string>
 
-#include "platform/core/string_table.h"
 #include "platform/core/timers.h"
-#include "quenvar/model/ui/shared_font.h"
 #include "quenvar/string_ids.h"
 
 using namespace platform;
 
 namespace {
 
-constexpr ColorRef kWhite = 0xFFFFFF;
-constexpr int kBoldFont = 1;  // of the shared fonts
-constexpr int kTitleHeight = 24;
 // The first curve only carries the minutes' places (its values are gaps: a white bar below the
 // bands would cover the axis); the bands stack from the second on.
 constexpr ColorRef kCurveColours[] = {0xFFFFFF, 0x00FF00, 0x00FFFF, 0x0000FF};
@@ -32,47 +27,15 @@ CGMXDlg::~CGMXDlg() {
 bool CGMXDlg::OnInitDialog() {
   SetUpChart();
   RefreshChart();
-  FontDesc title = SharedFont(kBoldFont);
-  title.height = kTitleHeight;
-  for (int id : {IDC_TITLE, IDC_SECONDS})
-    if (auto* label = Item<CTitleDrawStatic>(id)) {
-      label->SetTitleFont(title);
-      label->SetFillColour(kWhite);
-    }
+  SetUpTitles({IDC_TITLE, IDC_SECONDS});
   StartCounting();
   return true;
 }
 
 void CGMXDlg::SetUpChart() {
-  Control* place = GetDlgItem(IDC_PLACE);
-  if (!place) return;
-  place->ShowWindow(SW_HIDE);
-  const Rect area = place->GetRectInParent();
-  chart_ = new ChartControl(Widget(), this, IDC_CHART);
-  chart_->MoveWindow(area);
-  if (!chart_->LoadTemplate(ChartControl::TemplatePath("graph.oc2"))) {
-    delete chart_;
-    chart_ = nullptr;
-    return;
-  }
-  chart_->SetHold(true);
-  const std::wstring& face = SharedFont(kBoldFont).faceName;
-  ChartAxis* x = chart_->Axis("x");
-  x->SetRange(0.5, 10.5);
-  x->SetTitle(LoadString(kStringRadiationTimeAxis));
-  x->SetTickSpacing(1);
-  ChartAxis* y = chart_->Axis("y");
-  y->SetRange(-1, 101);
-  y->SetTitle(LoadString(kStringRadiationCountAxis));
-  ChartAxis* y2 = chart_->Axis("y2");
-  y2->SetVisible(false);
-  y2->SetRange(-1, 101);
-  for (ChartAxis* axis : {x, y, y2}) axis->SetFont(face);
-  for (int text = 1; text <= 2; ++text) chart_->SetTextObjectFont(text, face);
-  chart_->SetBackground(kWhite);
-  chart_->PlotArea().SetBackground(kWhite);
-  chart_->PlotArea().SetInnerBackground(kWhite);
-
+  chart_ = MakeChart(IDC_PLACE, IDC_CHART, {0.5, 10.5, kStringRadiationTimeAxis, -1, 101, kStringRadiationCountAxis});
+  if (!chart_) return;
+  chart_->Axis("x")->SetTickSpacing(1);
   ChartLayer* layer = chart_->Layer(1);
   layer->SetPlotType(4);  // the bands stack into one bar a minute
   while (layer->CurveCount() < kCurves) layer->AddCurve(layer->CurveCount() + 1);
@@ -89,13 +52,7 @@ void CGMXDlg::SetUpChart() {
     for (int c = 2; c <= kCurves; ++c) layer->SetY(c, p, 0);
   }
   layer->SetUpdating(false);
-
-  chart_->ResetInteraction();
-  chart_->SetBuiltInInteraction(false);
-  overlay_.SetChart(chart_);
-  overlay_.ReadPlotGeometry();
-  chart_->ShowWindow(true);
-  chart_->SetHold(false);
+  ShowChart(chart_, overlay_);
 }
 
 void CGMXDlg::StartCounting() {

@@ -71,16 +71,11 @@ bool CMotionFrameXDlg::SetUpFrame(bool trackLook) {
   plot.SetTop(0);
   plot.SetWidth(area.Width());
   plot.SetHeight(area.Height());
-  chart_->ResetInteraction();
-  chart_->SetBuiltInInteraction(false);
   if (trackLook) {
     StyleCurve(1, 0xFF0000, 2, 1, 2, 9);
     for (const char* axis : {"x", "y"}) chart_->Axis(axis)->SetTickSpacing(0.05);
   }
-  overlay_.SetChart(chart_);
-  overlay_.ReadPlotGeometry();
-  chart_->ShowWindow(true);
-  chart_->SetHold(false);
+  ShowChart(chart_, overlay_);
   return true;
 }
 

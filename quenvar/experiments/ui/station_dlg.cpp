@@ -2,7 +2,6 @@
 
 #include "platform/core/timers.h"
 #include "platform/ui/message_box.h"
-#include "platform/ui/paint_window.h"
 #include "quenvar/experiments/ui/fixed_sheet_dlg.h"
 #include "quenvar/model/ui/shared_font.h"
 
@@ -20,19 +19,6 @@ constexpr int kNormalFont = 0, kBoldFont = 1;  // of the shared fonts
 const wchar_t kClearQuestion[] = L"历史数据清除后无法恢复，确定要清除吗？";
 
 }  // namespace
-
-// The clock and the quantities' panels, with the lines between them and along the chart; the
-// clock tick draws over its last picture.
-class CStationXDlg::Panels : public PaintWindow {
- public:
-  explicit Panels(CStationXDlg* owner) : PaintWindow(owner), owner_(owner) {}
-
- protected:
-  void OnPaint(DC& dc) override { owner_->PaintPanels(dc); }
-
- private:
-  CStationXDlg* owner_;
-};
 
 CStationXDlg::CStationXDlg(StationKind kind, int templateId, MessageWindow* parent)
     : CFixedXDlg(templateId, parent), input_(kind) {}
@@ -56,7 +42,9 @@ bool CStationXDlg::OnInitDialog() {
   valueFont_.height = weather ? -56 : -48;
   panelTexts_.assign(static_cast<std::size_t>(rows), std::wstring());
 
-  panels_ = std::make_unique<Panels>(this);
+  // The clock and the quantities' panels, with the lines between them and along the chart; the
+  // clock tick draws over its last picture.
+  panels_ = std::make_unique<CExperimentCanvas>(this, [this](DC& dc) { PaintPanels(dc); });
   panels_->MoveWindow(Rect{client.left, client.top, client.right, client.bottom - kButtonBand});
   panels_->ShowWindow(SW_SHOW);
   SetUpChart();

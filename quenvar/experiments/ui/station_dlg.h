@@ -41,8 +41,6 @@ class CStationXDlg : public CFixedXDlg {
   bool OnCommand(int id, unsigned code) override;
 
  private:
-  class Panels;
-
   void SetUpChart();
   void OnClock();
   // Asks, then leaves one record of this moment.
@@ -56,7 +54,7 @@ class CStationXDlg : public CFixedXDlg {
   StationInput input_;
   StationHistory history_;
   platform::ChartControl* chart_ = nullptr;  // owned by the dialog's widget
-  std::unique_ptr<Panels> panels_;
+  std::unique_ptr<CExperimentCanvas> panels_;
   platform::Rect chartArea_;
   std::vector<platform::Rect> panelRects_;  // the clock, then one per quantity
   platform::FontDesc valueFont_;

@@ -3,17 +3,8 @@
 #include "quenvar/experiments/ui/motion_track_dlg.h"
 #include "quenvar/experiments/ui/pendulum_dlg.h"
 #include "quenvar/experiments/ui/projectile_dlg.h"
-#include "quenvar/model/ui/shared_font.h"
 
 using namespace platform;
-
-namespace {
-
-constexpr ColorRef kWhite = 0xFFFFFF;
-constexpr int kBoldFont = 1;  // of the shared fonts
-constexpr int kTitleHeight = 24;
-
-}  // namespace
 
 CTwoDimenBaseXDlg::CTwoDimenBaseXDlg(MessageWindow* parent) : CFixedXDlg(IDD, parent) {
   UseControl(IDC_TITLE, &CTitleDrawStatic::Make);
@@ -25,12 +16,7 @@ CTwoDimenBaseXDlg::~CTwoDimenBaseXDlg() {
 }
 
 bool CTwoDimenBaseXDlg::OnInitDialog() {
-  if (auto* title = Item<CTitleDrawStatic>(IDC_TITLE)) {
-    FontDesc font = SharedFont(kBoldFont);
-    font.height = kTitleHeight;
-    title->SetTitleFont(font);
-    title->SetFillColour(kWhite);
-  }
+  SetUpTitles({IDC_TITLE});
   SelectExperiment(MotionKind::Projectile);
   if (auto* radio = Item<ButtonControl>(IDC_PROJECTILE)) radio->SetCheck(BST_CHECKED);
   return true;

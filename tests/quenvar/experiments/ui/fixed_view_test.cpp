@@ -16,6 +16,8 @@
 #include "platform/core/string_table.h"
 #include "platform/core/text.h"
 #include "quenvar/experiments/ui/gm_dlg.h"
+#include "quenvar/experiments/ui/light_dlg.h"
+#include "quenvar/experiments/ui/spo2_dlg.h"
 #include "quenvar/experiments/ui/station_dlg.h"
 #include "quenvar/experiments/ui/two_dimen_base_dlg.h"
 #include "quenvar/model/ui/shared_font.h"
@@ -42,7 +44,9 @@ TEST_F(FixedViewTest, EachSpecialSensorOpensItsExperimentAndAnyOtherIdLeavesTheH
     const std::type_info* dialog;  // null: none
   };
   const Case cases[] = {
+      {46, &typeid(CLightDistributionXDlg)},
       {47, &typeid(CGMXDlg)},
+      {50, &typeid(CSpO2XDlg)},
       {78, &typeid(CFixedWeatherXDlg)},
       {79, &typeid(CFixedEnvirXDlg)},
       {51, &typeid(CTwoDimenBaseXDlg)},
