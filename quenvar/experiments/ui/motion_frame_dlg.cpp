@@ -55,22 +55,13 @@ bool CMotionFrameXDlg::SetUpFrame(bool trackLook) {
     sheet_->show();
   }
 
-  Control* place = GetDlgItem(IDC_CHART_PLACE);
-  if (!place) return false;
-  const Rect area = place->GetRectInParent();
-  chart_ = new ChartControl(Widget(), this, IDC_CHART);
-  chart_->MoveWindow(area);
-  if (!chart_->LoadTemplate(ChartControl::TemplatePath("graph_2d_xy.oc2"))) {
-    delete chart_;
-    chart_ = nullptr;
-    return false;
-  }
-  chart_->SetHold(true);
+  chart_ = PlaceChart(IDC_CHART_PLACE, IDC_CHART, "graph_2d_xy.oc2");
+  if (!chart_) return false;
   ChartPlotArea& plot = chart_->PlotArea();
   plot.SetLeft(0);
   plot.SetTop(0);
-  plot.SetWidth(area.Width());
-  plot.SetHeight(area.Height());
+  plot.SetWidth(chart_->width());
+  plot.SetHeight(chart_->height());
   if (trackLook) {
     StyleCurve(1, 0xFF0000, 2, 1, 2, 9);
     for (const char* axis : {"x", "y"}) chart_->Axis(axis)->SetTickSpacing(0.05);

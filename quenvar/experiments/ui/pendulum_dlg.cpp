@@ -14,9 +14,9 @@ CTwoDimenSpenXDlg::~CTwoDimenSpenXDlg() {
 }
 
 bool CTwoDimenSpenXDlg::OnInitDialog() {
-  strip_ = MakeChart(IDC_STRIP_PLACE, IDC_STRIP_CHART, "spen_x.oc2");
+  strip_ = MakePendulumChart(IDC_STRIP_PLACE, IDC_STRIP_CHART, "spen_x.oc2");
   if (!strip_) return true;
-  time_ = MakeChart(IDC_TIME_PLACE, IDC_TIME_CHART, "spen_x_t.oc2");
+  time_ = MakePendulumChart(IDC_TIME_PLACE, IDC_TIME_CHART, "spen_x_t.oc2");
   if (!time_) return true;
   if (auto* box = Item<ButtonControl>(IDC_REFRESH)) box->SetCheck(BST_CHECKED);
   session_.SetRefresh(FollowRefreshBox(*this));
@@ -25,18 +25,13 @@ bool CTwoDimenSpenXDlg::OnInitDialog() {
   return true;
 }
 
-ChartControl* CTwoDimenSpenXDlg::MakeChart(int placeId, int chartId, const char* templateName) {
-  Control* place = GetDlgItem(placeId);
-  if (!place) return nullptr;
-  auto* chart = new ChartControl(Widget(), this, static_cast<unsigned>(chartId));
-  chart->MoveWindow(place->GetRectInParent());
-  if (!chart->LoadTemplate(ChartControl::TemplatePath(templateName))) {
-    delete chart;
-    return nullptr;
-  }
+ChartControl* CTwoDimenSpenXDlg::MakePendulumChart(int placeId, int chartId, const char* templateName) {
+  ChartControl* chart = PlaceChart(placeId, chartId, templateName);
+  if (!chart) return nullptr;
   chart->ResetInteraction();
   chart->SetBuiltInInteraction(false);
   chart->ShowWindow(true);
+  chart->SetHold(false);
   return chart;
 }
 

@@ -45,7 +45,7 @@ class CTwoDimenSpenXDlg : public CFixedXDlg {
   bool OnCommand(int id, unsigned code) override;
 
  private:
-  platform::ChartControl* MakeChart(int placeId, int chartId, const char* templateName);
+  platform::ChartControl* MakePendulumChart(int placeId, int chartId, const char* templateName);
   void OnRefreshClicked();
   void UpdateChart();
   void Analyse();
