@@ -352,12 +352,15 @@ void ChartPainter::DrawAxisLabels() {
   const double tickLength = 4;
 
   // X axis: ticks below the frame, labels centred under them, thinned when they would touch.
+  // Labels that find no room below the frame go inside it, above its bottom edge.
+  double xStripTop = data_.bottom() + 1;  // where inside x labels begin; y labels keep above it
   if (ax.Visible()) {
     const QFont font = AxisFont(ax, false);
     const QFontMetricsF fm(font);
     p_.setFont(font);
     const auto ticks = Ticks(ax, f_.xmin, f_.xmax, data_.width(), 90);
     const bool inside = plotBottom - data_.bottom() < fm.height() + tickLength + 4;
+    if (inside) xStripTop = data_.bottom() - fm.height() - 3;
     double widest = 0;
     for (const Tick& t : ticks) widest = std::max(widest, fm.horizontalAdvance(t.label));
     const double spacing = ticks.size() > 1 ? std::fabs(Px(ticks[1].value) - Px(ticks[0].value)) : 1e9;
@@ -403,6 +406,9 @@ void ChartPainter::DrawAxisLabels() {
         const double x0 = right ? data_.right() : data_.left() - tickLength;
         p_.drawLine(QPointF(x0, y), QPointF(x0 + tickLength, y));
       }
+      const double baseline = std::clamp(y + fm.ascent() / 2 - 1, data_.top() + fm.ascent() - 2, data_.bottom() + 2);
+      // Inside labels of both axes would meet in the corner: the x axis's keep it.
+      if (inside && baseline - fm.ascent() / 2 - 2 + fm.descent() > xStripTop) continue;
       p_.setPen(text);
       const double w = fm.horizontalAdvance(t.label);
       double x;
@@ -410,7 +416,6 @@ void ChartPainter::DrawAxisLabels() {
         x = inside ? data_.right() - w - 4 : data_.right() + tickLength + 3;
       else
         x = inside ? data_.left() + 4 : data_.left() - tickLength - 3 - w;
-      const double baseline = std::clamp(y + fm.ascent() / 2 - 1, data_.top() + fm.ascent() - 2, data_.bottom() + 2);
       p_.drawText(QPointF(x, inside ? baseline - fm.ascent() / 2 - 2 : baseline), t.label);
     }
     if (axis.Title().empty()) return;

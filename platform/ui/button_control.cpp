@@ -29,32 +29,28 @@ unsigned ButtonStyle(const ControlTemplate& t) {
   }
 }
 
-ButtonControl::ButtonControl(UiWindow* parent, int id, ControlKind kind) : Control(parent, id) {
+ButtonControl::ButtonControl(UiWindow* parent, int id, ControlKind kind, bool pushLike) : Control(parent, id) {
   SetKind(kind);
   QWidget* pw = parent ? parent->Widget() : nullptr;
   QAbstractButton* b = nullptr;
-  switch (kind) {
-    case ControlKind::Check:
-      b = new QCheckBox(pw);
-      break;
-    case ControlKind::Radio: {
-      auto* r = new QRadioButton(pw);
-      r->setAutoExclusive(false);  // the group is ours: see UncheckGroupSiblings
-      b = r;
-      break;
-    }
-    case ControlKind::Group: {
-      auto* g = new QGroupBox(pw);
-      g->setAttribute(Qt::WA_TransparentForMouseEvents);
-      AttachWidget(g);
-      return;
-    }
-    default: {
-      auto* p = new QPushButton(pw);
-      p->setAutoDefault(false);
-      b = p;
-      break;
-    }
+  const bool checkable = kind == ControlKind::Check || kind == ControlKind::Radio;
+  if (kind == ControlKind::Group) {
+    auto* g = new QGroupBox(pw);
+    g->setAttribute(Qt::WA_TransparentForMouseEvents);
+    AttachWidget(g);
+    return;
+  }
+  if (kind == ControlKind::Check && !pushLike) {
+    b = new QCheckBox(pw);
+  } else if (kind == ControlKind::Radio && !pushLike) {
+    auto* r = new QRadioButton(pw);
+    r->setAutoExclusive(false);  // the group is ours: see UncheckGroupSiblings
+    b = r;
+  } else {
+    auto* p = new QPushButton(pw);
+    p->setAutoDefault(false);
+    p->setCheckable(checkable);
+    b = p;
   }
   AttachWidget(b);
   QObject::connect(b, &QAbstractButton::clicked, b, [this] {

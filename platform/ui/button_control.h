@@ -1,6 +1,7 @@
 #pragma once
 // Push buttons, check boxes, radio buttons and group boxes: one control class, its kind telling
-// which. A radio button unchecks the others of its group, which runs to the next group start.
+// which. A radio button unchecks the others of its group, which runs to the next group start. A
+// push-like check box or radio button looks like a push button that stays down while checked.
 #include <string>
 
 #include "platform/ui/control.h"
@@ -18,7 +19,7 @@ unsigned ButtonStyle(const ControlTemplate& t);
 // Push button, check box, radio button or group box.
 class ButtonControl : public Control {
  public:
-  ButtonControl(UiWindow* parent, int id, ControlKind kind);
+  ButtonControl(UiWindow* parent, int id, ControlKind kind, bool pushLike = false);
   std::wstring GetWindowText() const override;
   void SetWindowText(const std::wstring& text) override;
   int GetCheck() const;  // BST_*

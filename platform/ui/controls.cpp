@@ -32,7 +32,7 @@ std::unique_ptr<Control> CreateControl(UiWindow* parent, const ControlTemplate& 
     case ControlKind::Check:
     case ControlKind::Radio:
     case ControlKind::Group: {
-      auto c = std::make_unique<ButtonControl>(parent, t.id, t.kind);
+      auto c = std::make_unique<ButtonControl>(parent, t.id, t.kind, t.Has("pushlike"));
       if (t.Has("default")) c->SetDefault(true);
       c->SetGroupStart(t.Has("group"));
       if (auto* cb = qobject_cast<QCheckBox*>(c->Widget()); cb && t.Has("tristate")) cb->setTristate(true);

@@ -19,7 +19,7 @@ enum class ControlKind {
   Edit,     // flags: multiline, readonly, password, number, right, center, nohscroll
   Button,   // push button; flags: default
   Check,    // check box; flags: tristate, pushlike
-  Radio,    // radio button; flag group starts a new group
+  Radio,    // radio button; flags: group (starts a new group), pushlike
   Group,    // group box frame
   Combo,    // flags: droplist (the default), dropdown, sort
   List,     // list box; flags: sort, multiple

@@ -13,7 +13,10 @@
 // (1366x768), --seconds N (how long it records before the grab, 6), --special ID (instead, the
 // collector carries the special sensor ID, 46, 47, 50, 78 or 79, and the grab shows its
 // experiment after the seconds), --mark FROM,TO (with 46: a left drag across the chart from FROM
-// to TO mm just before the grab, as a student marks a stripe). Its settings live in a temporary
+// to TO mm just before the grab, as a student marks a stripe), --motion
+// centrifugal|composition|projectile|pendulum (the position sensor 51 moving as that experiment
+// wants it, the experiment chosen and run as a teacher would: a recording, a captured throw, an
+// analysis) with --view 1-6 (the projectile's chart view). Its settings live in a temporary
 // folder; nothing of the user's is read or written, and the network collector stays off.
 #include <QApplication>
 #include <QMainWindow>
@@ -42,11 +45,16 @@
 #include "quenvar/acquisition/sensor_table.h"
 #include "quenvar/experiments/ui/fixed_view.h"
 #include "quenvar/experiments/ui/light_dlg.h"
+#include "quenvar/experiments/ui/motion_track_dlg.h"
+#include "quenvar/experiments/ui/pendulum_dlg.h"
+#include "quenvar/experiments/ui/projectile_dlg.h"
+#include "quenvar/experiments/ui/two_dimen_base_dlg.h"
 #include "quenvar/model/data/var_set.h"
 #include "quenvar/panes/command_ids.h"
 #include "quenvar/shell/main_frame.h"
 #include "quenvar/shell/ruva_app.h"
 #include "quenvar/shell/ruva_doc.h"
+#include "tools/collector_sim/motion_sensor.h"
 #include "tools/collector_sim/simulated_collector.h"
 #include "tools/collector_sim/simulated_usb_ports.h"
 
@@ -59,6 +67,8 @@ struct Options {
   double seconds = 6;
   int special = 0;                  // a special sensor's id
   double markFrom = 0, markTo = 0;  // mm on the light sensor; equal: no marking
+  std::string motion;               // a two-dimensional motion experiment
+  int view = 1;                     // the projectile's chart view
   std::string out = "quenvar.png";
 };
 
@@ -78,13 +88,20 @@ bool Parse(int argc, char** argv, Options& o) {
       o.special = std::atoi(argv[++i]);
     } else if (a == "--mark" && more) {
       if (std::sscanf(argv[++i], "%lf,%lf", &o.markFrom, &o.markTo) != 2) return false;
+    } else if (a == "--motion" && more) {
+      o.motion = argv[++i];
+      o.special = 51;
+    } else if (a == "--view" && more) {
+      o.view = std::atoi(argv[++i]);
     } else if (a == "--out" && more) {
       o.out = argv[++i];
     } else {
       return false;
     }
   }
-  return o.language == "en" || o.language == "vi" || o.language == "zh";
+  const bool motion = o.motion.empty() || o.motion == "centrifugal" || o.motion == "composition" ||
+                      o.motion == "projectile" || o.motion == "pendulum";
+  return motion && o.view >= 1 && o.view <= 6 && (o.language == "en" || o.language == "vi" || o.language == "zh");
 }
 
 // Quenvar in the language asked for; Chinese is the one it would not choose itself.
@@ -152,6 +169,67 @@ void MarkStripe(CMainFrame* frame, double from, double to) {
   RunFor(0.3);
 }
 
+// The motion experiment of `options` chosen in the chooser and run as a teacher runs it, with the
+// sensor moving to suit it: false when it does not come about.
+bool RunMotion(CFixedXDlg* hosted, PtyCollector& collector, const Options& options) {
+  auto* chooser = dynamic_cast<CTwoDimenBaseXDlg*>(hosted);
+  if (!chooser) return false;
+  SimMotionConfig motion;
+  const std::string& kind = options.motion;
+  motion.kind = kind == "centrifugal"   ? SimMotionKind::Circle
+                : kind == "composition" ? SimMotionKind::Composition
+                : kind == "projectile"  ? SimMotionKind::Throw
+                                        : SimMotionKind::Pendulum;
+  collector.With([&](CollectorCore& c) { return c.SetEventSource(std::make_shared<SimMotionSensor>(motion)), 0; });
+  const int radio = kind == "centrifugal"   ? CTwoDimenBaseXDlg::IDC_CENTRIFUGAL
+                    : kind == "composition" ? CTwoDimenBaseXDlg::IDC_COMPOSITION
+                    : kind == "projectile"  ? CTwoDimenBaseXDlg::IDC_PROJECTILE
+                                            : CTwoDimenBaseXDlg::IDC_PENDULUM;
+  platform::ClickDlgButton(chooser->GetSafeHwnd(), radio);
+  const MotionKind chosen = static_cast<MotionKind>(chooser->CurrentKind());
+
+  if (auto* track = dynamic_cast<CMotionTrackXDlg*>(chooser->Experiment(chosen))) {
+    // The composed motion starts again every four seconds: the recording starts with it.
+    const MotionTrail& trail = track->Session().Trail();
+    const auto restarted = [&] { return trail.Size() >= 2 && trail.x.back() < trail.x[trail.Size() - 2] - 0.1; };
+    if (kind == "composition" ? !RunUntil(restarted, 10) : !RunUntil([&] { return trail.Size() >= 10; }, 10))
+      return false;
+    platform::ClickDlgButton(track->GetSafeHwnd(), CMotionTrackXDlg::IDC_START);
+    RunFor(kind == "composition" ? 3.8 : options.seconds);
+    platform::ClickDlgButton(track->GetSafeHwnd(), CMotionTrackXDlg::IDC_STOP);
+    RunFor(0.5);
+    return true;
+  }
+  if (auto* projectile = dynamic_cast<CTwoDimensionalXDlg*>(chooser->Experiment(chosen))) {
+    // The origin where the body rests before it is thrown; then two throws.
+    const MotionTrail& trail = projectile->Session().Trail();
+    const bool resting = RunUntil(
+        [&] {
+          if (trail.Size() < 6) return false;
+          for (std::size_t i = trail.Size() - 6; i < trail.Size(); ++i)
+            if (!(std::fabs(trail.x[i] - 0.1) < 0.005 && std::fabs(trail.y[i] - 0.1) < 0.005)) return false;
+          return true;
+        },
+        10);
+    if (!resting) return false;
+    platform::ClickDlgButton(projectile->GetSafeHwnd(), CMotionFrameXDlg::IDC_ORIGIN);
+    if (!RunUntil([&] { return !projectile->Session().Run(1).Empty(); }, 10)) return false;
+    const int views[] = {CTwoDimensionalXDlg::IDC_VIEW_LOCATION,    CTwoDimensionalXDlg::IDC_VIEW_HORIZONTAL_ST,
+                         CTwoDimensionalXDlg::IDC_VIEW_VERTICAL_ST, CTwoDimensionalXDlg::IDC_VIEW_HORIZONTAL_VT,
+                         CTwoDimensionalXDlg::IDC_VIEW_VERTICAL_VT, CTwoDimensionalXDlg::IDC_VIEW_ACCELERATION};
+    platform::ClickDlgButton(projectile->GetSafeHwnd(), views[options.view - 1]);
+    RunFor(1.0);
+    return true;
+  }
+  if (auto* pendulum = dynamic_cast<CTwoDimenSpenXDlg*>(chooser->Experiment(chosen))) {
+    RunFor(options.seconds);
+    platform::ClickDlgButton(pendulum->GetSafeHwnd(), CTwoDimenSpenXDlg::IDC_ANALYSE);
+    RunFor(0.5);
+    return true;
+  }
+  return false;
+}
+
 // The window as the screen shows it, saved; then the program ends.
 int Grab(CMainFrame* frame, const Options& options, std::unique_ptr<platform::ProgramInstance> instance) {
   QWidget* window = frame->MainWindow();
@@ -177,7 +255,8 @@ int main(int argc, char** argv) {
     std::fprintf(
         stderr,
         "usage: quenvar_screenshot [--language en|vi|zh] [--tablet] [--size WxH] [--seconds N] [--special ID]\n"
-        "                          [--mark FROM,TO] [--out file.png]\n");
+        "                          [--mark FROM,TO] [--motion centrifugal|composition|projectile|pendulum\n"
+        "                          [--view 1-6]] [--out file.png]\n");
     return 2;
   }
   QTemporaryDir root;
@@ -237,6 +316,13 @@ int main(int argc, char** argv) {
   if (!detected) {
     std::fprintf(stderr, "quenvar_screenshot: the simulated collector was not detected\n");
     return 1;
+  }
+  if (!options.motion.empty()) {
+    if (!RunMotion(frame->GetHost()->GetDialog(), collector, options)) {
+      std::fprintf(stderr, "quenvar_screenshot: the motion experiment %s did not come about\n", options.motion.c_str());
+      return 1;
+    }
+    return Grab(frame, options, std::move(instance));
   }
   if (options.special != 0) {
     RunFor(options.seconds);

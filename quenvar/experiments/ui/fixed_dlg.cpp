@@ -63,17 +63,23 @@ void CFixedXDlg::OnScreenCapture() {
   if (!SaveImageFile(picture, ToUtf8(path), PictureFormatFor(path))) AfxMessageBox(kStringPictureNotSaved);
 }
 
-ChartControl* CFixedXDlg::MakeChart(int placeId, int chartId, const ChartAxes& axes) {
+ChartControl* CFixedXDlg::PlaceChart(int placeId, int chartId, const char* templateName) {
   Control* place = GetDlgItem(placeId);
   if (!place) return nullptr;
   place->ShowWindow(SW_HIDE);
   auto* chart = new ChartControl(Widget(), this, static_cast<unsigned>(chartId));
   chart->MoveWindow(place->GetRectInParent());
-  if (!chart->LoadTemplate(ChartControl::TemplatePath("graph.oc2"))) {
+  if (!chart->LoadTemplate(ChartControl::TemplatePath(templateName))) {
     delete chart;
     return nullptr;
   }
   chart->SetHold(true);
+  return chart;
+}
+
+ChartControl* CFixedXDlg::MakeChart(int placeId, int chartId, const ChartAxes& axes) {
+  ChartControl* chart = PlaceChart(placeId, chartId, "graph.oc2");
+  if (!chart) return nullptr;
   const std::wstring& face = SharedFont(kBoldFont).faceName;
   ChartAxis* x = chart->Axis("x");
   x->SetRange(axes.xMin, axes.xMax);

@@ -52,6 +52,9 @@ class CFixedXDlg : public platform::Dialog {
     unsigned yTitle;
   };
   platform::ChartControl* MakeChart(int placeId, int chartId, const ChartAxes& axes);
+  // A chart over the place holder `placeId` (hidden) from the Utils template `templateName`,
+  // held; null without the place holder or the template.
+  platform::ChartControl* PlaceChart(int placeId, int chartId, const char* templateName);
   // Shows the chart with `overlay` as its only interaction, and lets it paint.
   static void ShowChart(platform::ChartControl* chart, ChartOverlay& overlay);
   // Title labels in the shared bold font at 24 pixels, on white.

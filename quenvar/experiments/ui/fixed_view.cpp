@@ -5,6 +5,7 @@
 #include "quenvar/experiments/ui/light_dlg.h"
 #include "quenvar/experiments/ui/spo2_dlg.h"
 #include "quenvar/experiments/ui/station_dlg.h"
+#include "quenvar/experiments/ui/two_dimen_base_dlg.h"
 
 using namespace platform;
 
@@ -22,8 +23,8 @@ std::unique_ptr<CFixedXDlg> Make(CFixedView* host) {
 
 const std::vector<FixedExperiment>& FixedExperiments() {
   static const std::vector<FixedExperiment> experiments = {
-      {46, &Make<CLightDistributionXDlg>}, {47, &Make<CGMXDlg>},         {50, &Make<CSpO2XDlg>},
-      {78, &Make<CFixedWeatherXDlg>},      {79, &Make<CFixedEnvirXDlg>},
+      {46, &Make<CLightDistributionXDlg>}, {47, &Make<CGMXDlg>},           {50, &Make<CSpO2XDlg>},
+      {51, &Make<CTwoDimenBaseXDlg>},      {78, &Make<CFixedWeatherXDlg>}, {79, &Make<CFixedEnvirXDlg>},
   };
   return experiments;
 }

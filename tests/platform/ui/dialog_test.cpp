@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QListWidget>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTimer>
@@ -206,6 +207,28 @@ TEST_F(DialogTest, RadioButtonsOfAGroupExcludeEachOtherAndTemplateFlagsApply) {
     EXPECT_NE(dynamic_cast<CInputMaskEdit*>(d->GetDlgItem(1006)), nullptr);  // the `number` flag
   });
   dlg.DoModal();
+}
+
+TEST_F(DialogTest, PushLikeRadioButtonsStayDownWhileCheckedAndExcludeEachOther) {
+  Dialog views(105);
+  dialoghook::OnNextModal([&](Handle h) {
+    for (int id : {1201, 1202, 1203}) {
+      auto* button = views.Item<ButtonControl>(id);
+      ASSERT_NE(qobject_cast<QPushButton*>(button->Widget()), nullptr) << id;
+      EXPECT_EQ(button->GetCheck(), BST_UNCHECKED) << id;
+    }
+    ClickDlgButton(h, 1201);
+    ClickDlgButton(h, 1202);
+    ClickDlgButton(h, 1202);  // a checked radio stays down when pressed again
+    EXPECT_EQ(views.Item<ButtonControl>(1201)->GetCheck(), BST_UNCHECKED);
+    EXPECT_EQ(views.Item<ButtonControl>(1202)->GetCheck(), BST_CHECKED);
+    ClickDlgButton(h, 1203);
+    EXPECT_EQ(views.Item<ButtonControl>(1203)->GetCheck(), BST_CHECKED);
+    ClickDlgButton(h, 1203);
+    EXPECT_EQ(views.Item<ButtonControl>(1203)->GetCheck(), BST_UNCHECKED);
+    views.EndDialog(IDCANCEL);
+  });
+  views.DoModal();
 }
 
 // The lists dialog: every other control kind, by id.

@@ -5,6 +5,8 @@
 // What the dialogs do on the test clock is tests/quenvar/experiments'.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QMainWindow>
 #include <QMenuBar>
 
@@ -16,10 +18,16 @@
 
 #include "quenvar/experiments/ui/gm_dlg.h"
 #include "quenvar/experiments/ui/light_dlg.h"
+#include "quenvar/experiments/ui/motion_track_dlg.h"
+#include "quenvar/experiments/ui/pendulum_dlg.h"
+#include "quenvar/experiments/ui/projectile_dlg.h"
 #include "quenvar/experiments/ui/spo2_dlg.h"
 #include "quenvar/experiments/ui/station_dlg.h"
+#include "quenvar/experiments/ui/two_dimen_base_dlg.h"
+#include "quenvar/panes/table_spread.h"
 #include "tests/quenvar/app/end_to_end_fixture.h"
 #include "tests/quenvar/experiments/light_stripes.h"
+#include "tools/collector_sim/motion_sensor.h"
 
 using namespace platform;
 using testing_support::PumpUntil;
@@ -113,6 +121,115 @@ TEST_F(SpecialExperimentExitTest, WithoutAutomaticDetectionExitAsksOnceTheSensor
   EXPECT_EQ(frame->GetHost(), nullptr);
   EXPECT_TRUE(view->IsWindowVisible());
   EXPECT_TRUE(SensorColumns().empty());
+}
+
+// The position sensor, whose simulated motion the test chooses, and the chooser's experiments.
+class MotionExperimentTest : public end_to_end::EndToEndTest {
+ protected:
+  void SetUp() override {
+    EndToEndTest::SetUp();
+    ResetMotionReferences();
+  }
+  void TearDown() override {
+    EndToEndTest::TearDown();
+    ResetMotionReferences();
+  }
+
+  // The program with the sensor moving as `motion` says, its chooser showing `radio`'s experiment.
+  template <class Dlg>
+  Dlg* Start(const SimMotionConfig& motion, int radio, MotionKind kind) {
+    Connect(end_to_end::Transport::Pty, end_to_end::Sensors({51, 0, 0, 0}));
+    WithCollector([&](CollectorCore& c) { return c.SetEventSource(std::make_shared<SimMotionSensor>(motion)), 0; });
+    if (!PumpUntil([&] { return frame->GetHost() && frame->GetHost()->GetDialog(); }, end_to_end::kReadyMs))
+      return nullptr;
+    auto* chooser = dynamic_cast<CTwoDimenBaseXDlg*>(frame->GetHost()->GetDialog());
+    if (!chooser || !ClickDlgButton(chooser->GetSafeHwnd(), radio)) return nullptr;
+    return dynamic_cast<Dlg*>(chooser->Experiment(kind));
+  }
+};
+
+TEST_F(MotionExperimentTest, TheCentrifugalTrackRecordsTheSimulatedCircleWithinThreePercentOfItsRadius) {
+  SimMotionConfig motion;
+  motion.kind = SimMotionKind::Circle;
+  motion.radius = 0.12;
+  auto* track = Start<CMotionTrackXDlg>(motion, CTwoDimenBaseXDlg::IDC_CENTRIFUGAL, MotionKind::Centrifugal);
+  ASSERT_NE(track, nullptr);
+  // The live comet first, then a recording of more than one turn (a turn takes 2 s).
+  ASSERT_TRUE(PumpUntil([&] { return track->Session().Trail().Size() >= 10; }, 8000));
+  ASSERT_TRUE(ClickDlgButton(track->GetSafeHwnd(), CMotionTrackXDlg::IDC_START));
+  ASSERT_TRUE(PumpUntil([&] { return track->Session().Record().Size() >= 150; }, 10000));
+  const MotionRecord& record = track->Session().Record();
+  // The points of the first whole turn: their centre, and their mean distance from it.
+  std::size_t turn = 0;
+  while (turn < record.Size() && record.t[turn] - record.t[0] < 2.0) ++turn;
+  double cx = 0, cy = 0;
+  for (std::size_t i = 0; i < turn; ++i) {
+    cx += record.x[i] / static_cast<double>(turn);
+    cy += record.y[i] / static_cast<double>(turn);
+  }
+  double radius = 0;
+  for (std::size_t i = 0; i < turn; ++i)
+    radius += std::hypot(record.x[i] - cx, record.y[i] - cy) / static_cast<double>(turn);
+  EXPECT_NEAR(radius, motion.radius, 0.03 * motion.radius);
+  EXPECT_TRUE(PumpUntil([&] { return track->Sheet()->GetMaxRows() >= 150; }, 2000)) << "the sheet lists the record";
+
+  // Exit is refused while the sensor is in use, on the experiment's own button.
+  ClickDlgButton(track->GetSafeHwnd(), IDCANCEL);
+  EXPECT_EQ(Messages(), std::vector<std::wstring>{LoadString(124)});
+}
+
+TEST_F(MotionExperimentTest, TheProjectileMeasuresTheSimulatedThrowsGravityWithinTwoPercent) {
+  SimMotionConfig motion;
+  motion.kind = SimMotionKind::Throw;
+  auto* projectile = Start<CTwoDimensionalXDlg>(motion, CTwoDimenBaseXDlg::IDC_PROJECTILE, MotionKind::Projectile);
+  ASSERT_NE(projectile, nullptr);
+  // The origin where the body rests before each throw: its newest six points all there.
+  const MotionTrail& trail = projectile->Session().Trail();
+  auto resting = [&] {
+    if (trail.Size() < 6) return false;
+    for (std::size_t i = trail.Size() - 6; i < trail.Size(); ++i)
+      if (!(std::fabs(trail.x[i] - 0.1) < 0.005 && std::fabs(trail.y[i] - 0.1) < 0.005)) return false;
+    return true;
+  };
+  ASSERT_TRUE(PumpUntil(resting, 8000));
+  ASSERT_TRUE(ClickDlgButton(projectile->GetSafeHwnd(), CMotionFrameXDlg::IDC_ORIGIN));
+  ASSERT_TRUE(projectile->Session().CaptureArmed());
+  // A throw every three seconds.
+  ASSERT_TRUE(PumpUntil([&] { return !projectile->Session().Run(0).Empty(); }, 8000));
+  EXPECT_NEAR(projectile->Session().Run(0).g, motion.gravity, 0.02 * motion.gravity);
+}
+
+TEST_F(MotionExperimentTest, ThePendulumsAnalysisGivesTheSimulatedLengthWithinTwoPercent) {
+  SimMotionConfig motion;
+  motion.kind = SimMotionKind::Pendulum;
+  motion.length = 0.7;
+  auto* pendulum = Start<CTwoDimenSpenXDlg>(motion, CTwoDimenBaseXDlg::IDC_PENDULUM, MotionKind::Pendulum);
+  ASSERT_NE(pendulum, nullptr);
+  const std::wstring prefix = GetDlgItemText(pendulum->GetSafeHwnd(), CTwoDimenSpenXDlg::IDC_LENGTH);
+  // Three swings (1.68 s each) are enough to fit.
+  const MotionTrail& trail = pendulum->Session().Trail();
+  ASSERT_TRUE(PumpUntil([&] { return trail.Size() > 1 && trail.t.back() - trail.t.front() > 5.0; }, 10000));
+  ASSERT_TRUE(ClickDlgButton(pendulum->GetSafeHwnd(), CTwoDimenSpenXDlg::IDC_ANALYSE));
+  EXPECT_TRUE(Messages().empty());
+  const std::wstring shown = GetDlgItemText(pendulum->GetSafeHwnd(), CTwoDimenSpenXDlg::IDC_LENGTH);
+  ASSERT_EQ(shown.rfind(prefix, 0), 0u);
+  EXPECT_NEAR(std::stod(shown.substr(prefix.size())), motion.length, 0.02 * motion.length);
+}
+
+TEST_F(MotionExperimentTest, AnExperimentsOwnExitEndsTheChooserAroundIt) {
+  auto* track = Start<CMotionTrackXDlg>(SimMotionConfig(), CTwoDimenBaseXDlg::IDC_COMPOSITION, MotionKind::Composition);
+  ASSERT_NE(track, nullptr);
+  doc->m_bAutoDetect = false;
+  LoseCollector();
+  ASSERT_TRUE(
+      PumpUntil([&] { return SensorColumns().size() == 1 && SensorColumns()[0]->ColumnSensorChannelNumber < 0; },
+                end_to_end::kReadyMs));
+  dialoghook::Answer(IDYES);
+  ClickDlgButton(track->GetSafeHwnd(), IDCANCEL);
+  EXPECT_EQ(Messages(), std::vector<std::wstring>{LoadString(125)});
+  EXPECT_EQ(frame->GetHost(), nullptr);
+  testing_support::PumpEvents();
+  EXPECT_TRUE(view->IsWindowVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, SpecialExperimentTest, ::testing::ValuesIn(kExperiments),

@@ -1,7 +1,7 @@
 // The special-experiment host and the base dialog: which sensor opens which experiment, blocks
 // reaching only a held dialog, a dialog replaced, the exit rule against bound sensor columns, the
 // screen capture by extension, and the title label. The experiments themselves are
-// station_dlg_test's and gm_dlg_test's; the main frame's mode switch is the shell's.
+// station_dlg_test's, gm_dlg_test's and motion_dlg_test's; the main frame's mode switch is the shell's.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -19,6 +19,7 @@
 #include "quenvar/experiments/ui/light_dlg.h"
 #include "quenvar/experiments/ui/spo2_dlg.h"
 #include "quenvar/experiments/ui/station_dlg.h"
+#include "quenvar/experiments/ui/two_dimen_base_dlg.h"
 #include "quenvar/model/ui/shared_font.h"
 #include "tests/quenvar/experiments/ui/experiments_ui_fixture.h"
 
@@ -48,7 +49,7 @@ TEST_F(FixedViewTest, EachSpecialSensorOpensItsExperimentAndAnyOtherIdLeavesTheH
       {50, &typeid(CSpO2XDlg)},
       {78, &typeid(CFixedWeatherXDlg)},
       {79, &typeid(CFixedEnvirXDlg)},
-      {51, nullptr},
+      {51, &typeid(CTwoDimenBaseXDlg)},
       {78 + 256, &typeid(CFixedWeatherXDlg)},  // the id is taken as a byte
       {52, nullptr},
       {0, nullptr},
