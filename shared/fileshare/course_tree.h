@@ -96,8 +96,8 @@ struct ScanCounts {
   bool truncated = false;  // the entry limit was reached
 };
 
-// Appends the sub-folders of `folder` (as sub-nodes, scanned in turn) and its ".zov" files to
-// `node`, in name order. True when the folder could be opened.
+// Appends the sub-folders of `folder` (as sub-nodes, scanned in turn) and its ".ruva" and ".zov"
+// files (case as given) to `node`, in name order. True when the folder could be opened.
 bool ScanCourseDir(TDirNode& node, const std::string& folder, const ScanLimits& limits = {},
                    ScanCounts* counts = nullptr);
 // Empties the root, stamps it with the storage folder's time and scans the folder; false (and

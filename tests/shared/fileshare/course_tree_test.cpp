@@ -184,6 +184,8 @@ TEST(CourseScan, ListsExperimentFilesOfTheStoreInNameOrder) {
   MakeFile(t.store + "/Optics/x.zov", "xx");
   MakeFile(t.store + "/Optics/b.zov", "b");
   MakeFile(t.store + "/Optics/X.ZOV", "upper");
+  MakeFile(t.store + "/Optics/c.ruva", "ruva");
+  MakeFile(t.store + "/Optics/C.RUVA", "upper");
   MakeFile(t.store + "/Optics/x.txt", "text");
   MakeFile(t.store + "/Optics/Part 1/deep.zov", "d");
   MakeFile(t.store + "/root.zov", "r");
@@ -205,13 +207,14 @@ TEST(CourseScan, ListsExperimentFilesOfTheStoreInNameOrder) {
   TDirNode* optics = root.FindNode(L"\\Optics");
   ASSERT_NE(optics, nullptr);
   EXPECT_EQ(optics->time, L"2024-05-01 10:01:00");
-  ASSERT_EQ(optics->files.size(), 2u);
+  ASSERT_EQ(optics->files.size(), 3u);
   EXPECT_EQ(optics->files[0]->name, L"b.zov");
-  EXPECT_EQ(optics->files[1]->name, L"x.zov");
-  EXPECT_EQ(optics->files[1]->size, 2);
-  EXPECT_EQ(optics->files[1]->auth, L"TODO:");
-  EXPECT_EQ(optics->files[1]->time, L"2024-05-01 10:00:00");
-  EXPECT_EQ(optics->files[1]->parent, optics);
+  EXPECT_EQ(optics->files[1]->name, L"c.ruva");
+  EXPECT_EQ(optics->files[2]->name, L"x.zov");
+  EXPECT_EQ(optics->files[2]->size, 2);
+  EXPECT_EQ(optics->files[2]->auth, L"TODO:");
+  EXPECT_EQ(optics->files[2]->time, L"2024-05-01 10:00:00");
+  EXPECT_EQ(optics->files[2]->parent, optics);
   EXPECT_EQ(root.FindNode(L"\\Optics\\Part 1")->time, L"2024-05-01 09:59:00");
   EXPECT_NE(root.FindFile(L"\\Optics\\Part 1\\deep.zov"), nullptr);
   EXPECT_NE(root.FindFile(L"\\root.zov"), nullptr);
@@ -219,7 +222,7 @@ TEST(CourseScan, ListsExperimentFilesOfTheStoreInNameOrder) {
   ASSERT_EQ(heat->files.size(), 1u);
   EXPECT_EQ(heat->files[0]->name, L"almost.zov");
   EXPECT_EQ(counts.tooLarge, 2u);
-  EXPECT_EQ(counts.files, 5u);
+  EXPECT_EQ(counts.files, 6u);
   EXPECT_EQ(counts.folders, 3u);
 
   EXPECT_FALSE(LoadCourseTree(root, t.store + "/missing"));
