@@ -91,6 +91,22 @@ inline std::size_t ThreadCount() {
   return n;
 }
 
+// A server's description as get_server_info_ack carries it.
+inline std::string ServerInfo(const std::string& label, const std::string& name = "Lab") {
+  pugi::xml_document doc;
+  pugi::xml_node ack = doc.append_child(kMsgGetServerInfoAck);
+  TServer server;
+  server.label = Utf8ToWide(label);
+  server.name = Utf8ToWide(name);
+  server.ToXml(ack);
+  return platform::PrintXml(ack);
+}
+
+// A dir_ack for the node `name` carrying `node` (the XML of a "path" element, or nothing).
+inline std::string DirAck(const std::string& name, const std::string& node) {
+  return "<dir_ack name=\"" + name + "\" option=\"filepath\" time=\"\" range=\"0,-1\">" + node + "</dir_ack>";
+}
+
 // One request as a ROUTER hears it: the peer's identity and the request's frames.
 struct Heard {
   std::string identity;
@@ -127,6 +143,18 @@ class FakeServer {
   bool Next(TFileClient& client, Heard& heard, int timeoutMs = 10000) {
     return PumpClient(
         client, [&] { return TryNext(heard); }, timeoutMs);
+  }
+  // Answers every request with `answer` until `done` holds, while `client` is pumped.
+  bool Serve(TFileClient& client, const std::function<void(const Heard&)>& answer, const std::function<bool()>& done,
+             int timeoutMs = 10000) {
+    return PumpClient(
+        client,
+        [&] {
+          Heard heard;
+          while (TryNext(heard)) answer(heard);
+          return done();
+        },
+        timeoutMs);
   }
   // Answers a request with frames as given (texts need their NUL: TextFrame).
   void Reply(const Heard& heard, const std::vector<std::string>& frames) {

@@ -17,21 +17,6 @@ std::string Nty(const char* name, int errorcode, int value1, int value2 = 0, con
   return TStdMsg(name, errorcode, value1, value2, value).ToString();
 }
 
-std::string ServerInfo(const std::string& label, const std::string& name) {
-  pugi::xml_document doc;
-  pugi::xml_node ack = doc.append_child(kMsgGetServerInfoAck);
-  TServer server;
-  server.label = Utf8ToWide(label);
-  server.name = Utf8ToWide(name);
-  server.ToXml(ack);
-  return platform::PrintXml(ack);
-}
-
-// A dir_ack for the node `name` carrying `node` (the XML of a "path" element, or nothing).
-std::string DirAck(const std::string& name, const std::string& node) {
-  return "<dir_ack name=\"" + name + "\" option=\"filepath\" time=\"\" range=\"0,-1\">" + node + "</dir_ack>";
-}
-
 // Root 10:00 > A 10:00 (a.ruva, b.ruva, c.ruva, 10 bytes each), B 10:00.
 const std::string kTree =
     "<path name=\"\" time=\"2024-05-01 10:00:00\">"
