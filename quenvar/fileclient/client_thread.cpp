@@ -10,6 +10,7 @@
 #include "platform/core/narrow_text.h"
 #include "platform/core/paths.h"
 #include "platform/core/xml_form.h"
+#include "quenvar/fileclient/chunk_writer.h"
 #include "quenvar/fileclient/file_client.h"
 #include "quenvar/fileclient/pair_text.h"
 #include "quenvar/fileclient/server_address.h"
@@ -35,6 +36,7 @@ constexpr std::size_t kMaxWaitingRequests = 64;
 constexpr int kBatch = 64;
 // How often a thread that waits for the GUI to take a notice looks at the stop event.
 constexpr int kNoticeWaitMs = 100;
+constexpr auto kProgressEvery = std::chrono::milliseconds(10);
 
 const char* ReplyName(int kind) {
   static const char* const kNames[] = {"",
@@ -116,12 +118,19 @@ struct Frames {
 
 // The file being downloaded, as this thread asked for it: where it goes and how far it is.
 struct TClientThread::Download {
+  // The request for chunk `index`: the text before and after the index, made once.
+  std::string Request() const { return before + std::to_string(index) + after; }
+
   std::wstring path;
   std::int64_t size = 0;  // the tree's: the bytes the file must end with
   int index = 0;          // the chunk asked for next
   std::int64_t received = 0;
   TStoreFolder folder;  // recvfiles/<label>, as it was when the download began
   std::unique_ptr<TChunkTable> table;
+  std::unique_ptr<TChunkWriter> writer;  // the only user of the table; gone before it
+  std::chrono::steady_clock::time_point lastProgress;
+  std::string before;
+  std::string after;
 };
 
 // The upload: the local file the user chose, read chunk by chunk into the thread's own block.
@@ -246,20 +255,23 @@ void TClientThread::RunTransfer(std::string endpoint) {
 void TClientThread::Serve() {
   while (running_) {
     // In the order the sockets are served: replies, notices, the GUI's requests, connection events.
-    zmq_pollitem_t items[] = {{request_, 0, ZMQ_POLLIN, 0},      {notices_, 0, ZMQ_POLLIN, 0},
-                              {gui_, 0, ZMQ_POLLIN, 0},          {monitor_, 0, ZMQ_POLLIN, 0},
-                              {transferPair_, 0, ZMQ_POLLIN, 0}, {nullptr, client_.stop_.fd(), ZMQ_POLLIN, 0}};
+    // (The transfer pair carries nothing until the end.)
+    zmq_pollitem_t items[] = {{request_, 0, ZMQ_POLLIN, 0},
+                              {notices_, 0, ZMQ_POLLIN, 0},
+                              {gui_, 0, ZMQ_POLLIN, 0},
+                              {monitor_, 0, ZMQ_POLLIN, 0},
+                              {nullptr, client_.stop_.fd(), ZMQ_POLLIN, 0}};
     long timeout = -1;
     if (inFlight_ != Request::None) {
       const auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
       timeout = std::max<long>(0, static_cast<long>(left.count()) + 1);
     }
-    if (zmq_poll(items, 6, timeout) < 0) {
+    if (zmq_poll(items, 5, timeout) < 0) {
       if (zmq_errno() == EINTR) continue;
       break;
     }
-    if (client_.stop_.IsSet()) break;
+    if ((items[4].revents & ZMQ_POLLIN) != 0) break;
     if ((items[0].revents & ZMQ_POLLIN) != 0 && !OnReply()) break;
     if ((items[1].revents & ZMQ_POLLIN) != 0 && !ForwardNotices()) break;
     if ((items[2].revents & ZMQ_POLLIN) != 0 && !ReadRequests()) break;
@@ -420,10 +432,8 @@ void TClientThread::SendNext() {
     }
     uploadsTurn_ = true;
     if (!download_ && !BeginNextDownload()) continue;
-    TFileBlock block;
-    block.filename = download_->path;
-    block.index = download_->index;
-    if (!SendRequest(Request::Download, BlockMsgText(kMsgDownloadReq, block))) FailDownload();
+    if (!SendRequest(Request::Download, download_->Request())) FailDownload();
+    if (download_) download_->writer->Wake();
   }
 }
 
@@ -489,7 +499,7 @@ void TClientThread::OnDownloadAck(Frames& reply) {
     block.filename = d.path;
     block.index = d.index;
     block.csize = csize;
-    ok = WriteFileBlock(*d.table, block, reply.Data());
+    ok = d.writer->Write(block, reply.data) && (!last || d.writer->Finish());
   }
   if (!ok) {
     FailDownload();
@@ -504,8 +514,13 @@ void TClientThread::OnDownloadAck(Frames& reply) {
     Notice(kMsgDownloadNty, 0, size, 0, path);
   } else if (d.received < d.size) {
     // All bytes in with a chunk still to come (an exact multiple of the chunk size) is not done:
-    // the file appears only with that last, empty chunk.
-    Notice(kMsgDownloadNty, 0, static_cast<int>(d.received), 0, d.path);
+    // the file appears only with that last, empty chunk. The GUI looks every 10 ms, so progress
+    // is told no more often.
+    const auto now = std::chrono::steady_clock::now();
+    if (d.index == 1 || now - d.lastProgress >= kProgressEvery) {
+      d.lastProgress = now;
+      Notice(kMsgDownloadNty, 0, static_cast<int>(d.received), 0, d.path);
+    }
   }
 }
 
@@ -572,10 +587,20 @@ bool TClientThread::BeginNextDownload() {
   const std::string folder = WideToUtf8(client_.LocalFolder());
   if (!folder.empty() && IsValidWirePath(d->path) && d->size >= 0 && d->size <= client_.options_.maxFileSize &&
       platform::MakeFolders(folder) && d->folder.Open(folder)) {
-    TBufferPool& pool = client_.options_.pool != nullptr ? *client_.options_.pool : TBufferPool::Instance();
-    d->table = std::make_unique<TChunkTable>(&d->folder, pool);
+    // Each chunk is written whole, straight from the frame it came in: a stream buffer from the
+    // pool would only copy it once more.
+    static TBufferPool unbuffered;
+    d->table = std::make_unique<TChunkTable>(&d->folder, unbuffered);
     d->table->createFolders = true;
     d->table->maxFileSize = d->size;
+    d->table->syncOnCommit = false;
+    d->writer = std::make_unique<TChunkWriter>(*d->table);
+    TFileBlock block;
+    block.filename = d->path;
+    const std::string text = BlockMsgText(kMsgDownloadReq, block);
+    const std::size_t index = text.find("<index>0</index>");
+    d->before = text.substr(0, index + 7);
+    d->after = text.substr(index + 8);
     download_ = std::move(d);
     return true;
   }

@@ -22,8 +22,6 @@
 #include "shared/fileshare/course_tree.h"
 #include "shared/fileshare/server_list.h"
 
-class TBufferPool;
-
 // Window messages to the window that listens; wparam is the connection's id.
 enum : unsigned {
   WM_FILECLIENT_LIST_CHANGED = platform::WM_USER + 0x100,   // lparam 0
@@ -52,7 +50,6 @@ struct TFileClientOptions {
   int replyTimeoutMs = 15000;                    // a reply later than this is given up
   int handshakeTimeoutMs = 5000;                 // what Start waits for the client thread
   int noticeQueue = 1000;                        // notices that may wait for the GUI before the thread waits
-  TBufferPool* pool = nullptr;                   // lends the downloads' stream buffers; null: the process's
   std::int64_t maxFileSize = (512LL << 20) - 1;  // larger files are never downloaded
   std::size_t maxTreeEntries = 100000;           // folders and files of one server's tree
 };

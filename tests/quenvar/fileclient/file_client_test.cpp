@@ -272,39 +272,51 @@ TEST_F(FileClientTest, AFileThatCannotBeStoredWholeIsNeverShownDownloadedAndLeav
   EXPECT_EQ(Read(home + "/recvfiles/T1/C/f3.ruva"), old);
 }
 
-TEST_F(FileClientTest, DownloadsWhileEveryBlockOfTheBufferPoolIsLent) {
+TEST_F(FileClientTest, DownloadsAndUploadsWhileEveryBlockOfTheBufferPoolIsLent) {
   MakeFolder(store + "/P");
   const std::string bytes = RandomBytes(3 * 65536 + 5, 9);
   MakeFile(store + "/P/p.ruva", bytes);
+  MakeFile(base + "/up.ruva", bytes);
   StartServer();
-  TBufferPool pool;
+  TBufferPool& pool = TBufferPool::Instance();
   ASSERT_TRUE(pool.Init(2, 327680));
-  char* lent[] = {pool.Take(), pool.Take()};
-  ASSERT_EQ(pool.Take(), nullptr);
-  TFileClientOptions options;
-  options.pool = &pool;
-  TFileClient& client = Connected(options);
+  std::vector<char*> lent;
+  while (char* block = pool.Take()) lent.push_back(block);
+  TFileClient& client = Connected();
 
   ASSERT_TRUE(client.SendAddDownload(L"\\P\\p.ruva"));
   ASSERT_TRUE(
       DownloadUntil(client, {L"\\P\\p.ruva"}, [&] { return State(client, L"\\P\\p.ruva") == kFileDownloaded; }));
   EXPECT_EQ(Sha256(Read(Local(L"\\P\\p.ruva"))), Sha256(bytes));
+  ASSERT_TRUE(client.SendStartUpload(Utf8ToWide(base + "/up.ruva"), L"\\P\\up.ruva"));
+  ASSERT_TRUE(PumpClient(client, [&] { return client.uploadState > kUploadRunning; }));
+  EXPECT_EQ(client.uploadState, kUploadDone);
+  EXPECT_EQ(Sha256(Read(store + "/P/up.ruva")), Sha256(bytes));
   for (char* block : lent) pool.Give(block);
+  pool.Free();
 }
 
 TEST_F(FileClientTest, OneDrainTakesEveryNoticeThatWaits) {
+  constexpr int kFiles = 30;
   MakeFolder(store + "/D");
-  MakeFile(store + "/D/d.ruva", RandomBytes(20 * 65536 + 1, 5));
+  std::vector<std::wstring> paths;
+  for (int i = 0; i < kFiles; ++i) {
+    paths.push_back(L"\\D\\d" + std::to_wstring(i) + L".ruva");
+    MakeFile(Stored(paths.back()), "small");
+  }
   StartServer();
   TFileClient& client = Connected();
 
   const std::uint64_t before = server.Stats().requests;
-  ASSERT_TRUE(client.SendAddDownload(L"\\D\\d.ruva"));
-  // The whole file comes in while nobody takes a notice.
-  ASSERT_TRUE(testing_support::PumpUntil([&] { return server.Stats().requests >= before + 21; }));
-  ASSERT_TRUE(testing_support::PumpUntil([&] { return client.DrainNotifications() > 0; }));
-  PumpClient(client, [&] { return State(client, L"\\D\\d.ruva") == kFileDownloaded; });
-  EXPECT_EQ(State(client, L"\\D\\d.ruva"), kFileDownloaded);
+  for (const std::wstring& path : paths) ASSERT_TRUE(client.SendAddDownload(path));
+  // Every file comes in while nobody takes a notice: all but the first were queued, and each
+  // was told done before the next was asked for.
+  ASSERT_TRUE(testing_support::PumpUntil([&] { return server.Stats().requests >= before + kFiles; }));
+  std::size_t taken = 0;
+  ASSERT_TRUE(testing_support::PumpUntil([&] { return (taken = client.DrainNotifications()) > 0; }));
+  EXPECT_GE(taken, 2u * (kFiles - 1));
+  PumpClient(client, [&] { return State(client, paths.back()) == kFileDownloaded; });
+  for (const std::wstring& path : paths) EXPECT_EQ(State(client, path), kFileDownloaded);
 }
 
 TEST_F(FileClientTest, StartsOnlyWhatCanRunAndStopsEveryThreadItStarted) {
