@@ -1,7 +1,10 @@
 // The GUI side of a connection on its own: what each notice, reply and server notice does to the
 // connection's state and course tree and which window messages it posts, with texts handed to
-// the dispatch directly (no thread, no server). Texts from a real or a hostile server arriving
-// through the client thread are file_client_test.cpp's and file_client_hostile_test.cpp's.
+// the dispatch directly (no client thread, no server). Texts from a real or a hostile server
+// arriving through the client thread are file_client_test.cpp's and file_client_hostile_test.cpp's.
+#include <atomic>
+#include <thread>
+
 #include "platform/core/paths.h"
 #include "platform/core/timers.h"
 #include "quenvar/fileclient/dir_ack.h"
@@ -142,6 +145,25 @@ TEST_F(NoticesTest, TakesOnlyALabelThatCanNameAFolderAndOnlyAPrintableName) {
   // A description that is none changes nothing.
   Handle({"<get_server_info_ack><nothing /></get_server_info_ack>", "<get_server_info_ack />"});
   EXPECT_EQ(client.Server().label, L"T1");
+}
+
+TEST_F(NoticesTest, TheLabelIsReadWholeWhileTheServerReplacesIt) {
+  // The client thread reads the local folder whenever a download begins.
+  const std::wstring one = Utf8ToWide(data + "/recvfiles/L1");
+  const std::wstring two = Utf8ToWide(data + "/recvfiles/Label-two-is-longer-than-the-first");
+  std::atomic<bool> done{false};
+  std::atomic<int> torn{0};
+  std::thread reader([&] {
+    while (!done) {
+      const std::wstring folder = client.LocalFolder();
+      if (!folder.empty() && folder != one && folder != two) ++torn;
+    }
+  });
+  for (int i = 0; i < 2000; ++i)
+    client.HandleNotification(ServerInfo(i % 2 == 0 ? "L1" : "Label-two-is-longer-than-the-first"));
+  done = true;
+  reader.join();
+  EXPECT_EQ(torn, 0);
 }
 
 TEST_F(NoticesTest, ADirAckFillsTheTreeWithItsLocalStatesAndOneForAnUnknownNodeIsAnError) {
