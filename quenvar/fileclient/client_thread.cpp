@@ -108,7 +108,14 @@ struct Frames {
   std::string_view Text() const {
     return FrameText(zmq_msg_data(const_cast<zmq_msg_t*>(&head)), zmq_msg_size(const_cast<zmq_msg_t*>(&head)));
   }
-  const char* Data() { return static_cast<const char*>(zmq_msg_data(&data)); }
+  // The chunk record the text echoes; index and csize -1 when it holds none.
+  TFileBlock Echo() const {
+    TFileBlock block;
+    block.index = block.csize = -1;
+    pugi::xml_document doc;
+    if (const pugi::xml_node element = ParseShort(doc, Text())) block.FromXml(element);
+    return block;
+  }
   std::size_t DataSize() { return zmq_msg_size(&data); }
 
   zmq_msg_t head;
@@ -482,11 +489,7 @@ bool TClientThread::OnReply() {
 
 void TClientThread::OnDownloadAck(Frames& reply) {
   Download& d = *download_;
-  pugi::xml_document doc;
-  const pugi::xml_node element = ParseShort(doc, reply.Text());
-  TFileBlock echo;
-  echo.csize = -1;
-  if (element) echo.FromXml(element);
+  const TFileBlock echo = reply.Echo();
   // The reply must answer this very request, and carry the bytes it says.
   const int csize = echo.csize;
   bool ok = reply.count == 2 && echo.filename == d.path && echo.index == d.index && echo.bsize == kChunkSize &&
@@ -526,11 +529,7 @@ void TClientThread::OnDownloadAck(Frames& reply) {
 
 void TClientThread::OnUploadAck(Frames& reply) {
   Upload& up = *upload_;
-  pugi::xml_document doc;
-  const pugi::xml_node element = ParseShort(doc, reply.Text());
-  TFileBlock echo;
-  echo.index = -1;
-  if (element) echo.FromXml(element);
+  const TFileBlock echo = reply.Echo();
   // The echoed source path is never read: the source is the one this thread opened. A chunk the
   // server could not store comes back with csize 0; an empty last chunk was sent with 0.
   if (reply.count != 1 || echo.filename != up.destination || echo.index != up.index || echo.csize != up.csize) {

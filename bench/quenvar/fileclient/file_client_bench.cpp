@@ -6,20 +6,17 @@
 // with --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true on a busy machine.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
 #include <unistd.h>
 #include <zmq.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/support/file_server_setup.h"
 #include "bench/support/ratio_main.h"
-#include "pellune/engine/file_server.h"
 #include "platform/core/narrow_text.h"
 #include "quenvar/fileclient/file_client.h"
 #include "quenvar/fileclient/zmq_context.h"
@@ -32,94 +29,31 @@ namespace {
 constexpr std::size_t kFileSize = 64 << 20;
 const std::wstring kPath = L"\\Course\\big.ruva";
 
-std::string Endpoint(int port) {
-  return "tcp://127.0.0.1:" + std::to_string(port);
-}
-
-// A REP socket answering every request with 64 KiB, on a thread of its own.
-class BareServer {
- public:
-  BareServer() : context_(zmq_ctx_new()) {
-    socket_ = zmq_socket(context_, ZMQ_REP);
-    for (int attempt = 0; attempt < 20 && port_ == 0; ++attempt) {
-      const int port = FreePortBase();
-      if (zmq_bind(socket_, Endpoint(port).c_str()) == 0) port_ = port;
-    }
-    thread_ = std::thread([this] {
-      const std::string chunk(kChunkSize, 'x');
-      char request[1024];
-      while (zmq_recv(socket_, request, sizeof request, 0) >= 0) {
-        if (zmq_send(socket_, chunk.data(), chunk.size(), 0) < 0) break;
-      }
-      const int linger = 0;
-      zmq_setsockopt(socket_, ZMQ_LINGER, &linger, sizeof linger);
-      zmq_close(socket_);
-    });
-  }
-  ~BareServer() {
-    zmq_ctx_shutdown(context_);
-    thread_.join();
-    zmq_ctx_term(context_);
-  }
-  int Port() const { return port_; }
-
- private:
-  void* context_;
-  void* socket_;
-  int port_ = 0;
-  std::thread thread_;
-};
-
 // The engine on a store holding the file, and a connected client that knows the server's tree.
 struct Setup {
-  Setup() {
-    // The pool as Pellune makes it.
+  Setup() : engine("Course/big.ruva", kFileSize) {
+    // The pool as Pellune makes it, for the engine's reads.
     TBufferPool::Instance().Init(50, 1310720);
-    char folder[] = "/tmp/fileclient-bench-XXXXXX";
-    base = ::mkdtemp(folder);
-    settings.label = L"B1";
-    settings.name = L"Bench";
-    settings.rootpath = L"serverfiles";
-    const std::string store = StoragePathOf(settings, base);
-    std::filesystem::create_directories(store + "/Course");
-    std::mt19937 random(1);
-    std::string bytes(kFileSize, '\0');
-    for (char& c : bytes) c = static_cast<char>(random());
-    const int fd = ::open((store + "/Course/big.ruva").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
-    ::close(fd);
-    TServerOptions options;
-    options.bindAddress = "127.0.0.1";
-    for (int attempt = 0; attempt < 20 && !server.IsRunning(); ++attempt) {
-      settings.port = FreePortBase();
-      server.Start(settings, base, options);
-    }
     TFileClientOptions clientOptions;
-    clientOptions.dataFolder = base + "/quenvar";
+    clientOptions.dataFolder = engine.base + "/quenvar";
     client = std::make_unique<TFileClient>(context.Get(), 0, clientOptions);
     TServer entry;
     entry.ipaddr = L"127.0.0.1";
-    entry.port = settings.port;
-    if (!server.IsRunning() || !client->Start(entry)) std::abort();
+    entry.port = engine.settings.port;
+    if (!client->Start(entry)) std::abort();
     client->notifyWindow = 0;
     while (client->connected == 0 || client->LocalFolder().empty()) Tick();
     client->SendDirReq(L"");
     while (client->root.FindFile(kPath) == nullptr) Tick();
   }
-  ~Setup() {
-    client.reset();
-    server.Stop();
-    std::filesystem::remove_all(base);
-  }
+  ~Setup() { client.reset(); }
   // One tick of the main frame's poll.
   void Tick() {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     client->DrainNotifications();
   }
 
-  std::string base;
-  TServer settings;
-  TFileServer server;
+  bench_support::EngineOnStore engine;
   TZmqContext context;
   std::unique_ptr<TFileClient> client;
 };
@@ -158,7 +92,7 @@ void BM_PeerDownload(benchmark::State& state) {
   Setup& s = Shared();
   void* context = zmq_ctx_new();
   {
-    FileSharePeer peer(context, Endpoint(s.settings.port), ZMQ_REQ);
+    FileSharePeer peer(context, bench_support::Endpoint(s.engine.settings.port), ZMQ_REQ);
     for (auto _ : state) {
       std::string chunk;
       bool last = false;
@@ -176,10 +110,10 @@ BENCHMARK(BM_PeerDownload)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same exchanges a download makes: a request the size of a download_req, a 64 KiB answer.
 void BM_BareRequestReply(benchmark::State& state) {
-  static BareServer bare;
+  static bench_support::BareServer bare;
   void* context = zmq_ctx_new();
   {
-    FileSharePeer peer(context, Endpoint(bare.Port()), ZMQ_REQ);
+    FileSharePeer peer(context, bench_support::Endpoint(bare.Port()), ZMQ_REQ);
     TFileBlock block;
     block.filename = kPath;
     const std::string request = TextFrame(BlockMsgText(kMsgDownloadReq, block));

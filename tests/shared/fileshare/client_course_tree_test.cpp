@@ -21,24 +21,6 @@ const std::wstring kTen = L"2024-05-01 10:00:00";
 const std::wstring kNine = L"2024-05-01 09:00:00";
 const std::wstring kEleven = L"2024-05-01 11:00:00";
 
-TDirNode* AddNode(TDirNode& parent, const std::wstring& name, const std::wstring& time) {
-  auto node = std::make_unique<TDirNode>();
-  node->name = name;
-  node->time = time;
-  node->parent = &parent;
-  return parent.nodes.emplace_back(std::move(node)).get();
-}
-
-TFileItem* AddItem(TDirNode& parent, const std::wstring& name, const std::wstring& time, std::int64_t size = 1) {
-  auto item = std::make_unique<TFileItem>();
-  item->name = name;
-  item->time = time;
-  item->size = size;
-  item->auth = L"TODO:";
-  item->parent = &parent;
-  return parent.files.emplace_back(std::move(item)).get();
-}
-
 // A node read back from the XML of a text, as a dir_ack's child carries it.
 bool Read(TDirNode& node, const std::string& xml, const TreeReadLimits& limits = {}, TreeReadCounts* counts = nullptr) {
   pugi::xml_document doc;

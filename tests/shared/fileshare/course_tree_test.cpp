@@ -19,26 +19,6 @@ using namespace store_fixture;
 
 constexpr std::time_t kT0 = 1714557600;  // 2024-05-01 10:00:00 UTC
 
-TDirNode* AddNode(TDirNode& parent, const std::wstring& name, const std::wstring& time) {
-  auto node = std::make_unique<TDirNode>();
-  node->name = name;
-  node->time = time;
-  node->parent = &parent;
-  parent.nodes.push_back(std::move(node));
-  return parent.nodes.back().get();
-}
-
-TFileItem* AddItem(TDirNode& parent, const std::wstring& name, const std::wstring& time, std::int64_t size = 1) {
-  auto item = std::make_unique<TFileItem>();
-  item->name = name;
-  item->time = time;
-  item->size = size;
-  item->auth = L"TODO:";
-  item->parent = &parent;
-  parent.files.push_back(std::move(item));
-  return parent.files.back().get();
-}
-
 // Root (10:00) > Optics (09:00, lens.zov 08:00, Part 1 (07:00, p.zov 07:00)), Heat (10:00, new.zov 10:00).
 class CourseTreeTest : public ::testing::Test {
  protected:
