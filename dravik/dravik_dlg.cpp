@@ -283,6 +283,14 @@ void CDravikDlg::SetGroupValue(double value, int group) {
     connection_.SendSetCurrent(g.value);
 }
 
+void CDravikDlg::OnValueRefused(int group) {
+  const TValueGroup& g = groups_[group];
+  const std::wstring unit = g.unitLabel ? g.unitLabel->GetWindowText() : std::wstring();
+  platform::MessageBox(GetSafeHwnd(),
+                       platform::FormatText(platform::LoadString(kStringOutOfRange), {g.minimum, g.maximum, unit}),
+                       std::wstring(), platform::MB_OK | platform::MB_ICONEXCLAMATION);
+}
+
 void CDravikDlg::OnScroll(bool vertical, unsigned code, int pos, platform::Control* bar) {
   auto* scrollBar = dynamic_cast<platform::ScrollBarControl*>(bar);
   const int group = scrollBar ? GroupOfScrollBar(scrollBar->GetDlgCtrlID()) : -1;

@@ -58,6 +58,8 @@ class CDravikDlg : public platform::Dialog, public SupplyConnectionHost, public 
 
   // Clamps the value to the group's limits, shows it, and sends it in static output.
   void SetGroupValue(double value, int group) override;
+  // A message box with the group's range: "Enter a value from 0 to 20 V."
+  void OnValueRefused(int group) override;
   void UpdateModeLayout();
   void UpdateConnectState();
 

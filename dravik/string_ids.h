@@ -25,3 +25,4 @@ constexpr unsigned kStringGo = 214;
 constexpr unsigned kStringQuit = 215;
 constexpr unsigned kStringPower = 216;
 constexpr unsigned kStringNotAllowed = 312;
+constexpr unsigned kStringOutOfRange = 313;

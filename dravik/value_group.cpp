@@ -6,7 +6,9 @@
 
 #include "platform/core/number_format.h"
 
-CValueEdit::CValueEdit(platform::UiWindow* parent, int id) : EditControl(parent, id) {}
+CValueEdit::CValueEdit(platform::UiWindow* parent, int id) : EditControl(parent, id) {
+  FilterInsertedText();
+}
 
 std::unique_ptr<platform::Control> CValueEdit::Make(platform::UiWindow* parent, const platform::ControlTemplate& t) {
   auto edit = std::make_unique<CValueEdit>(parent, t.id);
@@ -15,6 +17,10 @@ std::unique_ptr<platform::Control> CValueEdit::Make(platform::UiWindow* parent, 
 }
 
 bool CValueEdit::OnChar(wchar_t ch) {
+  // The control characters of select all, copy, paste, cut, redo and undo.
+  constexpr wchar_t kEditingKeys[] = {1, 3, 22, 24, 25, 26};
+  for (wchar_t key : kEditingKeys)
+    if (ch == key) return true;
   return (ch >= L'0' && ch <= L'9') || ch == L'.' || ch == L'\b';
 }
 
@@ -95,9 +101,13 @@ std::wstring NumberToText(double value) {
 
 void ApplyTypedValue(TValueGroup& group, int index, ValueGroupOwner& owner) {
   if (group.okButton) group.okButton->ShowWindow(platform::SW_HIDE);
+  if (!group.edit) return;
   double v = 0;
-  if (group.edit && ReadNumberText(group.edit->GetWindowText(), &v))
+  const bool number = ReadNumberText(group.edit->GetWindowText(), &v);
+  if (number && v >= group.minimum && v <= group.maximum) {
     owner.SetGroupValue(v, index);
-  else if (group.edit)
-    group.edit->SetWindowText(NumberToText(group.value));
+    return;
+  }
+  group.edit->SetWindowText(NumberToText(group.value));
+  if (number) owner.OnValueRefused(index);
 }

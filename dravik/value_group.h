@@ -9,8 +9,9 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog_template.h"
 
-// An edit that takes typed digits, "." and backspace only. Pasted text is not filtered: leaving
-// the edit checks it (ApplyTypedValue).
+// An edit that takes digits, "." and backspace only, typed or pasted; the usual editing keys
+// (select all, copy, cut, paste, undo, redo) work. Leaving the edit checks the text
+// (ApplyTypedValue).
 class CValueEdit : public platform::EditControl {
  public:
   CValueEdit(platform::UiWindow* parent, int id);
@@ -41,11 +42,13 @@ struct TValueGroup {
   int ScrollPosition() const;
 };
 
-// Whoever owns the groups: sets a group's value, shows it and sends it where the mode says.
+// Whoever owns the groups: sets a group's value, shows it and sends it where the mode says, and
+// tells the person the range of a group whose typed value was refused.
 class ValueGroupOwner {
  public:
   virtual ~ValueGroupOwner() = default;
   virtual void SetGroupValue(double value, int group) = 0;
+  virtual void OnValueRefused(int group) = 0;
 };
 
 // Shows or hides the caption to the maximum label; hiding also hides the OK button, which
@@ -64,5 +67,7 @@ bool ReadNumberText(const std::wstring& text, double* value);
 std::wstring NumberToText(double value);
 
 // Leaving the edit of group `index`: hides the OK button, and gives the typed number to the
-// owner, or puts the group's value back into the edit when the text is no number.
+// owner. A text that is no number, or a number outside the group's range, puts the group's value
+// back into the edit; for a number outside the range the owner tells the range (a student who
+// types 50 for a 20 V supply must not get 20 V unasked).
 void ApplyTypedValue(TValueGroup& group, int index, ValueGroupOwner& owner);

@@ -23,6 +23,16 @@ constexpr unsigned kStringNoHelp = 8082;
 constexpr unsigned kStringStandardToolbar = 230;
 constexpr unsigned kStringCannotStart = 231;
 constexpr unsigned kStringSpecialExperiment = 232;
+constexpr unsigned kStringMenuBar = 229;
+
+// The customisation sheet of the tool bar and menus.
+constexpr unsigned kStringCustomizeCommands = 8601;
+constexpr unsigned kStringCustomizeOptions = 8602;
+constexpr unsigned kStringAllCommands = 8620;
+constexpr unsigned kStringBuiltInMenus = 8621;
+constexpr unsigned kStringNewMenu = 8622;
+constexpr unsigned kStringSeparator = 8623;
+constexpr unsigned kStringResetCommandBars = 8624;
 
 // Data sets and columns: names the program gives, limits, generated values.
 constexpr unsigned kStringColumn = 217;
@@ -270,3 +280,35 @@ constexpr unsigned kStringPointSizeItems = 352;
 constexpr unsigned kStringPrecisionItems = 353;
 constexpr unsigned kStringEditableItems = 354;
 constexpr unsigned kStringGenerateItems = 355;
+
+// Special experiments: the exit rule, the stations' captions, the radiation counter's axes.
+constexpr unsigned kStringCannotLeaveSpecial = 124;
+constexpr unsigned kStringAskLeaveSpecial = 125;
+constexpr unsigned kStringTempCaption = 496;
+constexpr unsigned kStringPressureCaption = 501;
+constexpr unsigned kStringIlluminanceCaption = 526;
+constexpr unsigned kStringHumidityCaption = 607;
+constexpr unsigned kStringNoiseCaption = 727;
+constexpr unsigned kStringRadiationTimeAxis = 679;
+constexpr unsigned kStringRadiationCountAxis = 680;
+// Two-dimensional motion.
+constexpr unsigned kStringNeedWholeWave = 363;
+constexpr unsigned kStringUnreasonableData = 364;
+constexpr unsigned kStringSetOriginPoint = 685;
+constexpr unsigned kStringCancelOriginPoint = 686;
+constexpr unsigned kStringRunIndex = 691;      // "Index %d"
+constexpr unsigned kStringGravityLabel = 692;  // "Gravitational Acceleration=%f"
+
+// Light distribution and pulse oximetry.
+constexpr unsigned kStringLightScreenAxis = 682;
+constexpr unsigned kStringLightBrightnessAxis = 683;
+constexpr unsigned kStringPleaseSelect = 684;
+constexpr unsigned kStringProbeFailure = 331;
+constexpr unsigned kStringFingerClipEmpty = 332;
+constexpr unsigned kStringSearchingPulse = 333;
+constexpr unsigned kStringNoPulseSignal = 334;
+constexpr unsigned kStringTemperatureProbeOff = 335;
+constexpr unsigned kStringPulseWaveCaption = 336;
+constexpr unsigned kStringPulseCaption = 338;
+constexpr unsigned kStringSpO2Caption = 340;
+constexpr unsigned kStringTemperatureCaption = 342;

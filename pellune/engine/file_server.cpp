@@ -12,6 +12,8 @@
 #include <future>
 #include <system_error>
 
+#include "pellune/engine/notice_publisher.h"
+#include "pellune/engine/peer_guard.h"
 #include "platform/core/narrow_text.h"
 #include "platform/core/paths.h"
 #include "platform/core/timers.h"
@@ -38,6 +40,15 @@ constexpr std::size_t kMaxFrames = 16;
 constexpr int kQueueLimit = 16;
 // Requests served in a row before the idle transfers are looked at again.
 constexpr int kBurst = 64;
+// What ZeroMQ may hold for peers, counted on the wire. A request peer has one request in flight,
+// two frames of kMaxFrameBytes at the most: a well-behaved one needs a fraction of its budget,
+// and a whole class uploading at once fits the total. A subscriber sends its greeting and a
+// subscription (about a hundred bytes), and every byte it sends is kept while it stays; the
+// transfer socket takes a greeting at the most. Subscribers are looked at on every arrival: the
+// publisher's work on each subscription is what a flood costs.
+constexpr PeerGuard::Budget kRequestBudget{2 * kMaxFrameBytes, 4 << 20, false, 4};
+constexpr PeerGuard::Budget kNoticeBudget{1 << 10, 256 << 10, true, 0};
+constexpr PeerGuard::Budget kTransferBudget{1 << 10, 64 << 10, true, 0};
 constexpr int kPollMs = 250;
 constexpr auto kStartWait = std::chrono::seconds(5);
 
@@ -95,6 +106,8 @@ class Message {
   // 1 for a message, 0 when none is waiting, -1 when the socket failed (errno set).
   int Receive(void* socket) {
     kept_ = dropped_ = 0;
+    sourceFd_ = -1;
+    wireBytes_ = 0;
     for (;;) {
       Frame scratch;
       Frame& frame = kept_ < kMaxFrames ? frames_[kept_] : scratch;
@@ -110,6 +123,12 @@ class Message {
         return -1;
       }
       const bool more = zmq_msg_more(frame.Get()) != 0;
+      // The first frame is the peer's identity, which the socket adds and which may not tell the
+      // connection; the rest came on the wire.
+      if (Frames() > 0) {
+        if (sourceFd_ < 0) sourceFd_ = zmq_msg_get(frame.Get(), ZMQ_SRCFD);
+        wireBytes_ += PeerGuard::WireSize(frame.Size());
+      }
       if (&frame == &scratch) {
         ++dropped_;
       } else {
@@ -131,6 +150,9 @@ class Message {
     return false;
   }
   std::size_t Frames() const { return kept_ + dropped_; }
+  // The connection the message came by, and what it took on the wire.
+  int SourceFd() const { return sourceFd_; }
+  std::uint64_t WireBytes() const { return wireBytes_; }
   // A kept frame, or null for one beyond what was kept.
   Frame* At(std::size_t i) { return i < kept_ ? &frames_[i] : nullptr; }
 
@@ -138,6 +160,8 @@ class Message {
   std::array<Frame, kMaxFrames> frames_;
   std::size_t kept_ = 0;
   std::size_t dropped_ = 0;
+  int sourceFd_ = -1;
+  std::uint64_t wireBytes_ = 0;
 };
 
 enum class Request { Unknown, Info, Dir, AddCourse, DelCourse, DeleteFile, Download, Upload };
@@ -222,6 +246,9 @@ struct TFileServer::Engine {
   void* requests = nullptr;
   void* notices = nullptr;
   void* transfer = nullptr;
+  PeerGuard guard{stats.peersDropped};
+  int requestWatch = -1;
+  NoticePublisher publisher{stats.notices};
   TStoreFolder store;
   TDirNode root;
   TChunkTable table{&store};
@@ -236,16 +263,34 @@ bool TFileServer::Engine::Open(std::string& error) {
   requests = NewSocket(context, ZMQ_ROUTER, kMaxFrameBytes, kQueueLimit, kQueueLimit);
   const int mandatory = 1;  // a reply that cannot be queued is dropped here, whole
   zmq_setsockopt(requests, ZMQ_ROUTER_MANDATORY, &mandatory, sizeof mandatory);
-  // The notice socket hears only subscriptions, and its peers always subscribe to everything.
-  notices = NewSocket(context, ZMQ_PUB, 256, kQueueLimit, 1000);
+  // The notice socket hears only subscriptions, taken in hand one at a time: with a queue of one
+  // and a small kernel buffer, ZeroMQ reads a subscriber a little at a time, no faster than its
+  // subscriptions are taken, and a flood is found after a few.
+  notices = NewSocket(context, ZMQ_XPUB, 256, 1, 1000);
+  const int manual = 1;
+  zmq_setsockopt(notices, ZMQ_XPUB_MANUAL, &manual, sizeof manual);
+  const int smallBuffer = 2048;
+  zmq_setsockopt(notices, ZMQ_RCVBUF, &smallBuffer, sizeof smallBuffer);
   // Nothing is ever read from the transfer socket: anything but an empty frame drops its sender.
   transfer = NewSocket(context, ZMQ_REP, 0, 1, 1);
   const std::string& address = options.bindAddress;
-  return Bind(requests, address, info.port, error) && Bind(notices, address, info.port + 1, error) &&
-         Bind(transfer, address, info.port + 2, error);
+  if (!Bind(requests, address, info.port, error) || !Bind(notices, address, info.port + 1, error) ||
+      !Bind(transfer, address, info.port + 2, error)) {
+    return false;
+  }
+  requestWatch = guard.Watch(context, requests, kRequestBudget);
+  const int noticeWatch = guard.Watch(context, notices, kNoticeBudget);
+  if (requestWatch < 0 || noticeWatch < 0 || guard.Watch(context, transfer, kTransferBudget) < 0 || !guard.Start() ||
+      !publisher.Start(context, notices, guard, noticeWatch)) {
+    error = "cannot watch the connections";
+    return false;
+  }
+  return true;
 }
 
 void TFileServer::Engine::Close() {
+  publisher.Stop();  // the notice socket is this thread's again
+  guard.Stop();
   table.CloseAll();
   CountOpenFiles();
   for (void** socket : {&requests, &notices, &transfer}) {
@@ -286,6 +331,7 @@ void TFileServer::Engine::Serve(const platform::WakeEvent& stop) {
         failed = true;
       }
       if (got <= 0) break;
+      guard.Delivered(requestWatch, message.SourceFd(), message.WireBytes());
       Handle(message);
     }
     if (stop.IsSet()) break;
@@ -496,16 +542,19 @@ std::string TFileServer::Engine::UploadAck(const pugi::xml_node& request, bool s
   pugi::xml_node ack = doc.append_copy(request);
   ack.set_name(kMsgUploadAck);
   if (!stored) {
-    if (pugi::xml_node csize = ack.child("csize")) {
-      while (csize.first_child()) csize.remove_child(csize.first_child());
-      csize.append_child(pugi::node_pcdata).set_value("0");
-    }
+    // A request without a chunk size still gets one: the refusal has to show.
+    pugi::xml_node csize = ack.child("csize");
+    if (!csize) csize = ack.append_child("csize");
+    while (csize.first_child()) csize.remove_child(csize.first_child());
+    csize.append_child(pugi::node_pcdata).set_value("0");
   }
   return platform::PrintXml(ack);
 }
 
 void TFileServer::Engine::Publish(const char* name, const std::wstring& value) {
-  if (SendMsg(notices, TStdMsg(name, 0, 0, 0, value), ZMQ_DONTWAIT)) ++stats.notices;
+  std::string frame = TStdMsg(name, 0, 0, 0, value).ToString();
+  frame += '\0';
+  publisher.Publish(frame);
 }
 
 TFileServer::TFileServer() = default;
@@ -535,8 +584,8 @@ bool TFileServer::Start(const TServer& settings, const std::string& dataFolder, 
   }
   static_cast<TServer&>(*this) = settings;
   for (auto* counter :
-       {&stats_.requests, &stats_.errAcks, &stats_.refused, &stats_.unframed, &stats_.dropped, &stats_.notices,
-        &stats_.openReads, &stats_.openWrites, &stats_.treeFiles, &stats_.tempFilesRemoved}) {
+       {&stats_.requests, &stats_.errAcks, &stats_.refused, &stats_.unframed, &stats_.dropped, &stats_.peersDropped,
+        &stats_.notices, &stats_.openReads, &stats_.openWrites, &stats_.treeFiles, &stats_.tempFilesRemoved}) {
     *counter = 0;
   }
   // A context of its own: terminating it at the stop waits until every port is really free, so a

@@ -9,7 +9,10 @@
 // Everything a peer sends is bounded before it is looked at: frame sizes, frame counts, the
 // request's XML (size and nesting), names and paths (they reach the disk only through the
 // store), chunk shapes and file sizes. A request that breaks the framing is still answered once,
-// with ERR_ACK (or an upload_ack that stored nothing), so a REQ peer is never left waiting.
+// with ERR_ACK (or an upload_ack that stored nothing), so a REQ peer is never left waiting. What a
+// peer can make ZeroMQ hold for it (a message that never ends, subscriptions) has a budget per
+// peer and per port, and a peer beyond it is cut off (PeerGuard); notices go out from a thread of
+// their own, so that nothing peers send to the notice port holds up a request.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -36,6 +39,7 @@ struct TServerStats {
   std::atomic<std::uint64_t> refused{0};           // downloads and uploads refused, bad courses and files
   std::atomic<std::uint64_t> unframed{0};          // messages without a REQ envelope, dropped
   std::atomic<std::uint64_t> dropped{0};           // answers to peers gone or not reading, dropped
+  std::atomic<std::uint64_t> peersDropped{0};      // connections cut for what they made the server hold
   std::atomic<std::uint64_t> notices{0};           // notices published
   std::atomic<std::uint64_t> openReads{0};         // files open for downloads now
   std::atomic<std::uint64_t> openWrites{0};        // uploads in progress now

@@ -648,7 +648,8 @@ void ChartPainter::DrawBars(const ChartLayer& layer, bool stacked) {
       const QRectF r =
           QRectF(QPointF(x0, ClampPixel(std::min(y0, y1))), QPointF(x0 + bar, ClampPixel(std::max(y0, y1))));
       p_.fillRect(r, colour);
-      if (bar >= 4) {
+      // A bar too low to show its inside (an empty band of a stack) gets no outline either.
+      if (bar >= 4 && r.height() >= 4) {
         p_.setPen(QPen(colour.darker(130), 1));
         p_.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
       }

@@ -17,6 +17,9 @@ namespace {
 const auto g_start = std::chrono::steady_clock::now();
 std::atomic<bool> g_virtual{false};
 std::atomic<std::uint64_t> g_virtualNow{0};
+// The calendar time and the virtual clock when the test clock took over.
+std::atomic<std::int64_t> g_virtualWallUs{0};
+std::atomic<std::uint64_t> g_virtualWallFrom{0};
 
 std::uint64_t realNow() {
   return static_cast<std::uint64_t>(
@@ -124,6 +127,12 @@ std::uint32_t GetTickCount() {
 std::uint32_t TimeGetTime() {
   return static_cast<std::uint32_t>(ClockMs());
 }
+std::chrono::system_clock::time_point WallClock() {
+  if (!g_virtual) return std::chrono::system_clock::now();
+  const auto elapsed = std::chrono::milliseconds(g_virtualNow.load() - g_virtualWallFrom.load());
+  return std::chrono::system_clock::time_point(std::chrono::microseconds(g_virtualWallUs.load())) +
+         std::chrono::duration_cast<std::chrono::system_clock::duration>(elapsed);
+}
 
 TimerId SetTimer(Handle window, TimerId id, unsigned periodMs) {
   return table().Set(window, id, periodMs);
@@ -142,7 +151,13 @@ namespace testclock {
 
 void Enable(bool on) {
   if (on == g_virtual) return;
-  if (on) g_virtualNow = realNow();
+  if (on) {
+    g_virtualNow = realNow();
+    g_virtualWallFrom = g_virtualNow.load();
+    g_virtualWallUs =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+  }
   g_virtual = on;
   table().Rearm();
 }

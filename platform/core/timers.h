@@ -1,5 +1,6 @@
 #pragma once
 // Window timers and the millisecond clocks, both driven by one clock that a test can take over.
+#include <chrono>
 #include <cstdint>
 
 #include "platform/core/messages.h"
@@ -12,6 +13,9 @@ std::uint64_t ClockMs();
 std::uint32_t GetTickCount();
 // The millisecond clock the collector protocol stamps frames with; the same source.
 std::uint32_t TimeGetTime();
+// The calendar clock (dates and times of day shown to people). Under the test clock it moves
+// with it, from where it stood when the test clock took over.
+std::chrono::system_clock::time_point WallClock();
 
 // Sends WM_TIMER(id) to the window every `periodMs`. Setting an id again replaces it; killing it
 // from its own handler makes a one-shot. Returns `id`, or 0 for a dead window. GUI thread only.

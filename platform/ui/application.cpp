@@ -84,7 +84,7 @@ std::unique_ptr<ProgramInstance> StartProgram(const ProgramInfo& info, const std
 
 std::unique_ptr<ProgramInstance> StartDialogProgram(std::unique_ptr<Dialog> dialog) {
   if (!dialog) return nullptr;
-  dialog->OnEnd([](int) { QCoreApplication::quit(); });
+  dialog->OnEnd([](int) { EndEventLoop(); });
   if (!dialog->Create()) return nullptr;
   return std::make_unique<DialogInstance>(std::move(dialog));
 }
@@ -98,6 +98,10 @@ int RunProgram(int& argc, char** argv, const ProgramInfo& info) {
   const int exitCode = QApplication::exec();
   FinishProgram(std::move(instance), arguments);
   return exitCode;
+}
+
+void EndEventLoop(int exitCode) {
+  QCoreApplication::exit(exitCode);
 }
 
 void FinishProgram(std::unique_ptr<ProgramInstance> instance, const std::vector<std::string>& arguments) {

@@ -48,6 +48,10 @@ std::unique_ptr<ProgramInstance> StartDialogProgram(std::unique_ptr<Dialog> dial
 
 // Makes the application, starts the program and runs the event loop; its result is the exit code.
 int RunProgram(int& argc, char** argv, const ProgramInfo& info);
+// Ends the event loop once the main window has closed. Unlike Qt's own quit, it asks no window to
+// close again: a window that asks to save its work before it goes would ask a second time, and
+// its refusal would leave the program running without a window.
+void EndEventLoop(int exitCode = 0);
 // What follows the event loop: the instance does its exit work, then a restart asked for
 // meanwhile starts the program again, with the arguments its exit work named or else the same
 // arguments.

@@ -123,6 +123,15 @@ void Dialog::SetBackgroundColor(ColorRef colour) {
   }
 }
 
+void Dialog::SetTextColor(ColorRef colour) {
+  text_ = colour;
+  if (QWidget* w = Widget()) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, ToQColor(colour));
+    w->setPalette(p);
+  }
+}
+
 void Dialog::Place(Control* c, const ControlTemplate& t) {
   QWidget* w = c->Widget();
   Rect r = MapDialogRect(t.x, t.y, t.width, t.height);
@@ -136,6 +145,12 @@ void Dialog::Place(Control* c, const ControlTemplate& t) {
   if (TabletLayout() && (t.kind == ControlKind::Check || t.kind == ControlKind::Radio)) {
     const int size = DialogFont().pixelSize();
     w->setStyleSheet(QStringLiteral("::indicator { width: %1px; height: %1px; }").arg(size));
+    // Under a style sheet the label no longer takes the text colour from the dialog.
+    if (text_) {
+      QPalette p = w->palette();
+      p.setColor(QPalette::WindowText, ToQColor(*text_));
+      w->setPalette(p);
+    }
   }
   if (t.Has("hidden")) w->hide();
   if (t.Has("disabled")) w->setEnabled(false);
@@ -164,6 +179,7 @@ bool Dialog::Build(QWidget* ownerWidget, bool child) {
   const Rect size = MapDialogRect(0, 0, template_.width, template_.height);
   w->setFixedSize(size.Width(), size.Height());
   if (background_) SetBackgroundColor(*background_);
+  if (text_) SetTextColor(*text_);
 
   creating_ = true;
   for (const ControlTemplate& ct : template_.controls) {

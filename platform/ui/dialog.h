@@ -59,6 +59,9 @@ class Dialog : public UiWindow {
   // The background of the dialog and of its labels, check boxes and radio buttons, as the
   // windows code sets it with WM_CTLCOLOR (white option pages).
   void SetBackgroundColor(ColorRef colour);
+  // The text colour of its labels, check boxes and radio buttons, as WM_CTLCOLOR sets it (light
+  // text on a dark dialog).
+  void SetTextColor(ColorRef colour);
 
   // Moves the focus to the next control in tab order, as Tab does.
   void NextDlgCtrl();
@@ -104,6 +107,7 @@ class Dialog : public UiWindow {
   bool ended_ = false;
   int result_ = IDCANCEL;
   std::optional<ColorRef> background_;
+  std::optional<ColorRef> text_;
   std::function<void(int)> onEnd_;
 };
 

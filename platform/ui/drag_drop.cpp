@@ -45,13 +45,15 @@ void SetDragRunner(DragRunner runner) {
 }
 
 bool DragColumnId(QWidget* source, std::uint32_t id) {
-  if (!source) return false;
-  if (Runner()) {
-    const std::unique_ptr<QMimeData> data(MakeColumnIdData(id));
-    return Runner()(source, *data);
-  }
+  return source && StartDrag(source, MakeColumnIdData(id));
+}
+
+bool StartDrag(QWidget* source, QMimeData* data) {
+  std::unique_ptr<QMimeData> owned(data);
+  if (!source || !data) return false;
+  if (Runner()) return Runner()(source, *owned);
   auto* drag = new QDrag(source);
-  drag->setMimeData(MakeColumnIdData(id));
+  drag->setMimeData(owned.release());
   return drag->exec(Qt::CopyAction) == Qt::CopyAction;
 }
 

@@ -21,6 +21,8 @@ QMimeData* MakeColumnIdData(std::uint32_t columnId);
 bool ReadColumnId(const QMimeData* data, std::uint32_t* columnId);
 // Starts a copy drag of a column from `source`; answers whether it was dropped.
 bool DragColumnId(QWidget* source, std::uint32_t columnId);
+// Starts a copy drag of `data` (taken over) from `source`; answers whether it was dropped.
+bool StartDrag(QWidget* source, QMimeData* data);
 
 // Runs a drag in place of the desktop's drag loop (which needs a person at the mouse): gets the
 // source and the data (owned by the caller) and answers whether it was dropped. Tests deliver the

@@ -13,10 +13,31 @@
 #include <QScreen>
 #include <QToolBar>
 #include <QUrl>
+#include <QWindow>
+
+#include <optional>
 
 #include "platform/ui/input.h"
 
 namespace platform {
+
+namespace {
+
+QRect ToQRect(const Rect& r) {
+  return QRect(r.left, r.top, r.Width(), r.Height());
+}
+
+Rect FromQRect(const QRect& r) {
+  return Rect{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
+}
+
+// The screen that holds the middle of a rectangle, else the primary one.
+QScreen* ScreenOf(const QRect& r) {
+  if (QScreen* screen = QGuiApplication::screenAt(r.center())) return screen;
+  return QGuiApplication::primaryScreen();
+}
+
+}  // namespace
 
 class FrameWindow::MainWidget : public QMainWindow {
  public:
@@ -30,18 +51,63 @@ class FrameWindow::MainWidget : public QMainWindow {
   // The window is gone; the widget may still see events until Qt deletes it.
   void Forget() { owner_ = nullptr; }
 
+  // The borders the window manager puts around the window; none before it has framed it.
+  QMargins Margins() const { return windowHandle() ? windowHandle()->frameMargins() : QMargins(); }
+
+  // Places the frame (borders included) on the available screen, and keeps the smallest size
+  // within it. Until the window shows in its frame, the place waits to be fitted again.
+  void PlaceFrame(const QRect& wanted) {
+    if (!windowHandle()) create();  // a platform that knows its borders at once tells them now
+    const QMargins m = Margins();
+    const QScreen* screen = ScreenOf(wanted);
+    QRect frame = wanted;
+    if (screen) {
+      const QRect area = screen->availableGeometry();
+      setMinimumSize(minimumTrack_.boundedTo(area.size().shrunkBy(m)));
+      frame.setSize(frame.size().expandedTo(minimumSize().grownBy(m)));
+      frame = ToQRect(FitInside(FromQRect(frame), FromQRect(area)));
+    }
+    const QRect client = frame.marginsRemoved(m);
+    if (!framed_) {
+      pending_ = wanted;
+      move(frame.topLeft());  // before the frame exists, a move places the frame's corner
+      resize(client.size());
+      placedSize_ = size();
+    } else if (client != geometry()) {
+      setGeometry(client);
+    }
+  }
+
+  void SetMinimumTrack(const QSize& size) {
+    minimumTrack_ = size;
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    setMinimumSize(screen ? size.boundedTo(screen->availableGeometry().size().shrunkBy(Margins())) : size);
+  }
+
  protected:
   void closeEvent(QCloseEvent* e) override {
-    e->ignore();  // the window's WM_CLOSE decides, and destroys it when it agrees
+    // The window's WM_CLOSE decides, and destroys it when it agrees; one already gone has nothing
+    // left to ask.
     Send(WM_CLOSE, 0, 0);
+    e->setAccepted(owner_ == nullptr);
   }
   void resizeEvent(QResizeEvent* e) override {
     QMainWindow::resizeEvent(e);
+    FitWhenFramed(false);
     SendSize();
   }
   void moveEvent(QMoveEvent* e) override {
     QMainWindow::moveEvent(e);
+    FitWhenFramed(false);
     Send(WM_MOVE, 0, MakeLParam(x(), y()));
+  }
+  void paintEvent(QPaintEvent* e) override {
+    QMainWindow::paintEvent(e);
+    // Shown on the screen: whatever frames it has done so (a window without a window manager
+    // has no borders). The place is fitted outside the painting.
+    if (!framed_ && pending_)
+      QMetaObject::invokeMethod(
+          this, [this] { FitWhenFramed(true); }, Qt::QueuedConnection);
   }
   void changeEvent(QEvent* e) override {
     QMainWindow::changeEvent(e);
@@ -71,6 +137,18 @@ class FrameWindow::MainWidget : public QMainWindow {
     const unsigned type = isMaximized() ? SIZE_MAXIMIZED : isMinimized() ? SIZE_MINIMIZED : SIZE_RESTORED;
     Send(WM_SIZE, type, MakeLParam(width(), height()));
   }
+  // Once the window manager's borders are known (or the window shows without any), the place
+  // asked for before is fitted with them, once.
+  void FitWhenFramed(bool shown) {
+    if (framed_ || !isVisible() || (!shown && Margins().isNull())) return;
+    framed_ = true;
+    if (!pending_) return;
+    const QRect wanted = *pending_;
+    pending_.reset();
+    if (isMaximized() || isFullScreen()) return;
+    // A size the program set since then stands; its frame is only kept on the screen.
+    PlaceFrame(size() == placedSize_ ? wanted : frameGeometry());
+  }
   static std::vector<std::wstring> Files(const QMimeData* data) {
     std::vector<std::wstring> files;
     if (!data || !data->hasUrls()) return files;
@@ -80,6 +158,10 @@ class FrameWindow::MainWidget : public QMainWindow {
   }
 
   FrameWindow* owner_;
+  QSize minimumTrack_{0, 0};
+  bool framed_ = false;           // the window shows in its frame: its borders are known
+  std::optional<QRect> pending_;  // a place asked for before that
+  QSize placedSize_;              // the size it gave the window
 };
 
 FrameWindow::FrameWindow() : UiWindow(nullptr) {
@@ -105,16 +187,72 @@ void FrameWindow::SetMenu(const std::vector<MenuItem>& items) {
   bar->setVisible(barsVisible_);
 }
 
-QToolBar* FrameWindow::AddToolBar(const std::wstring& title, const std::vector<ToolButton>& buttons) {
+// Eats the tool bar buttons' tips while they are switched off.
+class FrameWindow::TipFilter : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject*, QEvent* e) override { return e->type() == QEvent::ToolTip; }
+};
+
+void FrameWindow::SetCommandCatalog(CommandCatalog catalog) {
+  catalog_ = std::move(catalog);
   QMainWindow* w = MainWindow();
-  if (!w) return nullptr;
-  QToolBar* bar = w->addToolBar(QString::fromStdWString(title));
-  bar->setObjectName(QString::fromStdWString(title));
-  bar->setMovable(false);
-  BuildToolBar(bar, buttons, this);
-  bar->setVisible(barsVisible_);
-  toolBars_.push_back(bar);
-  return bar;
+  if (!w) return;
+  for (QAction* key : keys_) delete key;
+  keys_.clear();
+  for (const CommandInfo& c : catalog_.commands) {
+    if (c.key.empty() || catalog_.hidden.count(c.id)) continue;
+    auto* key = new QAction(w);
+    key->setShortcut(QKeySequence(QString::fromStdString(c.key)));
+    key->setEnabled(barsVisible_);
+    const unsigned id = c.id;
+    QObject::connect(key, &QAction::triggered, key, [this, id] {
+      WidgetDispatch scope;
+      if (QueryState(id).enabled) Execute(id);
+    });
+    w->addAction(key);
+    keys_.push_back(key);
+  }
+}
+
+void FrameWindow::ApplyCommandBars(const CommandBarLayout& layout) {
+  QMainWindow* w = MainWindow();
+  if (!w) return;
+  commandBars_ = layout;
+  SetMenu(catalog_.Shown(layout.menuBar));
+  // The keys are the window's: a menu only shows its command's key.
+  for (QAction* a : w->menuBar()->findChildren<QAction*>()) {
+    if (a->shortcut().isEmpty()) continue;
+    a->setText(a->text() + QLatin1Char('\t') + a->shortcut().toString(QKeySequence::NativeText));
+    a->setShortcut(QKeySequence());
+  }
+  // The old bars may be running the command that applies this layout: they go when it is over.
+  for (QToolBar* bar : toolBars_) {
+    w->removeToolBar(bar);
+    bar->deleteLater();
+  }
+  toolBars_.clear();
+  if (!tipFilter_) tipFilter_ = new TipFilter(w);
+  const int icon = layout.options.largeIcons ? iconSize_ * 4 / 3 : iconSize_;
+  for (const CommandBar& b : layout.toolBars) {
+    QToolBar* bar = w->addToolBar(QString::fromStdWString(b.title));
+    bar->setObjectName(QString::fromStdString(b.key));
+    bar->setMovable(false);
+    bar->setIconSize(QSize(icon, icon));
+    BuildToolBar(bar, catalog_.Shown(b.items), this, layout.options.keysInTips);
+    if (!layout.options.showTips)
+      for (QAction* a : bar->actions())
+        if (QWidget* button = bar->widgetForAction(a)) button->installEventFilter(tipFilter_);
+    bar->setVisible(barsVisible_);
+    toolBars_.push_back(bar);
+  }
+  std::vector<QWidget*> bars(toolBars_.begin(), toolBars_.end());
+  bars.push_back(w->menuBar());
+  for (QWidget* bar : bars)
+    for (QAction* a : bar->findChildren<QAction*>())
+      if (const CommandInfo* c = catalog_.Find(CommandIdOf(a)))
+        if (!c->icon.isNull()) a->setIcon(c->icon);
+  OnCommandBarsBuilt();
 }
 
 QAction* FrameWindow::ToolAction(unsigned id) const {
@@ -130,6 +268,7 @@ void FrameWindow::ShowControlBars(bool show) {
   if (!w) return;
   if (QMenuBar* bar = w->menuBar()) bar->setVisible(show);
   for (QToolBar* bar : toolBars_) bar->setVisible(show);
+  for (QAction* key : keys_) key->setEnabled(show);
 }
 
 bool FrameWindow::ControlBarsVisible() const {
@@ -147,14 +286,14 @@ void FrameWindow::SetCentralWindow(UiWindow* window) {
 }
 
 Rect FrameWindow::GetNormalRect() const {
-  QMainWindow* w = MainWindow();
+  auto* w = static_cast<MainWidget*>(MainWindow());
   if (!w) return {};
   const QRect g = w->normalGeometry().isValid() ? w->normalGeometry() : w->geometry();
-  return Rect{g.x(), g.y(), g.x() + g.width(), g.y() + g.height()};
+  return FromQRect(g.marginsAdded(w->Margins()));
 }
 
 void FrameWindow::SetNormalRect(const Rect& r) {
-  if (QMainWindow* w = MainWindow()) w->setGeometry(r.left, r.top, r.Width(), r.Height());
+  if (auto* w = static_cast<MainWidget*>(MainWindow())) w->PlaceFrame(ToQRect(r));
 }
 
 bool FrameWindow::IsMaximized() const {
@@ -167,15 +306,8 @@ void FrameWindow::ShowMaximized() {
 }
 
 void FrameWindow::SetMinTrackSize(Size size) {
-  QMainWindow* w = MainWindow();
-  if (!w) return;
   // A small screen must still hold the whole window.
-  if (const QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen()) {
-    const QSize room = screen->availableGeometry().size();
-    size.cx = std::min(size.cx, room.width());
-    size.cy = std::min(size.cy, room.height());
-  }
-  w->setMinimumSize(size.cx, size.cy);
+  if (auto* w = static_cast<MainWidget*>(MainWindow())) w->SetMinimumTrack(QSize(size.cx, size.cy));
 }
 
 void FrameWindow::DragAcceptFiles(bool accept) {

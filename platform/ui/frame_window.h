@@ -4,10 +4,15 @@
 // on it, and the usual messages: WM_CLOSE when it is asked to close (the default closes),
 // WM_SIZE with the size type (SIZE_RESTORED, SIZE_MINIMIZED, SIZE_MAXIMIZED), WM_MOVE.
 // While the program is idle, the tool bars take the state of their commands.
+//
+// A program whose bars a person may arrange gives the frame its catalogue of commands and applies
+// a layout (command_bars.h); the frame then holds the commands' keys itself, so a key works
+// whatever menu its command stands in, or none.
 #include <string>
 #include <vector>
 
 #include "platform/ui/command.h"
+#include "platform/ui/command_bars.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/ui_window.h"
 
@@ -29,7 +34,16 @@ class FrameWindow : public UiWindow, public CommandTarget {
 
   // The menu bar, replacing any before.
   void SetMenu(const std::vector<MenuItem>& items);
-  QToolBar* AddToolBar(const std::wstring& title, const std::vector<ToolButton>& buttons);
+
+  // The commands the bars may hold, with their pictures and keys.
+  void SetCommandCatalog(CommandCatalog catalog);
+  const CommandCatalog& Catalog() const { return catalog_; }
+  // Builds the menu bar and the tool bars of `layout` anew.
+  void ApplyCommandBars(const CommandBarLayout& layout);
+  const CommandBarLayout& CommandBars() const { return commandBars_; }
+  // The tool bars' icons, in pixels; the large icons are a third larger.
+  void SetToolIconSize(int pixels) { iconSize_ = pixels; }
+  const std::vector<QToolBar*>& ToolBars() const { return toolBars_; }
   // The tool bar action of a command, to change its icon or text; null when none.
   QAction* ToolAction(unsigned id) const;
   // Hides or shows the menu bar and every tool bar.
@@ -38,8 +52,12 @@ class FrameWindow : public UiWindow, public CommandTarget {
   // The window that fills the area inside the bars (its widget becomes the central widget).
   void SetCentralWindow(UiWindow* window);
 
-  // The rectangle of the window when neither maximised nor minimised, in screen coordinates.
+  // The window's place when neither maximised nor minimised: its whole frame, title bar and
+  // borders included, in screen coordinates (what a program keeps between runs).
   Rect GetNormalRect() const;
+  // Puts the frame there, on the available area of the screen that holds the rectangle's middle:
+  // moved onto it, and made smaller where it is larger. The window manager's borders are known
+  // only once it has framed the shown window; the frame is fitted again then.
   void SetNormalRect(const Rect& rect);
   bool IsMaximized() const;
   void ShowMaximized();
@@ -56,10 +74,18 @@ class FrameWindow : public UiWindow, public CommandTarget {
  protected:
   // Local files dropped on the window, in the order given.
   virtual void OnDropFiles(const std::vector<std::wstring>& paths) {}
+  // The bars were built anew from a layout: a program finishes them here.
+  virtual void OnCommandBarsBuilt() {}
 
  private:
   class MainWidget;
+  class TipFilter;
   std::vector<QToolBar*> toolBars_;
+  std::vector<QAction*> keys_;  // the commands' keys, on the window
+  CommandCatalog catalog_;
+  CommandBarLayout commandBars_;
+  TipFilter* tipFilter_ = nullptr;
+  int iconSize_ = 24;
   bool barsVisible_ = true;
 };
 

@@ -32,6 +32,18 @@ struct Rect {
   }
 };
 
+// `r` moved, and where it is larger made smaller, so that it lies within `area`.
+inline Rect FitInside(Rect r, const Rect& area) {
+  const int width = r.Width() < area.Width() ? r.Width() : area.Width();
+  const int height = r.Height() < area.Height() ? r.Height() : area.Height();
+  int left = r.left, top = r.top;
+  if (left + width > area.right) left = area.right - width;
+  if (top + height > area.bottom) top = area.bottom - height;
+  if (left < area.left) left = area.left;
+  if (top < area.top) top = area.top;
+  return Rect{left, top, left + width, top + height};
+}
+
 // A colour setting may name a system colour instead of a value: 0x80000000 | its COLOR_* index.
 constexpr ColorRef kSysColorFlag = 0x80000000u;
 constexpr bool IsSysColor(ColorRef c) {

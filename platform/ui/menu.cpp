@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <cctype>
 #include <functional>
@@ -176,19 +177,26 @@ void UpdateCommandUI(QWidget* widget, CommandTarget* target) {
   for (QAction* a : widget->actions()) Refresh(a, target);
 }
 
-void BuildToolBar(QToolBar* bar, const std::vector<ToolButton>& buttons, CommandTarget* target) {
-  for (const ToolButton& b : buttons) {
-    if (b.id == 0) {
+void BuildToolBar(QToolBar* bar, const std::vector<MenuItem>& items, CommandTarget* target, bool keysInTips) {
+  for (const MenuItem& m : items) {
+    if (m.separator) {
       bar->addSeparator();
-      continue;
+    } else if (m.IsPopup()) {
+      auto* menu = new QMenu(ItemText(m), bar);
+      BuildMenu(menu, m.children, target);
+      bar->addAction(menu->menuAction());
+      if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(menu->menuAction()))) {
+        button->setPopupMode(QToolButton::InstantPopup);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+      }
+    } else {
+      QAction* a = CommandAction(bar, m, target);
+      QString tip = ItemText(m).section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&'));
+      if (keysInTips && !m.key.empty())
+        tip += QStringLiteral(" (") + a->shortcut().toString(QKeySequence::NativeText) + ")";
+      a->setToolTip(tip);
+      bar->addAction(a);
     }
-    MenuItem m;
-    m.id = b.id;
-    m.textId = b.tipId;
-    QAction* a = CommandAction(bar, m, target);
-    if (b.icon) a->setIcon(*b.icon);
-    a->setToolTip(ItemText(m));
-    bar->addAction(a);
   }
 }
 

@@ -57,12 +57,9 @@ unsigned CommandIdOf(const QAction* action);
 // Brings every command action below `widget` (menus, tool bars) up to date from `target`.
 void UpdateCommandUI(QWidget* widget, CommandTarget* target);
 
-struct ToolButton {
-  unsigned id = 0;  // 0: a separator
-  QIcon* icon = nullptr;
-  unsigned tipId = 0;  // the tool tip's string
-};
-void BuildToolBar(QToolBar* bar, const std::vector<ToolButton>& buttons, CommandTarget* target);
+// Fills a tool bar with commands, separators and pop-ups (buttons that drop their menu down); a
+// command's tip is its text, followed by its key when `keysInTips`.
+void BuildToolBar(QToolBar* bar, const std::vector<MenuItem>& items, CommandTarget* target, bool keysInTips);
 
 // TrackPopupMenu flags.
 enum : unsigned { TPM_LEFTALIGN = 0x0, TPM_RIGHTBUTTON = 0x2, TPM_RETURNCMD = 0x100 };

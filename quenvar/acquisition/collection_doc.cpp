@@ -4,6 +4,7 @@
 
 #include "platform/core/string_table.h"
 #include "quenvar/acquisition/collection_engine.h"
+#include "quenvar/acquisition/protocol/sensor_catalogue.h"
 #include "quenvar/acquisition/sampling_capability.h"
 #include "quenvar/acquisition/sensor_table.h"
 #include "quenvar/model/data/var_set.h"
@@ -174,8 +175,7 @@ std::wstring CCollectionDoc::SetSensorScale(ObjectId columnId, int scale) {
   PublishChange(column, code);
   if (!watch.Alive()) return std::wstring();
   // The waveform sensors' ranges change what the collection can do.
-  const int id = column->ColumnSensorHWID;
-  if (id == 9 || id == 17 || id == 26) UpdateCollectionOption();
+  if (IsWaveformSensor(column->ColumnSensorHWID)) UpdateCollectionOption();
   if (!watch.Alive()) return std::wstring();
   if (ICollectionEngine* engine = CollectionEngine()) engine->RebindColumn(column);
   return std::wstring();
@@ -228,7 +228,7 @@ void CCollectionDoc::UpdateCollectionOption() {
 }
 
 bool CCollectionDoc::SetCollectionOption(const TCollectionOption& options) {
-  if (CollectState != 0) return false;
+  if (CollectState != CollectState::Idle) return false;
   if (!(options.DeltaT > 0) || !std::isfinite(options.DeltaT)) return false;
   TCollectionOption& held = Document.CollectionOption;
   const bool newRate = options.DeltaT != held.DeltaT;
@@ -258,7 +258,7 @@ std::wstring CCollectionDoc::StartCollection() {
   if (engine) missing += engine->ListUnusedSensors();
   if (!missing.empty()) return missing;
 
-  SetCollectState(1);
+  SetCollectState(CollectState::Collecting);
   ClearCollectedData();
   m_bAutoDetect = false;
   RefreshPanes(0, kRefreshFromDocument, 1);
@@ -267,8 +267,8 @@ std::wstring CCollectionDoc::StartCollection() {
 }
 
 void CCollectionDoc::StopCollection() {
-  if (CollectState != 1) return;
-  SetCollectState(0);
+  if (CollectState != CollectState::Collecting) return;
+  SetCollectState(CollectState::Idle);
   if (ICollectionEngine* engine = CollectionEngine()) engine->StopSampling();
   RefreshPanes(0, kRefreshFromDocument, 2);
 }

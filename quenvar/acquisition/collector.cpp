@@ -14,7 +14,6 @@ constexpr unsigned kFrameBaud = 115200;
 constexpr unsigned kModbusBaud = 9600;
 constexpr std::size_t kDrainPiece = 512;
 constexpr std::size_t kModbusMeasureReply = 13;  // 01 03 08, two floats, CRC
-constexpr int kSensorGeneralTemperature = 5;
 constexpr std::uint8_t kThermistorVariant = 10;
 
 double HostSeconds() {
@@ -482,7 +481,7 @@ void CCollector::OnAcknowledgement(const std::uint8_t* frame) {
   const OptionRequest request = MakeOptionRequest(sensorIds_, variants_, requestedRanges_, requestedRate_);
   int sampled = 0;
   for (std::size_t i = 0; i < kCollectorInputs; ++i) {
-    if (sensorIds_[i] == kSensorResistorKit) continue;
+    if (IsResistorKit(sensorIds_[i])) continue;
     modesInForce_[i] = ack.modes[i];
     rangesInForce_[i] = ack.ranges[i];
     if (rangesInForce_[i] != requestedRanges_[i]) optionsDirty_ = true;

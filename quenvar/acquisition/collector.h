@@ -20,6 +20,7 @@
 #include "quenvar/acquisition/protocol/collector_frame.h"
 #include "quenvar/acquisition/protocol/data_packet.h"
 #include "quenvar/acquisition/protocol/receive_scan.h"
+#include "quenvar/acquisition/protocol/sensor_catalogue.h"
 #include "quenvar/acquisition/tcp_link.h"
 #include "shared/serial/cn_comm.h"
 
@@ -51,8 +52,6 @@ constexpr unsigned kOptionsWaitMs = 520;
 constexpr unsigned kModbusNextReadMs = 1100;
 constexpr unsigned kModbusAfterStatusMs = 2200;
 constexpr unsigned kModbusSilenceMs = 3000;
-constexpr int kSensorResistorKit = 99;  // its "range" in the option frame is a resistance
-constexpr int kSensorOxygenUnit = 91;
 
 // What one input of a collector hands its readings to: the sensor channel bound to it.
 class CollectorInput {

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -84,11 +85,18 @@ void CollectorSearch::Stop() {
   running_ = false;
 }
 
+std::size_t CollectorSearch::ProbesFor(std::uint32_t address) const {
+  // The computer itself is no adapter's: a module simulated on its loopback is asked once even
+  // where the computer has no PCI adapter.
+  const bool loopback = (ntohl(address) >> 24) == 127;
+  return loopback ? std::max<std::size_t>(1, hardwareAddresses_.size()) : hardwareAddresses_.size();
+}
+
 bool CollectorSearch::ProbeAddress(std::uint32_t address) {
   const CCommand request = CCommand::Make(CID_GETDEVINFO);
   const sockaddr_in to = Ipv4(address, ports_.probe);
   bool sent = false;
-  for (std::size_t i = 0; i < hardwareAddresses_.size(); ++i) {
+  for (std::size_t i = ProbesFor(address); i > 0; --i) {
     platform::UniqueFd fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
     if (!fd.Valid()) continue;
     const ssize_t n = ::sendto(fd.Get(), request.GetBuffer(), kCollectorFrameSize, MSG_NOSIGNAL,

@@ -4,7 +4,8 @@
 //
 // A Wi-Fi module answers the request with a 60-byte frame to the search port of the computer
 // that asked; the listener posts each answering address to its owner window. Probes go out once
-// per PCI network adapter of the computer (none without one). GUI thread, except the listener,
+// per PCI network adapter of the computer (none without one, but one to the computer's own
+// loopback, where a simulated module answers). GUI thread, except the listener,
 // which touches only its socket and posts.
 #include <array>
 #include <atomic>
@@ -52,8 +53,11 @@ class CollectorSearch {
   std::uint16_t ListenPort() const { return boundPort_.load(); }
 
   // Sends the identification request to `address` (IPv4, network order) at the probe port, once
-  // per PCI adapter. True when at least one datagram went out.
+  // per PCI adapter (ProbesFor times). True when at least one datagram went out.
   bool ProbeAddress(std::uint32_t address);
+  // How many requests a probe of `address` sends: one per PCI adapter, and at least one to a
+  // loopback address (127.x.x.x), where a simulated module may answer.
+  std::size_t ProbesFor(std::uint32_t address) const;
 
   // Fills the two lists from the computer's PCI adapters; false when the system cannot list them.
   bool ListPciAdapters();

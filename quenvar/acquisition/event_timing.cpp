@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/timers.h"
+#include "quenvar/acquisition/protocol/sensor_block.h"
 
 namespace {
 
@@ -255,17 +256,6 @@ double WaveformMeter::Rate() const {
 }
 
 // --- Block formulas ---------------------------------------------------------------------------
-
-double HumidityFromReading(unsigned reading) {
-  // Readings for 0, 10, ... 100 percent, and the slope of each segment as the unit gives it.
-  static const unsigned kPoints[11] = {7351, 7224, 7100, 6976, 6853, 6728, 6600, 6468, 6330, 6186, 6033};
-  static const double kSlopes[11] = {0,        0.078740157, 0.080645161, 0.080645161, 0.081300813, 0.08,
-                                     0.078125, 0.075757576, 0.072463768, 0.069444444, 0.065359477};
-  if (reading > kPoints[0]) return 0;
-  for (int k = 1; k <= 10; ++k)
-    if (reading > kPoints[k]) return 10.0 * k - (reading - kPoints[k]) * kSlopes[k];
-  return 100;
-}
 
 double DissolvedOxygen(double meanReading, float temperature) {
   const double t = temperature;

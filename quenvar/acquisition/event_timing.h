@@ -97,9 +97,6 @@ struct WaveformMeter {
   double Rate() const;
 };
 
-// Relative humidity in percent from a humidity reading (sensor 45 and the environment unit).
-double HumidityFromReading(unsigned reading);
-
 // Dissolved oxygen in mg/L from the mean saturation reading and the temperature in degrees
 // Celsius: the fresh-water oxygen solubility with the unit's single-precision roundings.
 double DissolvedOxygen(double meanReading, float temperature);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/string_table.h"
+#include "quenvar/acquisition/protocol/sensor_catalogue.h"
 #include "quenvar/model/data/var_column.h"
 #include "quenvar/model/data/var_set.h"
 #include "quenvar/model/object/document_services.h"

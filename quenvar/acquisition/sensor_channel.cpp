@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
+#include "quenvar/acquisition/protocol/sensor_block.h"
+#include "quenvar/acquisition/protocol/sensor_catalogue.h"
 #include "quenvar/acquisition/sensor_table.h"
 #include "quenvar/acquisition/special_experiment_host.h"
 #include "quenvar/model/data/var_column.h"
@@ -17,34 +18,6 @@ constexpr double kNone = 1e308;
 constexpr int kMaxWindowOnAttach = 50;
 constexpr int kMaxWindow = 250;
 constexpr int kOxygenWindow = 10;
-constexpr double kEchoSpacing = 0.02;  // seconds between the echo readings of one block
-
-// Sensor ids with handling of their own.
-enum : int {
-  kRespiration = 9,
-  kDisplacement = 14,
-  kSplitDisplacement = 15,
-  kSound = 17,
-  kConductivity = 21,
-  kHeart = 26,
-  kPhotogate = 42,
-  kDropCounterSensor = 44,
-  kHumidity = 45,
-  kFrequency = 48,
-  kCarbonDioxide = 49,
-  kFlatParabola = 68,
-  kDissolvedCarbonDioxide = 70,
-  kDust = 81,
-  kIllumination = 82,
-  kDigitalHumidity = 85,
-  kDigitalTemperature = 86,
-  kOxygen = 91,
-  kEnvironment = 100,
-};
-
-bool IsSpecialExperimentSensor(int id) {
-  return id == 46 || id == 47 || id == 50 || id == 51 || id == 78 || id == 79;
-}
 
 const TCollectionOption& Options() {
   if (IDocumentServices* doc = DocumentServices()) return doc->GetCollectionOption();
@@ -52,26 +25,11 @@ const TCollectionOption& Options() {
   return defaults;
 }
 
-// C / (1 / DeltaT): the samples a smoothing window spans, C = 50.1 for the displacement sensors.
+// C / (1 / DeltaT): the samples a smoothing window spans, C = 50.1 for the ultrasonic displacement
+// sensors.
 double SmoothingSpan(int sensorId) {
-  const double c = sensorId == kDisplacement || sensorId == kSplitDisplacement ? 50.1 : 250;
+  const double c = IsUltrasonicSensor(sensorId) ? 50.1 : 250;
   return c / (1 / Options().DeltaT);
-}
-
-unsigned U16(const std::uint8_t* p) {
-  return static_cast<unsigned>(p[0] | (p[1] << 8));
-}
-
-std::uint32_t U32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-float F32(const std::uint8_t* p) {
-  const std::uint32_t bits = U32(p);
-  float f;
-  std::memcpy(&f, &bits, sizeof f);
-  return f;
 }
 
 // Removes a pull's rows from the front of `queue`: dropped segments vanish, recorded ones go to
@@ -148,21 +106,20 @@ void SensorChannel::Unlink() {
   Input = -1;
 }
 
+void SensorChannel::ResetRun() {
+  static_cast<ChannelRunState&>(*this) = ChannelRunState();
+  Column = nullptr;
+  Type = nullptr;
+}
+
 void SensorChannel::Attach(TVarColumn* column, bool broadcast) {
   if (!column) return;
   if (Column && Column != column) Column->ColumnSensorChannelNumber = -1;
+  ResetRun();
   // A collector may report an id the table does not hold: the channel then takes no readings.
   Type = FindSensorType(SensorId());
-  Value = kNone;
-  ValueTime = 0;
   SetUpSmoothing(true);
   SetUpEventTiming(*column);
-  Armed = false;
-  GridValues.clear();
-  TimeDiffValues.clear();
-  GridKinds.clear();
-  StartTime = 0;
-  Base = 0;
   Period = Options().DeltaT;
   Timed = Collector ? Collector->TimeStamped() : true;
   Column = column;
@@ -186,29 +143,7 @@ void SensorChannel::Detach(TVarColumn* column, bool broadcast) {
   }
   TVarColumn* own = Column;
   own->ColumnSensorChannelNumber = -1;
-  Value = kNone;
-  Column = nullptr;
-  Smoothing = false;
-  ValueTime = 0;
-  Window.Reset(0);
-  Converted = kNone;
-  Gain = 1;
-  Offset = 0;
-  Timer.reset();
-  Meter.reset();
-  PairTiming = nullptr;
-  TimeDiffColumn = nullptr;
-  Armed = false;
-  GridValues.clear();
-  GridKinds.clear();
-  TimeDiffValues.clear();
-  StartTime = 0;
-  Base = 0;
-  Period = 0.1;
-  Timed = true;
-  TriggerColumn = false;
-  GatePlacement = false;
-  Type = nullptr;
+  ResetRun();
   // Told after the channel let go, so a listener finds the column unbound.
   if (broadcast) PublishChange(own, BC_SENSOR_CHANGED, 0, 0);
 }
@@ -218,7 +153,7 @@ void SensorChannel::SetUpSmoothing(bool attaching) {
   const bool smoothable = Options().Smoothing && Type && Type->Smoothable;
   if (attaching) {
     Smoothing = false;
-    if (id == kOxygen) {
+    if (id == kSensorOxygenUnit) {
       Smoothing = true;
       Window.Reset(kOxygenWindow);
       return;
@@ -262,23 +197,23 @@ void SensorChannel::SetUpEventTiming(const TVarColumn& column) {
   };
   const int scale = column.ColumnSensorScale;
   switch (Type ? Type->Id : 0) {
-    case kRespiration:
+    case kSensorRespiration:
       if (scale == 1) useMeter(WaveformMeter::kBreathing, 1400);
       break;
-    case kDisplacement:
+    case kSensorDisplacement:
       useTimer(EventTimer::kEcho, 0);
       break;
-    case kSplitDisplacement:
+    case kSensorSplitDisplacement:
       useTimer(EventTimer::kEcho, 1);
       break;
-    case kSound:
+    case kSensorSound:
       if (scale == 1) useMeter(WaveformMeter::kSoundLevel, 250);
       break;
-    case kHeart:
+    case kSensorHeartRate:
       if (scale == 1) useMeter(WaveformMeter::kHeartRate, 850);
       break;
-    case kPhotogate:
-    case kFlatParabola:
+    case kSensorPhotogate:
+    case kSensorFlatParabola:
       useTimer(EventTimer::kGate, scale);
       if (scale == kGrating) {
         PairTiming = &GetGateTimingRecord();
@@ -290,7 +225,7 @@ void SensorChannel::SetUpEventTiming(const TVarColumn& column) {
         if (static_cast<ObjectId>(Options().EventSensorColumnID) == column.ID) useTimeDiff();
       }
       break;
-    case kDropCounterSensor:
+    case kSensorDropCounter:
       useTimer(EventTimer::kGate, kDropCounter);
       break;
     default:
@@ -322,7 +257,7 @@ void SensorChannel::ConvertSample(std::uint16_t raw, std::uint8_t variant, doubl
       x = Window.Mean();
     }
     Converted = range->Convert(std::trunc(x + 0.5), range->Lower, range->Upper, variant);
-    if (Type->Id == kConductivity && Column->ColumnSensorScaleParam != 0)
+    if (Type->Id == kSensorConductivity && Column->ColumnSensorScaleParam != 0)
       Converted *= Column->ColumnSensorScaleParam / 1000.0;
     Calibrate(Converted);
   }
@@ -346,7 +281,7 @@ bool SensorChannel::Calibrate(double x) {
 void SensorChannel::OnEvent(int type, double time) {
   if (!Column || !Type) return;
   const int id = Type->Id;
-  if (id == kFlatParabola) {
+  if (id == kSensorFlatParabola) {
     type = GetFlatParabolaGuard().Filter(type);
     if (type == 0) return;
   }
@@ -367,7 +302,7 @@ void SensorChannel::OnEvent(int type, double time) {
   }
   if (!Timer) return;
   const TimingResult r = Timer->Process(type, time);
-  const bool echo = id == kDisplacement || id == kSplitDisplacement;
+  const bool echo = IsUltrasonicSensor(id);
   if (r.has && echo) {
     // The distance in millimetres, converted like a sample.
     ConvertSample(static_cast<std::uint16_t>(std::trunc(r.value * 1000)), 0, time);
@@ -384,7 +319,7 @@ void SensorChannel::OnEvent(int type, double time) {
 void SensorChannel::DecodeBlock(std::uint16_t byteCount, const std::uint8_t* bytes, std::uint8_t kindByte,
                                 double time) {
   if (!Column || !Type) {
-    if (SensorId() == kEnvironment && !DecodeEnvironmentBlock(bytes, byteCount)) ++counters_.shortBlocks;
+    if (SensorId() == kSensorEnvironment && !DecodeEnvironmentBlock(bytes, byteCount)) ++counters_.shortBlocks;
     return;
   }
   ValueTime = time;
@@ -397,86 +332,34 @@ void SensorChannel::DecodeBlock(std::uint16_t byteCount, const std::uint8_t* byt
       ++counters_.hostlessPackets;
     return;
   }
-  // The bytes each decoder reads, and whether the block must be exactly that long.
-  std::size_t need = 0;
-  bool exact = false;
-  switch (id) {
-    case kDisplacement:
-      for (std::size_t i = 0; i + 1 < byteCount; i += 2) {
-        Converted = U16(bytes + i);
-        Value = Converted * 170 / 1000;  // millimetres
+  const BlockReading block = DecodeSensorBlock(id, Column->ColumnSensorScale, bytes, byteCount);
+  switch (block.status) {
+    case BlockReading::kIgnored:
+      return;
+    case BlockReading::kDropped:
+      ++counters_.shortBlocks;
+      return;
+    case BlockReading::kEchoes:
+      for (std::size_t k = 0; k < block.echoes; ++k) {
+        const unsigned echo = EchoReading(bytes, k);
+        Converted = echo;
+        Value = EchoMillimetres(echo);
         ConvertSample(static_cast<std::uint16_t>(std::trunc(Value)), 0,
-                      time - kEchoSpacing * static_cast<double>(i / 2));
+                      time - kEchoSpacingSeconds * static_cast<double>(k));
       }
       return;
-    case kHumidity:
-      need = 2;
-      break;
-    case kFrequency:
-      need = 6;
-      break;
-    case kCarbonDioxide:
-    case kDissolvedCarbonDioxide:
-      need = 4;
-      break;
-    case kDust:
-      need = 18;
-      exact = true;
-      break;
-    case kIllumination:
-    case kDigitalHumidity:
-    case kDigitalTemperature:
-      need = 2;
-      exact = true;
-      break;
-    case kOxygen:
-      need = 11;
-      break;
-    default:
+    case BlockReading::kOxygen:
+      StoreOxygenReading(block.temperature, block.saturation, time);
+      return;
+    case BlockReading::kValue:
+      if (block.setsConverted) Converted = block.value;
+      if (Calibrate(block.value)) StoreSample(kRowSample, time, Value);
       return;
   }
-  if (byteCount < need || (exact && byteCount != need) || (id == kFrequency && (bytes[0] != 'F' || bytes[1] != 'Q'))) {
-    ++counters_.shortBlocks;
-    return;
-  }
-  double x = 0;
-  switch (id) {
-    case kOxygen:
-      DecodeOxygenReply(bytes, time);
-      return;
-    case kHumidity:
-      x = HumidityFromReading(U16(bytes));
-      break;
-    case kFrequency:
-      x = U32(bytes + 2);
-      break;
-    case kCarbonDioxide:
-    case kDissolvedCarbonDioxide:
-      x = U32(bytes);
-      break;
-    case kDust:
-      // Calibrated, but Converted keeps what it had.
-      if (Calibrate(U32(bytes + 14) / 1000.0)) StoreSample(kRowSample, time, Value);
-      return;
-    case kIllumination: {
-      const int scale = Column->ColumnSensorScale;
-      x = U16(bytes) * (scale == 1 ? 0.25 : scale == 2 ? 1.0 / 48 : 1.0);
-      break;
-    }
-    case kDigitalHumidity:
-      x = U16(bytes) / 10.0;
-      break;
-    case kDigitalTemperature:
-      x = U16(bytes) * 0.25;
-      break;
-  }
-  Converted = x;
-  if (Calibrate(x)) StoreSample(kRowSample, time, Value);
 }
 
-void SensorChannel::DecodeOxygenReply(const std::uint8_t* reply, double time) {
-  const float temperature = F32(reply + 3);
-  Window.Push(F32(reply + 7));  // the unit's smoothing, whatever the collection option says
+void SensorChannel::StoreOxygenReading(float temperature, float saturation, double time) {
+  Window.Push(saturation);  // the unit's smoothing, whatever the collection option says
   const double oxygen = DissolvedOxygen(Window.Mean(), temperature);
   switch (Column->ColumnSensorScale) {
     case 0:

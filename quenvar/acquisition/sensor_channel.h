@@ -8,7 +8,7 @@
 // grids of all bound channels at once, writes some into the columns and drops the others.
 //
 // A plain record the engine owns twelve of; the engine, the status bar and the dialogs read and
-// write its fields. Reaches the document only through DocumentServices(). GUI thread only.
+// write its fields (the run state's among them). Reaches the document only through DocumentServices(). GUI thread only.
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -40,7 +40,39 @@ struct ChannelCounters {
   std::uint64_t hostlessPackets = 0;  // a special sensor's block while no experiment is open
 };
 
-class SensorChannel : public CollectorInput {
+// What a channel holds for the column bound to it: conversion, calibration, event timing and the
+// grid. Binding a column and releasing one both start again from these initial values, in one
+// place (SensorChannel::ResetRun); binding then sets the sampling period and timing of its
+// collector.
+struct ChannelRunState {
+  double Value = 1e308;  // the current calibrated value
+  double ValueTime = 0;  // seconds on the host clock; 0 for untimed readings
+  bool Smoothing = false;
+  MovingWindow Window;
+  double Converted = 1e308;  // after the conversion routine, before gain and offset
+  double Gain = 1.0;
+  double Offset = 0.0;
+  std::unique_ptr<EventTimer> Timer;
+  std::unique_ptr<WaveformMeter> Meter;
+  GateTimingRecord* PairTiming = nullptr;  // the program's one record, in the pair modes
+  TVarColumn* TimeDiffColumn = nullptr;    // not owned
+  std::deque<double> TimeDiffValues;
+  bool Armed = false;
+  std::deque<double> GridValues;
+  std::deque<int> GridKinds;  // kept under gate placement
+  std::uint32_t Base = 0;     // grid rows consumed since the start: the index of GridValues[0]
+  double StartTime = 0;
+  double Period = 0.1;
+  bool Timed = true;
+  bool TriggerColumn = false;
+  bool GatePlacement = false;
+  bool Recording = false;
+  double ChangeReference = 0;
+  std::uint32_t RecordedRows = 0;
+  int TrailingEdges = 0;
+};
+
+class SensorChannel : public CollectorInput, public ChannelRunState {
  public:
   explicit SensorChannel(int index);
   ~SensorChannel();
@@ -90,33 +122,10 @@ class SensorChannel : public CollectorInput {
   int Input = -1;
   TVarColumn* Column = nullptr;      // not owned
   const SensorType* Type = nullptr;  // from the sensor table, while a column is attached
-  double Value = 1e308;              // the current calibrated value
-  double ValueTime = 0;              // seconds on the host clock; 0 for untimed readings
-  bool Smoothing = false;
-  MovingWindow Window;
-  double Converted = 1e308;  // after the conversion routine, before gain and offset
-  double Gain = 1.0;
-  double Offset = 0.0;
-  std::unique_ptr<EventTimer> Timer;
-  std::unique_ptr<WaveformMeter> Meter;
-  GateTimingRecord* PairTiming = nullptr;  // the program's one record, in the pair modes
-  TVarColumn* TimeDiffColumn = nullptr;    // not owned
-  std::deque<double> TimeDiffValues;
-  bool Armed = false;
-  std::deque<double> GridValues;
-  std::deque<int> GridKinds;  // kept under gate placement
-  std::uint32_t Base = 0;     // grid rows consumed since the start: the index of GridValues[0]
-  double StartTime = 0;
-  double Period = 0.1;
-  bool Timed = true;
-  bool TriggerColumn = false;
-  bool GatePlacement = false;
-  bool Recording = false;
-  double ChangeReference = 0;
-  std::uint32_t RecordedRows = 0;
-  int TrailingEdges = 0;
 
  private:
+  // The run state back to its initial values, the column's and type's with it.
+  void ResetRun();
   // The range of the column's ColumnSensorScale, or null.
   const SensorRange* CurrentRange() const;
   void SetUpSmoothing(bool attaching);
@@ -131,7 +140,8 @@ class SensorChannel : public CollectorInput {
   // Value from `x` through gain, offset and the range's bounds; false when the column's range is
   // not one of the sensor's.
   bool Calibrate(double x);
-  void DecodeOxygenReply(const std::uint8_t* reply, double time);
+  // The optical oxygen unit's reading, smoothed by the channel's window, in the column's range.
+  void StoreOxygenReading(float temperature, float saturation, double time);
   void PublishLive(TVarColumn* column, double value);
 
   std::uint32_t timeDiffId_ = 0;

@@ -8,6 +8,7 @@
 #include "platform/core/string_table.h"
 #include "platform/core/timers.h"
 #include "quenvar/acquisition/collection_doc.h"
+#include "quenvar/acquisition/protocol/sensor_catalogue.h"
 #include "quenvar/acquisition/sampling.h"
 #include "quenvar/acquisition/sensor_table.h"
 #include "quenvar/model/data/var_set.h"
@@ -19,14 +20,7 @@ namespace {
 constexpr double kNone = 1e308;
 constexpr double kEventHoldBackSeconds = 0.2;
 
-// Sensor ids that never get a column of their own.
-constexpr int kSensorEnvironment = 100;
-
 const wchar_t kSection[] = L"Collector";
-
-bool TakesNoColumn(int sensorId) {
-  return sensorId == kSensorEnvironment || sensorId == kSensorResistorKit;
-}
 
 const TCollectionOption& Options() {
   if (IDocumentServices* doc = DocumentServices()) return doc->GetCollectionOption();
@@ -40,8 +34,8 @@ TVarColumn* TimeColumn() {
   return column && column->ColumnVarMode == CVM_TIME ? column : nullptr;
 }
 
-int CollectState() {
-  return g_pCurrentDoc ? g_pCurrentDoc->CollectState : 0;
+CollectState CurrentCollectState() {
+  return g_pCurrentDoc ? g_pCurrentDoc->CollectState : CollectState::Idle;
 }
 
 }  // namespace
@@ -177,7 +171,7 @@ void CSensorDataSource::OnDestroy() {
 // --- Collectors, ports and the link -----------------------------------------------------------
 
 void CSensorDataSource::StopRunningCollection() {
-  if (CollectState() != 1) return;
+  if (CurrentCollectState() != CollectState::Collecting) return;
   if (CCollectionDoc* doc = CurrentCollectionDoc()) doc->StopCollection();
 }
 
@@ -251,7 +245,7 @@ void CSensorDataSource::OnIdentificationTimeout(int, int port) {
 }
 
 void CSensorDataSource::OfferPortAgain(int port) {
-  if (CollectState() == 1) return;  // tried each second until the collection ends
+  if (CurrentCollectState() == CollectState::Collecting) return;  // tried each second until the collection ends
   platform::KillTimer(GetSafeHwnd(), IDT_OFFER_PORT_AGAIN + static_cast<platform::TimerId>(port));
   if (!discovery_ || !usbSwitch_) return;
   const std::vector<int>& ports = discovery_->Ports();
@@ -358,7 +352,7 @@ void CSensorDataSource::RebuildSensorColumns() {
   for (auto& channel : channels_) {
     if (!channel->Collector || channel->Column) continue;
     const int id = channel->SensorId();
-    if (id == 0 || TakesNoColumn(id)) continue;
+    if (id == kSensorNone || !SensorTakesColumn(id)) continue;
     ObjectId newId = 0;
     const std::wstring error = doc->AddSensorVar(id, newId, channel->Index);
     if (error.empty() && newId != 0 && !channel->Column) channel->Attach(FindVarColumn(newId), true);
@@ -420,7 +414,7 @@ std::wstring CSensorDataSource::ListUnusedSensors() {
   for (auto& channel : channels_) {
     if (!channel->Collector || channel->Column) continue;
     const SensorType* sensor = FindSensorType(channel->SensorId());
-    if (!sensor || sensor->Id == 0 || TakesNoColumn(sensor->Id)) continue;
+    if (!sensor || sensor->Id == kSensorNone || !SensorTakesColumn(sensor->Id)) continue;
     text += L"\t" + platform::LoadString(kStringNoNeedOf) + sensor->Name + L"(" +
             channel->Collector->CollectorKindName() + L"-CH" + std::to_wstring(channel->Input + 1) + L")\n";
   }
@@ -493,7 +487,7 @@ void CSensorDataSource::ApplySampleRate() {
 }
 
 void CSensorDataSource::RefreshValues() {
-  if (CollectState() != 2)
+  if (CurrentCollectState() != CollectState::Replaying)
     for (SensorChannel* channel : BoundChannels()) channel->PublishLiveValue();
   TVarColumn* time = TimeColumn();
   if (startTime_ >= 0 && referenceChannel_ && time && startTime_ < referenceChannel_->ValueTime) {
@@ -617,8 +611,8 @@ void CSensorDataSource::PullSamples(bool holdBack) {
     doc->SetModifiedFlag(true);
   }
   // What follows a stop is not recorded: the stop pulls nothing more.
-  if (s.stop && doc->CollectState == 1) {
-    doc->SetCollectState(0);
+  if (s.stop && doc->CollectState == CollectState::Collecting) {
+    doc->SetCollectState(CollectState::Idle);
     StopSampling();
     doc->RefreshPanes(0, kRefreshFromDocument, 2);
   }

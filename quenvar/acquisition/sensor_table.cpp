@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int kSensorCount = 101;
-
 // A text of the catalogue: a string id, loaded in the interface language when the table is
 // built, or a fixed text that reads the same in every language.
 struct Text {
@@ -31,7 +29,6 @@ struct SensorRow {
   Text name;
   unsigned char listed;
   unsigned char smoothable;
-  int category;
 };
 
 struct RangeRow {
@@ -49,80 +46,80 @@ constexpr double kAnyMaxRate = 200000;
 // clang-format off
 // Sensors by id; ids not listed here are placeholders.
 constexpr SensorRow kSensors[] = {
-    {1, S(484), 1, 1, 0},
-    {2, S(489), 1, 1, 0},
-    {3, S(490), 1, 1, 0},
-    {4, S(494), 1, 1, 0},
-    {5, S(495), 1, 1, 0},
-    {6, S(498), 1, 1, 0},
-    {7, S(499), 1, 1, 0},
-    {8, S(500), 1, 1, 0},
-    {9, S(503), 1, 0, 0},
-    {10, S(506), 1, 1, 0},
-    {11, S(507), 1, 1, 0},
-    {12, S(510), 1, 1, 0},
-    {13, S(511), 1, 1, 0},
-    {14, S(514), 1, 1, 3},
-    {15, S(515), 1, 1, 3},
-    {16, S(518), 1, 1, 0},
-    {17, S(521), 1, 0, 0},
-    {18, S(525), 1, 1, 0},
-    {19, S(528), 1, 1, 0},
-    {20, S(531), 1, 1, 0},
-    {21, S(533), 1, 1, 0},
-    {22, S(538), 1, 1, 0},
-    {23, S(541), 1, 1, 0},
-    {24, S(544), 1, 1, 0},
-    {25, S(547), 1, 0, 0},
-    {26, S(554), 1, 0, 0},
-    {27, S(556), 1, 0, 0},
-    {28, S(558), 1, 1, 0},
-    {29, S(560), 1, 1, 0},
-    {30, S(563), 1, 1, 0},
-    {31, S(566), 1, 1, 0},
-    {32, S(568), 1, 1, 0},
-    {33, S(570), 1, 1, 0},
-    {34, S(572), 1, 1, 0},
-    {35, S(574), 1, 1, 0},
-    {36, S(576), 1, 1, 0},
-    {37, S(578), 1, 1, 0},
-    {38, S(580), 1, 1, 0},
-    {39, S(582), 1, 0, 0},
-    {40, S(585), 1, 0, 0},
-    {41, S(587), 1, 0, 0},
-    {42, S(589), 1, 0, 4},
-    {43, S(603), 0, 0, 5},
-    {44, S(605), 1, 0, 4},
-    {45, S(606), 1, 1, 1},
-    {46, S(608), 1, 0, 2},
-    {47, S(610), 1, 0, 2},
-    {48, S(613), 1, 0, 1},
-    {49, S(615), 1, 1, 1},
-    {50, S(617), 1, 0, 2},
-    {51, S(619), 1, 0, 2},
-    {61, S(625), 1, 0, 0},
-    {62, S(708), 1, 1, 0},
-    {68, S(621), 1, 0, 4},
-    {70, S(623), 1, 1, 1},
-    {71, S(711), 1, 1, 0},
-    {73, S(365), 1, 1, 0},
-    {74, S(367), 1, 1, 0},
-    {75, S(370), 1, 1, 0},
-    {76, S(375), 1, 1, 0},
-    {77, S(377), 1, 0, 0},
-    {78, S(717), 1, 1, 2},
-    {79, S(719), 1, 1, 2},
-    {80, S(714), 1, 1, 0},
-    {81, S(716), 1, 1, 1},
-    {82, S(721), 1, 0, 1},
-    {83, S(379), 1, 1, 0},
-    {84, S(381), 1, 1, 0},
-    {85, S(725), 1, 0, 1},
-    {86, S(726), 1, 1, 1},
-    {90, F(L"口腔监控"), 0, 0, 0},
-    {91, S(722), 1, 0, 1},
-    {98, F(L"Brennow"), 0, 0, 2},
-    {99, S(372), 0, 0, 5},
+    {1, S(484), 1, 1},
+    {2, S(489), 1, 1},
+    {3, S(490), 1, 1},
+    {4, S(494), 1, 1},
+    {5, S(495), 1, 1},
+    {6, S(498), 1, 1},
+    {7, S(499), 1, 1},
+    {8, S(500), 1, 1},
+    {9, S(503), 1, 0},
+    {10, S(506), 1, 1},
+    {11, S(507), 1, 1},
+    {12, S(510), 1, 1},
+    {13, S(511), 1, 1},
+    {14, S(514), 1, 1},
+    {15, S(515), 1, 1},
+    {16, S(518), 1, 1},
+    {17, S(521), 1, 0},
+    {18, S(525), 1, 1},
+    {19, S(528), 1, 1},
+    {20, S(531), 1, 1},
+    {21, S(533), 1, 1},
+    {22, S(538), 1, 1},
+    {23, S(541), 1, 1},
+    {24, S(544), 1, 1},
+    {25, S(547), 1, 0},
+    {26, S(554), 1, 0},
+    {27, S(556), 1, 0},
+    {28, S(558), 1, 1},
+    {29, S(560), 1, 1},
+    {30, S(563), 1, 1},
+    {31, S(566), 1, 1},
+    {32, S(568), 1, 1},
+    {33, S(570), 1, 1},
+    {34, S(572), 1, 1},
+    {35, S(574), 1, 1},
+    {36, S(576), 1, 1},
+    {37, S(578), 1, 1},
+    {38, S(580), 1, 1},
+    {39, S(582), 1, 0},
+    {40, S(585), 1, 0},
+    {41, S(587), 1, 0},
+    {42, S(589), 1, 0},
+    {43, S(603), 0, 0},
+    {44, S(605), 1, 0},
+    {45, S(606), 1, 1},
+    {46, S(608), 1, 0},
+    {47, S(610), 1, 0},
+    {48, S(613), 1, 0},
+    {49, S(615), 1, 1},
+    {50, S(617), 1, 0},
+    {51, S(619), 1, 0},
+    {61, S(625), 1, 0},
+    {62, S(708), 1, 1},
+    {68, S(621), 1, 0},
+    {70, S(623), 1, 1},
+    {71, S(711), 1, 1},
+    {73, S(365), 1, 1},
+    {74, S(367), 1, 1},
+    {75, S(370), 1, 1},
+    {76, S(375), 1, 1},
+    {77, S(377), 1, 0},
+    {78, S(717), 1, 1},
+    {79, S(719), 1, 1},
+    {80, S(714), 1, 1},
+    {81, S(716), 1, 1},
+    {82, S(721), 1, 0},
+    {83, S(379), 1, 1},
+    {84, S(381), 1, 1},
+    {85, S(725), 1, 0},
+    {86, S(726), 1, 1},
+    {90, F(L"口腔监控"), 0, 0},
+    {91, S(722), 1, 0},
+    {98, F(L"Brennow"), 0, 0},
+    {99, S(372), 0, 0},
 };
 
 // Ranges in catalogue order: a sensor's ranges are consecutive, its default range first.
@@ -219,14 +216,6 @@ constexpr RangeRow kRanges[] = {
     {51, S(620), F(L""), F(L"0~4095"), F(L"0.1"), 1, 0, 4095, -1, -1, 50, 90, 0, kNoCalPoint, S2V_Identity},
     {61, S(626), S(584), F(L"0~1"), F(L"0.001"), 3, 0, 1, kAnyMinRate, kAnyMaxRate, 10, 120, 0, kNoCalPoint, S2V_61_0},
     {62, S(709), S(710), F(L"+/-1000"), F(L"1"), 0, -1000, 1000, kAnyMinRate, kAnyMaxRate, 10, 120, kNoCalPoint, kNoCalPoint, S2V_62_0},
-    {68, S(590), S(211), S(595), F(L"0.0000005"), 7, 0, 10, 10, 10000, 1000, 20, kNoCalPoint, kNoCalPoint, S2V_Identity},
-    {68, S(591), S(211), S(596), F(L"0.0000005"), 7, 0, 10, 10, 10000, 1000, 20, kNoCalPoint, kNoCalPoint, S2V_Identity},
-    {68, S(592), S(594), S(597), F(L"1"), 0, 0, 500, 10, 10000, 100, 600, kNoCalPoint, kNoCalPoint, S2V_Identity},
-    {68, S(590), S(211), S(598), F(L"0.0000005"), 7, 0, 10, 10, 10000, 1000, 20, kNoCalPoint, kNoCalPoint, S2V_Identity},
-    {68, S(593), S(211), S(599), F(L"0.0000005"), 7, 0, 5, 10, 10000, 1000, 20, kNoCalPoint, kNoCalPoint, S2V_Identity},
-    {68, S(590), S(211), S(600), F(L"0.0000005"), 7, 0, 10, 10, 10000, 1000, 20, kNoCalPoint, kNoCalPoint, S2V_Identity},
-    {68, S(590), S(211), S(601), F(L"0.0000005"), 7, 0, 10, 10, 10000, 1000, 20, kNoCalPoint, kNoCalPoint, S2V_Identity},
-    {68, S(590), S(211), S(602), F(L"0.0000005"), 7, 0, 10, 10, 10000, 1000, 20, kNoCalPoint, kNoCalPoint, S2V_Identity},
     {70, S(624), S(540), F(L"0~50000"), F(L"25"), 0, 0, 50000, 0.001, 1, 1, 600, 300, kNoCalPoint, S2V_Identity},
     {71, S(712), S(540), F(L"0~100"), F(L"0.1"), 1, 0, 100, kAnyMinRate, kAnyMaxRate, 5, 120, 0, kNoCalPoint, S2V_Linear},
     {73, S(366), S(492), F(L"+/-10"), F(L"0.01"), 2, -10, 10, kAnyMinRate, kAnyMaxRate, 50, 90, 0, kNoCalPoint, S2V_3_0},
@@ -257,6 +246,18 @@ constexpr RangeRow kRanges[] = {
 };
 // clang-format on
 
+// Sensors measuring in another sensor's ranges: the flat parabolic sensor times like the photogate.
+struct SharedRanges {
+  int sensor, rangesOf;
+};
+constexpr SharedRanges kSharedRanges[] = {{kSensorFlatParabola, kSensorPhotogate}};
+
+int RangesOf(int id) {
+  for (const SharedRanges& shared : kSharedRanges)
+    if (shared.sensor == id) return shared.rangesOf;
+  return id;
+}
+
 std::wstring SensorCode(int id) {
   wchar_t code[16];
   std::swprintf(code, 16, L"QS-%02d", id);
@@ -264,8 +265,8 @@ std::wstring SensorCode(int id) {
 }
 
 std::unique_ptr<SensorType> MakePlaceholder(int id) {
-  auto type = std::make_unique<SensorType>(id, id == 0 ? L"invalid" : L"reserved", L"QS-00", 0, 0,
-                                           id == 100 ? kCategoryDigital : kCategoryAnalog);
+  auto type =
+      std::make_unique<SensorType>(id, id == 0 ? L"invalid" : L"reserved", L"QS-00", 0, 0, SensorCategoryOf(id));
   type->Ranges.emplace_back(S2V_Linear, L"id=" + std::to_wstring(id) + L", invalid", L"uints", L"scale", L"resoluton",
                             0, 0, 4095, kAnyMinRate, kAnyMaxRate, 50, 20, kNoCalPoint, kNoCalPoint);
   return type;
@@ -273,9 +274,10 @@ std::unique_ptr<SensorType> MakePlaceholder(int id) {
 
 std::unique_ptr<SensorType> MakeSensor(const SensorRow& row) {
   auto type = std::make_unique<SensorType>(row.id, Load(row.name), SensorCode(row.id), row.listed, row.smoothable,
-                                           row.category);
+                                           SensorCategoryOf(row.id));
+  const int rangesOf = RangesOf(row.id);
   for (const RangeRow& r : kRanges) {
-    if (r.sensor != row.id) continue;
+    if (r.sensor != rangesOf) continue;
     type->Ranges.emplace_back(r.convert, Load(r.quantity), Load(r.unit), Load(r.rangeText), Load(r.resolutionText),
                               r.decimals, r.lower, r.upper, r.minRate, r.maxRate, r.defaultRate, r.defaultDuration,
                               r.calPoint1, r.calPoint2);
@@ -327,9 +329,9 @@ const SensorRange* SensorType::FindRange(long long index) const {
 void BuildSensorSet(SensorSet& set) {
   if (!set.entries_.empty()) return;
   std::vector<std::unique_ptr<SensorType>> entries;
-  entries.reserve(kSensorCount);
+  entries.reserve(kSensorIdCount);
   const SensorRow* next = std::begin(kSensors);
-  for (int id = 0; id < kSensorCount; ++id) {
+  for (int id = 0; id < kSensorIdCount; ++id) {
     if (next != std::end(kSensors) && next->id == id) {
       entries.push_back(MakeSensor(*next++));
     } else {

@@ -1,16 +1,17 @@
 #pragma once
 // The sensor table: what the program knows about every sensor id a collector can report.
 //
-// 101 entries, ids 0 to 100, each at the position of its id; ids without a sensor hold
-// placeholders. The table is built once, on first use, in the interface language of the run and
-// is read-only from then on: entries and ranges keep their addresses, so callers hold plain
-// pointers to them. Ids that come from outside (a collector may report 255 or 65535, a file any
-// number) are looked up with Find, which refuses what the table does not hold.
+// kSensorIdCount entries, ids 0 to 100, each at the position of its id; ids without a sensor hold
+// placeholders. What kind of sensor an id is comes from the sensor catalogue. The table is built once, on first use, in
+// the interface language of the run and is read-only from then on: entries and ranges keep their addresses, so callers
+// hold plain pointers to them. Ids that come from outside (a collector may report 255 or 65535, a file any number) are
+// looked up with Find, which refuses what the table does not hold.
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "quenvar/acquisition/protocol/sensor_catalogue.h"
 #include "quenvar/acquisition/sensor_conversion.h"
 
 // Marks a calibration point the range does not have.
@@ -57,19 +58,9 @@ struct SensorType {
   std::wstring Code;                // catalogue code, shown above Name in the sensor list
   unsigned char Listed;             // offered in the sensor list and the status bar
   unsigned char Smoothable;         // the collection's smoothing applies
-  int Category;                     // how the collector delivers the readings, 0 to 5
+  int Category;                     // the catalogue's SensorCategory of the id
   std::vector<SensorRange> Ranges;  // never empty; index 0 is the default range
   std::wstring ShortName;
-};
-
-// Sensor categories: the input mode with which a collector is configured for the sensor.
-enum SensorCategory : int {
-  kCategoryAnalog = 0,           // periodic 12-bit samples, counted towards the aggregate rate
-  kCategoryDigital = 1,          // data blocks decoded per sensor id
-  kCategorySpecial = 2,          // data blocks for the special experiments (2D motion: timed events)
-  kCategoryUltrasonic = 3,       // timed events, or data blocks with a non-zero variant byte
-  kCategoryEvent = 4,            // timed events of gates and drop counters
-  kCategoryUncountedAnalog = 5,  // periodic samples not counted towards the aggregate rate
 };
 
 class SensorSet {

@@ -113,7 +113,7 @@ void CDialPane::ShowRow(const TVarColumn& column, int row) {
 void CDialPane::OnBroadcast(const TBroadcastMsg& msg) {
   const TVarColumn* shown = FindVarColumn(pane_.DialComunID);
   if (msg.code & BC_SAMPLES) {
-    if (!g_pCurrentDoc || g_pCurrentDoc->CollectState != 0 || msg.first != kExamineStep) return;
+    if (!g_pCurrentDoc || g_pCurrentDoc->CollectState != CollectState::Idle || msg.first != kExamineStep) return;
     if (!shown || shown->ColumnVarMode == CVM_SENSOR) return;
     const int row = g_pCurrentDoc->RefreshRow;
     ShowValue(shown->GetValue(row), CellTextOnOneLine(*shown, row), true);

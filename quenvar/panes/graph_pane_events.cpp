@@ -189,7 +189,7 @@ void CGraphPane::OnTableRangeSelected(int first, int last) {
 
 void CGraphPane::OnChartRangeSelected(int first, int last) {
   // While collecting, rows marked on a graph stay on the graph.
-  if (g_pCurrentDoc && g_pCurrentDoc->CollectState != 0) return;
+  if (g_pCurrentDoc && g_pCurrentDoc->CollectState != CollectState::Idle) return;
   if (IPaneHost* host = PaneHost()) host->PostToTablePanes(first, last);
 }
 

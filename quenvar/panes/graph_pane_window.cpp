@@ -39,8 +39,8 @@ bool Known(double v) {
   return v != kNoValue;
 }
 
-int CollectState() {
-  return g_pCurrentDoc ? g_pCurrentDoc->CollectState : 0;
+CollectState CurrentCollectState() {
+  return g_pCurrentDoc ? g_pCurrentDoc->CollectState : CollectState::Idle;
 }
 
 // "Name (units)", or nothing without a column.
@@ -362,7 +362,7 @@ void CGraphPane::OnBroadcast(const TBroadcastMsg& msg) {
           LoadCurveRows(static_cast<int>(i), msg.first, msg.count);
         }
     }
-    if (CollectState() == 0) chart_->SetHold(false);
+    if (CurrentCollectState() == CollectState::Idle) chart_->SetHold(false);
     return;
   }
   if (sender->Type == OT_VARCOLUMN) {
@@ -434,7 +434,7 @@ void CGraphPane::OnColumnChanged(const TBroadcastMsg& msg, const TVarColumn& col
     }
   }
   // While collecting or replaying the chart waits for the samples notice: one paint a pull.
-  if (CollectState() == 0) chart_->SetHold(false);
+  if (CurrentCollectState() == CollectState::Idle) chart_->SetHold(false);
 }
 
 void CGraphPane::OnAxesChanged(bool x, bool y) {

@@ -75,7 +75,7 @@ void CTablePane::BindCommands() {
     dlg.DoModal();
   });
 
-  const auto idle = [] { return g_pCurrentDoc && g_pCurrentDoc->CollectState == 0; };
+  const auto idle = [] { return g_pCurrentDoc && g_pCurrentDoc->CollectState == CollectState::Idle; };
   const auto editable = [this] { return spread_ && spread_->IsTableEditable(); };
   for (unsigned id : {ID_TABLE_PASTE, ID_TABLE_CUT, ID_INSERT_CELLS, ID_DELETE_CELLS, ID_CLEAR_CELLS})
     OnUpdateCommand(id, [editable](platform::CommandUI& ui) { ui.Enable(editable()); });

@@ -55,22 +55,26 @@ CTableSpread::CTableSpread(QWidget* parentWidget, platform::MessageWindow* owner
   SetUpSheet();
 }
 
-void CTableSpread::SetUpSheet() {
+void TSpread::SetUpSheet(int cols, int rows, int headerRows, int rowHeaderCols) {
   LoadTemplate(GetSharedFonts().TableTemplate);
-  SetMaxCols(2);
-  SetMaxRows(kMinRows);
+  SetMaxCols(cols);
+  SetMaxRows(rows);
   SetHeaderColors(0xFFFFFF, platform::kSysColorFlag | platform::COLOR_BTNTEXT, 0xC0C0C0,
                   platform::kSysColorFlag | platform::COLOR_BTNHIGHLIGHT);
   SetOutsideColors(0xFFFFFF, 0);
   SetBorder(kSheetAll, kSheetAll, 15, 1, 0xC8C8C8);
-  SSSetColHeaderRows(2);
-  SSSetRowHeaderCols(1);
+  SSSetColHeaderRows(headerRows);
+  SSSetRowHeaderCols(rowHeaderCols);
   SSSetRowMerge(kSheetHeaderRow1, 1);
   for (int option : {23, 18, 1299, 25, 22, 21, 33}) SetBool(option, true);
   SetBool(14, false);
   SetColumnSetting(kSheetAll, 2);
   SSSetShowScrollTips(0);
   SetEditMode(false);
+}
+
+void CTableSpread::SetUpSheet() {
+  TSpread::SetUpSheet(2, kMinRows, 2, 1);
 }
 
 TVarColumn* CTableSpread::ColumnAt(int col) const {
@@ -261,9 +265,9 @@ bool CTableSpread::IsTableEditable() const {
   const CRuvaDocBase* doc = g_pCurrentDoc;
   if (!doc) return false;
   switch (doc->CollectState) {
-    case 0:
+    case CollectState::Idle:
       return true;
-    case 1: {
+    case CollectState::Collecting: {
       const CRuvaDocModel* model = Document();
       if (!model) return false;
       const TCollectionOption& options = model->Document.CollectionOption;
@@ -346,7 +350,7 @@ void CTableSpread::OnColumnWidths(int first, int last) {
 
 void CTableSpread::OnBlockSelected() {
   IPaneHost* host = PaneHost();
-  if (fromGraph_ || !host || !g_pCurrentDoc || g_pCurrentDoc->CollectState != 0) return;
+  if (fromGraph_ || !host || !g_pCurrentDoc || g_pCurrentDoc->CollectState != CollectState::Idle) return;
   int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
   if (!GetSelectionRange(&c1, &r1, &c2, &r2)) return;
   for (int c = c1; c <= c2; ++c) {
@@ -359,7 +363,7 @@ void CTableSpread::OnBlockSelected() {
 
 void CTableSpread::OnSelectionCleared() {
   IPaneHost* host = PaneHost();
-  if (fromGraph_ || !host || !g_pCurrentDoc || g_pCurrentDoc->CollectState != 0) return;
+  if (fromGraph_ || !host || !g_pCurrentDoc || g_pCurrentDoc->CollectState != CollectState::Idle) return;
   for (const TTableColumn& column : pane_.TableColumns) host->PostToGraphPanes(column.ColumnID, -1, -1);
 }
 
@@ -380,7 +384,7 @@ void CTableSpread::OnTimer(platform::TimerId id) {
       // While collecting by hand the other panes show the row the user moved to.
       int col = 0, row = 0;
       CRuvaDocModel* doc = Document();
-      if (doc && doc->CollectState == 1 && IsTableEditable() && GetActiveCell(&col, &row))
+      if (doc && doc->CollectState == CollectState::Collecting && IsTableEditable() && GetActiveCell(&col, &row))
         doc->RefreshPanes(row - 1, static_cast<int>(GetSafeHwnd()), kRefreshTableRow);
       break;
     }

@@ -23,6 +23,10 @@ class TVarSet;
 class TSpread : public platform::SpreadsheetControl {
  public:
   TSpread(QWidget* parentWidget, platform::MessageWindow* owner, int id);
+
+  // The program's look of a sheet: the template, the colours and borders, the options, and
+  // `headerRows` header rows over `rows` rows of `cols` columns, with the row numbers or without.
+  void SetUpSheet(int cols, int rows, int headerRows, int rowHeaderCols);
 };
 
 class CTableSpread : public TSpread {

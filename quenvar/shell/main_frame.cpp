@@ -1,7 +1,6 @@
 #include "quenvar/shell/main_frame.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -20,6 +19,7 @@
 #include "platform/core/text.h"
 #include "platform/core/timers.h"
 #include "platform/ui/application.h"
+#include "platform/ui/command_bar_sheet.h"
 #include "platform/ui/display.h"
 #include "platform/ui/image.h"
 #include "platform/ui/message_box.h"
@@ -45,14 +45,19 @@ using namespace platform;
 namespace {
 
 constexpr unsigned IDR_MAINFRAME = 128;
+constexpr int IDD_CUSTOMIZE = 900;
 
 constexpr TimerId kListenTimer = 1;   // 100 ms once: listen to the experiment
 constexpr TimerId kConnectTimer = 3;  // 500 ms once: the connection dialog
 constexpr int kMinWidth = 1016;
 constexpr int kMinHeight = 620;
 constexpr int kSpecialMode = 3;
+// Frees the special-experiment host the frame let go of.
+constexpr unsigned kWmReleaseHost = WM_APP + 0x52;
 
 const wchar_t kSection[] = L"MainFrame";
+const wchar_t kCommandBars[] = L"CommandBars";  // the profile section of the bars' layout
+const char kStandardToolBar[] = "standard";
 
 // The program's pictures of its commands, in "commands/".
 const std::map<unsigned, const char*>& CommandPictures() {
@@ -128,12 +133,6 @@ std::string HelpPage() {
   return std::string();
 }
 
-// Takes a command out of a menu resource, wherever it stands.
-void RemoveItem(std::vector<MenuItem>& items, unsigned id) {
-  items.erase(std::remove_if(items.begin(), items.end(), [id](const MenuItem& m) { return m.id == id; }), items.end());
-  for (MenuItem& m : items) RemoveItem(m.children, id);
-}
-
 }  // namespace
 
 CMainFrame::CMainFrame(CRuvaApp* app, CRuvaDoc* doc) : app_(app), doc_(doc) {
@@ -162,48 +161,62 @@ bool CMainFrame::Create() {
 }
 
 void CMainFrame::PlaceFromProfile() {
+  Rect place{0, 0, 800, 570};
   const std::string stored = ToUtf8(GetProfileString(kSection, L"NormalPosition", L"0,0,800,570"));
-  int left = 0, top = 0, right = 0, bottom = 0;
-  if (std::sscanf(stored.c_str(), "%d,%d,%d,%d", &left, &top, &right, &bottom) != 4) return;
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  if (!screen) return;
-  // Only a place that shows more than 100 by 100 pixels of the window on the screen is taken.
-  const QRect place = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
-  const QRect shown = place.intersected(QRect(QPoint(0, 0), screen->geometry().size()));
-  if (shown.width() > 100 && shown.height() > 100) SetNormalRect(Rect{left, top, right, bottom});
+  Rect read;
+  if (std::sscanf(stored.c_str(), "%d,%d,%d,%d", &read.left, &read.top, &read.right, &read.bottom) == 4) {
+    // Only a place that shows more than 100 by 100 pixels of the window on the screens is taken.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect desktop = screen ? screen->virtualGeometry() : QRect();
+    const QRect shown = QRect(read.left, read.top, read.Width(), read.Height()).intersected(desktop);
+    if (shown.width() > 100 && shown.height() > 100) place = read;
+  }
+  SetNormalRect(place);  // the whole frame on the screen, title bar included
 }
 
 void CMainFrame::CreateBars() {
   for (const auto& [id, name] : CommandPictures()) icons_[id] = LoadIconResource(std::string("commands/") + name);
 
-  std::vector<MenuItem> menu = LoadMenuResource(IDR_MAINFRAME).value_or(std::vector<MenuItem>{});
+  const std::vector<MenuItem> menu = LoadMenuResource(IDR_MAINFRAME).value_or(std::vector<MenuItem>{});
+  CommandCatalog catalog = CommandCatalog::FromMenu(menu);
+  for (const auto& [id, icon] : icons_) catalog.SetIcon(id, icon);
   // Chinese is offered in the tablet layout only, where it is stored to come back as Vietnamese.
-  if (!TabletLayout()) RemoveItem(menu, ID_LANGUAGE_CHINESE);
-  SetMenu(menu);
+  if (!TabletLayout()) catalog.hidden.insert(ID_LANGUAGE_CHINESE);
+  defaultBars_.menuBar = menu;
+  CommandBar tools{kStandardToolBar, LoadString(kStringStandardToolbar), {}};
+  for (unsigned id : kToolBar) {
+    MenuItem button = catalog.Item(id);
+    button.separator = id == 0;
+    tools.items.push_back(button);
+  }
+  defaultBars_.toolBars = {tools};
+  SetCommandCatalog(std::move(catalog));
+  ApplyCommandBars(LoadCommandBars(kCommandBars, Catalog(), defaultBars_));
+}
+
+void CMainFrame::OnCommandBarsBuilt() {
   // The bars speak in one of the program's shared fonts.
   const QFont font = MakeFont(ToFontDesc(GetSharedFonts().Fonts[0]));
   QMenuBar* bar = MainWindow()->menuBar();
   bar->setFont(font);
+  // The recent files go above Exit, in whatever menu holds it.
   for (QAction* action : bar->findChildren<QAction*>()) {
-    const auto icon = icons_.find(CommandIdOf(action));
-    if (icon != icons_.end()) action->setIcon(icon->second);
-    if (CommandIdOf(action) == ID_APP_EXIT) {
-      auto* file = qobject_cast<QMenu*>(action->parent());
-      if (file)
-        QObject::connect(file, &QMenu::aboutToShow, file, [this, file, action] { ShowRecentFiles(file, action); });
-    }
+    if (CommandIdOf(action) != ID_APP_EXIT) continue;
+    if (auto* file = qobject_cast<QMenu*>(action->parent()))
+      QObject::connect(file, &QMenu::aboutToShow, file, [this, file, action] { ShowRecentFiles(file, action); });
   }
-
-  std::vector<ToolButton> buttons;
-  for (unsigned id : kToolBar) {
-    const auto icon = icons_.find(id);
-    buttons.push_back(ToolButton{id, icon != icons_.end() ? &icon->second : nullptr, id});
-  }
-  QToolBar* tools = AddToolBar(LoadString(kStringStandardToolbar), buttons);
-  tools->setIconSize(QSize(24, 24));
-  tools->setFont(font);
-  toolBar_ = tools;
+  toolBar_ = ToolBars().empty() ? nullptr : ToolBars().front();
+  if (toolBar_) toolBar_->setFont(font);
   FitToolBar();
+}
+
+void CMainFrame::Customize() {
+  const CommandBarSheetTexts texts{kStringCustomizeCommands, kStringCustomizeOptions, kStringAllCommands,
+                                   kStringBuiltInMenus,      kStringNewMenu,          kStringMenuBar,
+                                   kStringSeparator,         kStringResetCommandBars};
+  CommandBarSheet sheet(IDD_CUSTOMIZE, this, Catalog(), CommandBars(), defaultBars_, texts,
+                        [this](const CommandBarLayout& layout) { ApplyCommandBars(layout); });
+  sheet.DoModal();
 }
 
 void CMainFrame::FitToolBar() {
@@ -247,33 +260,38 @@ void CMainFrame::BindCommands() {
   OnCommand(ID_START_COLLECTION, [this] { OnStartCollection(); });
   OnCommand(ID_STOP_COLLECTION, [this] { OnStartCollection(); });
   for (unsigned id : {ID_START_COLLECTION, ID_STOP_COLLECTION})
-    OnUpdateCommand(id, [this](CommandUI& ui) { ui.Enable(doc_->CollectState != 2 && doc_->HasTimeColumn()); });
+    OnUpdateCommand(id, [this](CommandUI& ui) {
+      ui.Enable(doc_->CollectState != CollectState::Replaying && doc_->HasTimeColumn());
+    });
   OnCommand(ID_RECORD_DATA, [] {
     if (ICollectionEngine* engine = CollectionEngine()) engine->KeepSample();
   });
   OnUpdateCommand(ID_RECORD_DATA, [this](CommandUI& ui) {
-    ui.Enable(doc_->CollectState == 1 && doc_->Document.CollectionOption.RecordMode == 1);
+    ui.Enable(doc_->CollectState == CollectState::Collecting && doc_->Document.CollectionOption.RecordMode == 1);
   });
   OnCommand(ID_CLONE_COLLECTED_DATA, [this] { doc_->CloneCollectedData(); });
   OnCommand(ID_CLEAR_COLLECTED_DATA, [this] { doc_->ClearCollectedData(); });
   for (unsigned id : {ID_CLONE_COLLECTED_DATA, ID_CLEAR_COLLECTED_DATA})
-    OnUpdateCommand(id, [this](CommandUI& ui) { ui.Enable(doc_->CollectState == 0 && doc_->HasCollectedData()); });
+    OnUpdateCommand(
+        id, [this](CommandUI& ui) { ui.Enable(doc_->CollectState == CollectState::Idle && doc_->HasCollectedData()); });
   OnCommand(ID_AUTO_DETECT_SENSORS, [this] {
     if (!doc_->m_bAutoDetect)
       if (ICollectionEngine* engine = CollectionEngine()) engine->RebuildSensorColumns();
     doc_->m_bAutoDetect = !doc_->m_bAutoDetect;
   });
   OnUpdateCommand(ID_AUTO_DETECT_SENSORS, [this](CommandUI& ui) {
-    ui.Enable(doc_->CollectState == 0);
+    ui.Enable(doc_->CollectState == CollectState::Idle);
     ui.SetCheck(doc_->m_bAutoDetect);
   });
   for (unsigned id : {ID_OPTIONS, ID_SET_UP_SENSORS, ID_DATA_COLLECTION, ID_DATA_BROWSER})
     OnCommand(id, [this, id] { CRuvaOptionXDlg::RunForCommand(id, this); });
   OnCommand(ID_CONNECT_COLLECTOR, [this] { CConnectCollectorDlg(CSensorDataSource::GetInstance(), this).DoModal(); });
-  OnUpdateCommand(ID_CONNECT_COLLECTOR, [this](CommandUI& ui) { ui.Enable(doc_->CollectState != 1); });
+  OnUpdateCommand(ID_CONNECT_COLLECTOR,
+                  [this](CommandUI& ui) { ui.Enable(doc_->CollectState != CollectState::Collecting); });
   OnCommand(ID_UPGRADE_COLLECTOR, [this] { CCollectUpgradeXDlg(CSensorDataSource::GetInstance(), this).DoModal(); });
   OnCommand(ID_APP_EXIT, [this] { PostMessage(GetSafeHwnd(), WM_CLOSE); });
   OnCommand(ID_APP_ABOUT, [this] { CSystemAboutXDlg(this).DoModal(); });
+  OnCommand(ID_CUSTOMIZE, [this] { Customize(); });
   OnCommand(ID_HELP_CONTENTS, [] {
     const std::string page = HelpPage();
     if (page.empty() || !OpenWithDesktop(page)) AfxMessageBox(kStringNoHelp, MB_OK | MB_ICONEXCLAMATION);
@@ -281,10 +299,10 @@ void CMainFrame::BindCommands() {
 }
 
 void CMainFrame::OnStartCollection() {
-  if (doc_->CollectState == 0) {
+  if (doc_->CollectState == CollectState::Idle) {
     const std::wstring refused = doc_->StartCollection();
     if (!refused.empty()) AfxMessageBox(LoadString(kStringCannotStart) + refused, MB_OK | MB_ICONEXCLAMATION);
-  } else if (doc_->CollectState == 1) {
+  } else if (doc_->CollectState == CollectState::Collecting) {
     doc_->StopCollection();
   }
 }
@@ -293,7 +311,7 @@ void CMainFrame::UpdateControlBars() {
   FrameWindow::UpdateControlBars();
   QAction* collect = ToolAction(ID_START_COLLECTION);
   if (!collect) return;
-  const unsigned shown = doc_->CollectState == 1 ? ID_STOP_COLLECTION : ID_START_COLLECTION;
+  const unsigned shown = doc_->CollectState == CollectState::Collecting ? ID_STOP_COLLECTION : ID_START_COLLECTION;
   if (collect->property("shownCommand").toUInt() == shown) return;
   collect->setProperty("shownCommand", shown);
   collect->setText(QString::fromStdWString(LoadString(shown)));
@@ -311,14 +329,9 @@ std::vector<CommandTarget*> CMainFrame::RouteAfter() const {
 }
 
 std::wstring CMainFrame::SpecialTitle() const {
-  std::wstring name;
-  if (const TVarSet* set = doc_->DefaultVarSet())
-    for (const TVarColumn* column : set->VarColumns)
-      if (column->ColumnVarMode == CVM_SENSOR && column->ColumnSensorHWID != 0) {
-        name = column->VarObjectName;
-        break;
-      }
-  return name + LoadString(kStringSpecialExperiment) + L" - " + LoadString(kStringAppTitle);
+  const TVarColumn* column = SpecialColumn();
+  return (column ? column->VarObjectName : std::wstring()) + LoadString(kStringSpecialExperiment) + L" - " +
+         LoadString(kStringAppTitle);
 }
 
 void CMainFrame::OnUpdateFrameTitle() {
@@ -330,28 +343,37 @@ void CMainFrame::OnUpdateFrameTitle() {
   SetWindowText(doc_->GetTitle().empty() ? program : doc_->GetTitle() + L" - " + program);
 }
 
+const TVarColumn* CMainFrame::SpecialColumn() const {
+  if (const TVarSet* set = doc_->DefaultVarSet())
+    for (const TVarColumn* column : set->VarColumns)
+      if (column->ColumnVarMode == CVM_SENSOR && column->ColumnSensorHWID != 0) return column;
+  return nullptr;
+}
+
 void CMainFrame::SwitchMode() {
   if (doc_->Document.CollectionOption.RecordMode != kSpecialMode) {
     if (!host_) return;
     SetCentralWindow(view_.get());
-    host_.reset();
+    // The experiment's own Exit may have asked for this: its objects wait until it is through.
+    host_->DestroyWindow();
+    retiredHost_ = std::move(host_);
+    PostMessage(GetSafeHwnd(), kWmReleaseHost);
     ShowControlBars(true);
     OnUpdateFrameTitle();
     return;
   }
   ShowControlBars(false);
-  int sensor = 0;
-  if (const TVarSet* set = doc_->DefaultVarSet())
-    for (const TVarColumn* column : set->VarColumns)
-      if (column->ColumnVarMode == CVM_SENSOR && column->ColumnSensorHWID != 0) {
-        sensor = column->ColumnSensorHWID;
-        break;
-      }
+  const TVarColumn* special = SpecialColumn();
+  const int sensor = special ? special->ColumnSensorHWID : 0;
+  // The experiment opens with the mode, or when another special sensor takes over; any other
+  // options broadcast (a range chosen, the collection page saved) leaves a running one be.
   if (!host_) {
     host_ = std::make_unique<CFixedView>(this);
     SetCentralWindow(host_.get());
+    host_->CreateExperimentDialog(sensor);
+  } else if (sensor != 0 && sensor != host_->SensorId()) {
+    host_->CreateExperimentDialog(sensor);
   }
-  host_->CreateExperimentDialog(sensor, SpecialTitle());
   OnUpdateFrameTitle();
 }
 
@@ -370,6 +392,9 @@ LResult CMainFrame::WindowProc(unsigned message, WParam wParam, LParam lParam) {
     case WM_BROADCAST:
       if (reinterpret_cast<const TBroadcastMsg*>(wParam)->code & BC_OPTIONS) SwitchMode();
       return 0;
+    case kWmReleaseHost:
+      retiredHost_.reset();
+      return 0;
     case WM_SIZE:
       lastSizeType_ = static_cast<int>(wParam);
       FitToolBar();
@@ -387,7 +412,12 @@ LResult CMainFrame::WindowProc(unsigned message, WParam wParam, LParam lParam) {
 }
 
 void CMainFrame::OnClose() {
-  if (!doc_->SaveModified()) {
+  // A second close while the first one asks to save (a key pressed twice) waits for that answer.
+  if (closing_) return;
+  closing_ = true;
+  const bool saved = doc_->SaveModified();
+  closing_ = false;
+  if (!saved) {
     app_->m_bRestart = 0;  // the program stays: a language change waits for the next close
     return;
   }
@@ -396,6 +426,7 @@ void CMainFrame::OnClose() {
   WriteProfileString(kSection, L"NormalPosition",
                      std::to_wstring(normal.left) + L"," + std::to_wstring(normal.top) + L"," +
                          std::to_wstring(normal.right) + L"," + std::to_wstring(normal.bottom));
+  SaveCommandBars(kCommandBars, CommandBars(), defaultBars_);
   DestroyWindow();
 }
 
@@ -404,7 +435,8 @@ void CMainFrame::OnDestroy() {
   CSensorDataSource::GetInstance().Destroy();
   listening_.Stop();
   host_.reset();
-  QCoreApplication::quit();
+  retiredHost_.reset();
+  EndEventLoop();
 }
 
 void CMainFrame::OnDropFiles(const std::vector<std::wstring>& paths) {

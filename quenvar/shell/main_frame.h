@@ -1,7 +1,9 @@
 #pragma once
 // Quenvar's main window: the menu bar (menu 128) and the standard tool bar with the program's
-// icons, the main view in the client area, the placement kept between runs (MainFrame /
-// ShowState and NormalPosition; a stored place off the screen is ignored), the collection
+// icons, as a person arranged them (Customize..., kept in the profile's CommandBars at close and
+// taken back at the start), the main view in the client area, the placement kept between runs
+// (MainFrame / ShowState and NormalPosition, the whole frame's; a stored place off the screens is
+// ignored, and the frame always shows whole on the screen's available area), the collection
 // commands, and the switch into special-experiment mode while the document's RecordMode is 3
 // (bars and view hidden, the host shown) and back. Its caption follows the document's title; a
 // close first asks to save the document; a file dropped on it is opened. Commands go to the view
@@ -42,18 +44,22 @@ class CMainFrame : public platform::FrameWindow {
 
  protected:
   void OnDropFiles(const std::vector<std::wstring>& paths) override;
+  void OnCommandBarsBuilt() override;
   std::vector<platform::CommandTarget*> RouteBefore() const override;
   std::vector<platform::CommandTarget*> RouteAfter() const override;
 
  private:
   void PlaceFromProfile();
   void CreateBars();
+  void Customize();
   void FitToolBar();
   void ShowRecentFiles(QMenu* menu, QAction* before);
   void BindCommands();
   void OnStartCollection();
   // Follows the document's RecordMode: special-experiment mode while it is 3.
   void SwitchMode();
+  // The first sensor column that carries a sensor id: its experiment is the one shown.
+  const TVarColumn* SpecialColumn() const;
   std::wstring SpecialTitle() const;
   void OnClose();
   void OnDestroy();
@@ -62,8 +68,11 @@ class CMainFrame : public platform::FrameWindow {
   CRuvaDoc* doc_;
   std::unique_ptr<CRuvaView> view_;
   std::unique_ptr<CFixedView> host_;
+  std::unique_ptr<CFixedView> retiredHost_;  // gone from the window, freed on the next message
   std::map<unsigned, QIcon> icons_;
+  platform::CommandBarLayout defaultBars_;
   QToolBar* toolBar_ = nullptr;
   int lastSizeType_ = 0;
+  bool closing_ = false;
   ListeningWindow listening_;  // of the experiment
 };

@@ -104,7 +104,7 @@ void CViewToolWnd::UpdateButtons() {
   for (std::size_t i = 0; i < pages_.size(); ++i)
     pages_[i]->EnableWindow(static_cast<int>(i) != experiment.SelectedViewIndex || experiment.SelectedGuidance);
   if (CImageButton* guidance = Button(IDC_GUIDANCE)) guidance->EnableWindow(!experiment.SelectedGuidance);
-  const bool idle = doc_->CollectState == 0;
+  const bool idle = doc_->CollectState == CollectState::Idle;
   if (CImageButton* add = Button(IDC_ADD_PAGE)) add->EnableWindow(idle && pages < kMaxPaneViews);
   if (CImageButton* remove = Button(IDC_DELETE_PAGE)) remove->EnableWindow(idle && pages >= 2);
 }

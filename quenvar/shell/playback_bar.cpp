@@ -73,7 +73,7 @@ void CPlaybackBar::FillDataSets() {
 }
 
 void CPlaybackBar::EnableControls() {
-  const bool enable = doc_->CollectState != 1;
+  const bool enable = doc_->CollectState != CollectState::Collecting;
   for (int id : {IDC_DATA_SET, IDC_SPEED, IDC_SPEED_BAR, IDC_GO, IDC_REPEAT})
     if (Control* c = GetDlgItem(id)) c->EnableWindow(enable);
 }
@@ -152,7 +152,7 @@ void CPlaybackBar::Start() {
   updating_ = false;
   replaying_ = true;
   set_.Listen(GetSafeHwnd(), ReplayedSet());
-  doc_->SetCollectState(2);
+  doc_->SetCollectState(CollectState::Replaying);
   SetTimer(GetSafeHwnd(), kStepTimer, kStepMs);
   SetDlgItemText(GetSafeHwnd(), IDC_GO, LoadString(kStringStop));
   ShowRow(0);
@@ -201,7 +201,7 @@ void CPlaybackBar::Stop() {
     if (last >= 0 && shownRow_ != last) ShowRow(last);
     replaying_ = false;
     set_.Stop();
-    doc_->SetCollectState(0);
+    doc_->SetCollectState(CollectState::Idle);
     if (TVarSet* set = ReplayedSet())
       for (TVarColumn* column : set->VarColumns) column->ReplayLimit = -1;
     doc_->RefreshPanes(0, 0, 2);

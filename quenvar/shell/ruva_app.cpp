@@ -185,7 +185,7 @@ void CRuvaApp::OnLanguage(const std::wstring& value) {
 bool CRuvaApp::OpenDocumentFile(const std::wstring& path) {
   if (!document_ || path.empty()) return false;
   // Opening drops the experiment that a collection or a replay is filling or reading.
-  if (document_->CollectState != 0) {
+  if (document_->CollectState != CollectState::Idle) {
     AfxMessageBox(kStringBusyNoOpen, MB_OK | MB_ICONEXCLAMATION);
     return false;
   }
@@ -194,12 +194,12 @@ bool CRuvaApp::OpenDocumentFile(const std::wstring& path) {
 }
 
 void CRuvaApp::OnFileNew() {
-  if (!document_ || document_->CollectState != 0 || !document_->SaveModified()) return;
+  if (!document_ || document_->CollectState != CollectState::Idle || !document_->SaveModified()) return;
   document_->OnNewDocument();
 }
 
 void CRuvaApp::OnFileOpen() {
-  if (!document_ || document_->CollectState != 0) return;
+  if (!document_ || document_->CollectState != CollectState::Idle) return;
   FileDialog dialog(true, CRuvaDoc::kFileExtension, std::wstring(), OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
                     CRuvaDoc::FileFilter(), frame_ ? frame_->GetSafeHwnd() : 0);
   if (dialog.DoModal() != IDOK) return;

@@ -52,12 +52,13 @@ CRuvaDoc::~CRuvaDoc() = default;
 
 void CRuvaDoc::BindCommands() {
   // New and Open are the application's; their enables are the document's.
-  OnUpdateCommand(ID_FILE_NEW, [this](CommandUI& ui) { ui.Enable(CollectState == 0); });
-  OnUpdateCommand(ID_FILE_OPEN, [this](CommandUI& ui) { ui.Enable(CollectState == 0); });
+  OnUpdateCommand(ID_FILE_NEW, [this](CommandUI& ui) { ui.Enable(CollectState == CollectState::Idle); });
+  OnUpdateCommand(ID_FILE_OPEN, [this](CommandUI& ui) { ui.Enable(CollectState == CollectState::Idle); });
   OnCommand(ID_FILE_SAVE, [this] { DoFileSave(); });
-  OnUpdateCommand(ID_FILE_SAVE, [this](CommandUI& ui) { ui.Enable(IsModified() && CollectState == 0); });
+  OnUpdateCommand(ID_FILE_SAVE,
+                  [this](CommandUI& ui) { ui.Enable(IsModified() && CollectState == CollectState::Idle); });
   OnCommand(ID_FILE_SAVE_AS, [this] { DoSave(std::wstring()); });
-  OnUpdateCommand(ID_FILE_SAVE_AS, [this](CommandUI& ui) { ui.Enable(CollectState == 0); });
+  OnUpdateCommand(ID_FILE_SAVE_AS, [this](CommandUI& ui) { ui.Enable(CollectState == CollectState::Idle); });
 }
 
 void CRuvaDoc::SetPathName(const std::wstring& path) {
@@ -136,7 +137,7 @@ bool CRuvaDoc::SaveModified() {
     case IDYES:
       // Only a close asks while a collection runs: the file takes every row, so the recording
       // ends before it is written.
-      if (CollectState == 1) StopCollection();
+      if (CollectState == CollectState::Collecting) StopCollection();
       return DoFileSave();
     case IDNO:
       return true;

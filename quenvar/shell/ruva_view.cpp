@@ -35,26 +35,28 @@ constexpr TimerId kStartTimer = 1;
 constexpr int kStartDelayMs = 500;
 const wchar_t kReplayBarOpen[] = L"view_playback_bar";  // in section UI
 
-// Which pane a pane command goes to, and whether it waits for an idle document.
+// Which pane a pane command goes to, whether it waits for an idle document, and whether it is
+// offered without its pane (it then does nothing).
 struct PaneCommand {
   unsigned id;
   int kind;
   bool idleOnly;
+  bool always;
 };
 
 constexpr PaneCommand kPaneCommands[] = {
-    {ID_GRAPH_OPTIONS, OT_GRAPHPANE, false},   {ID_LINEAR_FIT, OT_GRAPHPANE, true},
-    {ID_CURVE_FIT, OT_GRAPHPANE, true},        {ID_ZOOM_IN, OT_GRAPHPANE, false},
-    {ID_ZOOM_OUT, OT_GRAPHPANE, false},        {ID_AUTOSCALE, OT_GRAPHPANE, false},
-    {ID_EXPORT_PICTURE, OT_GRAPHPANE, false},  {ID_INTEGRAL, OT_GRAPHPANE, true},
-    {ID_EXAMINE, OT_GRAPHPANE, true},          {ID_TANGENT, OT_GRAPHPANE, true},
-    {ID_GRAPH_STATISTICS, OT_GRAPHPANE, true}, {ID_ADD_CALLOUT, OT_GRAPHPANE, true},
-    {ID_TABLE_OPTIONS, OT_TABLEPANE, false},   {ID_EXPORT_EXCEL, OT_TABLEPANE, false},
-    {ID_TABLE_COPY, OT_TABLEPANE, false},      {ID_TABLE_PASTE, OT_TABLEPANE, false},
-    {ID_TABLE_CUT, OT_TABLEPANE, false},       {ID_INSERT_CELLS, OT_TABLEPANE, false},
-    {ID_DELETE_CELLS, OT_TABLEPANE, false},    {ID_CLEAR_CELLS, OT_TABLEPANE, false},
-    {ID_SORT_ASCENDING, OT_TABLEPANE, true},   {ID_SORT_DESCENDING, OT_TABLEPANE, true},
-    {ID_TABLE_STATISTICS, OT_TABLEPANE, true}, {ID_METER_OPTIONS, OT_DIALPANE, false},
+    {ID_GRAPH_OPTIONS, OT_GRAPHPANE, false, true},    {ID_LINEAR_FIT, OT_GRAPHPANE, true, false},
+    {ID_CURVE_FIT, OT_GRAPHPANE, true, false},        {ID_ZOOM_IN, OT_GRAPHPANE, false, true},
+    {ID_ZOOM_OUT, OT_GRAPHPANE, false, true},         {ID_AUTOSCALE, OT_GRAPHPANE, false, true},
+    {ID_EXPORT_PICTURE, OT_GRAPHPANE, false, true},   {ID_INTEGRAL, OT_GRAPHPANE, true, false},
+    {ID_EXAMINE, OT_GRAPHPANE, true, false},          {ID_TANGENT, OT_GRAPHPANE, true, false},
+    {ID_GRAPH_STATISTICS, OT_GRAPHPANE, true, false}, {ID_ADD_CALLOUT, OT_GRAPHPANE, true, false},
+    {ID_TABLE_OPTIONS, OT_TABLEPANE, false, true},    {ID_EXPORT_EXCEL, OT_TABLEPANE, false, true},
+    {ID_TABLE_COPY, OT_TABLEPANE, false, false},      {ID_TABLE_PASTE, OT_TABLEPANE, false, false},
+    {ID_TABLE_CUT, OT_TABLEPANE, false, false},       {ID_INSERT_CELLS, OT_TABLEPANE, false, false},
+    {ID_DELETE_CELLS, OT_TABLEPANE, false, false},    {ID_CLEAR_CELLS, OT_TABLEPANE, false, false},
+    {ID_SORT_ASCENDING, OT_TABLEPANE, true, false},   {ID_SORT_DESCENDING, OT_TABLEPANE, true, false},
+    {ID_TABLE_STATISTICS, OT_TABLEPANE, true, false}, {ID_METER_OPTIONS, OT_DIALPANE, false, true},
 };
 
 }  // namespace
@@ -85,7 +87,8 @@ void CRuvaView::BindCommands() {
   OnCommand(ID_CALIBRATE, [this] { CalibrateOrZero(false); });
   OnCommand(ID_ZERO, [this] { CalibrateOrZero(true); });
   for (unsigned id : {ID_CALIBRATE, ID_ZERO})
-    OnUpdateCommand(id, [this](CommandUI& ui) { ui.Enable(doc_->CollectState == 0 && doc_->HasTimeColumn()); });
+    OnUpdateCommand(
+        id, [this](CommandUI& ui) { ui.Enable(doc_->CollectState == CollectState::Idle && doc_->HasTimeColumn()); });
 
   const struct {
     unsigned id;
@@ -126,7 +129,7 @@ void CRuvaView::BindCommands() {
   });
   for (unsigned id : {ID_GUIDE_EDIT, ID_GUIDE_IMPORT, ID_GUIDE_EXPORT, ID_GUIDE_COPY})
     OnUpdateCommand(id, [this](CommandUI& ui) {
-      ui.Enable(guidance_ && doc_->Document.SelectedGuidance && doc_->CollectState == 0);
+      ui.Enable(guidance_ && doc_->Document.SelectedGuidance && doc_->CollectState == CollectState::Idle);
     });
   OnCommand(ID_SHOW_GUIDE_PAGE, [this] {
     if (doc_->Document.SelectedGuidance) return;
@@ -147,7 +150,7 @@ void CRuvaView::BindCommands() {
     CRulerRichEditCtrlXDlg report(this, doc_->GetTitle(), GraphPictures());
     report.DoModal();
   });
-  OnUpdateCommand(ID_EXPORT_REPORT, [this](CommandUI& ui) { ui.Enable(doc_->CollectState == 0); });
+  OnUpdateCommand(ID_EXPORT_REPORT, [this](CommandUI& ui) { ui.Enable(doc_->CollectState == CollectState::Idle); });
   OnCommand(ID_REPLAY, [this] {
     if (replay_)
       CloseReplayBar();
@@ -155,7 +158,7 @@ void CRuvaView::BindCommands() {
       OpenReplayBar();
   });
   OnUpdateCommand(ID_REPLAY, [this](CommandUI& ui) {
-    ui.Enable(doc_->CollectState != 1);
+    ui.Enable(doc_->CollectState != CollectState::Collecting);
     ui.SetCheck(replay_ != nullptr);
   });
   OnUpdateCommand(ID_SHOW_GUIDE_PAGE, [this](CommandUI& ui) { ui.SetCheck(doc_->Document.SelectedGuidance); });
@@ -171,9 +174,10 @@ void CRuvaView::BindCommands() {
 void CRuvaView::BindPaneCommands() {
   for (const PaneCommand& command : kPaneCommands) {
     const auto pane = [this, command]() -> CPaneBase* {
-      if (command.idleOnly && doc_->CollectState != 0) return nullptr;
+      if (command.idleOnly && doc_->CollectState != CollectState::Idle) return nullptr;
+      // The guidance page hides the current page, whose panes still take the commands.
       const CPaneView* page = GetCurrentPageWindow();
-      if (!page || doc_->Document.SelectedGuidance) return nullptr;
+      if (!page) return nullptr;
       return command.kind == OT_GRAPHPANE   ? page->GetActiveGraphPane()
              : command.kind == OT_TABLEPANE ? page->GetActiveTablePane()
                                             : page->GetActiveDialPane();
@@ -186,7 +190,7 @@ void CRuvaView::BindPaneCommands() {
     OnUpdateCommand(command.id, [pane, command](CommandUI& ui) {
       CPaneBase* target = pane();
       if (!target) {
-        ui.Enable(false);
+        ui.Enable(command.always);
         return;
       }
       const CommandUI state = target->QueryState(command.id);

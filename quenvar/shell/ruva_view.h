@@ -5,7 +5,8 @@
 // bar above it). It follows the document: BC_PAGES rebuilds the page
 // windows, BC_CURRENT_PAGE switches the page shown. It handles the page commands (show a page,
 // insert a pane, arrange, delete the focused pane, calibrate and zero) and routes each pane
-// command to the active pane of its kind on the current page. Half a second after its start it
+// command to the active pane of its kind on the current page, also while the guidance page hides
+// that page. Half a second after its start it
 // checks that the user may open the collectors' serial devices. It is the panes' host
 // (IPaneHost): their context menus' commands come to it. GUI thread only.
 #include <memory>

@@ -85,7 +85,7 @@ class Scanner {
           auto item = std::make_unique<TFileItem>();
           item->name = Utf8ToWide(name);
           item->size = entry.size;
-          item->auth = L"TODO:";
+          item->auth = kFileAuth;
           item->time = LocalTimeText(entry.lastWriteTime);
           item->parent = &node;
           node.files.push_back(std::move(item));
@@ -203,9 +203,9 @@ TFileItem* TDirNode::AddFile(const std::wstring& path, const TStoreFolder& store
   if (store.StatFile(path, st)) {
     item->time = LocalTimeText(st.st_mtime);
     item->size = st.st_size;
-    item->auth = L"TODO:";
+    item->auth = kFileAuth;
   } else {
-    item->auth = L"todo:";
+    item->auth = kMissingFileAuth;
   }
   for (TDirNode* node = folder; node != nullptr; node = node->parent) {
     if (node->time < item->time) node->time = item->time;

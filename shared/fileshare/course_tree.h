@@ -22,6 +22,11 @@
 class TDirNode;
 class TStoreFolder;
 
+// The author text the server gives every file it lists; clients show it as it comes. A file added
+// by path that the store no longer holds gets the lower-case form.
+constexpr wchar_t kFileAuth[] = L"TODO:";
+constexpr wchar_t kMissingFileAuth[] = L"todo:";
+
 // How much of a received tree a client takes. A server's tree can be no larger: a wire path has
 // at most eight names, so a folder lies at most seven below the root.
 struct TreeReadLimits {

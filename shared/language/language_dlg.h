@@ -1,6 +1,6 @@
 #pragma once
 // The language dialog of Pellune and Dravik: a box of the languages the program offers, with the
-// stored one selected. Choosing another one stores it, asks for a restart (platform/core/restart.h)
+// stored one selected. Choosing another one stores it, asks for a restart (platform/ui/application.h)
 // and closes the program's main window, so that the program ends and starts again in the new
 // language; choosing the stored one, or Cancel, changes nothing.
 //

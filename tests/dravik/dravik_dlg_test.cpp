@@ -27,6 +27,7 @@
 #include "shared/language/ui_language.h"
 #include "tests/dravik/ordinary_user.h"
 #include "tests/support/test_support.h"
+#include "tests/support/text_fit.h"
 #include "tools/supply_sim/simulated_supply.h"
 
 using platform::Handle;
@@ -163,11 +164,14 @@ TEST_F(DravikWindowTest, TheFirstStartIsConstantVoltageStaticAndSendsItsTwoValue
   EXPECT_TRUE(Enabled(1005));
 }
 
-TEST_F(DravikWindowTest, TypedAndScrolledValuesAreHeldToTheirLimitsAndSentAtOnce) {
+TEST_F(DravikWindowTest, TypedValuesBeyondTheRangeAreRefusedAndScrolledOnesSentAtOnce) {
   Open();
   ASSERT_TRUE(WaitForSets(2));
-  Type(1005, L"25");  // above 20 V
-  EXPECT_EQ(ItemText(1005), L"20");
+  Type(1005, L"25");  // above 20 V: refused, the range told, nothing sent
+  EXPECT_EQ(ItemText(1005), L"10");
+  ASSERT_EQ(platform::dialoghook::Shown().size(), 1u);
+  EXPECT_EQ(platform::dialoghook::Shown()[0].text, L"Enter a value from 0 to 20 V.");
+  Type(1005, L"20");  // the limit itself is taken
   ASSERT_TRUE(WaitForSets(3));
   EXPECT_EQ(Sets().back(), Text(SetVoltageFrame(20)));
 
@@ -177,9 +181,13 @@ TEST_F(DravikWindowTest, TypedAndScrolledValuesAreHeldToTheirLimitsAndSentAtOnce
   EXPECT_EQ(Sets().back(), Text(SetCurrentFrame(650)));
   Scroll(1006, platform::SB_LINELEFT);
   EXPECT_EQ(ItemText(1007), L"600");
+  Type(1007, L"2050");
+  EXPECT_EQ(ItemText(1007), L"600");
+  EXPECT_EQ(platform::dialoghook::Shown().back().text, L"Enter a value from 0 to 2000 mA.");
 
   Type(1005, L"1e+");  // pasted, not a number: the value stays and nothing is sent
   EXPECT_EQ(ItemText(1005), L"20");
+  EXPECT_EQ(platform::dialoghook::Shown().size(), 2u) << "only a number beyond the range is told";
   Type(1005, L"7.5");
   ASSERT_TRUE(WaitForSets(6));
   EXPECT_EQ(Sets().back(), Text(SetVoltageFrame(7.5)));
@@ -425,20 +433,26 @@ TEST_F(DravikWindowTest, TheWindowRendersInEachLanguageForALook) {
     testing_support::PumpEvents();
     QImage shot;
     ASSERT_TRUE(platform::CaptureWindow(&shot, Window()));
+    testing_support::ExpectTextsFit(Window(), c.file);
     EXPECT_TRUE(platform::SaveImageFile(shot, testing_support::ScreenshotFolder() + "/" + c.file));
     dlg.reset();
   }
 
-  // No supply, and a port this user may not open.
-  platform::SetLanguage(platform::Language::English);
+  // No supply, and a port this user may not open: its hint names a path longer than a device's.
   platform::WriteProfileInt(L"state", L"const_voltmode", 1);
   platform::WriteProfileInt(L"state", L"static_output", 1);
   const std::string denied = testing_support::MakeTempFolder("denied") + "/ttyACM0";
-  ASSERT_TRUE(AsOrdinaryUser(denied, [&] { return Create(denied); }));
-  testing_support::PumpEvents();
-  QImage shot;
-  ASSERT_TRUE(platform::CaptureWindow(&shot, Window()));
-  EXPECT_TRUE(platform::SaveImageFile(shot, testing_support::ScreenshotFolder() + "/dravik_no_device_en.png"));
+  for (const auto& [language, file] : {std::pair{platform::Language::English, "dravik_no_device_en.png"},
+                                       std::pair{platform::Language::Vietnamese, "dravik_no_device_vi.png"}}) {
+    platform::SetLanguage(language);
+    ASSERT_TRUE(AsOrdinaryUser(denied, [&] { return Create(denied); }));
+    testing_support::PumpEvents();
+    QImage shot;
+    ASSERT_TRUE(platform::CaptureWindow(&shot, Window()));
+    testing_support::ExpectTextsFit(Window(), file);
+    EXPECT_TRUE(platform::SaveImageFile(shot, testing_support::ScreenshotFolder() + "/" + file));
+    dlg.reset();
+  }
 }
 
 TEST(SupplyPortArguments, EveryPortNamedOnTheCommandLineIsTried) {

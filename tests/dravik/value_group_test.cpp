@@ -1,7 +1,10 @@
-// The value texts (what counts as a number, how a value is written), the value edit's filter, and
-// a group's limits, display and typed values. Which group means what in which mode is the window's.
+// The value texts (what counts as a number, how a value is written), the value edit's filter and
+// editing keys, and a group's limits, display and typed values. Which group means what in which
+// mode, and the message a refused value gives, are the window's.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <QWidget>
@@ -70,7 +73,9 @@ namespace {
 
 struct Owner : ValueGroupOwner {
   std::vector<std::pair<double, int>> set;
+  std::vector<int> refused;
   void SetGroupValue(double value, int group) override { set.emplace_back(value, group); }
+  void OnValueRefused(int group) override { refused.push_back(group); }
 };
 
 class ValueGroupTest : public ::testing::Test {
@@ -109,6 +114,34 @@ TEST_F(ValueGroupTest, TheEditTakesDigitsAndThePointOnly) {
   EXPECT_EQ(group.edit->GetWindowText(), L"12.");
 }
 
+TEST_F(ValueGroupTest, TheEditingKeysWorkAndPastedTextKeepsOnlyTheEditsCharacters) {
+  QLineEdit* line = group.edit->LineEdit();
+  line->setFocus();
+  group.edit->SetWindowText(L"1000");
+  QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);  // select all, so typing replaces
+  QTest::keyClicks(line, QStringLiteral("750"));
+  EXPECT_EQ(group.edit->GetWindowText(), L"750");
+
+  QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(line, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("750"));
+  QTest::keyClick(line, Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(group.edit->GetWindowText(), L"");
+  QTest::keyClick(line, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(group.edit->GetWindowText(), L"750");
+
+  const struct {
+    const char* pasted;
+    const wchar_t* kept;
+  } cases[] = {{"12.5", L"12.5"}, {"-1a2 V", L"12"}, {"1e+3", L"13"}, {"abc", L""}, {"20\n", L"20"}};
+  for (const auto& c : cases) {
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+    QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(line, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(group.edit->GetWindowText(), c.kept) << c.pasted;
+  }
+}
+
 TEST_F(ValueGroupTest, AValueIsHeldWithinTheLimitsAndShownInTheEditAndOnTheBar) {
   struct Case {
     double value;
@@ -127,7 +160,7 @@ TEST_F(ValueGroupTest, AValueIsHeldWithinTheLimitsAndShownInTheEditAndOnTheBar) 
   }
 }
 
-TEST_F(ValueGroupTest, LeavingTheEditTakesANumberOrPutsTheValueBack) {
+TEST_F(ValueGroupTest, LeavingTheEditTakesANumberInRangeAndPutsAnythingElseBack) {
   group.SetValue(1000);
   group.okButton->ShowWindow(SW_SHOW);
   group.edit->SetWindowText(L"750");
@@ -136,12 +169,27 @@ TEST_F(ValueGroupTest, LeavingTheEditTakesANumberOrPutsTheValueBack) {
   ASSERT_EQ(owner.set.size(), 1u);
   EXPECT_EQ(owner.set[0], std::make_pair(750.0, 1));
 
-  for (const wchar_t* pasted : {L"abc", L"", L"5e+", L"1.2.3"}) {
-    group.edit->SetWindowText(pasted);
+  const struct {
+    const wchar_t* text;
+    bool refused;  // a number beyond the range: the owner tells the range
+  } cases[] = {{L"abc", false}, {L"", false},      {L"5e+", false}, {L"1.2.3", false},
+               {L"2500", true}, {L"2000.5", true}, {L"-5", true},   {L"1e+4", true}};
+  for (const auto& c : cases) {
+    owner.refused.clear();
+    group.edit->SetWindowText(c.text);
     ApplyTypedValue(group, 1, owner);
-    EXPECT_EQ(group.edit->GetWindowText(), L"1000") << pasted;
+    EXPECT_EQ(group.edit->GetWindowText(), L"1000") << c.text;
+    EXPECT_EQ(owner.refused, c.refused ? std::vector<int>{1} : std::vector<int>{}) << c.text;
   }
   EXPECT_EQ(owner.set.size(), 1u);
+
+  owner.refused.clear();
+  for (const wchar_t* limit : {L"0", L"2000"}) {  // the limits themselves are in the range
+    group.edit->SetWindowText(limit);
+    ApplyTypedValue(group, 1, owner);
+  }
+  EXPECT_EQ(owner.set.size(), 3u);
+  EXPECT_TRUE(owner.refused.empty());
 }
 
 TEST_F(ValueGroupTest, HidingAGroupHidesItsOkButtonAndShowingLeavesItAlone) {

@@ -29,6 +29,7 @@
 #include "shared/fileshare/fileshare_msg.h"
 #include "shared/language/ui_language.h"
 #include "tests/support/test_support.h"
+#include "tests/support/text_fit.h"
 #include "tools/fileshare_peer/fileshare_peer.h"
 
 using platform::Handle;
@@ -366,6 +367,7 @@ TEST_F(PelluneWindowTest, TheWindowRendersInEachLanguageForALook) {
     testing_support::PumpEvents();
     QImage shot;
     ASSERT_TRUE(platform::CaptureWindow(&shot, Window()));
+    testing_support::ExpectTextsFit(Window(), c.file);
     EXPECT_TRUE(platform::SaveImageFile(shot, testing_support::ScreenshotFolder() + "/" + c.file));
     dlg.reset();
   }
@@ -378,6 +380,7 @@ TEST_F(PelluneWindowTest, TheWindowRendersInEachLanguageForALook) {
     testing_support::PumpEvents();
     QImage shot;
     ASSERT_TRUE(platform::CaptureWindow(&shot, about.GetSafeHwnd()));
+    testing_support::ExpectTextsFit(about.GetSafeHwnd(), file);
     EXPECT_TRUE(platform::SaveImageFile(shot, testing_support::ScreenshotFolder() + "/" + file));
   }
 }

@@ -259,11 +259,26 @@ std::vector<SimBytes> CollectorCore::Tick(std::uint64_t nowUs) {
   const std::uint64_t period = static_cast<std::uint64_t>(std::max(1, config_.packetPeriodMs)) * 1000;
   nextPacketUs_ = std::max(nextPacketUs_ + period, nowUs + period / 2);
   ++packetsSent_;
+  if (eventSource_) eventSource_->Produce(*this, DeviceTime(nowUs));
   Emit(BuildPacket(nowUs), out, 60);
   return out;
 }
 
+void CollectorCore::PollSpecialSensors(std::uint64_t nowUs) {
+  constexpr std::uint8_t kDataBlockMode = 3;
+  for (int i = 0; i < 4; ++i) {
+    if (specialIds_[i] != config_.sensorIds[i]) {
+      specialIds_[i] = config_.sensorIds[i];
+      special_[i] = MakeSpecialSensor(specialIds_[i], config_.special, nowUs);
+    }
+    if (!special_[i] || modes_[i] != kDataBlockMode) continue;
+    const SimBytes block = special_[i]->Poll(nowUs);
+    if (!block.empty()) QueueBlock(i, block, special_[i]->KindByte());
+  }
+}
+
 SimBytes CollectorCore::BuildPacket(std::uint64_t nowUs) {
+  PollSpecialSensors(nowUs);
   std::vector<int> sampled;
   for (int i = 0; i < 4; ++i)
     if (modes_[i] == 1) sampled.push_back(i);

@@ -9,8 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
+#include "tools/collector_sim/special_sensors.h"
 #include "tools/sim_device/sim_device_core.h"
 
 using SimFrame = std::array<std::uint8_t, 60>;
@@ -31,6 +33,7 @@ struct SimCollectorConfig {
   bool modbusUnit = false;              // answer Modbus RTU instead of frames
   float modbusTemperature = 25.0f;
   float modbusValue = 1.0f;
+  SimSpecialConfig special;  // the special-experiment sensors among sensorIds
 };
 
 // What the collector does wrong on purpose.
@@ -63,6 +66,16 @@ struct SimScriptedEvent {
   std::uint64_t deviceTime = 0;
 };
 
+class CollectorCore;
+
+// A sensor that makes event records of its own as time passes (the position sensor's groups):
+// asked before every data packet to queue the records due by the device time given.
+class SimEventSource {
+ public:
+  virtual ~SimEventSource() = default;
+  virtual void Produce(CollectorCore& core, std::uint64_t deviceTime) = 0;
+};
+
 class CollectorCore : public SimDeviceCore {
  public:
   explicit CollectorCore(const SimCollectorConfig& config, std::uint64_t startUs = 0);
@@ -82,6 +95,7 @@ class CollectorCore : public SimDeviceCore {
   int Signal(int input) const { return raw_[input]; }
   void QueueEvent(const SimScriptedEvent& event) { events_.push_back(event); }
   void QueueBlock(int input, const SimBytes& bytes, std::uint8_t kind);
+  void SetEventSource(std::shared_ptr<SimEventSource> source) { eventSource_ = std::move(source); }
 
   std::uint64_t DeviceTime(std::uint64_t nowUs) const;
   bool Streaming() const { return streaming_; }
@@ -118,11 +132,16 @@ class CollectorCore : public SimDeviceCore {
   std::array<int, 4> raw_{{2048, 2048, 2048, 2048}};
   std::array<int, 4> step_{};
   std::deque<SimScriptedEvent> events_;
+  std::shared_ptr<SimEventSource> eventSource_;
   struct PendingBlock {
     SimBytes bytes;
     std::uint8_t kind;
   };
   std::array<std::deque<PendingBlock>, 4> blocks_;
+  // The special sensors' own blocks, on inputs in data-block mode.
+  void PollSpecialSensors(std::uint64_t nowUs);
+  std::array<std::unique_ptr<SimBlockSource>, 4> special_;
+  std::array<int, 4> specialIds_{{-1, -1, -1, -1}};  // the ids special_ was made for
   std::size_t packetsSent_ = 0;
   SimUpgrade upgrade_;
   std::vector<bool> written_;  // the image bytes a chunk has written

@@ -1,7 +1,8 @@
 // The collector simulator as a program: one or more simulated collectors for a person without a
 // kit, and for end-to-end tests. Each is a USB collector on a pseudo-terminal (its path printed),
-// the Wi-Fi module on loopback TCP, or the optical dissolved-oxygen unit; the sensors on its inputs
-// come from the command line. It prints what the host asks of each collector while it runs.
+// the Wi-Fi module on a loopback address over TCP (answering the connection dialog's network
+// search there too), or the optical dissolved-oxygen unit; the sensors on its inputs come from the
+// command line. It prints what the host asks of each collector while it runs.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -9,16 +10,26 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/core/string_table.h"
+#include "platform/core/text.h"
+#include "quenvar/acquisition/sensor_table.h"
+#include "tools/collector_sim/motion_sensor.h"
+#include "tools/collector_sim/search_responder.h"
 #include "tools/collector_sim/simulated_collector.h"
 
 namespace {
 
 constexpr int kDefaultModulePort = 8899;
+constexpr long kDefaultSearchPort = 8890;
+// Not 127.0.0.1: the module answers a search at the asker's address, and the computer that asks
+// is 127.0.0.1; a module there would take its own answers off the search's port.
+const char kDefaultModuleAddress[] = "127.0.0.2";
 
 const char kUsage[] =
     "usage: collector_sim [OPTION]... COLLECTOR...\n"
@@ -26,8 +37,9 @@ const char kUsage[] =
     "\n"
     "COLLECTOR:\n"
     "  pty:IDS          a USB collector on a pseudo-terminal; its path is printed\n"
-    "  tcp:IDS          the Wi-Fi module on 127.0.0.1:8899\n"
-    "  tcp@PORT:IDS     the Wi-Fi module on 127.0.0.1:PORT (0: a free port, printed)\n"
+    "  tcp:IDS          the Wi-Fi module on 127.0.0.2, TCP port 8899; it answers the network\n"
+    "                   search of Quenvar's connection dialog (UDP port 8890) there too\n"
+    "  tcp@PORT:IDS     the Wi-Fi module on TCP port PORT (0: a free port, printed)\n"
     "  oxygen           the optical dissolved-oxygen unit (Modbus) on a pseudo-terminal\n"
     "IDS: the sensor ids on inputs 1 to 4, separated by commas (3,42 puts sensor 3 on input 1\n"
     "and a photogate on input 2); missing inputs are empty.\n"
@@ -36,7 +48,25 @@ const char kUsage[] =
     "  --kind N              collector kind: 1 USB collector, 2 wireless receiver\n"
     "  --period MS           a data packet every MS milliseconds (default 20)\n"
     "  --untimed             packets without times (format 2)\n"
-    "  --signal IN=RAW[+STEP]  input IN (1-4) reads RAW (0-4095), rising STEP per sample\n";
+    "  --signal IN=RAW[+STEP]  input IN (1-4) reads RAW (0-4095), rising STEP per sample\n"
+    "  --address A           the loopback address (127.x.x.x) of the Wi-Fi modules (127.0.0.2)\n"
+    "  --search-port P       the UDP port of the network search (8890; 0: a free one, printed)\n";
+
+// The sensors whose readings the simulator sends, by id, named as Quenvar names them.
+void PrintSensorIds() {
+  platform::LoadStringTables(":/quenvar/strings");
+  platform::SetLanguage(platform::Language::English);
+  std::printf("\nSensor ids whose readings it simulates (periodic samples; see --signal):\n");
+  const SensorSet& sensors = GetSensorSet();
+  for (std::size_t id = 0; id < sensors.size(); ++id) {
+    const SensorType& t = sensors.at(id);
+    const bool sampled = t.Category == kCategoryAnalog || t.Category == kCategoryUncountedAnalog;
+    if (t.Listed && sampled) std::printf("  %3d  %s\n", t.Id, platform::ToUtf8(t.Name).c_str());
+  }
+  std::printf(
+      "Other ids of the table (photogates, drop counters, digital sensors and special sensors\n"
+      "not named above) are identified as plugged in, but send no readings.\n");
+}
 
 std::atomic<bool> g_stop{false};
 
@@ -142,8 +172,15 @@ int main(int argc, char** argv) {
   SimCollectorConfig config;
   std::vector<Signal> signals;
   std::vector<std::unique_ptr<Served>> served;
+  std::string address = kDefaultModuleAddress;
+  long searchPort = kDefaultSearchPort;
+  std::map<std::string, SimCollectorConfig> modules;  // the first module's config at each address
+  SimMotionConfig motion;
   auto usage = [] {
     std::fputs(kUsage, stderr);
+    std::fputs(kSimMotionUsage, stderr);
+    std::fputs(kSpecialUsage, stderr);
+    std::fputs(kLightOximeterUsage, stderr);
     return 2;
   };
 
@@ -151,17 +188,37 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     const std::string next = i + 1 < argc ? argv[i + 1] : "";
     long value = 0;
+    int used = 0;
     if (arg == "--help") {
       std::fputs(kUsage, stdout);
+      std::fputs(kSimMotionUsage, stdout);
+      std::fputs(kSpecialUsage, stdout);
+      std::fputs(kLightOximeterUsage, stdout);
+      PrintSensorIds();
       return 0;
+    } else if (ParseSpecialOption(arg, next, &config.special, &used)) {
+      i += used - 1;
+    } else if (ParseLightOximeterOption(arg, next, &config.special)) {
+      ++i;
     } else if (arg == "--kind" && ParseInt(next, 1, 2, &value)) {
       config.kind = static_cast<int>(value);
       ++i;
     } else if (arg == "--period" && ParseInt(next, 1, 1000, &value)) {
       config.packetPeriodMs = static_cast<int>(value);
       ++i;
+    } else if (arg == "--motion") {
+      if (!ParseSimMotion(next, &motion)) return usage();
+      ++i;
     } else if (arg == "--untimed") {
       config.format = 2;
+    } else if (arg == "--address") {
+      std::uint32_t loopback = 0;
+      if (!ParseLoopbackAddress(next, &loopback)) return usage();
+      address = next;
+      ++i;
+    } else if (arg == "--search-port" && ParseInt(next, 0, 65535, &value)) {
+      searchPort = value;
+      ++i;
     } else if (arg == "--signal") {
       Signal signal;
       if (!ParseSignal(next, &signal)) return usage();
@@ -190,6 +247,10 @@ int main(int argc, char** argv) {
       }
       for (const Signal& signal : signals)
         s->With([&signal](CollectorCore& core) { return core.SetSignal(signal.input, signal.raw, signal.step), 0; });
+      if (own.sensorIds[0] == 51)
+        s->With([&motion](CollectorCore& core) {
+          return core.SetEventSource(std::make_shared<SimMotionSensor>(motion)), 0;
+        });
       s->name = "collector " + std::to_string(served.size() + 1);
       if (s->pty) {
         if (!s->pty->Start()) {
@@ -200,16 +261,34 @@ int main(int argc, char** argv) {
                     own.modbusUnit ? "oxygen unit" : ("sensors " + Ids(own.sensorIds)).c_str(),
                     s->pty->SlavePath().c_str());
       } else {
-        if (!s->tcp->Start(static_cast<int>(port))) {
-          std::fprintf(stderr, "collector_sim: cannot listen on 127.0.0.1:%ld: %s\n", port, std::strerror(errno));
+        if (!s->tcp->Start(static_cast<int>(port), address)) {
+          std::fprintf(stderr, "collector_sim: cannot listen on %s:%ld: %s\n", address.c_str(), port,
+                       std::strerror(errno));
           return 1;
         }
-        std::printf("%s: sensors %s on 127.0.0.1:%d\n", s->name.c_str(), Ids(own.sensorIds).c_str(), s->tcp->Port());
+        modules.emplace(address, own);
+        std::printf("%s: sensors %s on %s:%d\n", s->name.c_str(), Ids(own.sensorIds).c_str(), address.c_str(),
+                    s->tcp->Port());
       }
       served.push_back(std::move(s));
     }
   }
   if (served.empty()) return usage();
+  // Each address with a Wi-Fi module answers the search, on one port for all of them.
+  std::vector<std::unique_ptr<SearchResponder>> responders;
+  for (const auto& [at, moduleConfig] : modules) {
+    auto responder = std::make_unique<SearchResponder>(moduleConfig);
+    const auto port = static_cast<std::uint16_t>(searchPort);
+    if (!responder->Start(at, port, port)) {
+      std::fprintf(stderr, "collector_sim: %s cannot answer the network search on UDP port %ld: %s\n", at.c_str(),
+                   searchPort, std::strerror(errno));
+      continue;
+    }
+    searchPort = responder->Port();
+    responder->SetReplyPort(responder->Port());
+    std::printf("%s answers the network search on UDP port %d\n", at.c_str(), responder->Port());
+    responders.push_back(std::move(responder));
+  }
   std::fflush(stdout);
 
   std::signal(SIGINT, OnSignal);

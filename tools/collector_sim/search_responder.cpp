@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "tools/sim_device/simulated_device.h"
+
 SearchResponder::SearchResponder(const SimCollectorConfig& config) : core_(config) {}
 
 SearchResponder::~SearchResponder() {
@@ -14,13 +16,15 @@ SearchResponder::~SearchResponder() {
 
 bool SearchResponder::Start(const std::string& address, std::uint16_t port, std::uint16_t replyPort) {
   Stop();
-  fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd_ < 0) return false;
   sockaddr_in at{};
   at.sin_family = AF_INET;
   at.sin_port = htons(port);
   socklen_t length = sizeof at;
-  if (::inet_pton(AF_INET, address.c_str(), &at.sin_addr) != 1 ||
+  if (!ParseLoopbackAddress(address, &at.sin_addr.s_addr)) return false;
+  fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd_ < 0) return false;
+  const int shared = 1;
+  if (::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &shared, sizeof shared) != 0 ||
       ::bind(fd_, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0 ||
       ::getsockname(fd_, reinterpret_cast<sockaddr*>(&at), &length) != 0) {
     ::close(fd_);

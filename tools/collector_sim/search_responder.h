@@ -18,7 +18,9 @@ class SearchResponder {
   SearchResponder& operator=(const SearchResponder&) = delete;
 
   // Listens on `address` (dotted, a loopback address) at `port` (0: a free one) and answers to
-  // `replyPort`; false when the socket cannot be had (the port is taken on that address).
+  // `replyPort`; false for another address, or when the socket cannot be had. The port is
+  // shared with a search listening on it for answers (as the module's port and the search's are
+  // both 8890), which hears the answers sent to its own address.
   bool Start(const std::string& address, std::uint16_t port, std::uint16_t replyPort);
   void Stop();
   std::uint16_t Port() const { return port_; }

@@ -3,8 +3,10 @@
 
 Every picture is our own, drawn here in one flat style (one palette, round joins, 2-unit lines on
 a 24-unit icon grid) at 1x and 2x ("name.png" and "name@2x.png"); command icons also at 16 pixels
-("name_16.png", "name_16@2x.png"). The PNG files are committed; run this after changing a
-drawing:
+("name_16.png", "name_16@2x.png"). The sensor pictures follow the sensor table (sensor_table.py
+reads it) and write their symbols and units in a stroke font of our own (stroke_font.py), so no
+system font can change a picture. The PNG files are committed; run this after changing a drawing
+or the sensor table:
 
     python3 tools/images/make_images.py            # all
     python3 tools/images/make_images.py commands/  # those whose name starts so
@@ -17,8 +19,10 @@ import sys
 
 sys.dont_write_bytecode = True  # nothing left behind in the tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import sensor_table  # noqa: E402
 from raster import (Arc, Canvas, Circle, Ellipse, Path, Polygon, Ring, Rotated, RRect, Segment, Union,  # noqa: E402
                     cubic, sampled)
+from stroke_font import label, label_extent, label_width  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources"))
 
@@ -414,58 +418,95 @@ def sensor_add(c):
 SENSORS = {"sensor": sensor_probe, "time": sensor_time, "time_diff": sensor_time_diff, "add_sensor": sensor_add}
 
 
-# --- sensor lists of the sensor selection page (48 pixels, 24-unit grid), by the sensor's kind --
+# --- sensor pictures of the sensor selection page (48-pixel grid), one per sensor id ----------
+#
+# Each sensor shows its default range's quantity as a symbol and its unit, white on its category's
+# shape. The quantities and units come from the sensor table (sensor_table.py); these tables only
+# say how each quantity is written as a symbol and each unit typeset. Placeholders show "?".
 
-def sensor_tile(c, colour):
-    c.draw(RRect(1.5, 1.5, 22.5, 22.5, 4), colour)
+SYMBOLS = {  # quantity (string id or fixed text) -> symbol markup
+    485: "I", 491: "U", 496: "T", 501: "p", 508: "F", 512: "m", 516: "x", 519: "a", 522: "L", 526: "E",
+    529: "B", 532: "pH", 534: "EC", 539: "S", 542: "DO", 545: "Turb", 548: "T", 555: "HR", 557: "EKG",
+    559: "ORP", 561: "θ", 564: "O_2", 567: "Cl_2", 569: "H_2", 571: "CO", 573: "SO_2", 575: "NO", 577: "NH_3",
+    579: "CH_4", 581: "C_2H_5OH", 583: "Cl^-", 586: "Na^+", 588: "NH_4^+", 590: "t", 592: "N", 604: "Δt",
+    607: "RH", 609: "I", 611: "A", 614: "f", 616: "CO_2", 618: "SpO_2", 620: "xy", 626: "NO_3^-", 709: "Q",
+    624: "CO_2", 712: "H_2S", 366: "ES", 368: "UV", 371: "osc", 376: "NO_2", 378: "K^+", 718: "Wthr",
+    720: "Env", 715: "T", "PM2.5": "PM_{2.5}", 380: "U_{NO}", 382: "U_{NC}", "硫化物含量": "S^2-", 723: "DO",
+    "Brennow": "B", 373: "R",
+}
 
+UNITS = {  # the table's unit text -> how a picture writes it
+    "uA": "µA", "ºC": "°C", "º": "°", "ohm": "Ω", "mw/m^2": "mW/m^2", "ug/m3": "µg/m^3", "Becquerel": "Bq",
+    "512pixel(64mm)": "px", "Drops": "drops",
+}
 
-def sensorlist_analog(c):
-    sensor_tile(c, BLUE_PALE)
-    probe(c, top=3.5, w=6)
-
-
-def sensorlist_digital(c):
-    sensor_tile(c, BLUE_PALE)
-    c.draw(RRect(4.5, 5, 19.5, 19, 2), INK)
-    c.draw(RRect(6.5, 7, 17.5, 12.5, 1), "#4BE38F")
-    for x in (7.5, 11.2, 14.9):
-        c.draw(RRect(x, 14.4, x + 1.8, 17, 0.6), WHITE)
-
-
-def sensorlist_special(c):
-    sensor_tile(c, BLUE_PALE)
-    c.draw(RRect(4, 6, 20, 18, 2), PURPLE)
-    for i in range(4):
-        x = 6.6 + i * 3.2
-        c.draw(Segment(x, 15.5, x, 15.5 - (2 + (i * 5) % 7), 1.6), WHITE)
-
-
-def sensorlist_ultrasonic(c):
-    sensor_tile(c, BLUE_PALE)
-    c.draw(RRect(3.5, 8, 9.5, 16, 1.5), TEAL)
-    for r in (4.5, 8, 11.5):
-        c.draw(Arc(8, 12, r, -40, 40, 1.6), TEAL)
+# Category -> (colour, shape, room for the symbol and for the unit); see sensor_shape.
+CATEGORY_LOOK = {0: (BLUE_DARK, "tile", 34, 36), 1: (GREEN_DARK, "chip", 31, 31), 2: (PURPLE, "hexagon", 32, 27),
+                 3: (TEAL, "disc", 32, 30), 4: (RED, "octagon", 32, 28), 5: (INK_SOFT, "pill", 34, 34)}
 
 
-def sensorlist_event(c):
-    sensor_tile(c, BLUE_PALE)
-    c.draw(RRect(4, 4, 8, 20, 1.2), INK_SOFT)
-    c.draw(RRect(16, 4, 20, 20, 1.2), INK_SOFT)
-    c.draw(Segment(4, 20, 20, 20, 2.2), INK_SOFT)
-    for x in (9, 12, 15):
-        c.draw(Segment(x - 0.6, 9, x + 0.6, 9, 1.4), RED)
+def regular(cx, cy, r, n, turn):
+    return [(cx + r * math.cos(math.radians(turn + 360.0 * i / n)), cy + r * math.sin(math.radians(turn + 360.0 * i / n)))
+            for i in range(n)]
 
 
-def sensorlist_resistor(c):
-    sensor_tile(c, BLUE_PALE)
-    c.draw(Path([(2.5, 12), (6, 12), (7.5, 8), (10, 16), (12.5, 8), (15, 16), (16.5, 12), (21.5, 12)], 1.8), INK)
-    c.draw(Segment(6, 18.5, 18, 5.5, 1.4), AMBER_DARK)
-    c.draw(Polygon([(18.8, 4.6), (15.6, 5.6), (17.9, 7.9)], round=0.3), AMBER_DARK)
+def sensor_shape(c, kind, colour):
+    if kind == "tile":
+        c.draw(RRect(2, 2, 46, 46, 9), colour)
+    elif kind == "chip":
+        for y in (12, 20, 28, 36):
+            c.draw(RRect(1, y - 1.5, 47, y + 1.5, 1.2), colour)
+        c.draw(RRect(4.5, 3, 43.5, 45, 4), colour)
+    elif kind == "hexagon":
+        c.draw(Polygon(regular(24, 24, 22, 6, 0), round=2.2), colour)
+    elif kind == "disc":
+        c.draw(Circle(24, 24, 22.5), colour)
+    elif kind == "octagon":
+        c.draw(Polygon(regular(24, 24, 22.6, 8, 22.5), round=1.6), colour)
+    elif kind == "pill":
+        c.draw(RRect(1.5, 5, 46.5, 43, 19), colour)
 
 
-SENSOR_LISTS = {"analog": sensorlist_analog, "digital": sensorlist_digital, "special": sensorlist_special,
-                "ultrasonic": sensorlist_ultrasonic, "event": sensorlist_event, "resistor": sensorlist_resistor}
+SYMBOL_WEIGHT = 0.17  # stroke width over cap height
+UNIT_WEIGHT = 0.18
+
+
+def fitted(markup, cap, room, least, weight):
+    """The cap height at which `markup` fits `room` wide, not below `least`."""
+    return max(least, min(cap, cap * room / max(0.01, label_width(markup, cap, weight))))
+
+
+def write(c, markup, baseline, cap, weight, colour=WHITE):
+    x = 24 - label_width(markup, cap, weight) / 2
+    for stroke in label(markup, x, baseline, cap, weight):
+        c.draw(stroke, colour)
+
+
+def sensor_picture(entry):
+    """The symbol above the unit, as one block centred on the shape."""
+    def draw(c):
+        if entry is None:
+            c.draw(RRect(2, 2, 46, 46, 9), GREY)
+            write(c, "?", 31.5, 16, SYMBOL_WEIGHT)
+            return
+        colour, shape, symbol_room, unit_room = CATEGORY_LOOK[entry["category"]]
+        sensor_shape(c, shape, colour)
+        symbol = SYMBOLS[entry["quantity"]]
+        unit = UNITS.get(entry["unit"], entry["unit"])
+        cap = fitted(symbol, 15 if unit else 17, symbol_room, 8, SYMBOL_WEIGHT)
+        top, bottom = label_extent(symbol, cap, SYMBOL_WEIGHT)
+        if not unit:
+            write(c, symbol, 24 - (top + bottom) / 2, cap, SYMBOL_WEIGHT)
+            return
+        unit_cap = fitted(unit, 8.5, unit_room, 6, UNIT_WEIGHT)
+        # The unit's capitals (not its descenders) set its height, so units align from picture to picture.
+        unit_top = -unit_cap - unit_cap * UNIT_WEIGHT / 2
+        gap = 3.0
+        height = (bottom - top) + gap - unit_top
+        baseline = 24 - height / 2 - top
+        write(c, symbol, baseline, cap, SYMBOL_WEIGHT)
+        write(c, unit, baseline + bottom + gap - unit_top, unit_cap, UNIT_WEIGHT)
+    return draw
 
 
 # --- options dialog and resource-server dialog (24-unit grid) --------------------------------
@@ -800,8 +841,8 @@ def jobs():
         yield "quenvar/images/commands/" + name + "_16", 16, 16, draw, 24
     for name, draw in SENSORS.items():
         yield "quenvar/images/sensor/" + name, 16, 16, draw, 16
-    for name, draw in SENSOR_LISTS.items():
-        yield "quenvar/images/sensorlist/" + name, 48, 48, draw, 24
+    for sid, entry in sensor_table.read().items():
+        yield "quenvar/images/sensorlist/sensor_%d" % sid, 48, 48, sensor_picture(entry), None
     for name, draw in OPTIONS.items():
         yield "quenvar/images/options/" + name, 32, 32, draw, 24
     for name, (size, draw) in FILECLIENT.items():

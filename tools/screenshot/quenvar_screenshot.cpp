@@ -10,11 +10,14 @@
 //
 // Options: --language en|vi|zh (Chinese is shown although Quenvar offers it in no menu of its
 // own, so its texts can be looked at), --tablet (the tablet layout), --size WIDTHxHEIGHT
-// (1366x768), --seconds N (how long it records before the grab, 6). Its settings live in a
-// temporary folder; nothing of the user's is read or written, and the network collector stays
-// off.
+// (1366x768), --seconds N (how long it records before the grab, 6), --special ID (instead, the
+// collector carries the special sensor ID, 46, 47, 50, 78 or 79, and the grab shows its
+// experiment after the seconds), --mark FROM,TO (with 46: a left drag across the chart from FROM
+// to TO mm just before the grab, as a student marks a stripe). Its settings live in a temporary
+// folder; nothing of the user's is read or written, and the network collector stays off.
 #include <QApplication>
 #include <QMainWindow>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -37,6 +40,8 @@
 #include "platform/ui/display.h"
 #include "quenvar/acquisition/sensor_data_source.h"
 #include "quenvar/acquisition/sensor_table.h"
+#include "quenvar/experiments/ui/fixed_view.h"
+#include "quenvar/experiments/ui/light_dlg.h"
 #include "quenvar/model/data/var_set.h"
 #include "quenvar/panes/command_ids.h"
 #include "quenvar/shell/main_frame.h"
@@ -52,6 +57,8 @@ struct Options {
   bool tablet = false;
   int width = 1366, height = 768;
   double seconds = 6;
+  int special = 0;                  // a special sensor's id
+  double markFrom = 0, markTo = 0;  // mm on the light sensor; equal: no marking
   std::string out = "quenvar.png";
 };
 
@@ -67,6 +74,10 @@ bool Parse(int argc, char** argv, Options& o) {
       if (std::sscanf(argv[++i], "%dx%d", &o.width, &o.height) != 2) return false;
     } else if (a == "--seconds" && more) {
       o.seconds = std::atof(argv[++i]);
+    } else if (a == "--special" && more) {
+      o.special = std::atoi(argv[++i]);
+    } else if (a == "--mark" && more) {
+      if (std::sscanf(argv[++i], "%lf,%lf", &o.markFrom, &o.markTo) != 2) return false;
     } else if (a == "--out" && more) {
       o.out = argv[++i];
     } else {
@@ -120,6 +131,44 @@ int RawFor(int sensorId, unsigned char variant, double value) {
   return best;
 }
 
+// A left drag across the light experiment's chart from x `from` to `to`, as a person makes it.
+void MarkStripe(CMainFrame* frame, double from, double to) {
+  auto* light = dynamic_cast<CLightDistributionXDlg*>(frame->GetHost()->GetDialog());
+  if (!light || !light->Chart()) return;
+  QWidget* chart = light->Chart();
+  int x0, y0, x1, y1;
+  const platform::ChartLayer& layer = *light->Chart()->Layer(1);
+  if (!layer.DataToPixel(from, 230, &x0, &y0) || !layer.DataToPixel(to, 30, &x1, &y1)) return;
+  const auto send = [chart](QEvent::Type type, int x, int y, Qt::MouseButtons buttons) {
+    const QPointF local(x, y);
+    QMouseEvent event(type, local, chart->mapToGlobal(local), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(chart, &event);
+  };
+  send(QEvent::MouseButtonPress, x0, y0, Qt::LeftButton);
+  send(QEvent::MouseMove, (x0 + x1) / 2, (y0 + y1) / 2, Qt::LeftButton);
+  send(QEvent::MouseMove, x1, y1, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, x1, y1, Qt::NoButton);
+  RunFor(0.3);
+}
+
+// The window as the screen shows it, saved; then the program ends.
+int Grab(CMainFrame* frame, const Options& options, std::unique_ptr<platform::ProgramInstance> instance) {
+  QWidget* window = frame->MainWindow();
+  QScreen* screen = window->screen();
+  const QPixmap shot = screen ? screen->grabWindow(window->winId()) : window->grab();
+  const bool saved = shot.save(QString::fromStdString(options.out), "PNG");
+  if (theApp->GetDocument()->CollectState == CollectState::Collecting) theApp->GetDocument()->StopCollection();
+  platform::FinishProgram(std::move(instance), {});
+  platform::SetSerialPortEnumerator(nullptr);
+  if (!saved) {
+    std::fprintf(stderr, "quenvar_screenshot: %s could not be written\n", options.out.c_str());
+    return 1;
+  }
+  std::printf("%s\n", options.out.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -127,7 +176,8 @@ int main(int argc, char** argv) {
   if (!Parse(argc, argv, options)) {
     std::fprintf(
         stderr,
-        "usage: quenvar_screenshot [--language en|vi|zh] [--tablet] [--size WxH] [--seconds N] [--out file.png]\n");
+        "usage: quenvar_screenshot [--language en|vi|zh] [--tablet] [--size WxH] [--seconds N] [--special ID]\n"
+        "                          [--mark FROM,TO] [--out file.png]\n");
     return 2;
   }
   QTemporaryDir root;
@@ -147,6 +197,11 @@ int main(int argc, char** argv) {
   SimCollectorConfig config;
   config.sensorIds = {3, 5, 0, 0};
   config.variants = {0, 10, 0, 0};
+  if (options.special != 0) {
+    config.sensorIds = {options.special, 0, 0, 0};
+    config.variants = {};
+    config.special.countsPerMinute = 70;  // bars that reach into each band
+  }
   PtyCollector collector(config);
   if (!collector.Start()) {
     std::fprintf(stderr, "quenvar_screenshot: no pseudo-terminal for the simulated collector\n");
@@ -166,17 +221,27 @@ int main(int argc, char** argv) {
   CRuvaDoc* doc = theApp->GetDocument();
   frame->MainWindow()->resize(options.width, options.height);
 
-  const bool detected = RunUntil(
-      [&] {
-        int bound = 0;
-        for (const TVarColumn* c : doc->DefaultVarSet()->VarColumns)
-          bound += c->ColumnVarMode == CVM_SENSOR && c->ColumnSensorChannelNumber >= 0;
-        return bound == 2;
-      },
-      15);
+  if (options.special != 0 && !RunUntil([&] { return frame->GetHost() && frame->GetHost()->GetDialog(); }, 15)) {
+    std::fprintf(stderr, "quenvar_screenshot: the special experiment %d did not open\n", options.special);
+    return 1;
+  }
+  const bool detected =
+      options.special != 0 || RunUntil(
+                                  [&] {
+                                    int bound = 0;
+                                    for (const TVarColumn* c : doc->DefaultVarSet()->VarColumns)
+                                      bound += c->ColumnVarMode == CVM_SENSOR && c->ColumnSensorChannelNumber >= 0;
+                                    return bound == 2;
+                                  },
+                                  15);
   if (!detected) {
     std::fprintf(stderr, "quenvar_screenshot: the simulated collector was not detected\n");
     return 1;
+  }
+  if (options.special != 0) {
+    RunFor(options.seconds);
+    if (options.markFrom != options.markTo) MarkStripe(frame, options.markFrom, options.markTo);
+    return Grab(frame, options, std::move(instance));
   }
   const int roomTemperature = RawFor(5, config.variants[1], 23.4);
   // A slow sine on the voltage, three seconds a period, set as the collector would read it.
@@ -200,18 +265,5 @@ int main(int argc, char** argv) {
   RunFor(0.5);
   frame->Execute(ID_START_COLLECTION);
   RunFor(options.seconds);
-
-  QWidget* window = frame->MainWindow();
-  QScreen* screen = window->screen();
-  const QPixmap shot = screen ? screen->grabWindow(window->winId()) : window->grab();
-  const bool saved = shot.save(QString::fromStdString(options.out), "PNG");
-  if (doc->CollectState == 1) doc->StopCollection();
-  platform::FinishProgram(std::move(instance), {});
-  platform::SetSerialPortEnumerator(nullptr);
-  if (!saved) {
-    std::fprintf(stderr, "quenvar_screenshot: %s could not be written\n", options.out.c_str());
-    return 1;
-  }
-  std::printf("%s\n", options.out.c_str());
-  return 0;
+  return Grab(frame, options, std::move(instance));
 }

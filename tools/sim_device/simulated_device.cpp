@@ -26,6 +26,13 @@ std::uint64_t SimNowUs() {
           .count());
 }
 
+bool ParseLoopbackAddress(const std::string& text, std::uint32_t* networkOrder) {
+  in_addr a{};
+  if (::inet_pton(AF_INET, text.c_str(), &a) != 1 || (ntohl(a.s_addr) >> 24) != 127) return false;
+  *networkOrder = a.s_addr;
+  return true;
+}
+
 SimulatedDevice::SimulatedDevice(SimDeviceCore& core) : core_(core) {}
 
 SimulatedDevice::~SimulatedDevice() {
@@ -162,15 +169,15 @@ TcpDevice::~TcpDevice() {
   if (listen_ >= 0) ::close(listen_);
 }
 
-bool TcpDevice::Start(int port) {
+bool TcpDevice::Start(int port, const std::string& address) {
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_port = htons(static_cast<std::uint16_t>(port));
+  if (!ParseLoopbackAddress(address, &at.sin_addr.s_addr)) return false;
   listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (listen_ < 0) return false;
   const int one = 1;
   ::setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in at{};
-  at.sin_family = AF_INET;
-  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  at.sin_port = htons(static_cast<std::uint16_t>(port));
   socklen_t len = sizeof at;
   if (::bind(listen_, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || ::listen(listen_, 4) != 0 ||
       ::getsockname(listen_, reinterpret_cast<sockaddr*>(&at), &len) != 0)

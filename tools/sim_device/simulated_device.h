@@ -21,6 +21,10 @@
 // The steady clock in microseconds, the time base every simulated device runs on.
 std::uint64_t SimNowUs();
 
+// A dotted IPv4 address in 127.0.0.0/8, in network byte order: simulated devices serve loopback
+// only. False for anything else.
+bool ParseLoopbackAddress(const std::string& text, std::uint32_t* networkOrder);
+
 class SimulatedDevice {
  public:
   explicit SimulatedDevice(SimDeviceCore& core);
@@ -95,8 +99,9 @@ class TcpDevice : public SimulatedDevice {
  public:
   explicit TcpDevice(SimDeviceCore& core) : SimulatedDevice(core) {}
   ~TcpDevice() override;
-  // Listens on 127.0.0.1 at `port` (0: an ephemeral one) and starts.
-  bool Start(int port = 0);
+  // Listens at `port` (0: an ephemeral one) on `address`, a loopback address (127.x.x.x, dotted;
+  // anything else is refused), and starts.
+  bool Start(int port = 0, const std::string& address = "127.0.0.1");
   int Port() const { return port_; }
   int Connections() const { return connections_; }
   bool Connected() const { return conn_ >= 0; }

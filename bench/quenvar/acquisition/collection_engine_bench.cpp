@@ -87,10 +87,11 @@ void BM_CollectWithTwoCollectors(benchmark::State& state) {
   for (auto _ : state) {
     const double cpu0 = ThreadCpuSeconds(), wall0 = WallSeconds();
     while (WallSeconds() - wall0 < seconds) {
-      if (!doc.StartCollection().empty() || !RunUntil([&] { return engine.Started() || doc.CollectState == 0; }, 10))
+      if (!doc.StartCollection().empty() ||
+          !RunUntil([&] { return engine.Started() || doc.CollectState == CollectState::Idle; }, 10))
         break;
       const double recordingCpu0 = ThreadCpuSeconds(), recordingWall0 = WallSeconds();
-      if (!RunUntil([&] { return doc.CollectState == 0; }, seconds + 30)) break;
+      if (!RunUntil([&] { return doc.CollectState == CollectState::Idle; }, seconds + 30)) break;
       recordingCpu += ThreadCpuSeconds() - recordingCpu0;
       recordingWall += WallSeconds() - recordingWall0;
       rows += time->GetCellCount();

@@ -224,13 +224,14 @@ void BM_LivePage(benchmark::State& state) {
   for (auto _ : state) {
     const double wall0 = WallSeconds();
     while (WallSeconds() - wall0 < seconds) {
-      if (!doc.StartCollection().empty() || !RunUntil([&] { return engine.Started() || doc.CollectState == 0; }, 10))
+      if (!doc.StartCollection().empty() ||
+          !RunUntil([&] { return engine.Started() || doc.CollectState == CollectState::Idle; }, 10))
         break;
       const double start = engine.StartTime();
       follow.Clear();
       const double cpu0 = ThreadCpuSeconds(), recordingWall0 = WallSeconds();
-      RunUntil([&] { return doc.CollectState == 0; }, seconds - (recordingWall0 - wall0));
-      if (doc.CollectState == 1) doc.StopCollection();
+      RunUntil([&] { return doc.CollectState == CollectState::Idle; }, seconds - (recordingWall0 - wall0));
+      if (doc.CollectState == CollectState::Collecting) doc.StopCollection();
       recordingCpu += ThreadCpuSeconds() - cpu0;
       recordingWall += WallSeconds() - recordingWall0;
       RunUntil([] { return false; }, 0.2);  // the last pull's paint
@@ -283,7 +284,7 @@ void BM_Recording25000Rows(benchmark::State& state) {
   const double duration = options.MaxDuration;
   options.MaxDuration = 1;
   doc.SetCollectionOption(options);
-  if (!doc.StartCollection().empty() || !RunUntil([&] { return doc.CollectState == 0; }, 30)) {
+  if (!doc.StartCollection().empty() || !RunUntil([&] { return doc.CollectState == CollectState::Idle; }, 30)) {
     state.SkipWithError("the first collection did not run");
     return;
   }
@@ -296,7 +297,7 @@ void BM_Recording25000Rows(benchmark::State& state) {
     before = bench_support::HeapInUse();
     bench_support::ResetHeapPeak();
     if (!doc.StartCollection().empty()) break;
-    RunUntil([&] { return doc.CollectState == 0; }, 60);
+    RunUntil([&] { return doc.CollectState == CollectState::Idle; }, 60);
     RunUntil([] { return false; }, 0.5);
     peak = bench_support::HeapPeak();
     after = bench_support::HeapInUse();

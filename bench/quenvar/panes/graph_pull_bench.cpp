@@ -66,10 +66,10 @@ struct LiveGraph {
     pane->SetPane(model, true);
     pane->ShowWindow(platform::SW_SHOW);
     QApplication::processEvents();
-    doc.CollectState = 1;
+    doc.CollectState = CollectState::Collecting;
   }
   ~LiveGraph() {
-    doc.CollectState = 0;
+    doc.CollectState = CollectState::Idle;
     pane.reset();
   }
   void Append(int r) {

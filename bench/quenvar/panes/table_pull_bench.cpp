@@ -48,7 +48,7 @@ void BM_LivePull(benchmark::State& state) {
   sheet->setGeometry(0, 0, 640, 480);
   host.show();
   sheet->SetPane(table, true);
-  doc.CollectState = 1;
+  doc.CollectState = CollectState::Collecting;
   QImage image(sheet->size(), QImage::Format_ARGB32_Premultiplied);
 
   for (auto _ : state) {
@@ -68,7 +68,7 @@ void BM_LivePull(benchmark::State& state) {
     sheet->SetMaxRows(std::max(present, static_cast<int>(CTableSpread::kMinRows)));
     state.ResumeTiming();
   }
-  doc.CollectState = 0;
+  doc.CollectState = CollectState::Idle;
 }
 BENCHMARK(BM_LivePull)->Arg(100)->Arg(25000)->Unit(benchmark::kMicrosecond);
 

@@ -41,19 +41,19 @@ int ChannelCount(int kind) {
 std::uint8_t OptionInputMode(const OptionInput& input, int sensorTableSize, bool* counted) {
   *counted = false;
   if (input.sensorId <= 0 || input.sensorId >= sensorTableSize) return kModeOff;
-  if (input.sensorId == 14 && input.variant != 0) return kModeBlocks;
-  if (input.sensorId == 51) return kModeEvents;
+  if (input.sensorId == kSensorDisplacement && input.variant != 0) return kModeBlocks;
+  if (input.sensorId == kSensorMotion2D) return kModeEvents;
   switch (input.category) {
-    case 0:
+    case kCategoryAnalog:
       *counted = true;
       return kModeSamples;
-    case 5:
+    case kCategoryUncountedAnalog:
       return kModeSamples;
-    case 1:
-    case 2:
+    case kCategoryDigital:
+    case kCategorySpecial:
       return kModeBlocks;
-    case 3:
-    case 4:
+    case kCategoryUltrasonic:
+    case kCategoryEvent:
       return kModeEvents;
     default:
       return kModeOff;

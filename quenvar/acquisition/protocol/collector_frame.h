@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "quenvar/acquisition/protocol/sensor_catalogue.h"
+
 constexpr std::size_t kCollectorFrameSize = 60;
 constexpr std::size_t kCollectorInputs = 4;  // the most inputs a collector has
 constexpr double kDeviceTicksPerSecond = 2000000.0;
@@ -146,14 +148,14 @@ enum : std::uint8_t { kModeOff = 0, kModeSamples = 1, kModeEvents = 2, kModeBloc
 struct OptionInput {
   int sensorId = 0;
   std::uint8_t variant = 0;
-  int category = 0;    // the sensor table's Category; read only for ids inside the table
+  int category = 0;    // a SensorCategory, the table's; read only for ids inside the table
   int rangeIndex = 0;  // requested; reset to 0 for an input that is switched off
 };
 
 struct OptionRequest {
   std::array<OptionInput, kCollectorInputs> inputs{};
   double rate = 250.0;  // requested samples per second per input
-  int sensorTableSize = 101;
+  int sensorTableSize = kSensorIdCount;
 };
 
 // The mode an input runs in, and whether it counts towards the aggregate rate.

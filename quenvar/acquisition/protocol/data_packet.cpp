@@ -2,13 +2,7 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr int kSensorEventBlock = 51;  // its event records travel as one raw block
-constexpr int kSensorPhotogate = 42;
-constexpr int kSensorFlatParabola = 68;
-
-}  // namespace
+#include "quenvar/acquisition/protocol/sensor_catalogue.h"
 
 PacketHeader ParsePacketHeader(const std::uint8_t* h) {
   PacketHeader header;
@@ -111,7 +105,8 @@ void DecodeDataPacket(const std::uint8_t* packet, std::size_t length, const Pack
   }
 
   if (h.eventBlocks > 0) {
-    if (h.sensorIds[0] == kSensorEventBlock && sink.IsBound(0)) {
+    // The 2D motion sensor's event records travel as one raw block.
+    if (h.sensorIds[0] == kSensorMotion2D && sink.IsBound(0)) {
       ++counters.blocks;
       sink.OnBlock(0, events, static_cast<std::size_t>(records) * kEventRecordSize, 0, T);
     } else {
@@ -132,7 +127,7 @@ void DecodeDataPacket(const std::uint8_t* packet, std::size_t length, const Pack
   const int inputs = std::min<int>(context.inputCount, kCollectorInputs);
   for (int i = 0; i < inputs; ++i) {
     const int id = context.sensorIds[i];
-    if ((id == kSensorPhotogate || id == kSensorFlatParabola) && sink.IsBound(i)) {
+    if (IsLightGateSensor(id) && sink.IsBound(i)) {
       ++counters.events;
       sink.OnEvent(i, kEventPacketTick, T);
     }

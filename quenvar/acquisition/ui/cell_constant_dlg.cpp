@@ -7,6 +7,7 @@
 #include "platform/core/number_format.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window_helpers.h"
+#include "quenvar/acquisition/protocol/sensor_catalogue.h"
 #include "quenvar/acquisition/sensor_data_source.h"
 #include "quenvar/string_ids.h"
 
@@ -44,8 +45,8 @@ bool CVodKitSettingXDlg::OnInitDialog() {
   int ohms = 0;
   const CSensorDataSource* engine = CurrentSensorDataSource();
   if (const CCollector* c = engine ? engine->GetCollector(collector) : nullptr; c && input >= 0 && input <= 3)
-    ohms = c->SensorId(input) == kSensorResistorKit ? c->RequestedRanges()[static_cast<std::size_t>(input)]
-                                                    : c->RangeInForce(input);
+    ohms = IsResistorKit(c->SensorId(input)) ? c->RequestedRanges()[static_cast<std::size_t>(input)]
+                                             : c->RangeInForce(input);
   const int position = ohms / kStepOhms;
   if (position >= 1 && position <= kSteps) bar->SetScrollPos(position);
   ShowValue(position);
@@ -70,7 +71,7 @@ void CVodKitSettingXDlg::OnOK() {
   CCollector* c = engine ? engine->GetCollector(collector) : nullptr;
   // The kit may have been pulled out while the dialog was open: a resistance sent to whatever sits
   // on the input now would be taken as that sensor's range.
-  if (c && input >= 0 && input <= 3 && c->SensorId(input) == kSensorResistorKit) {
+  if (c && input >= 0 && input <= 3 && IsResistorKit(c->SensorId(input))) {
     std::array<int, kCollectorInputs> ranges = c->RequestedRanges();
     ranges[static_cast<std::size_t>(input)] = Item<ScrollBarControl>(IDC_BAR)->GetScrollPos() * kStepOhms;
     c->SetSampling(c->RequestedRate(), ranges);

@@ -9,6 +9,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/window_helpers.h"
 #include "quenvar/acquisition/collection_doc.h"
+#include "quenvar/acquisition/protocol/sensor_catalogue.h"
 #include "quenvar/acquisition/sampling_capability.h"
 #include "quenvar/acquisition/sensor_table.h"
 #include "quenvar/acquisition/ui/sampling_combos.h"
@@ -23,7 +24,6 @@ using namespace platform;
 namespace {
 
 constexpr double kManualPeriod = 0.02;
-constexpr int kPhotogate = 42;
 constexpr double kNone = 1e308;
 
 // The groups of controls the record mode shows.
@@ -33,10 +33,6 @@ constexpr std::initializer_list<int> kConditionGroup = {1337, 1328, 1329, 1049, 
                                                         1330, 1332, 1338, 1339, 1340, 1341};
 constexpr std::initializer_list<int> kEventGroup = {1333, 1334, 1335, 1336};
 constexpr std::initializer_list<int> kTipGroup = {1327};
-
-bool IsEventSensor(int id) {
-  return id == 42 || id == 44 || id == 68;
-}
 
 template <class T>
 bool ValidIndex(std::intptr_t index, const T& list) {
@@ -192,7 +188,7 @@ void CCollectOptionXDlg::LoadControls() {
     ComboBoxControl* action = Combo(IDC_EVENT_ACTION);
     action->ResetContent();
     // A file may hold a mode the photogate does not have: its entry stays empty.
-    const SensorType* gate = FindSensorType(kPhotogate);
+    const SensorType* gate = FindSensorType(kSensorPhotogate);
     const SensorRange* mode = gate ? gate->FindRange(edited.EventGateScale) : nullptr;
     action->AddString(mode ? mode->RangeText : std::wstring());
     action->SetCurSel(0);
@@ -209,7 +205,7 @@ void CCollectOptionXDlg::ShowControls() {
   Show(kEventGroup, mode == RM_EVENT);
   Show(kTipGroup, mode == RM_SPECIAL);
 
-  const bool idle = g_pCurrentDoc && g_pCurrentDoc->CollectState == 0;
+  const bool idle = g_pCurrentDoc && g_pCurrentDoc->CollectState == CollectState::Idle;
   for (auto group : {kRateGroup, kDurationGroup, kConditionGroup, kEventGroup, kTipGroup})
     for (int id : group) Enable(id, idle);
   Enable(IDC_MODE, idle && Combo(IDC_MODE)->GetCount() > 0);

@@ -138,7 +138,8 @@ void CCollectUpgradeXDlg::StartUpgrade() {
     case FirmwareImageStatus::TooLarge:
       return RefuseImage(LoadString(kStringUpgradeImageTooLarge));
   }
-  if (CCollectionDoc* doc = CurrentCollectionDoc(); doc && doc->CollectState == 1) doc->StopCollection();
+  if (CCollectionDoc* doc = CurrentCollectionDoc(); doc && doc->CollectState == CollectState::Collecting)
+    doc->StopCollection();
 
   // The slots shown and ticked whose ports may still be upgraded take part.
   saved_ = EngineSettings();

@@ -7,6 +7,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/message_box.h"
 #include "quenvar/acquisition/collection_doc.h"
+#include "quenvar/acquisition/protocol/sensor_catalogue.h"
 #include "quenvar/acquisition/sensor_data_source.h"
 #include "quenvar/acquisition/sensor_table.h"
 #include "quenvar/acquisition/ui/cell_constant_dlg.h"
@@ -22,26 +23,11 @@ namespace {
 
 constexpr int kIconTitleFont = 2;      // of the shared fonts
 constexpr int kBoldIconTitleFont = 3;  // of the shared fonts
-constexpr int kConductivity = 21;
-constexpr int kLastBarImage = 80;
 constexpr int kImages = 100;
 
-// The picture a sensor's entries show: its kind's.
-const char* PictureOf(const SensorType* type) {
-  if (!type) return "sensorlist/analog";
-  if (type->Id == kSensorResistorKit) return "sensorlist/resistor";
-  switch (type->Category) {
-    case kCategoryDigital:
-      return "sensorlist/digital";
-    case kCategorySpecial:
-      return "sensorlist/special";
-    case kCategoryUltrasonic:
-      return "sensorlist/ultrasonic";
-    case kCategoryEvent:
-      return "sensorlist/event";
-    default:
-      return "sensorlist/analog";
-  }
+// The picture of a sensor id in the lists' pictures; none for an id below 1.
+int ImageOf(int sensorId) {
+  return sensorId >= 1 ? std::min(sensorId, kImages) - 1 : -1;
 }
 
 // "Trannet-CH2", "Missed ": where a sensor column reads from.
@@ -60,14 +46,8 @@ std::wstring SourceLine(const TVarColumn& column) {
 }  // namespace
 
 std::vector<QImage> SensorImages() {
-  std::map<std::string, QImage> loaded;
   std::vector<QImage> images;
-  for (int id = 1; id <= kImages; ++id) {
-    const std::string name = PictureOf(FindSensorType(id));
-    auto [it, made] = loaded.try_emplace(name);
-    if (made) it->second = LoadImageResource(name);
-    images.push_back(it->second);
-  }
+  for (int id = 1; id <= kImages; ++id) images.push_back(LoadImageResource("sensorlist/sensor_" + std::to_string(id)));
   return images;
 }
 
@@ -96,8 +76,8 @@ bool CSensVarViewXDlg::OnInitDialog() {
   for (std::size_t id = 1; id < sensors.size(); ++id) {
     const SensorType& type = sensors.at(id);
     if (!type.Listed) continue;
-    const int image = std::min<int>(static_cast<int>(id), kImages) - 1;
-    candidates->AddSensorItem(type.Code + L"\n" + type.Name, id, SharedFont(kIconTitleFont), image, false);
+    candidates->AddSensorItem(type.Code + L"\n" + type.Name, id, SharedFont(kIconTitleFont),
+                              ImageOf(static_cast<int>(id)), false);
   }
   candidates->SetCurSel(0);
   ResetListBoxLook(*candidates);
@@ -113,7 +93,7 @@ bool CSensVarViewXDlg::OnInitDialog() {
 void CSensVarViewXDlg::UpdateAutoDetectControls() {
   const CCollectionDoc* doc = CurrentCollectionDoc();
   const bool autoDetect = doc && doc->m_bAutoDetect;
-  const bool idle = doc && doc->CollectState == 0;
+  const bool idle = doc && doc->CollectState == CollectState::Idle;
   Item<ButtonControl>(IDC_AUTO_DETECT)->SetCheck(autoDetect ? BST_CHECKED : BST_UNCHECKED);
   GetDlgItem(IDC_AUTO_DETECT)->EnableWindow(idle);
   GetDlgItem(IDC_REMOVE_ALL)->EnableWindow(!autoDetect && idle);
@@ -133,15 +113,14 @@ void CSensVarViewXDlg::FillSensorBar() {
       const SensorRange* range = type ? type->FindRange(column->ColumnSensorScale) : nullptr;
       std::wstring text = SourceLine(*column) + L"\n" + (type ? type->Name : std::wstring()) + L"(" +
                           (range ? range->RangeText : std::wstring()) + L")\n";
-      if (column->ColumnSensorHWID == kConductivity) {
+      if (column->ColumnSensorHWID == kSensorConductivity) {
         const double constant = column->ColumnSensorScaleParam ? column->ColumnSensorScaleParam / 1000.0 : 1.0;
         text += LoadString(kStringCellConstant) + L"=" + DoubleToWide(constant) + LoadString(kStringCellConstantEnd) +
                 L"\n";
       }
       text += column->VarObjectName + L"(" + column->ColumnUnits + L")";
-      const int image = std::min(column->ColumnSensorHWID, kLastBarImage) - 1;
-      bar->AddSensorItem(text, static_cast<std::uintptr_t>(column->ID), SharedFont(kBoldIconTitleFont), image,
-                         type && type->Ranges.size() > 1);
+      bar->AddSensorItem(text, static_cast<std::uintptr_t>(column->ID), SharedFont(kBoldIconTitleFont),
+                         ImageOf(column->ColumnSensorHWID), type && type->Ranges.size() > 1);
       auto& listening = listed_[column->ID];
       if (!listening) {
         listening = std::make_unique<ListeningWindow>();
@@ -156,13 +135,13 @@ void CSensVarViewXDlg::FillSensorBar() {
       const CCollector* collector = engine->GetCollector(c);
       if (!collector || !collector->IsLinkUp()) continue;
       for (int input = 0; input < static_cast<int>(kCollectorInputs); ++input) {
-        if (collector->SensorId(input) != kSensorResistorKit) continue;
+        if (!IsResistorKit(collector->SensorId(input))) continue;
         const int ohms = collector->RequestedRanges()[static_cast<std::size_t>(input)];
         std::wstring text = L"[实验器材]\n" + kit->Name;
         text += ohms ? L"\n设定阻值:" + std::to_wstring(ohms) + L"(" + kit->Ranges.front().Unit + L")"
                      : L"\n设定阻值:--未设定过";
-        bar->AddSensorItem(text, ResistorEntryData(c, input), SharedFont(kBoldIconTitleFont), kSensorResistorKit - 1,
-                           true);
+        bar->AddSensorItem(text, ResistorEntryData(c, input), SharedFont(kBoldIconTitleFont),
+                           ImageOf(kSensorResistorKit), true);
       }
     }
   }
@@ -178,7 +157,7 @@ CCollectionDoc* CSensVarViewXDlg::DocumentToChange(unsigned collectingMessage) {
     AfxMessageBox(kStringAutoDetectOn, MB_OK | MB_ICONWARNING);
     return nullptr;
   }
-  if (doc->CollectState != 0) {
+  if (doc->CollectState != CollectState::Idle) {
     AfxMessageBox(collectingMessage, MB_OK | MB_ICONWARNING);
     return nullptr;
   }
@@ -214,7 +193,7 @@ void CSensVarViewXDlg::RemoveSelected() {
 
 void CSensVarViewXDlg::RemoveAll() {
   CCollectionDoc* doc = CurrentCollectionDoc();
-  if (!doc || doc->m_bAutoDetect || doc->CollectState != 0) return;
+  if (!doc || doc->m_bAutoDetect || doc->CollectState != CollectState::Idle) return;
   doc->Document.LockLayout();
   const std::wstring error = doc->ClearSensorVar(false);
   doc->Document.UnlockLayout();
@@ -233,7 +212,7 @@ void CSensVarViewXDlg::OnAutoDetect() {
 void CSensVarViewXDlg::OnOption(int item, int option) {
   CCollectionDoc* doc = CurrentCollectionDoc();
   if (!doc) return;
-  if (doc->CollectState != 0) {
+  if (doc->CollectState != CollectState::Idle) {
     AfxMessageBox(kStringCollectingScales, MB_OK | MB_ICONWARNING);
     return;
   }
@@ -248,7 +227,7 @@ void CSensVarViewXDlg::OnOption(int item, int option) {
   }
   TVarColumn* column = data && !(data & kResistorEntry) ? FindVarColumn(static_cast<ObjectId>(data)) : nullptr;
   if (!column) return;
-  if (column->ColumnSensorHWID == kConductivity && option > 2) {
+  if (column->ColumnSensorHWID == kSensorConductivity && option > 2) {
     CConductivityParamXDlg cell(this);
     cell.cellConstant = column->ColumnSensorScaleParam ? column->ColumnSensorScaleParam : 1000;
     // An unplugged collector may take the column away while the dialog is open.

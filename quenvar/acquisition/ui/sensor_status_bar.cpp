@@ -73,6 +73,7 @@ ComboBoxControl* CSensorStatusBar::Combo(int id) const {
 }
 
 bool CSensorStatusBar::OnInitDialog() {
+  if (Control* text = GetDlgItem(IDC_ENVIRONMENT)) environmentLineHeight_ = text->GetRectInParent().Height();
   RebuildSensorButtons();
   RefreshControls();
   document_.Listen(GetSafeHwnd(), &doc_->Document);
@@ -163,6 +164,7 @@ void CSensorStatusBar::LayoutControls() {
   if (IsDestroyed() || !options) return;
   for (int id : {IDC_MODE_LABEL, IDC_TRIGGER_LABEL, IDC_COLUMN_LABEL}) FitToText(GetDlgItem(id));
   const Rect client = GetClientRect();
+  FitEnvironmentText(client.Width() - kRightMargin - kFirstButtonX);
   int right = client.right - kRightMargin;
   for (auto it = shown_.rbegin(); it != shown_.rend(); ++it) {
     Control* c = *it;
@@ -185,6 +187,36 @@ void CSensorStatusBar::LayoutControls() {
       button->ShowWindow(SW_HIDE);
     }
   }
+}
+
+void CSensorStatusBar::FitEnvironmentText(int room) {
+  auto* text = Item<StaticControl>(IDC_ENVIRONMENT);
+  if (!text || environmentWidth_ <= 0 || std::find(shown_.begin(), shown_.end(), text) == shown_.end()) return;
+  for (const Control* c : shown_)
+    if (c != text) room -= c->GetRectInParent().Width() + kGap;
+  const QFontMetrics fm(text->Widget()->font());
+  const QString words = QString::fromStdWString(text->GetWindowText());
+  const auto height = [&](int width) {
+    return fm.boundingRect(QRect(0, 0, width - kLabelSlack, 1 << 16), Qt::TextWordWrap, words).height();
+  };
+  int width = std::max(1, std::min(environmentWidth_, room));
+  const bool wrap = width < environmentWidth_;
+  if (wrap) {
+    // Lines of about equal length, no more of them than the room needs, leave the sensor buttons
+    // the rest.
+    const int most = height(width);
+    for (int w = environmentWidth_ / 2; w < width; w += std::max(1, environmentWidth_ / 20)) {
+      if (height(w) <= most) {
+        width = w;
+        break;
+      }
+    }
+  }
+  text->SetWordWrap(wrap);
+  Rect r = text->GetRectInParent();
+  r.right = r.left + width;
+  r.bottom = r.top + (wrap ? std::max(height(width), environmentLineHeight_) : environmentLineHeight_);
+  text->MoveWindow(r);
 }
 
 bool CSensorStatusBar::OnWidgetEvent(QObject* watched, QEvent* event) {
@@ -237,7 +269,7 @@ void CSensorStatusBar::RefreshControls() {
 }
 
 void CSensorStatusBar::EnableLists() {
-  const bool idle = doc_->CollectState == 0;
+  const bool idle = doc_->CollectState == CollectState::Idle;
   for (int id : {IDC_RATE, IDC_DURATION}) Combo(id)->EnableWindow(idle);
 }
 
@@ -291,11 +323,9 @@ void CSensorStatusBar::UpdateEnvironmentText() {
   // The text's width: the message's, or once per run the sample line's; a reading longer than the
   // sample line widens it, so nothing is cut off.
   const auto fit = [&](const std::wstring& sizing, bool grow) {
-    Rect r = text->GetRectInParent();
     const int width = TextWidth(*text, sizing);
-    if (grow && width <= r.Width()) return;
-    r.right = r.left + width;
-    text->MoveWindow(r);
+    if (grow && width <= environmentWidth_) return;
+    environmentWidth_ = width;
     LayoutControls();
   };
   std::wstring now;
@@ -324,6 +354,7 @@ void CSensorStatusBar::UpdateEnvironmentText() {
       now += FormatText(LoadString(reading.EastWest == 'E' ? kStringEast : kStringWest), {reading.Longitude});
       now += FormatText(LoadString(reading.NorthSouth == 'S' ? kStringSouth : kStringNorth), {reading.Latitude});
     }
+    if (text->GetWindowText() != now) text->SetWindowText(now);
     fit(now, true);
     if (Control* indicator = GetDlgItem(IDC_ACCELERATION)) indicator->Invalidate();
   }

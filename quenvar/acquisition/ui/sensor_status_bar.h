@@ -78,6 +78,9 @@ class CSensorStatusBar : public platform::DialogBar, public SensorButtonHost {
   void OnTimer();
   void OnBroadcast(const TBroadcastMsg& msg);
   void EnableLists();
+  // Places the environment reading at its own width on one line, or, when the other right-hand
+  // controls leave less room, wrapped onto lines of about equal length within the room.
+  void FitEnvironmentText(int room);
   // Listens to the document's default data set (a new document brings a new one).
   void FollowDefaultSet();
   platform::ComboBoxControl* Combo(int id) const;
@@ -88,6 +91,8 @@ class CSensorStatusBar : public platform::DialogBar, public SensorButtonHost {
   std::vector<platform::Control*> shown_;
   bool setupShown_ = true;
   bool environmentSized_ = false;
+  int environmentWidth_ = 0;  // the reading's own width: the sizing line's, or a longer text's
+  int environmentLineHeight_ = 0;
   platform::ColorRef background_;
   std::function<void(platform::MessageWindow*)> runOptions_;
   ListeningWindow document_;

@@ -27,12 +27,6 @@ enum : int {
   CVM_TIME = 4,     // the collection time column (id 3)
 };
 
-// The light gates, whose ranges are the gate timing modes: the photogate (sensor 42) and the flat
-// parabolic sensor (68).
-constexpr bool IsLightGateSensor(int sensorId) {
-  return sensorId == 42 || sensorId == 68;
-}
-
 // What a column asks of its formula source; the formula source implements it.
 class IFormulaRows {
  public:

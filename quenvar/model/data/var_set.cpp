@@ -12,15 +12,26 @@ namespace {
 
 // Seconds are kept in 64 bits, so times after 2038 survive; files hold the same decimal text as
 // a 32-bit time up to then.
-std::int64_t TextToTime(const std::string& text) {
-  const auto scanned = platform::ScanInteger(text);
-  if (!scanned.found || scanned.overflow ||
-      scanned.magnitude > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-    return 0;
+struct TimeText {
+  static std::string Write(std::int64_t time) { return std::to_string(time); }
+  static void Read(const std::string& text, std::int64_t& time) {
+    const auto scanned = platform::ScanInteger(text);
+    if (!scanned.found || scanned.overflow ||
+        scanned.magnitude > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+      time = 0;
+      return;
+    }
+    const auto magnitude = static_cast<std::int64_t>(scanned.magnitude);
+    time = scanned.negative ? -magnitude : magnitude;
   }
-  const auto magnitude = static_cast<std::int64_t>(scanned.magnitude);
-  return scanned.negative ? -magnitude : magnitude;
-}
+};
+
+// The children after "Broadcast" in the order they are written; the columns follow them.
+const ElementField<TVarSet> kSetFields[] = {
+    {"VarSetName", &TVarSet::VarObjectName},
+    {"VarSetComments", &TVarSet::VarSetComments},
+    {"VarSetCreationTime", &TVarSet::VarSetCreationTime, nullptr, TimeText()},
+};
 
 }  // namespace
 
@@ -50,9 +61,7 @@ int TVarSet::IndexOfColumn(ObjectId columnId) const {
 
 void TVarSet::Assign(const TVarSet& source, bool withId) {
   TBroadcast::Assign(source, withId);
-  VarObjectName = source.VarObjectName;
-  VarSetComments = source.VarSetComments;
-  VarSetCreationTime = source.VarSetCreationTime;
+  CopyFields(*this, source, kSetFields);
   if (withId) return;
   for (const TVarColumn* from : source.VarColumns) {
     TVarColumn* column = NewVarColumn(0, false);
@@ -62,8 +71,7 @@ void TVarSet::Assign(const TVarSet& source, bool withId) {
 }
 
 bool TVarSet::Differs(const TVarSet& other) const {
-  return VarObjectName != other.VarObjectName || VarSetComments != other.VarSetComments ||
-         VarSetCreationTime != other.VarSetCreationTime;
+  return !FieldsEqual(*this, other, kSetFields);
 }
 
 bool TVarSet::ReadXml(pugi::xml_node element) {
@@ -80,12 +88,8 @@ bool TVarSet::ReadXml(pugi::xml_node element, const platform::XmlRowRuns& rows) 
       whole = column->ReadXml(child, rows) && whole;
     } else if (IsElement(child, "Broadcast")) {
       TBroadcast::ReadXml(child);
-    } else if (IsElement(child, "VarSetName")) {
-      VarObjectName = Utf8ToWide(ElementText(child));
-    } else if (IsElement(child, "VarSetComments")) {
-      VarSetComments = Utf8ToWide(ElementText(child));
-    } else if (IsElement(child, "VarSetCreationTime")) {
-      VarSetCreationTime = TextToTime(ElementText(child));
+    } else {
+      ReadFieldElement(*this, child, kSetFields);
     }
   });
   return whole;
@@ -95,9 +99,7 @@ void TVarSet::WriteXml(platform::XmlWriter& out) const {
   out.StartElement("VarSet");
   out.Attribute("ID", IntToText(static_cast<int>(ID)));  // signed decimal
   TBroadcast::WriteXml(out);
-  AppendTextElement(out, "VarSetName", WideToUtf8(VarObjectName));
-  AppendTextElement(out, "VarSetComments", WideToUtf8(VarSetComments));
-  AppendTextElement(out, "VarSetCreationTime", std::to_string(VarSetCreationTime));
+  AppendFieldElements(out, *this, kSetFields);
   for (const TVarColumn* column : VarColumns) column->WriteXml(out);
   out.EndElement();
 }

@@ -5,6 +5,7 @@
 
 #include "platform/core/string_table.h"
 #include "platform/core/timers.h"
+#include "quenvar/acquisition/protocol/sensor_catalogue.h"
 #include "quenvar/model/data/var_column.h"
 #include "quenvar/model/data/var_set.h"
 #include "quenvar/model/document/collection_option.h"
@@ -344,7 +345,8 @@ bool CRuvaDocBase::UniqueVarSetName(std::wstring& name, ObjectId exceptId) {
 }
 
 std::wstring CRuvaDocBase::CloneDefaultVarSet() {
-  if (CollectState != 0) return StringOr(kStringNoSetWhileBusy, L"Under current state, you can not add a Data Set.");
+  if (CollectState != CollectState::Idle)
+    return StringOr(kStringNoSetWhileBusy, L"Under current state, you can not add a Data Set.");
   if (VarSets().size() >= static_cast<std::size_t>(kMaxVarSets))
     return StringOr(kStringTooManySets, L"You can not add more Data Sets.");
   TVarSet* source = DefaultVarSet();

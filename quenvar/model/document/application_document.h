@@ -16,6 +16,10 @@ class TPaneView;
 class TVarColumn;
 class TVarSet;
 
+// What the document is doing with its data; a document starts idle. BC_COLLECT_STATE carries the
+// numbers.
+enum class CollectState : int { Idle = 0, Collecting = 1, Replaying = 2 };
+
 class CRuvaDocBase : public IDocumentServices {
  public:
   CRuvaDocBase();  // becomes g_pCurrentDoc and DocumentServices()
@@ -25,8 +29,8 @@ class CRuvaDocBase : public IDocumentServices {
   void SetModifiedFlag(bool modified = true) override;
   virtual bool IsModified() const;
 
-  int CollectState = 0;  // 0 idle, 1 collecting, 2 replaying
-  int RefreshRow = 0;    // the recorded row position the panes read back on BC_SAMPLES
+  ::CollectState CollectState = ::CollectState::Idle;
+  int RefreshRow = 0;  // the recorded row position the panes read back on BC_SAMPLES
   bool m_bAutoDetect = true;
 
   // The experiment's data sets in list order; formula columns bind and name columns through it.
@@ -120,7 +124,7 @@ class CRuvaDocBase : public IDocumentServices {
 extern CRuvaDocBase* g_pCurrentDoc;
 // Nothing is being collected or replayed (also while there is no document).
 inline bool DocumentIdle() {
-  return !g_pCurrentDoc || g_pCurrentDoc->CollectState == 0;
+  return !g_pCurrentDoc || g_pCurrentDoc->CollectState == CollectState::Idle;
 }
 
 constexpr int kMaxColumnsPerVarSet = 16;

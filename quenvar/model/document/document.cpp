@@ -34,6 +34,24 @@ ObjectId IdAttribute(const pugi::xml_node& element) {
   return StrToInt(element.attribute("ID").value());
 }
 
+// The file's first children, in the order they are written; NextID follows them.
+// sic: "DataTime" and "Boder" are the names files carry; do not correct them.
+const ElementField<TDocument> kHeaderFields[] = {
+    Field("Version", &TDocument::Version),
+    Field("ApplicationBuildDataTime", &TDocument::ApplicationBuildDataTime),
+    Field("Copyright", &TDocument::Copyright),
+    Field("CreatorOS", &TDocument::CreatorOS),
+    Field("NumDerivativePoints", &TDocument::NumDerivativePoints),
+    Field("NumSmoothingPoints", &TDocument::NumSmoothingPoints),
+    Field("ViewBounds", &TDocument::ViewBounds),
+    Field("ScreenResolution", &TDocument::ScreenResolution),
+    Field("ClrViewBackground", &TDocument::ClrViewBackground),
+    Field("ClrPaneNormalBoder", &TDocument::ClrPaneNormalBoder),
+    Field("ClrPaneFocusBox", &TDocument::ClrPaneFocusBox),
+    Field("SelectedViewIndex", &TDocument::SelectedViewIndex),
+    Field("SelectedGuidance", &TDocument::SelectedGuidance),
+};
+
 // The ids the file gives the objects it makes (pages with their panes and grids, data sets with
 // their columns, formula sources). False when one is given twice, is the document's own, or is
 // beyond what a file holds; `highest` is the largest.
@@ -214,20 +232,7 @@ void TDocument::WriteExperimentXml(platform::XmlWriter& out) const {
   std::vector<std::pair<std::string_view, std::string_view>> declaration{{"version", "1.0"}};
   if (!Encoding.empty()) declaration.emplace_back("encoding", Encoding);
   out.Declaration(declaration);
-  AppendTextElement(out, "Version", Version);
-  // sic: "DataTime" and "Boder" below are the names files carry; do not correct them.
-  AppendTextElement(out, "ApplicationBuildDataTime", WideToUtf8(ApplicationBuildDataTime));
-  AppendTextElement(out, "Copyright", WideToUtf8(Copyright));
-  AppendTextElement(out, "CreatorOS", IntToText(CreatorOS));
-  AppendTextElement(out, "NumDerivativePoints", IntToText(NumDerivativePoints));
-  AppendTextElement(out, "NumSmoothingPoints", IntToText(NumSmoothingPoints));
-  AppendTextElement(out, "ViewBounds", RectFToStr(ViewBounds));
-  AppendTextElement(out, "ScreenResolution", RectToStr(ScreenResolution));
-  AppendTextElement(out, "ClrViewBackground", IntToStr(ClrViewBackground));
-  AppendTextElement(out, "ClrPaneNormalBoder", IntToStr(ClrPaneNormalBoder));
-  AppendTextElement(out, "ClrPaneFocusBox", IntToStr(ClrPaneFocusBox));
-  AppendTextElement(out, "SelectedViewIndex", IntToText(SelectedViewIndex));
-  AppendFlagElement(out, "SelectedGuidance", SelectedGuidance);
+  AppendFieldElements(out, *this, kHeaderFields);
   AppendTextElement(out, "NextID", IntToText(static_cast<int>(NextID)));
   for (const TPaneView* page : PaneViews) page->WriteXml(out);
   for (const TVarSet* set : VarSets) set->WriteXml(out);
@@ -282,7 +287,6 @@ bool TDocument::LoadFrom(const pugi::xml_document& xml, const platform::XmlRowRu
   std::vector<pugi::xml_node> sources;
 
   for (pugi::xml_node e = platform::FirstChildElement(xml); e; e = platform::NextSiblingElement(e)) {
-    const std::string text = ElementText(e);
     if (Is(e, "PaneView")) {
       TPaneView* page = NewPaneView(IdAttribute(e), false);
       PaneViews.push_back(page);
@@ -296,34 +300,10 @@ bool TDocument::LoadFrom(const pugi::xml_document& xml, const platform::XmlRowRu
       ForEachChildElement(e, [&sources](const pugi::xml_node& child) { sources.push_back(child); });
     } else if (Is(e, "CollectionOption")) {
       CollectionOption.ReadXml(e);
-    } else if (Is(e, "Version")) {
-      Version = text;
-    } else if (Is(e, "ApplicationBuildDataTime")) {
-      ApplicationBuildDataTime = Utf8ToWide(text);
-    } else if (Is(e, "Copyright")) {
-      Copyright = Utf8ToWide(text);
-    } else if (Is(e, "CreatorOS")) {
-      CreatorOS = TextToInt(text);
-    } else if (Is(e, "NumDerivativePoints")) {
-      NumDerivativePoints = TextToInt(text);
-    } else if (Is(e, "NumSmoothingPoints")) {
-      NumSmoothingPoints = TextToInt(text);
-    } else if (Is(e, "ViewBounds")) {
-      ViewBounds = StrToRectF(text);
-    } else if (Is(e, "ScreenResolution")) {
-      ScreenResolution = StrToRect(text);
-    } else if (Is(e, "ClrViewBackground")) {
-      ClrViewBackground = StrToInt(text);
-    } else if (Is(e, "ClrPaneNormalBoder")) {
-      ClrPaneNormalBoder = StrToInt(text);
-    } else if (Is(e, "ClrPaneFocusBox")) {
-      ClrPaneFocusBox = StrToInt(text);
-    } else if (Is(e, "SelectedViewIndex")) {
-      SelectedViewIndex = TextToInt(text);
-    } else if (Is(e, "SelectedGuidance")) {
-      SelectedGuidance = TextToInt(text) != 0;
     } else if (Is(e, "NextID")) {
-      fileNextId = StrToInt(text);
+      fileNextId = StrToInt(ElementText(e));
+    } else {
+      ReadFieldElement(*this, e, kHeaderFields);
     }
   }
   for (const pugi::xml_node& child : sources) NewFormulaColumnSource(IdAttribute(child), false)->ReadXml(child);
@@ -371,10 +351,10 @@ std::vector<TBroadcast*> CRuvaDocModel::PaneViews() {
   return std::vector<TBroadcast*>(Document.PaneViews.begin(), Document.PaneViews.end());
 }
 
-void CRuvaDocModel::SetCollectState(int state) {
-  const int old = CollectState;
+void CRuvaDocModel::SetCollectState(::CollectState state) {
+  const ::CollectState old = CollectState;
   CollectState = state;
-  PublishChange(&Document, BC_COLLECT_STATE, old, state);
+  PublishChange(&Document, BC_COLLECT_STATE, static_cast<int>(old), static_cast<int>(state));
 }
 
 void CRuvaDocModel::RefreshPanes(int row, int source, int reason) {

@@ -123,7 +123,7 @@ class CRuvaDocModel : public CRuvaDocBase {
 
   // Stores the state and publishes BC_COLLECT_STATE from the document, first the old state and
   // count the new one.
-  void SetCollectState(int state);
+  void SetCollectState(::CollectState state);
   // Stores the row the panes read back, then hands BC_SAMPLES (first `reason`, count `source`)
   // straight to the graph, meter and table panes of the current page, of every page when a
   // collection starts. Reasons: 1 collection started, 2 stopped or replay reset, 3 samples

@@ -1,9 +1,7 @@
 #pragma once
 // The child elements holding one text that every model element is made of.
 #include <cstring>
-#include <set>
 #include <string>
-#include <vector>
 
 #include "platform/core/xml_form.h"
 #include "quenvar/model/object/element_fields.h"
@@ -29,22 +27,11 @@ void ForEachChildElement(const pugi::xml_node& element, Visit visit) {
     visit(child);
 }
 
-// Appends the blank-separated integers of a list or set element's text. The writers give an
-// empty list as one blank, which the parser may drop, and an empty set as the empty text, which
-// an element built in memory keeps; so no text or blanks only add nothing.
-template <class T>
-void AppendIntListText(const std::string& text, std::vector<T>& list) {
-  if (text.find_first_not_of(" \t\r\n") != std::string::npos) SplitIntList(text, list);
-}
-template <class T>
-void AppendIntListText(const std::string& text, std::set<T>& set) {
-  if (text.find_first_not_of(" \t\r\n") != std::string::npos) SplitIntSet(text, set);
-}
-
-// Appends one child element per field, in the table's order.
+// Appends one child element per written field, in the table's order.
 template <class T, class Fields>
 void AppendFieldElements(platform::XmlWriter& out, const T& object, const Fields& fields) {
-  for (const ElementField<T>& field : fields) AppendTextElement(out, field.name, FieldText(object, field));
+  for (const ElementField<T>& field : fields)
+    if (field.written) AppendTextElement(out, field.name, field.Text(object));
 }
 
 // Reads `child` into the field of its name; false when no field has that name.
@@ -53,7 +40,7 @@ bool ReadFieldElement(T& object, const pugi::xml_node& child, const Fields& fiel
   const std::string name = ElementName(child);
   for (const ElementField<T>& field : fields) {
     if (name == field.name) {
-      ReadFieldText(object, field, ElementText(child));
+      field.Read(object, ElementText(child));
       return true;
     }
   }

@@ -1,7 +1,6 @@
 #include "quenvar/model/page/graph_pane.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "quenvar/model/data/var_column.h"
 #include "quenvar/model/object/document_services.h"
@@ -13,6 +12,19 @@ namespace {
 bool FollowsRange(const TVarColumn& column) {
   return column.ColumnVarMode == CVM_TIME || column.ColumnVarMode == CVM_SENSOR;
 }
+
+// The children after the pane's own in the order they are written; the boxes follow them.
+const ElementField<TGraphPane> kGraphFields[] = {
+    Field("GraphStyle", &TGraphPane::GraphStyle),
+    Field("PlotStyle", &TGraphPane::PlotStyle),
+    Field("PlotXScaleType", &TGraphPane::PlotXScaleType),
+    Field("PlotXColumnID", &TGraphPane::PlotXColumnID),
+    Field("PlotYColumnIDs", &TGraphPane::PlotYColumnIDs),
+    Field("PlotXMin", &TGraphPane::PlotXMin),
+    Field("PlotXMax", &TGraphPane::PlotXMax),
+    Field("PlotYMin", &TGraphPane::PlotYMin),
+    Field("PlotYMax", &TGraphPane::PlotYMax),
+};
 
 }  // namespace
 
@@ -280,28 +292,8 @@ bool TGraphPane::ReadXml(pugi::xml_node element) {
   if (!element) return true;
   for (pugi::xml_node child = platform::FirstChildElement(element); child;
        child = platform::NextSiblingElement(child)) {
-    const char* name = child.name();
-    const std::string text = ElementText(child);
-    if (ReadPaneChild(child)) continue;
-    if (std::strcmp(name, "GraphStyle") == 0) {
-      GraphStyle = TextToInt(text);
-    } else if (std::strcmp(name, "PlotStyle") == 0) {
-      PlotStyle = TextToInt(text);
-    } else if (std::strcmp(name, "PlotXScaleType") == 0) {
-      PlotXScaleType = TextToInt(text);
-    } else if (std::strcmp(name, "PlotXColumnID") == 0) {
-      PlotXColumnID = StrToInt(text);
-    } else if (std::strcmp(name, "PlotYColumnIDs") == 0) {
-      AppendIntListText(text, PlotYColumnIDs);
-    } else if (std::strcmp(name, "PlotXMin") == 0) {
-      PlotXMin = StrToDouble(text);
-    } else if (std::strcmp(name, "PlotXMax") == 0) {
-      PlotXMax = StrToDouble(text);
-    } else if (std::strcmp(name, "PlotYMin") == 0) {
-      PlotYMin = StrToDouble(text);
-    } else if (std::strcmp(name, "PlotYMax") == 0) {
-      PlotYMax = StrToDouble(text);
-    } else if (std::strcmp(name, "GraphBoxs") == 0) {
+    if (ReadPaneChild(child) || ReadFieldElement(*this, child, kGraphFields)) continue;
+    if (IsElement(child, "GraphBoxs")) {
       for (pugi::xml_node box = platform::FirstChildElement(child); box; box = platform::NextSiblingElement(box)) {
         auto read = std::make_unique<TGraphBox>();
         read->ReadXml(box);
@@ -314,15 +306,7 @@ bool TGraphPane::ReadXml(pugi::xml_node element) {
 
 void TGraphPane::WriteXml(platform::XmlWriter& out) const {
   StartPaneElement(out, "ViewGraph");
-  AppendTextElement(out, "GraphStyle", IntToText(GraphStyle));
-  AppendTextElement(out, "PlotStyle", IntToText(PlotStyle));
-  AppendTextElement(out, "PlotXScaleType", IntToText(PlotXScaleType));
-  AppendTextElement(out, "PlotXColumnID", IntToStr(PlotXColumnID));
-  AppendTextElement(out, "PlotYColumnIDs", JoinIntList(PlotYColumnIDs));
-  AppendTextElement(out, "PlotXMin", DoubleToStr(PlotXMin));
-  AppendTextElement(out, "PlotXMax", DoubleToStr(PlotXMax));
-  AppendTextElement(out, "PlotYMin", DoubleToStr(PlotYMin));
-  AppendTextElement(out, "PlotYMax", DoubleToStr(PlotYMax));
+  AppendFieldElements(out, *this, kGraphFields);
   if (!GraphBoxs.empty()) {
     out.StartElement("GraphBoxs");  // sic: files carry this spelling
     for (const auto& box : GraphBoxs) box->WriteXml(out);

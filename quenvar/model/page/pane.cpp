@@ -3,39 +3,30 @@
 #include <cstring>
 
 #include "quenvar/model/object/xml_text.h"
-#include "quenvar/model/text/text_conversion.h"
+
+namespace {
+
+// The "Pane" element's children in the order they are written.
+const ElementField<TPane> kPaneFields[] = {
+    Field("Bounds", &TPane::Bounds),
+    Field("PaneType", &TPane::PaneType),
+    Field("Selected", &TPane::Selected),
+    Field("AddNewData", &TPane::AddNewData),
+    Field("BackgroundColor", &TPane::BackgroundColor),
+    Field("BackgroundTransparent", &TPane::BackgroundTransparent),
+};
+
+}  // namespace
 
 bool TPane::ReadXml(pugi::xml_node element) {
   if (!element) return true;
-  for (pugi::xml_node child = platform::FirstChildElement(element); child;
-       child = platform::NextSiblingElement(child)) {
-    const char* name = child.name();
-    const std::string text = ElementText(child);
-    if (std::strcmp(name, "Bounds") == 0) {
-      Bounds = StrToRectF(text);
-    } else if (std::strcmp(name, "PaneType") == 0) {
-      PaneType = TextToInt(text);
-    } else if (std::strcmp(name, "Selected") == 0) {
-      Selected = TextToInt(text) != 0;
-    } else if (std::strcmp(name, "AddNewData") == 0) {
-      AddNewData = TextToInt(text) != 0;
-    } else if (std::strcmp(name, "BackgroundColor") == 0) {
-      BackgroundColor = StrToInt(text);
-    } else if (std::strcmp(name, "BackgroundTransparent") == 0) {
-      BackgroundTransparent = TextToInt(text) != 0;
-    }
-  }
+  ForEachChildElement(element, [this](const pugi::xml_node& child) { ReadFieldElement(*this, child, kPaneFields); });
   return true;
 }
 
 void TPane::WriteXml(platform::XmlWriter& out) const {
   out.StartElement("Pane");
-  AppendTextElement(out, "Bounds", RectFToStr(Bounds));
-  AppendTextElement(out, "PaneType", IntToText(PaneType));
-  AppendFlagElement(out, "Selected", Selected);
-  AppendFlagElement(out, "AddNewData", AddNewData);
-  AppendTextElement(out, "BackgroundColor", IntToStr(BackgroundColor));
-  AppendFlagElement(out, "BackgroundTransparent", BackgroundTransparent);
+  AppendFieldElements(out, *this, kPaneFields);
   out.EndElement();
 }
 
@@ -58,12 +49,7 @@ bool TPane::ReadPaneChild(const pugi::xml_node& child) {
 
 void TPane::Assign(const TPane& source, bool withId) {
   TBroadcast::Assign(source, withId);
-  Bounds = source.Bounds;
-  PaneType = source.PaneType;
-  Selected = source.Selected;
-  AddNewData = source.AddNewData;
-  BackgroundColor = source.BackgroundColor;
-  BackgroundTransparent = source.BackgroundTransparent;
+  CopyFields(*this, source, kPaneFields);
 }
 
 int TPane::Differs(const TPane& other, bool skipLayout) const {

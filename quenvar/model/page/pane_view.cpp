@@ -21,6 +21,13 @@ namespace {
 
 constexpr int kPanesChanged = BC_PANES | BC_LAYOUT | BC_FOCUS;
 
+// The children after the panes and grids, in the order they are written.
+const ElementField<TPaneView> kPageFields[] = {
+    Field("MaximizedFocus", &TPaneView::MaximizedFocus),
+    Field("FocusType", &TPaneView::FocusType),
+    Field("FocusIndex", &TPaneView::FocusIndex),
+};
+
 TVarSet* DefaultSet() {
   return dynamic_cast<TVarSet*>(FindObject(kDefaultVarSetId));
 }
@@ -447,12 +454,8 @@ bool TPaneView::ReadXml(pugi::xml_node element) {
       TablePanes.push_back(ReadChild<TTablePane>(child, [](ObjectId id) { return NewTablePane(id, false); }));
     } else if (std::strcmp(name, "PlaceGrid") == 0) {
       PlaceGrids.push_back(ReadChild<TPlaceGrid>(child, [](ObjectId id) { return NewPlaceGrid(id); }));
-    } else if (std::strcmp(name, "MaximizedFocus") == 0) {
-      MaximizedFocus = TextToInt(ElementText(child)) != 0;
-    } else if (std::strcmp(name, "FocusType") == 0) {
-      FocusType = TextToInt(ElementText(child));
-    } else if (std::strcmp(name, "FocusIndex") == 0) {
-      FocusIndex = TextToInt(ElementText(child));
+    } else {
+      ReadFieldElement(*this, child, kPageFields);
     }
   }
   // Grids that do not fit the panes would show panes twice, or not at all.
@@ -466,8 +469,6 @@ void TPaneView::WriteXml(platform::XmlWriter& out) const {
   for (const TDialPane* pane : DialPanes) pane->WriteXml(out);
   for (const TTablePane* pane : TablePanes) pane->WriteXml(out);
   for (const TPlaceGrid* grid : PlaceGrids) grid->WriteXml(out);
-  AppendTextElement(out, "MaximizedFocus", IntToText(MaximizedFocus ? 1 : 0));
-  AppendTextElement(out, "FocusType", IntToText(FocusType));
-  AppendTextElement(out, "FocusIndex", IntToText(FocusIndex));
+  AppendFieldElements(out, *this, kPageFields);
   out.EndElement();
 }

@@ -1,10 +1,20 @@
 #include "quenvar/model/page/place_grid.h"
 
-#include <cstring>
-
 #include "quenvar/model/object/object_registry.h"
 #include "quenvar/model/object/xml_text.h"
-#include "quenvar/model/text/text_conversion.h"
+
+namespace {
+
+// The children after "Broadcast" in the order they are written; the focus cell is only read.
+const ElementField<TPlaceGrid> kGridFields[] = {
+    Field("CellWidths", &TPlaceGrid::CellWidths),     Field("CellHeights", &TPlaceGrid::CellHeights),
+    Field("CellPanes", &TPlaceGrid::CellPanes),       Field("BelongGrid", &TPlaceGrid::BelongGrid),
+    Field("BelongCellX", &TPlaceGrid::BelongCellX),   Field("BelongCellY", &TPlaceGrid::BelongCellY),
+    Field("SizingType", &TPlaceGrid::SizingType),     ReadOnlyField("FocusRow", &TPlaceGrid::FocusRow),
+    ReadOnlyField("FocusCol", &TPlaceGrid::FocusCol),
+};
+
+}  // namespace
 
 TPlaceGrid* NewPlaceGrid(ObjectId id) {
   return NewObject<TPlaceGrid>(id, OT_PLACEGRID, true);
@@ -12,44 +22,18 @@ TPlaceGrid* NewPlaceGrid(ObjectId id) {
 
 bool TPlaceGrid::ReadXml(pugi::xml_node element) {
   if (!element) return true;
-  for (pugi::xml_node child = platform::FirstChildElement(element); child;
-       child = platform::NextSiblingElement(child)) {
-    const char* name = child.name();
-    const std::string text = ElementText(child);
-    if (std::strcmp(name, "Broadcast") == 0) {
+  ForEachChildElement(element, [this](const pugi::xml_node& child) {
+    if (IsElement(child, "Broadcast"))
       TBroadcast::ReadXml(child);
-    } else if (std::strcmp(name, "CellWidths") == 0) {
-      AppendIntListText(text, CellWidths);
-    } else if (std::strcmp(name, "CellHeights") == 0) {
-      AppendIntListText(text, CellHeights);
-    } else if (std::strcmp(name, "CellPanes") == 0) {
-      AppendIntListText(text, CellPanes);
-    } else if (std::strcmp(name, "BelongGrid") == 0) {
-      BelongGrid = StrToInt(text);
-    } else if (std::strcmp(name, "BelongCellX") == 0) {
-      BelongCellX = TextToInt(text);
-    } else if (std::strcmp(name, "BelongCellY") == 0) {
-      BelongCellY = TextToInt(text);
-    } else if (std::strcmp(name, "FocusRow") == 0) {
-      FocusRow = TextToInt(text);
-    } else if (std::strcmp(name, "FocusCol") == 0) {
-      FocusCol = TextToInt(text);
-    } else if (std::strcmp(name, "SizingType") == 0) {
-      SizingType = TextToInt(text);
-    }
-  }
+    else
+      ReadFieldElement(*this, child, kGridFields);
+  });
   return true;
 }
 
 void TPlaceGrid::WriteXml(platform::XmlWriter& out) const {
   StartElement(out, "PlaceGrid");
-  AppendTextElement(out, "CellWidths", JoinIntList(CellWidths));
-  AppendTextElement(out, "CellHeights", JoinIntList(CellHeights));
-  AppendTextElement(out, "CellPanes", JoinIntList(CellPanes));
-  AppendTextElement(out, "BelongGrid", IntToStr(BelongGrid));
-  AppendTextElement(out, "BelongCellX", IntToText(BelongCellX));
-  AppendTextElement(out, "BelongCellY", IntToText(BelongCellY));
-  AppendTextElement(out, "SizingType", IntToText(SizingType));
+  AppendFieldElements(out, *this, kGridFields);
   out.EndElement();
 }
 

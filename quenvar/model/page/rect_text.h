@@ -2,6 +2,8 @@
 // Rectangles as four numbers in one text, separated by single blanks: "0 0 315.5 240".
 #include <string>
 
+#include "quenvar/model/object/element_fields.h"
+
 struct RectF {
   float left = 0, top = 0, right = 0, bottom = 0;
   friend bool operator==(const RectF& a, const RectF& b) {
@@ -27,3 +29,15 @@ RectF StrToRectF(const std::string& text);
 std::string RectToStr(const RectI& rect);
 // The first four pieces as decimal integers, 0 for a missing piece or one without a number.
 RectI StrToRect(const std::string& text);
+
+// Rectangles in field tables.
+template <>
+struct TextForm<RectF> {
+  static std::string Write(const RectF& rect) { return RectFToStr(rect); }
+  static void Read(const std::string& text, RectF& rect) { rect = StrToRectF(text); }
+};
+template <>
+struct TextForm<RectI> {
+  static std::string Write(const RectI& rect) { return RectToStr(rect); }
+  static void Read(const std::string& text, RectI& rect) { rect = StrToRect(text); }
+};

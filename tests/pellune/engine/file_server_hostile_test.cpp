@@ -131,6 +131,24 @@ TEST_F(FileServerHostileTest, ARequestWithTheWrongNumberOfFramesIsAnsweredOnceAn
   EXPECT_EQ(server.Stats().unframed, 1u);
 }
 
+TEST_F(FileServerHostileTest, AnUploadThatCannotStartIsRefusedWithAChunkSizeOfZero) {
+  Start();
+  const struct {
+    const char* request;
+    const char* ack;
+  } cases[] = {
+      {"<upload_req />", "<upload_ack>\n    <csize>0</csize>\n</upload_ack>\n"},
+      {"<upload_req><srcfile>C:\\x.zov</srcfile></upload_req>",
+       "<upload_ack>\n    <srcfile>C:\\x.zov</srcfile>\n    <csize>0</csize>\n</upload_ack>\n"},
+      {"<upload_req><csize /></upload_req>", "<upload_ack>\n    <csize>0</csize>\n</upload_ack>\n"},
+  };
+  FileSharePeer& peer = Peer();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.request);
+    EXPECT_EQ(Reply(peer, {TextFrame(c.request), "x"}), std::vector<std::string>{TextFrame(c.ack)});
+  }
+}
+
 TEST_F(FileServerHostileTest, DownloadsReachNothingOutsideTheStore) {
   Start();
   const std::wstring paths[] = {L"\\..\\..\\canary.txt", L"/etc/passwd", L"\\C:\\x", L"\\Optics\\..\\..\\canary.txt",

@@ -1,6 +1,7 @@
 // Window timers under the test clock, and the clocks they share.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <vector>
 
 #include "platform/core/timers.h"
@@ -67,9 +68,11 @@ TEST_F(VirtualClock, SettingAnIdAgainReplacesItAndKillingInTheHandlerMakesAOneSh
 
 TEST_F(VirtualClock, ClocksStandStillUntilAdvancedAndTimersDieWithTheirWindow) {
   const std::uint32_t tick = GetTickCount();
+  const auto wall = WallClock();
   EXPECT_EQ(TimeGetTime(), tick);
   testclock::Advance(3000);
   EXPECT_EQ(GetTickCount() - tick, 3000u);
+  EXPECT_EQ(WallClock() - wall, std::chrono::milliseconds(3000));
 
   auto* w = new TimerWindow;
   const Handle h = w->GetSafeHwnd();

@@ -2,6 +2,9 @@
 // with their device; and the udev enumerator and notifier where the machine has them. Opening
 // ports by number is tested with the serial port.
 #include <gtest/gtest.h>
+#include <linux/netlink.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "platform/core/window.h"
 #include "platform/devices/serial_ports.h"
@@ -87,9 +90,19 @@ TEST(SerialPorts, TheUdevEnumeratorListsOnlyUsbPortsWithTheirIds) {
   }
 }
 
-TEST(SerialPorts, TheUdevNotifierStartsAndStopsOrSaysItCannot) {
+TEST(SerialPorts, TheUdevNotifierSaysWhetherItStartedAndStartsAsWellAfterAStop) {
   MessageWindow target;
   auto notifier = MakeUdevDeviceChangeNotifier();
-  if (notifier->Start(target.GetSafeHwnd())) notifier->Stop();
+  const bool started = notifier->Start(target.GetSafeHwnd());
+  // Its notices come over a netlink socket: where the machine allows none, it cannot start.
+  const int probe = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_KOBJECT_UEVENT);
+  if (probe >= 0) ::close(probe);
+  EXPECT_TRUE(probe >= 0 || !started) << "started where no netlink socket opens";
+  // A stop frees the socket and the thread, so the next start fares as the first; so does a start
+  // over a running one, and a stop too many does nothing.
+  notifier->Stop();
+  EXPECT_EQ(notifier->Start(target.GetSafeHwnd()), started);
+  EXPECT_EQ(notifier->Start(target.GetSafeHwnd()), started);
+  notifier->Stop();
   notifier->Stop();
 }

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QImage>
 #include <QListWidget>
 #include <QPointer>
 #include <QScrollBar>
@@ -420,6 +421,27 @@ TEST_F(DialogTest, ChildDialogSitsOverItsPlaceHolderAndModelessOnesStayUntilDest
   page.DestroyWindow();
   EXPECT_FALSE(IsWindow(child));
   EXPECT_EQ(GetDlgItem(child, 1002), 0u);
+}
+
+TEST_F(DialogTest, ADarkDialogsTextColourReachesItsLabelsAndCheckBoxesInBothLayouts) {
+  for (const bool tablet : {false, true}) {
+    SetTabletLayout(tablet);
+    ColumnDialog dlg;
+    dlg.SetBackgroundColor(RGB(0, 0, 0));
+    dlg.SetTextColor(RGB(255, 255, 255));
+    ASSERT_TRUE(dlg.Create());
+    const QImage picture = dlg.Widget()->grab().toImage();
+    for (int id : {1001, 1009}) {
+      // Light text on the dark background: some of the text's pixels are near white.
+      const QRect r = dlg.GetDlgItem(id)->Widget()->geometry();
+      int light = 0;
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left() + r.width() / 4; x <= r.right(); ++x) light += qGray(picture.pixel(x, y)) > 200;
+      EXPECT_GT(light, 10) << "control " << id << (tablet ? ", tablet" : "");
+    }
+    dlg.DestroyWindow();
+  }
+  ResetTabletLayout();
 }
 
 // A window that watches a part of its widget (a tree's viewport, say) and notes what it sees.

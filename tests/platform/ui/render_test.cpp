@@ -8,6 +8,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/image.h"
 #include "tests/platform/ui/ui_fixture.h"
+#include "tests/support/text_fit.h"
 
 using namespace platform;
 
@@ -57,6 +58,7 @@ TEST_F(RenderTest, TheDialogRendersInEveryLanguageAndInTheTabletLayout) {
     testing_support::PumpEvents();
     QImage shot;
     ASSERT_TRUE(CaptureWindow(&shot, dlg.GetSafeHwnd()));
+    testing_support::ExpectTextsFit(dlg.GetSafeHwnd(), c.name);
     EXPECT_TRUE(SaveImageFile(shot, testing_support::ScreenshotFolder() + "/" + c.name));
     if (!c.tablet && normal.isEmpty()) normal = shot.size();
     if (c.tablet) {

@@ -211,14 +211,14 @@ TEST_F(CollectionDocTest, OptionsChangeOnlyWhileIdleAndKeepTheGateMode) {
   wanted.RecordMode = RM_MANUAL;
   wanted.EventGateScale = 4;
 
-  doc->SetCollectState(1);
+  doc->SetCollectState(CollectState::Collecting);
   spy->Take();
   const TCollectionOption before = Options();
   EXPECT_FALSE(doc->SetCollectionOption(wanted));
   EXPECT_TRUE(Options().Equals(before));
   EXPECT_TRUE(spy->Take().empty());
 
-  doc->SetCollectState(0);
+  doc->SetCollectState(CollectState::Idle);
   spy->Take();
   EXPECT_TRUE(doc->SetCollectionOption(wanted));
   EXPECT_EQ(Options().DeltaT, 0.02);
@@ -237,7 +237,7 @@ TEST_F(CollectionDocTest, AStartWithAColumnNoSensorFeedsIsRefusedWithItsLineAndS
   Add(3);
   Add(42);
   EXPECT_EQ(doc->StartCollection(), L"\tNeed of Voltage Sensor\n\tNeed of Photogate\n");
-  EXPECT_EQ(doc->CollectState, 0);
+  EXPECT_EQ(doc->CollectState, CollectState::Idle);
   EXPECT_FALSE(engine->Armed());
 }
 

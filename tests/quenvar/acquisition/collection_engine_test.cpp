@@ -105,7 +105,7 @@ class CollectionEngineTest : public EngineTest {
     ASSERT_TRUE(PumpUntil([&] { return engine->Started(); }));
   }
   bool WaitUntilIdle(int ms = 8000) {
-    return PumpUntil([&] { return doc->CollectState == 0; }, ms);
+    return PumpUntil([&] { return doc->CollectState == CollectState::Idle; }, ms);
   }
   void ExpectTimesOnTheGrid(double period) {
     const std::vector<double>& times = Time().Values;
@@ -164,7 +164,7 @@ TEST_F(CollectionEngineTest, WithoutAutoDetectALiveSensorWithoutAColumnRefusesTh
   const std::wstring unused = L"\tNo Need of Voltage Sensor(Trannet-CH1)\n";
   EXPECT_EQ(engine->ListUnusedSensors(), unused);
   EXPECT_EQ(doc->StartCollection(), unused);
-  EXPECT_EQ(doc->CollectState, 0);
+  EXPECT_EQ(doc->CollectState, CollectState::Idle);
 
   // The user adds the sensor: the column binds to the live channel, and the start goes ahead.
   ObjectId id = 0;
@@ -261,7 +261,7 @@ TEST_F(CollectionEngineTest, APortOfferedAgainWaitsForTheRunningCollectionToEnd)
   ASSERT_EQ(doc->StartCollection(), L"");
   Advance(3 * kOfferPortAgainMs);
   EXPECT_EQ(WindowOf(slow), nullptr);
-  EXPECT_EQ(doc->CollectState, 1);
+  EXPECT_EQ(doc->CollectState, CollectState::Collecting);
   doc->StopCollection();
   Advance(kOfferPortAgainMs);
   EXPECT_NE(WindowOf(slow), nullptr);

@@ -1,6 +1,7 @@
-// The network search over loopback: probes per PCI adapter to a range of 127.0.0.x addresses,
-// simulated modules answering to the listener, which names them to its owner window, and the
-// listener's stop. The adapters are a test's own; the search dialog is tested with the dialogs.
+// The network search over loopback: probes per PCI adapter (at least one to a loopback address)
+// to a range of 127.0.0.x addresses, simulated modules answering to the listener, which names them
+// to its owner window, and the listener's stop. The adapters are a test's own; the search dialog
+// is tested with the dialogs.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -119,20 +120,23 @@ TEST_F(CollectorSearchTest, ElevenAddressesGetOneProbePerPciAdapterAndTheModules
             (std::set<std::uint32_t>{Loopback(4), Loopback(9)}));
 }
 
-TEST_F(CollectorSearchTest, WithoutAPciAdapterNothingIsSentAndAFailedListingRunsNoSearch) {
+TEST_F(CollectorSearchTest, WithoutAPciAdapterOnlyTheLoopbackIsAskedAndAFailedListingRunsNoSearch) {
   SetNetworkAdapterLister(std::make_unique<FixedAdapters>(std::vector<NetworkAdapter>{Adapter("lo", false, 0)}));
   StartModules(2, 2, 9);
   SetCollectorSearchPorts(CollectorSearchPorts{modulePort, 0});
   CollectorSearch search;
   ASSERT_TRUE(search.StartCollectorSearch(owner.GetSafeHwnd()));
-  EXPECT_FALSE(search.ProbeAddress(Loopback(2)));
   EXPECT_TRUE(search.HardwareAddresses().empty());
+  EXPECT_EQ(search.ProbesFor(htonl(0xC0A80A01u)), 0u) << "a network address has no adapter to be asked from";
+  EXPECT_EQ(search.ProbesFor(Loopback(2)), 1u);
+  EXPECT_TRUE(search.ProbeAddress(Loopback(2)));
+  EXPECT_TRUE(testing_support::PumpUntil([&] { return modules[0]->Received() == 1; }));
 
   SetNetworkAdapterLister(std::make_unique<FixedAdapters>(std::vector<NetworkAdapter>{}, false));
   CollectorSearch failing;
   EXPECT_FALSE(failing.StartCollectorSearch(owner.GetSafeHwnd()));
   EXPECT_FALSE(failing.Running());
-  EXPECT_EQ(modules[0]->Received(), 0);
+  EXPECT_EQ(modules[0]->Received(), 1);
 }
 
 TEST_F(CollectorSearchTest, StoppingEndsTheListenerAtOnceThoughItWaitsASecondAtATime) {

@@ -1,7 +1,7 @@
 // The pieces behind a channel's events and blocks, alone: the moving window, the gate and echo
 // timers in every mode, the pair timing of two gates, the flat parabolic sensor's guard, the
-// waveform meters, the humidity table, the dissolved-oxygen formula and the environment block.
-// How a channel uses them is tested in sensor_channel_test.cpp.
+// waveform meters, the dissolved-oxygen formula and the environment block. How a channel uses
+// them is tested in sensor_channel_test.cpp, the sensors' blocks in protocol/sensor_block_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -244,14 +244,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, Rates, ::testing::ValuesIn(kRateCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- Block formulas ---------------------------------------------------------------------------
-
-TEST(BlockFormulas, HumidityFollowsTheTable) {
-  struct {
-    unsigned reading;
-    double percent;
-  } const cases[] = {{7400, 0}, {7351, 0}, {7224, 10}, {7162, 15}, {6600, 60}, {6033, 100}, {6000, 100}, {0, 100}};
-  for (const auto& c : cases) EXPECT_NEAR(HumidityFromReading(c.reading), c.percent, 1e-6) << c.reading;
-}
 
 TEST(BlockFormulas, DissolvedOxygenFollowsTheSolubilityEquation) {
   EXPECT_NEAR(DissolvedOxygen(1.0, 25.0f), 8.2381, 1e-4);

@@ -234,14 +234,14 @@ TEST_F(PullTest, ATimedPullStopsAtTheRowLimitWithTimesOnTheGrid) {
   for (int i = 0; i < 95; ++i) c.GridValues.push_back(i);
   engine->PullSamples();
   EXPECT_EQ(volts->GetCellCount(), 95);
-  EXPECT_EQ(doc->CollectState, 1);
+  EXPECT_EQ(doc->CollectState, CollectState::Collecting);
   for (int i = 95; i < 105; ++i) c.GridValues.push_back(i);
   engine->PullSamples();
   EXPECT_EQ(volts->GetCellCount(), 100);
   EXPECT_EQ(Time().GetCellCount(), 100);
   ExpectNear(std::vector<double>(Time().Values.end() - 5, Time().Values.end()), {9.5, 9.6, 9.7, 9.8, 9.9});
   EXPECT_DOUBLE_EQ(volts->Values.back(), 99);
-  EXPECT_EQ(doc->CollectState, 0) << "stopped by itself";
+  EXPECT_EQ(doc->CollectState, CollectState::Idle) << "stopped by itself";
   EXPECT_FALSE(engine->Started());
   EXPECT_EQ(engine->StartTime(), -1);
   EXPECT_EQ(doc->RefreshRow, 0) << "the stop's refresh comes last";
@@ -303,7 +303,7 @@ TEST_F(PullTest, AStopConditionRecordsTheRowThatMeetsItAndStops) {
   Channel(0).GridValues = {5, 3, -1, 7, -2};
   engine->PullSamples();
   EXPECT_EQ(Rows(*volts), (std::vector<double>{5, 3, -1}));
-  EXPECT_EQ(doc->CollectState, 0);
+  EXPECT_EQ(doc->CollectState, CollectState::Idle);
   EXPECT_EQ(volts->GetCellCount(), 3) << "the stop's own pull records nothing after the condition";
 }
 
@@ -351,7 +351,7 @@ TEST_F(PullTest, MomentumEndsTheCollectionAfterTheSecondTrailingEdge) {
   engine->PullSamples();
   EXPECT_EQ(Rows(*gate), (std::vector<double>{1, 2, 3, 4, 5, 6, 7}));
   ExpectNear(Rows(Time()), {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7});
-  EXPECT_EQ(doc->CollectState, 0);
+  EXPECT_EQ(doc->CollectState, CollectState::Idle);
 }
 
 TEST_F(PullTest, ACollectionWithARowLimitOfNoneStopsAtOnce) {
@@ -363,7 +363,7 @@ TEST_F(PullTest, ACollectionWithARowLimitOfNoneStopsAtOnce) {
   Channel(0).GridValues = {1, 2};
   engine->PullSamples();
   EXPECT_EQ(volts->GetCellCount(), 0);
-  EXPECT_EQ(doc->CollectState, 0);
+  EXPECT_EQ(doc->CollectState, CollectState::Idle);
 }
 
 TEST_F(PullTest, ManualRecordingKeepsEachValueAtTheNextRow) {

@@ -155,6 +155,37 @@ TEST_F(ChannelTest, BindingLinksBothWaysAndAttachesTheFirstUnboundColumnOfTheSen
   EXPECT_EQ(channel.Input, -1);
 }
 
+TEST_F(ChannelTest, AttachingAnotherColumnStartsFromTheSameStateAsReleasingOne) {
+  TVarColumn* first = BindNew(3);
+  Options().RecordMode = RM_EVENT;
+  Options().EventSensorColumnID = first->ID;
+  Arm(0);
+  channel.ConvertSample(2048, 0, 0.5);
+  channel.Gain = 2;
+  channel.Offset = 1;
+  ASSERT_TRUE(channel.TriggerColumn && channel.GatePlacement);
+  ASSERT_NE(channel.Converted, kNone);
+
+  // Bound straight to another column of the sensor, without a release between.
+  TVarColumn* second = AddColumn(3, 1);
+  channel.Attach(second, false);
+  EXPECT_EQ(first->ColumnSensorChannelNumber, -1);
+  EXPECT_EQ(second->ColumnSensorChannelNumber, 4);
+  SensorChannel released(9);
+  for (const SensorChannel* c : {&channel, &released}) {
+    SCOPED_TRACE(c == &channel ? "attached" : "released");
+    EXPECT_DOUBLE_EQ(c->Gain, 1) << "one column's calibration is not another's";
+    EXPECT_DOUBLE_EQ(c->Offset, 0);
+    EXPECT_EQ(c->Converted, kNone) << "a zero must not take the other column's reading";
+    EXPECT_EQ(c->Value, kNone);
+    EXPECT_FALSE(c->Armed);
+    EXPECT_FALSE(c->TriggerColumn);
+    EXPECT_FALSE(c->GatePlacement);
+    EXPECT_TRUE(c->GridValues.empty());
+    EXPECT_EQ(c->Base, 0u);
+  }
+}
+
 TEST_F(ChannelTest, ALightGateKeepsTheCollectorsRangeAndAnUnknownSensorTakesNoReadings) {
   TVarColumn* gate = AddColumn(42, 4);
   Report({42, 200, 0, 0});

@@ -131,7 +131,7 @@ TEST_P(CollectionToFileTest, RecordedFittedSavedAndReopenedAsTheyWere) {
   RecordByTimeOnThePage(20, 2, false);
   Run(ID_START_COLLECTION);
   EXPECT_TRUE(Messages().empty());
-  ASSERT_TRUE(PumpUntil([&] { return doc->CollectState == 1; }));
+  ASSERT_TRUE(PumpUntil([&] { return doc->CollectState == CollectState::Collecting; }));
   for (int rows : {5, 15, 25, 35}) {
     ASSERT_TRUE(PumpUntil([&] { return volts->GetCellCount() >= rows; })) << rows;
     ExpectGraphAndTableFollow(*volts);

@@ -166,7 +166,7 @@ class EndToEndTest : public shell_testing::ProgramTest {
   TVarColumn* Time() { return FindVarColumn(kTimeColumnId); }
   TCollectionOption& Options() { return doc->Document.CollectionOption; }
   bool WaitUntilIdle(int ms = 15000) {
-    return testing_support::PumpUntil([&] { return doc->CollectState == 0; }, ms);
+    return testing_support::PumpUntil([&] { return doc->CollectState == CollectState::Idle; }, ms);
   }
 
   // A formula column added to the default data set as a person adds it: Data Browser, New Data

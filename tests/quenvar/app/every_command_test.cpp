@@ -136,14 +136,14 @@ TEST_F(EveryCommandTest, EveryEnabledCommandInEveryStateLeavesTheProgramWhole) {
   Run(ID_START_COLLECTION);
   ASSERT_TRUE(PumpUntil([] { return Engine().Started(); }));
   GiveEveryEnabledCommand("collecting");
-  if (doc->CollectState == 1) Run(ID_STOP_COLLECTION);
-  ASSERT_EQ(doc->CollectState, 0);
+  if (doc->CollectState == CollectState::Collecting) Run(ID_STOP_COLLECTION);
+  ASSERT_EQ(doc->CollectState, CollectState::Idle);
   ASSERT_GT(Time()->GetCellCount(), 0);
 
   Run(ID_REPLAY);
   GiveEveryEnabledCommand("replaying");
   dialoghook::Reset();
-  if (doc->CollectState == 2) Run(ID_REPLAY);
+  if (doc->CollectState == CollectState::Replaying) Run(ID_REPLAY);
   GiveEveryEnabledCommand("recorded, accepting", true);
 
   ASSERT_TRUE(WaitForSensorColumns({3, 5}));

@@ -51,7 +51,7 @@ class RecordModesTest : public end_to_end::EndToEndTest {
   void StartCollection() {
     Run(ID_START_COLLECTION);
     EXPECT_TRUE(Messages().empty());
-    ASSERT_EQ(doc->CollectState, 1);
+    ASSERT_EQ(doc->CollectState, CollectState::Collecting);
     ASSERT_TRUE(PumpUntil([] { return Engine().Started(); }));
   }
   // The graph and the table show every row of the column, and nothing more.
@@ -107,7 +107,7 @@ TEST_F(RecordModesTest, ByHandEachRecordDataTakesOneRowUntilStop) {
     ExpectGraphAndTableShow(Sensor());
   }
   Run(ID_STOP_COLLECTION);
-  EXPECT_EQ(doc->CollectState, 0);
+  EXPECT_EQ(doc->CollectState, CollectState::Idle);
   EXPECT_EQ(Sensor().GetCellCount(), 3);
   EXPECT_EQ(Time()->GetCellCount(), 3);
   EXPECT_FALSE(frame->QueryState(ID_RECORD_DATA).enabled);
@@ -218,14 +218,14 @@ TEST_F(RecordModesTest, ClosingTheWindowDuringACollectionAsksAndSavesEveryRowOrG
   SendMessage(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(Messages().size(), 1u);
   EXPECT_TRUE(IsWindow(window));
-  EXPECT_EQ(doc->CollectState, 1) << "a cancelled close leaves the recording running";
+  EXPECT_EQ(doc->CollectState, CollectState::Collecting) << "a cancelled close leaves the recording running";
 
   const std::string path = folder + "/closed.ruva";
   dialoghook::Answer(IDYES);                 // save the changes
   dialoghook::Answer(IDOK, FromUtf8(path));  // as this file
   SendMessage(window, WM_CLOSE, 0, 0);
   ASSERT_TRUE(PumpUntil([&] { return !IsWindow(window); }));
-  EXPECT_EQ(doc->CollectState, 0);
+  EXPECT_EQ(doc->CollectState, CollectState::Idle);
   const int recorded = Sensor().GetCellCount();
   Finish();
 

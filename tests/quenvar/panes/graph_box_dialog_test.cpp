@@ -18,6 +18,7 @@
 #include "quenvar/model/ui/shared_font.h"
 #include "quenvar/panes/graph_box_dialog.h"
 #include "tests/support/test_support.h"
+#include "tests/support/text_fit.h"
 
 using namespace platform;
 
@@ -274,6 +275,7 @@ TEST_F(BoxDialogTest, TheDialogRendersInEveryLanguageAndTheTabletLayout) {
     testing_support::PumpEvents();
     QImage shot;
     ASSERT_TRUE(CaptureWindow(&shot, dlg.GetSafeHwnd()));
+    testing_support::ExpectTextsFit(dlg.GetSafeHwnd(), c.name);
     EXPECT_TRUE(SaveImageFile(shot, (folder + "/" + c.name).toStdString()));
     EXPECT_EQ(GetWindowText(dlg.GetSafeHwnd()), LoadString(156));
   }

@@ -355,9 +355,9 @@ TEST_F(GraphEventsTest, RowsMarkedOnTheChartGoToTheTablesOnlyWhileIdle) {
   ASSERT_FALSE(host.tableRanges.empty());
   EXPECT_EQ(host.tableRanges.back(), std::make_pair(5, 15));
   host.tableRanges.clear();
-  doc->CollectState = 1;
+  doc->CollectState = CollectState::Collecting;
   mark(px5 - 2, px15 + 2);
-  doc->CollectState = 0;
+  doc->CollectState = CollectState::Idle;
   EXPECT_TRUE(host.tableRanges.empty());
 }
 

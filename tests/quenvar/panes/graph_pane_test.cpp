@@ -27,7 +27,7 @@ TEST_F(GraphPaneTest, ALiveFeedPaintsOncePerPullHoldsEveryRowAndTheXAxisFollowsB
     model->PlotXScaleType = scaleType;
     SetAxes(0, 20, 0, 400);
     Open();
-    doc->CollectState = 1;
+    doc->CollectState = CollectState::Collecting;
     doc->RefreshPanes(0, kRefreshFromDocument, 1);
     testing_support::PumpEvents();
     for (int pull = 0; pull < 250; ++pull) {
@@ -44,7 +44,7 @@ TEST_F(GraphPaneTest, ALiveFeedPaintsOncePerPullHoldsEveryRowAndTheXAxisFollowsB
         ASSERT_TRUE(x >= min && x <= max) << "pull " << pull;
       }
     }
-    doc->CollectState = 0;
+    doc->CollectState = CollectState::Idle;
     ASSERT_EQ(Layer().NumPoints(1), 2500);
     for (int p = 1; p <= 2500; ++p) {
       ASSERT_EQ(Layer().X(1, p), time->Values[static_cast<size_t>(p - 1)]);
@@ -295,17 +295,18 @@ TEST_F(GraphPaneTest, ALiveGraphWithTwoColumnsAndAGapRenders) {
   model->PlotXScaleType = 1;
   SetAxes(0, 30, 0, 400);
   Open(900, 520);
-  doc->CollectState = 1;
+  doc->CollectState = CollectState::Collecting;
   for (int pull = 0; pull < 40; ++pull) Pull(10);
   // The light sensor lost its probe for a while.
   for (int r = 150; r < 190; ++r) light->Values[static_cast<size_t>(r)] = kNoValue;
   PublishChange(light, BC_CELLS_CHANGED, 150, 40);
   doc->RefreshPanes(399, kRefreshFromDocument, 3);
-  doc->CollectState = 0;
+  doc->CollectState = CollectState::Idle;
   testing_support::PumpEvents();
   QImage picture;
   ASSERT_TRUE(pane->RenderToBitmap(&picture));
   EXPECT_TRUE(SaveImageFile(picture, pane_test::ShotFolder() + "/graph_live.png"));
+  testing_support::ExpectTextsFit(pane->Widget(), "graph_live_window");
   const QImage shown = pane->Widget()->grab().toImage();
   EXPECT_TRUE(SaveImageFile(shown, pane_test::ShotFolder() + "/graph_live_window.png"));
   // The gap: where light has no value, nothing of its colour on its level.

@@ -30,6 +30,7 @@
 #include "quenvar/model/document/document.h"
 #include "quenvar/panes/page_window.h"
 #include "tests/support/test_support.h"
+#include "tests/support/text_fit.h"
 
 namespace pane_test {
 
@@ -84,7 +85,8 @@ class PaneTest : public ::testing::Test {
   }
 
   // Opens `make()`'s dialog modelessly in English, Vietnamese, Chinese and the tablet layout and
-  // saves each as <name>_<language>[_tablet].png; `fill` runs on each before the capture.
+  // saves each as <name>_<language>[_tablet].png; `fill` runs on each before the capture. Every
+  // text must fit its control.
   void RenderDialog(const std::string& name, const std::function<std::unique_ptr<platform::Dialog>()>& make,
                     const std::function<void(platform::Dialog&)>& fill = {}) {
     struct Case {
@@ -106,6 +108,7 @@ class PaneTest : public ::testing::Test {
       testing_support::PumpEvents();
       QImage shot;
       ASSERT_TRUE(platform::CaptureWindow(&shot, dialog->GetSafeHwnd()));
+      testing_support::ExpectTextsFit(dialog->GetSafeHwnd(), name);
       EXPECT_TRUE(platform::SaveImageFile(shot, ShotFolder() + "/" + name + "_" + c.suffix + ".png"));
       dialog->DestroyWindow();
     }

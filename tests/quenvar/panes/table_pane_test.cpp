@@ -67,18 +67,19 @@ TEST_F(TablePaneTest, ADroppedColumnJoinsTheTableOnce) {
 
 TEST_F(TablePaneTest, TheTableCommandsAreEnabledAsTheCollectionAllows) {
   struct Case {
-    int state, mode;
+    CollectState state;
+    int mode;
     bool edit, sort, statistics;
   } const cases[] = {
-      {0, RM_TIME, true, true, true},
-      {1, RM_TIME, false, false, false},
-      {1, RM_MANUAL, true, false, false},
-      {2, RM_MANUAL, false, false, false},
+      {CollectState::Idle, RM_TIME, true, true, true},
+      {CollectState::Collecting, RM_TIME, false, false, false},
+      {CollectState::Collecting, RM_MANUAL, true, false, false},
+      {CollectState::Replaying, RM_MANUAL, false, false, false},
   };
   for (const Case& c : cases) {
     g_pCurrentDoc->CollectState = c.state;
     doc->Document.CollectionOption.RecordMode = c.mode;
-    SCOPED_TRACE(c.state * 10 + c.mode);
+    SCOPED_TRACE(static_cast<int>(c.state) * 10 + c.mode);
     for (unsigned id : {ID_TABLE_PASTE, ID_TABLE_CUT, ID_INSERT_CELLS, ID_DELETE_CELLS, ID_CLEAR_CELLS})
       EXPECT_EQ(window->QueryState(id).enabled, c.edit) << id;
     for (unsigned id : {ID_SORT_ASCENDING, ID_SORT_DESCENDING}) EXPECT_EQ(window->QueryState(id).enabled, c.sort) << id;
@@ -86,7 +87,7 @@ TEST_F(TablePaneTest, TheTableCommandsAreEnabledAsTheCollectionAllows) {
     for (unsigned id : {ID_TABLE_COPY, ID_TABLE_OPTIONS, ID_EXPORT_EXCEL})
       EXPECT_TRUE(window->QueryState(id).enabled) << id;
   }
-  g_pCurrentDoc->CollectState = 0;
+  g_pCurrentDoc->CollectState = CollectState::Idle;
   // A routed command reaches the sheet: Table Options opens on this table.
   std::wstring opened;
   dialoghook::OnNextModal([&](Handle h) {
@@ -145,6 +146,7 @@ TEST_F(TablePaneTest, ATablePaneRendersWithItsTwoHeaderRows) {
   ASSERT_NE(window, nullptr);
   QImage shot;
   ASSERT_TRUE(CaptureWindow(&shot, page->GetSafeHwnd()));
+  testing_support::ExpectTextsFit(page->GetSafeHwnd(), "table_pane");
   EXPECT_TRUE(SaveImageFile(shot, pane_test::ShotFolder() + "/table_pane.png"));
 }
 

@@ -195,7 +195,7 @@ TEST_F(TableSpreadTest, ALiveCollectionGrowsTheRowsAndFollowsTheRecordedRow) {
     table->AddColumn(column->ID, false);
   }
   Load();
-  g_pCurrentDoc->CollectState = 1;
+  g_pCurrentDoc->CollectState = CollectState::Collecting;
   for (int pull = 0; pull < 3; ++pull) {
     const int filledBefore = FilledRows();
     const int first = static_cast<int>(x->Values.size());
@@ -286,34 +286,41 @@ TEST_F(TableSpreadTest, HeadersAndForbiddenEditsArePutBack) {
   EXPECT_EQ(sheet->GetText(1, kSheetHeaderRow2), L"X");
   EXPECT_EQ(sheet->GetText(1, kSheetHeaderRow1), L"Data Set");
   // While collecting by time the table takes no edit (a paste included).
-  g_pCurrentDoc->CollectState = 1;
+  g_pCurrentDoc->CollectState = CollectState::Collecting;
   EXPECT_EQ(Type(1, 1, L"9"), -1);
   EXPECT_EQ(x->GetCellCount(), 0);
   // A click on a data cell starts no edit then; while idle it does.
   Send(WM_SHEET_CLICK, 1, 1);
   EXPECT_FALSE(sheet->GetEditMode());
-  g_pCurrentDoc->CollectState = 0;
+  g_pCurrentDoc->CollectState = CollectState::Idle;
   Send(WM_SHEET_CLICK, 1, 1);
   EXPECT_TRUE(sheet->GetEditMode());
   sheet->SetEditMode(false);
 }
 
 TEST_F(TableSpreadTest, TheTableIsEditableWhereTheRecordModeLeavesTheColumnsToTheUser) {
+  constexpr CollectState kIdle = CollectState::Idle;
+  constexpr CollectState kCollecting = CollectState::Collecting;
+  constexpr CollectState kReplaying = CollectState::Replaying;
   struct Case {
-    int state, mode, gateScale;
+    CollectState state;
+    int mode, gateScale;
     bool editable;
   } const cases[] = {
-      {0, RM_TIME, 0, true},    {1, RM_TIME, 0, false},   {1, RM_MANUAL, 0, true}, {1, RM_CONDITION, 0, false},
-      {1, RM_EVENT, 0, true},   {1, RM_EVENT, 1, true},   {1, RM_EVENT, 2, false}, {1, RM_EVENT, 3, false},
-      {1, RM_SPECIAL, 0, true}, {2, RM_MANUAL, 0, false}, {2, RM_TIME, 0, false},
+      {kIdle, RM_TIME, 0, true},          {kCollecting, RM_TIME, 0, false},
+      {kCollecting, RM_MANUAL, 0, true},  {kCollecting, RM_CONDITION, 0, false},
+      {kCollecting, RM_EVENT, 0, true},   {kCollecting, RM_EVENT, 1, true},
+      {kCollecting, RM_EVENT, 2, false},  {kCollecting, RM_EVENT, 3, false},
+      {kCollecting, RM_SPECIAL, 0, true}, {kReplaying, RM_MANUAL, 0, false},
+      {kReplaying, RM_TIME, 0, false},
   };
   for (const Case& c : cases) {
     g_pCurrentDoc->CollectState = c.state;
     doc->Document.CollectionOption.RecordMode = c.mode;
     doc->Document.CollectionOption.EventGateScale = c.gateScale;
-    EXPECT_EQ(sheet->IsTableEditable(), c.editable) << c.state << " " << c.mode << " " << c.gateScale;
+    EXPECT_EQ(sheet->IsTableEditable(), c.editable) << static_cast<int>(c.state) << " " << c.mode << " " << c.gateScale;
   }
-  g_pCurrentDoc->CollectState = 0;
+  g_pCurrentDoc->CollectState = CollectState::Idle;
 }
 
 TEST_F(TableSpreadTest, HeaderClicksOpenTheirDialogs) {
@@ -373,7 +380,7 @@ TEST_F(TableSpreadTest, TheCurrentRowIsShownOnTheOtherPanesWhileCollectingByHand
       if (r.code == BC_SAMPLES) seen.push_back(r);
     return seen;
   };
-  g_pCurrentDoc->CollectState = 1;
+  g_pCurrentDoc->CollectState = CollectState::Collecting;
   doc->Document.CollectionOption.RecordMode = RM_MANUAL;
   SetActiveCell(1, 7);
   Send(WM_SHEET_KEYDOWN, 0, VK_DOWN);
@@ -389,7 +396,7 @@ TEST_F(TableSpreadTest, TheCurrentRowIsShownOnTheOtherPanesWhileCollectingByHand
   Send(WM_SHEET_KEYDOWN, 0, VK_DOWN);
   testclock::Advance(60);
   EXPECT_TRUE(samples().empty());
-  g_pCurrentDoc->CollectState = 0;
+  g_pCurrentDoc->CollectState = CollectState::Idle;
 }
 
 TEST_F(TableSpreadTest, DeleteAndInsertActOnWholeRowsOrOnTheBlock) {
@@ -523,6 +530,7 @@ TEST_F(TableSpreadTest, TheSheetRendersWithItsTwoHeaderRows) {
   Load();
   QImage shot;
   ASSERT_TRUE(CaptureWindow(&shot, owner->GetSafeHwnd()));
+  testing_support::ExpectTextsFit(owner->GetSafeHwnd(), "table_sheet");
   EXPECT_TRUE(SaveImageFile(shot, pane_test::ShotFolder() + "/table_sheet.png"));
 }
 

@@ -74,10 +74,10 @@ TEST_F(GraphPageTest, RowsMarkedOnTheGraphSelectTheTablesRowsUnlessCollecting) {
   // The table's echo of the rows does not come back to the graph as a table selection.
   EXPECT_FALSE(graph->Overlay().MarkedRangeValid());
 
-  doc->CollectState = 1;
+  doc->CollectState = CollectState::Collecting;
   PostMessage(graph->GetSafeHwnd(), WM_CHART_RANGE_SELECTED, 1, 2);
   testing_support::PumpEvents();
-  doc->CollectState = 0;
+  doc->CollectState = CollectState::Idle;
   ASSERT_TRUE(table->Spread()->GetSelectionRange(&c1, &r1, &c2, &r2));
   EXPECT_EQ(std::make_pair(r1, r2), std::make_pair(4, 8));
 }

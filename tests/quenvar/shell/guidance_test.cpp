@@ -135,9 +135,9 @@ TEST_F(GuidanceTest, ExportSaveAndOpenKeepExactlyTheStoredBytes) {
 TEST_F(GuidanceTest, TheCommandsWaitForTheGuidancePageAndAnIdleDocument) {
   for (unsigned id : {ID_GUIDE_IMPORT, ID_GUIDE_EXPORT}) {
     EXPECT_TRUE(frame->QueryState(id).enabled);
-    doc->SetCollectState(2);
+    doc->SetCollectState(CollectState::Replaying);
     EXPECT_FALSE(frame->QueryState(id).enabled);
-    doc->SetCollectState(0);
+    doc->SetCollectState(CollectState::Idle);
     doc->Document.SelectedGuidance = false;
     EXPECT_FALSE(frame->QueryState(id).enabled);
     ShowGuidancePage();

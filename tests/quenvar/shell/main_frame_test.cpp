@@ -11,9 +11,12 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QToolBar>
+#include <QtTest/QTest>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,9 +30,11 @@
 #include "quenvar/acquisition/collector.h"
 #include "quenvar/acquisition/collector_discovery.h"
 #include "quenvar/acquisition/sensor_table.h"
+#include "quenvar/acquisition/special_experiment_host.h"
 #include "quenvar/acquisition/ui/sensor_status_bar.h"
 #include "quenvar/app/quenvar_program.h"
 #include "quenvar/experiments/ui/fixed_view.h"
+#include "quenvar/experiments/ui/station_dlg.h"
 #include "quenvar/model/data/var_set.h"
 #include "quenvar/model/page/dial_pane.h"
 #include "quenvar/model/page/graph_pane.h"
@@ -67,23 +72,25 @@ TEST_F(MainFrameTest, CollectionCommandsFollowTheCollectionStateAndTheData) {
   TVarColumn* sensor = NewVarColumn(0, true);
   sensor->ColumnVarMode = CVM_SENSOR;
   sensor->ColumnSensorChannelNumber = 0;
+  constexpr CollectState kIdle = CollectState::Idle;
+  constexpr CollectState kCollecting = CollectState::Collecting;
   struct Case {
-    int state;
+    CollectState state;
     bool timeColumn;
     int recordMode;
     bool rows;
     bool start, record, clone, autoDetect, calibrate, save;
   } const cases[] = {
-      {0, false, 0, false, false, false, false, true, false, true},
-      {0, true, 0, false, true, false, false, true, true, true},
-      {0, true, 1, true, true, false, true, true, true, true},
-      {1, true, 0, true, true, false, false, false, false, false},
-      {1, true, 1, true, true, true, false, false, false, false},
-      {2, true, 1, true, false, false, false, false, false, false},
+      {kIdle, false, 0, false, false, false, false, true, false, true},
+      {kIdle, true, 0, false, true, false, false, true, true, true},
+      {kIdle, true, 1, true, true, false, true, true, true, true},
+      {kCollecting, true, 0, true, true, false, false, false, false, false},
+      {kCollecting, true, 1, true, true, true, false, false, false, false},
+      {CollectState::Replaying, true, 1, true, false, false, false, false, false, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("state " + std::to_string(c.state) + " time " + std::to_string(c.timeColumn) + " mode " +
-                 std::to_string(c.recordMode) + " rows " + std::to_string(c.rows));
+    SCOPED_TRACE("state " + std::to_string(static_cast<int>(c.state)) + " time " + std::to_string(c.timeColumn) +
+                 " mode " + std::to_string(c.recordMode) + " rows " + std::to_string(c.rows));
     defaults->VarColumns = entered;
     if (c.timeColumn) defaults->VarColumns.insert(defaults->VarColumns.begin(), {time, sensor});
     sensor->Values = c.rows ? std::vector<double>{1, 2} : std::vector<double>{};
@@ -98,20 +105,20 @@ TEST_F(MainFrameTest, CollectionCommandsFollowTheCollectionStateAndTheData) {
     EXPECT_EQ(frame->QueryState(ID_CALIBRATE).enabled, c.calibrate);
     EXPECT_EQ(frame->QueryState(ID_ZERO).enabled, c.calibrate);
     EXPECT_EQ(frame->QueryState(ID_FILE_SAVE).enabled, c.save);
-    EXPECT_EQ(frame->QueryState(ID_FILE_NEW).enabled, c.state == 0);
+    EXPECT_EQ(frame->QueryState(ID_FILE_NEW).enabled, c.state == kIdle);
   }
   defaults->VarColumns.insert(defaults->VarColumns.begin(), {time, sensor});
-  doc->CollectState = 0;
+  doc->CollectState = CollectState::Idle;
 
   // Start, with the button turning into Stop while collecting; Record Data keeps a sample.
   doc->Document.CollectionOption.RecordMode = 1;
   frame->Execute(ID_START_COLLECTION);
-  EXPECT_EQ(doc->CollectState, 1);
+  EXPECT_EQ(doc->CollectState, CollectState::Collecting);
   frame->UpdateControlBars();
   EXPECT_EQ(frame->ToolAction(ID_START_COLLECTION)->text(), QStringLiteral("Stop Collection"));
   frame->Execute(ID_RECORD_DATA);
   frame->Execute(ID_START_COLLECTION);
-  EXPECT_EQ(doc->CollectState, 0);
+  EXPECT_EQ(doc->CollectState, CollectState::Idle);
   frame->UpdateControlBars();
   EXPECT_EQ(frame->ToolAction(ID_START_COLLECTION)->text(), QStringLiteral("Start Collection"));
   EXPECT_EQ(engine.Take(), (std::vector<std::string>{"arm", "keep", "stop"}));
@@ -120,7 +127,7 @@ TEST_F(MainFrameTest, CollectionCommandsFollowTheCollectionStateAndTheData) {
   sensor->ColumnSensorChannelNumber = -1;
   sensor->ColumnSensorHWID = 2;
   frame->Execute(ID_START_COLLECTION);
-  EXPECT_EQ(doc->CollectState, 0);
+  EXPECT_EQ(doc->CollectState, CollectState::Idle);
   const std::vector<std::wstring> shown = Messages();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].rfind(L"Can not start Collection. \n\tNeed of ", 0), 0u) << shown[0];
@@ -136,56 +143,121 @@ TEST_F(MainFrameTest, CollectionCommandsFollowTheCollectionStateAndTheData) {
   doc->SetModifiedFlag(false);
 }
 
-TEST_F(MainFrameTest, ThePlacementComesBackAtTheNextStartAndAPlaceOffTheScreenIsIgnored) {
-  WriteProfileString(L"MainFrame", L"NormalPosition", L"30,40,1100,760");
+// File > Exit, the close box and a language change take one road: the question to save comes
+// once, and the event loop the program runs in ends (Qt's own quit would ask every window again).
+TEST_F(MainFrameTest, ExitTheCloseBoxAndALanguageChangeAskToSaveOnceAndEndTheProgram) {
+  std::vector<std::vector<std::string>> started;
+  SetProcessLauncher([&started](const std::string&, const std::vector<std::string>& arguments) {
+    started.push_back(arguments);
+    return true;
+  });
+  const struct {
+    const char* road;
+    std::function<void(CMainFrame*)> close;
+    bool restarts;
+  } roads[] = {
+      {"File > Exit", [](CMainFrame* f) { f->Execute(ID_APP_EXIT); }, false},
+      {"the close box", [](CMainFrame* f) { f->MainWindow()->close(); }, false},
+      {"a language change", [](CMainFrame* f) { f->Execute(ID_LANGUAGE_VIETNAMESE); }, true},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.road);
+    WriteProfileString(L"UI", L"Language", L"EN");
+    Start();
+    doc->SetModifiedFlag(true);
+    dialoghook::Reset();
+    if (road.restarts) dialoghook::Answer(IDOK);  // switch and restart
+    dialoghook::Answer(IDNO);                     // do not save
+    CMainFrame* closing = frame;
+    QTimer::singleShot(0, [closing, &road] { road.close(closing); });
+    EXPECT_EQ(testing_support::RunEventLoop(), 0) << "the program went on running";
+    EXPECT_EQ(dialoghook::Shown().size(), road.restarts ? 2u : 1u);
+    EXPECT_EQ(dialoghook::Pending(), 0u);
+    started.clear();
+    FinishProgram(std::move(instance), {});
+    EXPECT_EQ(started.size(), road.restarts ? 1u : 0u);
+  }
+  SetProcessLauncher(nullptr);
+}
+
+// The offscreen screen is 800 by 800 pixels, so a frame is at most 800 wide there; its borders are
+// 2 pixels wide, so the smallest window (620 high inside) has a frame 624 high.
+TEST_F(MainFrameTest, ThePlacementComesBackAtTheNextStartAndTheWholeFrameStaysOnTheScreen) {
+  WriteProfileString(L"MainFrame", L"NormalPosition", L"0,40,800,700");
   Start();
-  EXPECT_EQ(frame->GetNormalRect(), (Rect{30, 40, 1100, 760}));
-  frame->SetNormalRect(Rect{50, 20, 1150, 700});
+  testing_support::PumpEvents();
+  EXPECT_EQ(frame->GetNormalRect(), (Rect{0, 40, 800, 700}));
+  frame->SetNormalRect(Rect{0, 20, 800, 660});
   testing_support::PumpEvents();
   SendMessage(frame->GetSafeHwnd(), WM_CLOSE);
-  EXPECT_EQ(GetProfileString(L"MainFrame", L"NormalPosition"), L"50,20,1150,700");
+  EXPECT_EQ(GetProfileString(L"MainFrame", L"NormalPosition"), L"0,20,800,660");
   EXPECT_EQ(GetProfileInt(L"MainFrame", L"ShowState", -1), 0);
   FinishProgram(std::move(instance), {});
 
   Start();
-  EXPECT_EQ(frame->GetNormalRect(), (Rect{50, 20, 1150, 700}));
+  testing_support::PumpEvents();
+  EXPECT_EQ(frame->GetNormalRect(), (Rect{0, 20, 800, 660}));
   frame->ShowMaximized();
   testing_support::PumpEvents();
   SendMessage(frame->GetSafeHwnd(), WM_CLOSE);
   EXPECT_EQ(GetProfileInt(L"MainFrame", L"ShowState", -1), 2);
-  EXPECT_EQ(GetProfileString(L"MainFrame", L"NormalPosition"), L"50,20,1150,700");
+  EXPECT_EQ(GetProfileString(L"MainFrame", L"NormalPosition"), L"0,20,800,660");
   FinishProgram(std::move(instance), {});
 
   Start();  // closed maximised, opened maximised
   EXPECT_TRUE(frame->IsMaximized());
   FinishProgram(std::move(instance), {});
-
   WriteProfileInt(L"MainFrame", L"ShowState", 0);
-  WriteProfileString(L"MainFrame", L"NormalPosition", L"5000,5000,6000,5800");
-  Start();
-  EXPECT_NE(frame->GetNormalRect().left, 5000);
+
+  // A frame partly off the screen comes back onto it whole; one that shows too little of itself,
+  // or a damaged value, gives the first start's place (made as large as the window must be).
+  const struct {
+    const wchar_t* stored;
+    Rect placed;
+  } cases[] = {
+      {L"300,500,1100,1200", {0, 100, 800, 800}}, {L"-500,-30,300,700", {0, 0, 800, 730}},
+      {L"100,100,900,2000", {0, 0, 800, 800}},    {L"5000,5000,6000,5800", {0, 0, 800, 624}},
+      {L"750,-600,1500,20", {0, 0, 800, 624}},    {L"left,top", {0, 0, 800, 624}},
+  };
+  for (const auto& c : cases) {
+    WriteProfileString(L"MainFrame", L"NormalPosition", c.stored);
+    Start();
+    testing_support::PumpEvents();
+    EXPECT_EQ(frame->GetNormalRect(), c.placed) << ToUtf8(c.stored);
+    FinishProgram(std::move(instance), {});
+  }
+}
+
+// The weather station's column in the default data set and the experiment's mode published: the
+// frame shows the station.
+CStationXDlg* EnterWeatherStation(CMainFrame* frame, CRuvaDoc* doc) {
+  SendMessage(frame->GetSafeHwnd(), WM_TIMER, 1);  // the frame listens to the experiment from now
+  TVarColumn* sensor = NewVarColumn(0, true);
+  sensor->ColumnVarMode = CVM_SENSOR;
+  sensor->ColumnSensorHWID = 78;
+  sensor->VarObjectName = L"Weather";
+  doc->Document.VarSets.front()->VarColumns.push_back(sensor);
+  doc->Document.CollectionOption.RecordMode = 3;
+  PublishChange(&doc->Document, BC_OPTIONS);
+  return frame->GetHost() ? dynamic_cast<CStationXDlg*>(frame->GetHost()->GetDialog()) : nullptr;
 }
 
 TEST_F(MainFrameTest, ASpecialExperimentTakesTheWindowAndGivesItBack) {
   Start();
-  SendMessage(frame->GetSafeHwnd(), WM_TIMER, 1);  // the frame listens to the experiment from now
-  TVarColumn* sensor = NewVarColumn(0, true);
-  sensor->ColumnVarMode = CVM_SENSOR;
-  sensor->ColumnSensorHWID = 51;
-  sensor->VarObjectName = L"Position";
-  doc->Document.VarSets.front()->VarColumns.push_back(sensor);
-
-  doc->Document.CollectionOption.RecordMode = 3;
-  PublishChange(&doc->Document, BC_OPTIONS);
+  EnterWeatherStation(frame, doc);
   ASSERT_NE(frame->GetHost(), nullptr);
-  EXPECT_EQ(frame->GetHost()->SensorId(), 51);
+  EXPECT_EQ(frame->GetHost()->SensorId(), 78);
   EXPECT_TRUE(frame->GetHost()->IsWindowVisible());
   EXPECT_FALSE(view->IsWindowVisible());
   EXPECT_FALSE(frame->ControlBarsVisible());
   EXPECT_FALSE(frame->MainWindow()->menuBar()->isVisible());
-  EXPECT_EQ(GetWindowText(frame->GetSafeHwnd()), L"Position Special Experiment  - Quenvar");
+  EXPECT_EQ(GetWindowText(frame->GetSafeHwnd()), L"Weather Special Experiment  - Quenvar");
   PublishChange(&doc->Document, BC_OPTIONS);  // again: the same host, the same title
-  EXPECT_EQ(GetWindowText(frame->GetSafeHwnd()), L"Position Special Experiment  - Quenvar");
+  EXPECT_EQ(GetWindowText(frame->GetSafeHwnd()), L"Weather Special Experiment  - Quenvar");
+  // Another special sensor took over: its experiment takes the station's place.
+  doc->Document.VarSets.front()->VarColumns.back()->ColumnSensorHWID = 47;
+  PublishChange(&doc->Document, BC_OPTIONS);
+  EXPECT_EQ(frame->GetHost()->SensorId(), 47);
 
   doc->Document.CollectionOption.RecordMode = 0;
   PublishChange(&doc->Document, BC_OPTIONS);
@@ -193,6 +265,44 @@ TEST_F(MainFrameTest, ASpecialExperimentTakesTheWindowAndGivesItBack) {
   EXPECT_TRUE(view->IsWindowVisible());
   EXPECT_TRUE(frame->ControlBarsVisible());
   EXPECT_EQ(GetWindowText(frame->GetSafeHwnd()), L"Untitled - Quenvar");
+}
+
+TEST_F(MainFrameTest, AnOptionsBroadcastWithinTheExperimentLeavesItRunningWithItsHistory) {
+  Start();
+  testclock::Enable(true);
+  CStationXDlg* station = EnterWeatherStation(frame, doc);
+  ASSERT_NE(station, nullptr);
+  const std::uint8_t block[] = {0x66, 0x66, 0x00, 0x20, 0x40, 0xD2, 0x62};
+  GetSpecialExperimentHost()->OnSensorPacket(1, sizeof block, block);
+  testclock::Advance(6000);
+  const std::size_t records = station->History().Size();
+  ASSERT_GE(records, 3u);
+
+  // A range chosen or the collection page saved publishes the options again.
+  PublishChange(&doc->Document, BC_OPTIONS);
+  ASSERT_NE(frame->GetHost(), nullptr);
+  EXPECT_EQ(frame->GetHost()->GetDialog(), station);
+  EXPECT_EQ(station->History().Size(), records);
+  EXPECT_EQ(station->Input().Taken(), 1u);
+  testclock::Advance(2000);
+  EXPECT_EQ(station->History().Size(), records + 1);
+  testclock::Enable(false);
+}
+
+TEST_F(MainFrameTest, TheExperimentsExitGivesThePagesBack) {
+  Start();
+  CStationXDlg* station = EnterWeatherStation(frame, doc);
+  ASSERT_NE(station, nullptr);
+  dialoghook::Answer(IDYES);
+  // Escape runs the exit rule; the dialog's own handler ends the mode and the host that holds it.
+  QTest::keyClick(station->Widget(), Qt::Key_Escape);
+  EXPECT_EQ(Messages(), std::vector<std::wstring>{L"Do you want to exit the current special experiment?"});
+  EXPECT_EQ(frame->GetHost(), nullptr);
+  EXPECT_EQ(GetSpecialExperimentHost(), nullptr);
+  EXPECT_EQ(doc->Document.CollectionOption.RecordMode, 0);
+  EXPECT_TRUE(view->IsWindowVisible());
+  EXPECT_TRUE(frame->ControlBarsVisible());
+  testing_support::PumpEvents();  // the host goes once the messages are through
 }
 
 TEST_F(MainFrameTest, ThePageWindowsFollowThePagesAndTheCurrentPage) {
@@ -254,13 +364,37 @@ TEST_F(MainFrameTest, PaneCommandsGoToTheActivePaneOfTheirKindAndPageCommandsToT
   frame->Execute(ID_TABLE_COPY);
   EXPECT_EQ(fits, 1);
   EXPECT_EQ(copies, 1);
-  doc->CollectState = 1;  // fits wait for an idle document, copies do not
+  doc->CollectState = CollectState::Collecting;  // fits wait for an idle document, copies do not
   EXPECT_FALSE(frame->QueryState(ID_LINEAR_FIT).enabled);
   frame->Execute(ID_LINEAR_FIT);
   frame->Execute(ID_TABLE_COPY);
   EXPECT_EQ(fits, 1);
   EXPECT_EQ(copies, 2);
-  doc->CollectState = 0;
+  doc->CollectState = CollectState::Idle;
+
+  // The guidance page hides the page, not its panes: they still take their commands.
+  frame->Execute(ID_SHOW_GUIDE_PAGE);
+  EXPECT_TRUE(frame->QueryState(ID_LINEAR_FIT).enabled);
+  frame->Execute(ID_LINEAR_FIT);
+  frame->Execute(ID_TABLE_COPY);
+  EXPECT_EQ(fits, 2);
+  EXPECT_EQ(copies, 3);
+  frame->Execute(ID_SHOW_PAGE1);
+
+  // On a page with a graph only, the commands of the other panes that are always offered stay
+  // enabled and do nothing; those that need their pane are disabled.
+  doc->AddPage(false, 0, 0, 1);
+  for (const auto& [id, enabled] : std::vector<std::pair<unsigned, bool>>{{ID_TABLE_OPTIONS, true},
+                                                                          {ID_EXPORT_EXCEL, true},
+                                                                          {ID_METER_OPTIONS, true},
+                                                                          {ID_TABLE_COPY, false},
+                                                                          {ID_TABLE_STATISTICS, false},
+                                                                          {ID_LINEAR_FIT, true}}) {
+    EXPECT_EQ(frame->QueryState(id).enabled, enabled) << id;
+  }
+  for (unsigned id : {ID_TABLE_OPTIONS, ID_EXPORT_EXCEL, ID_METER_OPTIONS}) frame->Execute(id);
+  EXPECT_TRUE(testing_support::TakeMessages().empty());
+  doc->DeletePage(1);
 
   frame->Execute(ID_INSERT_METER);
   EXPECT_EQ(doc->GetSelectedPaneView()->DialPanes.size(), 2u);
@@ -426,12 +560,12 @@ TEST_F(MainFrameTest, TheConnectionDialogShowsAtStartAndTheCollectorCommandsOpen
   frame->Execute(ID_UPGRADE_COLLECTOR);
   EXPECT_EQ(opened(L"197"), 2);
   EXPECT_EQ(opened(L"774"), 1);
-  for (int state : {0, 1}) {
+  for (CollectState state : {CollectState::Idle, CollectState::Collecting}) {
     doc->CollectState = state;
-    EXPECT_EQ(frame->QueryState(ID_CONNECT_COLLECTOR).enabled, state == 0);
+    EXPECT_EQ(frame->QueryState(ID_CONNECT_COLLECTOR).enabled, state == CollectState::Idle);
     EXPECT_TRUE(frame->QueryState(ID_UPGRADE_COLLECTOR).enabled);
   }
-  doc->CollectState = 0;
+  doc->CollectState = CollectState::Idle;
 }
 
 }  // namespace

@@ -596,13 +596,13 @@ TEST_F(OptionsDialogTest, NewDataSetsAreCopiesAndThePageRestsWhileCollecting) {
   ASSERT_EQ(doc->Document.VarSets.size(), 3u);
   EXPECT_EQ(doc->Document.VarSets.back()->VarObjectName, L"Data Set 1");
 
-  doc->SetCollectState(1);
+  doc->SetCollectState(CollectState::Collecting);
   for (int id : {CVarTreeOptionXDlg::IDC_NEW_SET, CVarTreeOptionXDlg::IDC_NEW_COLUMN, CVarTreeOptionXDlg::IDC_DELETE})
     EXPECT_FALSE(Enabled(Page(), id));
   EXPECT_FALSE(Page()->IsWindowEnabled());
   SendMessage(Page()->GetSafeHwnd(), WM_COMMAND, MakeWParam(CVarTreeOptionXDlg::IDC_NEW_SET, BN_CLICKED), 0);
   EXPECT_EQ(doc->Document.VarSets.size(), 3u);
-  doc->SetCollectState(0);
+  doc->SetCollectState(CollectState::Idle);
   EXPECT_TRUE(Page()->IsWindowEnabled());
   EXPECT_TRUE(Enabled(Page(), CVarTreeOptionXDlg::IDC_DELETE));
 }

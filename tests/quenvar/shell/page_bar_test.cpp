@@ -20,6 +20,7 @@
 #include "shared/bitmap/image_button.h"
 #include "tests/quenvar/shell/shell_fixture.h"
 #include "tests/support/test_support.h"
+#include "tests/support/text_fit.h"
 
 using namespace platform;
 
@@ -81,12 +82,13 @@ TEST_F(PageBarTest, EnablesFollowThePageOnShowTheGuidanceAndTheCollection) {
     int pages;
     int current;
     bool guidance;
-    int collectState;
+    CollectState collectState;
     const char* enables;
   } const cases[] = {
-      {1, 0, false, 0, "0 110"},   {2, 0, false, 0, "01 111"},     {2, 1, false, 0, "10 111"},
-      {3, 1, true, 0, "111 011"},  {6, 5, false, 0, "111110 101"}, {3, 0, false, 1, "011 100"},
-      {3, 0, false, 2, "011 100"}, {6, 2, true, 1, "111111 000"},
+      {1, 0, false, CollectState::Idle, "0 110"},        {2, 0, false, CollectState::Idle, "01 111"},
+      {2, 1, false, CollectState::Idle, "10 111"},       {3, 1, true, CollectState::Idle, "111 011"},
+      {6, 5, false, CollectState::Idle, "111110 101"},   {3, 0, false, CollectState::Collecting, "011 100"},
+      {3, 0, false, CollectState::Replaying, "011 100"}, {6, 2, true, CollectState::Collecting, "111111 000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.enables);
@@ -97,7 +99,7 @@ TEST_F(PageBarTest, EnablesFollowThePageOnShowTheGuidanceAndTheCollection) {
     PublishChange(&doc->Document, BC_CURRENT_PAGE);
     doc->SetCollectState(c.collectState);
     EXPECT_EQ(Enables(), c.enables);
-    doc->SetCollectState(0);
+    doc->SetCollectState(CollectState::Idle);
   }
 }
 
@@ -210,6 +212,7 @@ TEST_F(PageBarTest, TheBarAndTheAddPageDialogRenderInEveryLanguageAndTheTabletLa
   for (int i = 0; i < 3; ++i) doc->AddPage(false, 0, 0, 1);
   doc->Document.SelectedViewIndex = 1;
   PublishChange(&doc->Document, BC_CURRENT_PAGE);
+  testing_support::ExpectTextsFit(bar->Widget(), "page_bar");
   QImage barShot = bar->Widget()->grab().toImage();
   EXPECT_TRUE(SaveImageFile(barShot, testing_support::ScreenshotFolder() + "/page_bar.png"));
   for (const shell_testing::RenderCase& c : shell_testing::RenderCases()) {
@@ -217,6 +220,7 @@ TEST_F(PageBarTest, TheBarAndTheAddPageDialogRenderInEveryLanguageAndTheTabletLa
     SetTabletLayout(c.tablet);
     dialoghook::OnNextModal([&c](Handle dialog) {
       QWidget* w = UiWindowFromHandle(dialog)->Widget();
+      testing_support::ExpectTextsFit(w, "add_page");
       EXPECT_TRUE(
           SaveImageFile(w->grab().toImage(), testing_support::ScreenshotFolder() + "/add_page_" + c.name + ".png"));
     });

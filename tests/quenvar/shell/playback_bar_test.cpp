@@ -22,6 +22,7 @@
 #include "quenvar/shell/playback_bar.h"
 #include "tests/quenvar/shell/shell_fixture.h"
 #include "tests/support/test_support.h"
+#include "tests/support/text_fit.h"
 
 using namespace platform;
 
@@ -95,7 +96,7 @@ TEST_F(PlaybackBarTest, EachTickShowsTheRowsWhoseTimeHasBeenReached) {
     for (int i = 0; i < std::abs(c.lineSteps); ++i) Scroll(c.lineSteps > 0 ? SB_LINERIGHT : SB_LINELEFT);
     Press(CPlaybackBar::IDC_GO);
     ASSERT_TRUE(bar->Replaying());
-    EXPECT_EQ(doc->CollectState, 2);
+    EXPECT_EQ(doc->CollectState, CollectState::Replaying);
     EXPECT_EQ(RowsShown(), std::vector<int>(3, 1));
     for (int last : c.lastRowPerTick) {
       Tick();
@@ -106,7 +107,7 @@ TEST_F(PlaybackBarTest, EachTickShowsTheRowsWhoseTimeHasBeenReached) {
       Press(CPlaybackBar::IDC_GO);  // Go is Stop while replaying
     }
     EXPECT_FALSE(bar->Replaying());
-    EXPECT_EQ(doc->CollectState, 0);
+    EXPECT_EQ(doc->CollectState, CollectState::Idle);
     EXPECT_EQ(RowsShown(), std::vector<int>(3, kRows));
     EXPECT_EQ(GetDlgItemText(bar->GetSafeHwnd(), CPlaybackBar::IDC_GO), L"Go");
     for (int i = 0; i < std::abs(c.lineSteps); ++i) Scroll(c.lineSteps > 0 ? SB_LINELEFT : SB_LINERIGHT);
@@ -129,7 +130,7 @@ TEST_F(PlaybackBarTest, AtTheEndAReplayStopsOrWithRepeatStartsAgain) {
   EXPECT_TRUE(bar->Replaying());
   EXPECT_EQ(bar->ShownRow(), 0);
   EXPECT_EQ(RowsShown(), std::vector<int>(3, 1));
-  EXPECT_EQ(doc->CollectState, 2);
+  EXPECT_EQ(doc->CollectState, CollectState::Replaying);
 }
 
 TEST_F(PlaybackBarTest, TheSpeedComesFromLineAndPageStepsOrTypedText) {
@@ -175,7 +176,7 @@ TEST_F(PlaybackBarTest, ASetWithoutAColumnOrWithoutRowsIsNotReplayed) {
   EXPECT_EQ(Messages(),
             std::vector<std::wstring>{L"Can not start Replay \"Trial\" Data Set, Because the data is empty."});
   EXPECT_FALSE(bar->Replaying());
-  EXPECT_EQ(doc->CollectState, 0);
+  EXPECT_EQ(doc->CollectState, CollectState::Idle);
 }
 
 TEST_F(PlaybackBarTest, ErasingTheTimeColumnOrTheSetStopsTheReplaySafely) {
@@ -184,7 +185,7 @@ TEST_F(PlaybackBarTest, ErasingTheTimeColumnOrTheSetStopsTheReplaySafely) {
   ASSERT_TRUE(bar->Replaying());
   doc->EraseVarColumn(kTimeColumnId);
   EXPECT_FALSE(bar->Replaying());
-  EXPECT_EQ(doc->CollectState, 0);
+  EXPECT_EQ(doc->CollectState, CollectState::Idle);
   EXPECT_EQ(RowsShown(), std::vector<int>(2, kRows));
   Tick();  // nothing left to step
 
@@ -202,7 +203,7 @@ TEST_F(PlaybackBarTest, ErasingTheTimeColumnOrTheSetStopsTheReplaySafely) {
   ASSERT_TRUE(bar->Replaying());
   doc->DeleteVarSet(copy->ID);
   EXPECT_FALSE(bar->Replaying());
-  EXPECT_EQ(doc->CollectState, 0);
+  EXPECT_EQ(doc->CollectState, CollectState::Idle);
   EXPECT_EQ(bar->Item<ComboBoxControl>(CPlaybackBar::IDC_DATA_SET)->GetCount(), 1);
   Tick();
 }
@@ -225,13 +226,13 @@ TEST_F(PlaybackBarTest, TheReplayCommandOpensAndClosesTheBarAboveTheBottom) {
   // Closing during a replay shows every row again.
   Press(CPlaybackBar::IDC_CLOSE);
   ASSERT_TRUE(testing_support::PumpUntil([this] { return view->ReplayBar() == nullptr; }));
-  EXPECT_EQ(doc->CollectState, 0);
+  EXPECT_EQ(doc->CollectState, CollectState::Idle);
   EXPECT_EQ(RowsShown(), std::vector<int>(3, kRows));
   EXPECT_FALSE(frame->QueryState(ID_REPLAY).checked);
   EXPECT_EQ(view->GetCurrentPageWindow()->GetRectInParent().bottom, status.top);
-  doc->SetCollectState(1);
+  doc->SetCollectState(CollectState::Collecting);
   EXPECT_FALSE(frame->QueryState(ID_REPLAY).enabled);
-  doc->SetCollectState(0);
+  doc->SetCollectState(CollectState::Idle);
 }
 
 TEST_F(PlaybackBarTest, AnOpenBarOpensAgainAtTheNextStart) {
@@ -254,6 +255,7 @@ TEST_F(PlaybackBarTest, TheBarRendersInEveryLanguageAndTheTabletLayout) {
     SetTabletLayout(c.tablet);
     view->OpenReplayBar();
     view->ReplayBar()->MoveWindow(Rect{0, 0, 968, view->ReplayBar()->BarHeight()});  // the smallest window
+    testing_support::ExpectTextsFit(view->ReplayBar()->Widget(), "replay_bar");
     const QImage shot = view->ReplayBar()->Widget()->grab().toImage();
     EXPECT_TRUE(SaveImageFile(shot, testing_support::ScreenshotFolder() + "/replay_bar_" + c.name + ".png"));
     view->CloseReplayBar();

@@ -28,6 +28,7 @@
 #include "quenvar/shell/report_dialog.h"
 #include "tests/quenvar/shell/shell_fixture.h"
 #include "tests/support/test_support.h"
+#include "tests/support/text_fit.h"
 
 using namespace platform;
 
@@ -252,6 +253,7 @@ TEST_F(ReportTest, TheReportEditorRendersInEveryLanguageAndTheTabletLayout) {
     SetTabletLayout(c.tablet);
     CRulerRichEditCtrlXDlg report(frame, L"Pendulum.ruva", view->GraphPictures());
     dialoghook::OnNextModal([&](Handle dialog) {
+      testing_support::ExpectTextsFit(dialog, "report");
       const QImage shot = UiWindowFromHandle(dialog)->Widget()->grab().toImage();
       EXPECT_TRUE(SaveImageFile(shot, testing_support::ScreenshotFolder() + "/report_" + c.name + ".png"));
       dialoghook::Answer(IDOK);

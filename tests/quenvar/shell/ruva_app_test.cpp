@@ -208,13 +208,13 @@ TEST_F(RuvaAppTest, FilesOpenFromTheOpenCommandAndWhenDroppedButNotDuringACollec
     QDropEvent event(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window, &event);
   };
-  doc->CollectState = 1;
+  doc->CollectState = CollectState::Collecting;
   drop();
   EXPECT_EQ(Messages(), (std::vector<std::wstring>{L"An experiment cannot be opened while data is being collected or "
                                                    L"replayed. Stop first, then open it again."}));
   EXPECT_EQ(doc->GetTitle(), L"first.ruva");
   EXPECT_FALSE(theApp->GetMainFrame()->QueryState(ID_FILE_OPEN).enabled);
-  doc->CollectState = 0;
+  doc->CollectState = CollectState::Idle;
   drop();
   EXPECT_EQ(doc->GetTitle(), L"dropped.ruva");
   EXPECT_EQ(Title(), L"dropped.ruva - Quenvar");

@@ -244,18 +244,19 @@ TEST_F(RuvaDocTest, BeforeTheContentGoesAModifiedDocumentAsksToBeSaved) {
 }
 
 TEST_F(RuvaDocTest, DocumentCommandsWaitForAnIdleDocument) {
-  for (int state : {0, 1, 2}) {
+  for (CollectState state : {CollectState::Idle, CollectState::Collecting, CollectState::Replaying}) {
     for (bool modified : {false, true}) {
       doc.CollectState = state;
       doc.SetModifiedFlag(modified);
-      SCOPED_TRACE("state " + std::to_string(state) + (modified ? " modified" : ""));
-      EXPECT_EQ(doc.QueryState(ID_FILE_NEW).enabled, state == 0);
-      EXPECT_EQ(doc.QueryState(ID_FILE_OPEN).enabled, state == 0);
-      EXPECT_EQ(doc.QueryState(ID_FILE_SAVE_AS).enabled, state == 0);
-      EXPECT_EQ(doc.QueryState(ID_FILE_SAVE).enabled, state == 0 && modified);
+      SCOPED_TRACE("state " + std::to_string(static_cast<int>(state)) + (modified ? " modified" : ""));
+      const bool idle = state == CollectState::Idle;
+      EXPECT_EQ(doc.QueryState(ID_FILE_NEW).enabled, idle);
+      EXPECT_EQ(doc.QueryState(ID_FILE_OPEN).enabled, idle);
+      EXPECT_EQ(doc.QueryState(ID_FILE_SAVE_AS).enabled, idle);
+      EXPECT_EQ(doc.QueryState(ID_FILE_SAVE).enabled, idle && modified);
     }
   }
-  doc.CollectState = 0;
+  doc.CollectState = CollectState::Idle;
 }
 
 TEST_F(RuvaDocTest, ACollectionStartsOnlyWithEverySensorAtHand) {
@@ -277,7 +278,7 @@ TEST_F(RuvaDocTest, ACollectionStartsOnlyWithEverySensorAtHand) {
 
   const std::wstring refused = doc.StartCollection();
   EXPECT_EQ(refused, L"\tNeed of " + FindSensorType(2)->Name + L"\n\tNo Need of Light(Trannet-CH2)\n");
-  EXPECT_EQ(doc.CollectState, 0);
+  EXPECT_EQ(doc.CollectState, CollectState::Idle);
   EXPECT_TRUE(window.Take().empty());
   EXPECT_TRUE(engine.Take().empty());
 
@@ -285,7 +286,7 @@ TEST_F(RuvaDocTest, ACollectionStartsOnlyWithEverySensorAtHand) {
   engine.unused.clear();
   doc.m_bAutoDetect = true;
   EXPECT_EQ(doc.StartCollection(), L"");
-  EXPECT_EQ(doc.CollectState, 1);
+  EXPECT_EQ(doc.CollectState, CollectState::Collecting);
   EXPECT_FALSE(doc.m_bAutoDetect);
   EXPECT_EQ(sensor->GetCellCount(), 0);
   EXPECT_EQ(time->GetCellCount(), 0);
@@ -294,7 +295,7 @@ TEST_F(RuvaDocTest, ACollectionStartsOnlyWithEverySensorAtHand) {
   EXPECT_EQ(engine.Take(), (std::vector<std::string>{"arm"}));
 
   doc.StopCollection();
-  EXPECT_EQ(doc.CollectState, 0);
+  EXPECT_EQ(doc.CollectState, CollectState::Idle);
   EXPECT_EQ(window.Take(), (std::vector<Received>{{BC_COLLECT_STATE, 1, 0, kDocumentId}}));
   EXPECT_EQ(graph.Take(), (std::vector<Received>{{BC_SAMPLES, 2, kRefreshFromDocument, kDocumentId}}));
   EXPECT_EQ(engine.Take(), (std::vector<std::string>{"stop"}));

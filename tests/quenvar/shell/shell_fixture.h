@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QMainWindow>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
@@ -28,6 +29,7 @@
 #include "tests/quenvar/acquisition/fake_engine.h"
 #include "tests/support/dialog_testing.h"
 #include "tests/support/test_support.h"
+#include "tests/support/text_fit.h"
 
 namespace shell_testing {
 
@@ -45,7 +47,8 @@ class ShellTest : public ::testing::Test {
                                                                 {L"User", L"UserName"},
                                                                 {L"MainFrame", L"ShowState"},
                                                                 {L"MainFrame", L"NormalPosition"},
-                                                                {L"UI", L"ConnectDlgAutoShow"}})
+                                                                {L"UI", L"ConnectDlgAutoShow"},
+                                                                {L"CommandBars", L"Layout"}})
       platform::DeleteProfileKey(section, key);
     // A main frame's collection engine must not reach for the network collector's own address.
     platform::WriteProfileInt(L"Collector", L"connect_wifi", 0);
@@ -71,7 +74,8 @@ class ChineseApp : public CRuvaApp {
 };
 
 // Starts the whole program in each language and layout at the smallest window size, lets
-// `prepare` act on it, and saves the main window as screenshots/<name>_<case>.png.
+// `prepare` act on it, and saves the main window as screenshots/<name>_<case>.png; every text must
+// fit its control.
 inline void RenderMainWindow(const std::string& name, const std::function<void(CRuvaApp&)>& prepare = {}) {
   for (const RenderCase& c : RenderCases()) {
     const bool vietnamese = c.language == platform::Language::Vietnamese;
@@ -81,11 +85,18 @@ inline void RenderMainWindow(const std::string& name, const std::function<void(C
         c.language == platform::Language::Chinese ? std::make_unique<ChineseApp>() : std::make_unique<CRuvaApp>();
     ASSERT_TRUE(app->InitInstance({}));
     CMainFrame* main = app->GetMainFrame();
+    // Placed on the 800-pixel offscreen screen first, once it shows; then at the smallest size.
+    testing_support::PumpUntil([main] {
+      const QWindow* window = main->MainWindow()->windowHandle();
+      return window && window->isExposed();
+    });
+    testing_support::PumpEvents();
     main->MainWindow()->resize(1016, 620);
     if (prepare) prepare(*app);
     testing_support::PumpEvents();
     main->UpdateControlBars();
     const QImage shot = main->MainWindow()->grab().toImage();
+    testing_support::ExpectTextsFit(main->MainWindow(), name);
     EXPECT_TRUE(
         platform::SaveImageFile(shot, testing_support::ScreenshotFolder() + "/" + name + "_" + c.name + ".png"));
     app->ExitInstance();

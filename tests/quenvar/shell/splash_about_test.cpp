@@ -18,6 +18,7 @@
 #include "quenvar/shell/splash_about.h"
 #include "tests/quenvar/shell/shell_fixture.h"
 #include "tests/support/test_support.h"
+#include "tests/support/text_fit.h"
 
 using namespace platform;
 
@@ -90,6 +91,7 @@ TEST_F(SplashAboutTest, TheAboutBoxRendersInEveryLanguageAndTheTabletLayout) {
     CSystemAboutXDlg about;
     about.SetBuildTime("May  6 2022", "22:14:35");
     dialoghook::OnNextModal([&c](Handle dialog) {
+      testing_support::ExpectTextsFit(dialog, "about");
       const QImage shot = UiWindowFromHandle(dialog)->Widget()->grab().toImage();
       EXPECT_TRUE(SaveImageFile(shot, testing_support::ScreenshotFolder() + "/about_" + c.name + ".png"));
     });

@@ -109,7 +109,7 @@ inline TFileItem* AddItem(TDirNode& parent, const std::wstring& name, const std:
   item->name = name;
   item->time = time;
   item->size = size;
-  item->auth = L"TODO:";
+  item->auth = kFileAuth;
   item->parent = &parent;
   parent.files.push_back(std::move(item));
   return parent.files.back().get();

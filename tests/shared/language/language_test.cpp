@@ -19,6 +19,7 @@
 #include "platform/ui/image.h"
 #include "shared/language/language_dlg.h"
 #include "tests/support/test_support.h"
+#include "tests/support/text_fit.h"
 
 using platform::Language;
 
@@ -219,6 +220,7 @@ TEST_F(LanguageTest, TheDialogRendersInEachLanguageForALook) {
       testing_support::PumpEvents();
       QImage shot;
       ASSERT_TRUE(platform::CaptureWindow(&shot, dlg));
+      testing_support::ExpectTextsFit(dlg, c.file);
       EXPECT_TRUE(platform::SaveImageFile(shot, testing_support::ScreenshotFolder() + "/" + c.file));
     });
     EXPECT_EQ(CLanguageDlg(c.set, &main).DoModal(), platform::IDCANCEL);

@@ -14,6 +14,7 @@
 #include "platform/ui/ui_window.h"
 #include "tests/quenvar/acquisition/engine_fixture.h"
 #include "tests/support/dialog_testing.h"
+#include "tests/support/text_fit.h"
 
 namespace dialog_test {
 
@@ -50,8 +51,9 @@ inline bool Visible(platform::Handle dialog, int id) {
   return platform::IsWindowVisible(platform::GetDlgItem(dialog, id));
 }
 
-// Saves the dialog's picture as screenshots/<name>.png.
+// Saves the dialog's picture as screenshots/<name>.png; every text must fit its control.
 inline void Render(platform::Handle dialog, const std::string& name) {
+  testing_support::ExpectTextsFit(dialog, name);
   const QImage shot = platform::UiWindowFromHandle(dialog)->Widget()->grab().toImage();
   EXPECT_TRUE(platform::SaveImageFile(shot, testing_support::ScreenshotFolder() + "/" + name + ".png"));
 }

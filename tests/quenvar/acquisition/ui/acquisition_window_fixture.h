@@ -81,7 +81,7 @@ class AcquisitionWindowTest : public AcquisitionDialogTest {
   static std::wstring Text(platform::Dialog* dialog, int id) { return dialog->GetDlgItem(id)->GetWindowText(); }
 
   // Makes a window with `make` in every language and the tablet layout, lets `fill` set it up,
-  // and saves its picture as <name>_<en|vi|zh|vi_tablet>.png.
+  // and saves its picture as <name>_<en|vi|zh|vi_tablet>.png; every text must fit its control.
   template <class Window>
   void Render(const std::string& name, const std::function<std::unique_ptr<Window>()>& make,
               const std::function<void(Window&)>& fill = {}) {
@@ -94,6 +94,7 @@ class AcquisitionWindowTest : public AcquisitionDialogTest {
       testing_support::PumpEvents();
       QImage shot;
       ASSERT_TRUE(platform::CaptureWindow(&shot, window->GetSafeHwnd())) << name;
+      testing_support::ExpectTextsFit(window->GetSafeHwnd(), name);
       EXPECT_TRUE(
           platform::SaveImageFile(shot, testing_support::ScreenshotFolder() + "/" + name + "_" + c.name + ".png"));
     }

@@ -373,9 +373,9 @@ TEST_F(CollectOptionTest, ACollectionRestsThePage) {
   AddSensor(kVoltage);
   Derive();
   Open();
-  doc->SetCollectState(1);
+  doc->SetCollectState(CollectState::Collecting);
   for (int id : {1317, 1320, 1318, 1319, 1128, 1326}) EXPECT_FALSE(Enabled(page.get(), id)) << id;
-  doc->SetCollectState(0);
+  doc->SetCollectState(CollectState::Idle);
   for (int id : {1317, 1320, 1318, 1319, 1128, 1326}) EXPECT_TRUE(Enabled(page.get(), id)) << id;
 }
 

@@ -1,14 +1,15 @@
 // The sensor selection page and its two lists by control id and by synthetic mouse events on the
 // lists' boxes: the candidates, the sensor bar's entries (columns, the cell constant, the resistor
-// kit of a simulated collector), adding and removing and their refusals, the range menu and the
-// options (ranges, gate modes, the cell constant and resistor dialogs), and renders. The two
-// small dialogs alone are cell_constant_dlg_test.cpp's.
+// kit of a simulated collector), each sensor's own picture, adding and removing and their
+// refusals, the range menu and the options (ranges, gate modes, the cell constant and resistor
+// dialogs), and renders. The two small dialogs alone are cell_constant_dlg_test.cpp's.
 #include <gtest/gtest.h>
 
 #include <QListWidget>
 #include <QTest>
 
 #include "platform/core/window.h"
+#include "platform/ui/image.h"
 #include "quenvar/acquisition/sensor_table.h"
 #include "quenvar/acquisition/ui/cell_constant_dlg.h"
 #include "quenvar/acquisition/ui/sens_var_view_dlg.h"
@@ -118,23 +119,23 @@ TEST_F(SensorPageTest, ChangesAreRefusedWhileDetectingOrCollecting) {
   AddSensor(kVoltage);
   struct Case {
     bool autoDetect;
-    int state;
+    CollectState state;
     std::wstring refusal;
     bool removeAll;  // enabled
   } const cases[] = {
-      {true, 0, L"Before you manually set up sensors, Uncheck the Auto Detect Sensors.", false},
-      {false, 1, L"Under the collection or replay mode, you can not set up sensors.", false},
-      {false, 2, L"Under the collection or replay mode, you can not set up sensors.", false},
-      {false, 0, L"", true},
+      {true, CollectState::Idle, L"Before you manually set up sensors, Uncheck the Auto Detect Sensors.", false},
+      {false, CollectState::Collecting, L"Under the collection or replay mode, you can not set up sensors.", false},
+      {false, CollectState::Replaying, L"Under the collection or replay mode, you can not set up sensors.", false},
+      {false, CollectState::Idle, L"", true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.state);
+    SCOPED_TRACE(static_cast<int>(c.state));
     doc->m_bAutoDetect = c.autoDetect;
     Open();
     doc->SetCollectState(c.state);
     EXPECT_EQ(Enabled(page.get(), Page::IDC_REMOVE_ALL), c.removeAll);
     EXPECT_EQ(page->Item<ButtonControl>(Page::IDC_AUTO_DETECT)->GetCheck() == BST_CHECKED, c.autoDetect);
-    EXPECT_EQ(Enabled(page.get(), Page::IDC_AUTO_DETECT), c.state == 0);
+    EXPECT_EQ(Enabled(page.get(), Page::IDC_AUTO_DETECT), c.state == CollectState::Idle);
     page->SensorBar()->SetCurSel(0);
     const std::size_t before = SensorColumns().size();
     for (const int action : {kSensListAdd, kSensListRemove}) {
@@ -145,7 +146,7 @@ TEST_F(SensorPageTest, ChangesAreRefusedWhileDetectingOrCollecting) {
     }
     EXPECT_EQ(SensorColumns().size(), before) << "refused, or added one and removed one";
     Messages();
-    doc->SetCollectState(0);
+    doc->SetCollectState(CollectState::Idle);
   }
   doc->m_bAutoDetect = false;
   Open();
@@ -179,6 +180,29 @@ TEST_F(SensorPageTest, TheSensorBarTellsWhereEachColumnReadsFromAndItsCellConsta
   Plug(dialog_test::Collector({kVoltage, 0, 0, 0}));
   ASSERT_TRUE(PumpUntil([&] { return loose->ColumnSensorChannelNumber >= 0; }, kReady));
   ASSERT_TRUE(PumpUntil([&] { return page->SensorBar()->GetText(0).rfind(L"Trannet-CH1\n", 0) == 0; }));
+}
+
+TEST_F(SensorPageTest, EverySensorIdHasAPictureOfItsOwnThatBothListsShow) {
+  // Each id's picture at 48 x 48, and at twice the pixels for a dense screen.
+  const std::vector<QImage> pictures = SensorImages();
+  ASSERT_EQ(pictures.size(), 100u);
+  for (int id = 1; id <= 100; ++id) {
+    const std::string name = "sensorlist/sensor_" + std::to_string(id);
+    EXPECT_EQ(LoadImageResource(name, 1.0).size(), QSize(48, 48)) << id;
+    const QImage dense = LoadImageResource(name, 2.0);
+    EXPECT_EQ(dense.size(), QSize(96, 96)) << id;
+    EXPECT_EQ(dense.deviceIndependentSize(), QSizeF(48, 48)) << id;
+  }
+  // Sensors of other quantities, units or kinds look different.
+  const auto picture = [&](int id) { return pictures[static_cast<std::size_t>(id - 1)]; };
+  for (const auto& [one, other] : std::vector<std::pair<int, int>>{{1, 2}, {1, kVoltage}, {5, 86}, {42, 43}})
+    EXPECT_NE(picture(one), picture(other)) << one << " " << other;
+
+  // A sensor of a high id shows its own picture in the sensor bar too.
+  constexpr int kRdo = 91;
+  AddSensor(kRdo);
+  Open();
+  EXPECT_EQ(page->SensorBar()->GetItemImage(0), kRdo - 1);
 }
 
 TEST_F(SensorPageTest, TheRangeMenuAndTheOptionsReachTheDocument) {
@@ -219,11 +243,11 @@ TEST_F(SensorPageTest, TheRangeMenuAndTheOptionsReachTheDocument) {
   SendMessage(page->GetSafeHwnd(), WM_SENSLIST_OPTION, 2, 1);
   EXPECT_EQ(Options().EventGateScale, 1);
   // While collecting nothing changes.
-  doc->SetCollectState(1);
+  doc->SetCollectState(CollectState::Collecting);
   SendMessage(page->GetSafeHwnd(), WM_SENSLIST_OPTION, 0, 1);
   EXPECT_EQ(Messages(), std::vector<std::wstring>{L"Under the collection or replay mode, you can not change scales."});
   EXPECT_EQ(voltage->ColumnSensorScale, 2);
-  doc->SetCollectState(0);
+  doc->SetCollectState(CollectState::Idle);
 }
 
 // The cell constant dialog runs an event loop: a collector unplugged meanwhile may take the

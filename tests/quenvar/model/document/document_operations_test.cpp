@@ -105,11 +105,11 @@ TEST_F(DocumentOperations, CollectedDataMovesIntoANewDataSetAndLeavesTheDefaultS
 
 TEST_F(DocumentOperations, NoDataSetIsAddedWhileCollectingOrBesideSixteen) {
   const std::size_t registered = ObjectRegistry().size();
-  for (int state : {1, 2}) {
+  for (CollectState state : {CollectState::Collecting, CollectState::Replaying}) {
     app.CollectState = state;
     EXPECT_EQ(app.CloneDefaultVarSet(), L"Under current state, you can not add a Data Set.");
   }
-  app.CollectState = 0;
+  app.CollectState = CollectState::Idle;
   EXPECT_EQ(ObjectRegistry().size(), registered);
   while (app.Document.VarSets.size() < 16) ASSERT_EQ(app.CloneDefaultVarSet(), L"");
   const std::size_t full = ObjectRegistry().size();
@@ -298,9 +298,9 @@ TEST_F(DocumentOperations, DeletingAPageKeepsOneAndTheCurrentIndexInRange) {
 TEST_F(DocumentOperations, TheCollectionStateIsPublishedWithOldAndNew) {
   SpyWindow window;
   TBroadcast::AddWindow(window.GetSafeHwnd(), &app.Document);
-  app.SetCollectState(2);
-  app.SetCollectState(0);
-  EXPECT_EQ(app.CollectState, 0);
+  app.SetCollectState(CollectState::Replaying);
+  app.SetCollectState(CollectState::Idle);
+  EXPECT_EQ(app.CollectState, CollectState::Idle);
   EXPECT_EQ(window.Take(),
             (std::vector<Received>{{BC_COLLECT_STATE, 0, 2, kDocumentId}, {BC_COLLECT_STATE, 2, 0, kDocumentId}}));
   TBroadcast::RemoveWindow(window.GetSafeHwnd(), &app.Document);

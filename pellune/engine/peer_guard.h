@@ -1,0 +1,100 @@
+#pragma once
+// Bounds what a peer can make ZeroMQ hold for it on a server's sockets.
+//
+// ZeroMQ hands a multipart message over only once its last frame has come and keeps every frame
+// until then: ZMQ_MAXMSGSIZE bounds one frame and the receive high-water mark counts whole
+// messages, so a message that never ends grows without bound. A publisher keeps every
+// subscription a peer sends for as long as the peer stays, even when it applies none of them. No
+// socket option bounds either, so the guard watches the TCP connections themselves: what the
+// kernel has handed to ZeroMQ for a connection, less the frames the server has taken from it, is
+// what ZeroMQ holds for that peer. A peer holding more than its budget is cut off, as are the
+// largest while all of a socket's peers together hold more than its total; ZeroMQ then frees what
+// it held, and the peer may connect again.
+//
+// Bytes are counted as they are on the wire. ZeroMQ spends up to 64 bytes on a frame of two, so a
+// peer can make it hold up to 32 times its budget in memory, and no more.
+#include <sys/socket.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/wake_event.h"
+
+class PeerGuard {
+ public:
+  struct Budget {
+    std::uint64_t perPeer = 0;  // bytes on the wire held for one connection
+    std::uint64_t total = 0;    // for all of the socket's connections together
+    // All a peer sends counts, read or not: what the server takes from the socket stays held (a
+    // publisher's subscriptions), and a peer that sends more than the budget is cut off before
+    // ZeroMQ has read it.
+    bool countsAll = false;
+    // A connection that brought something in is looked at again after this long at the most;
+    // 0 looks at every arrival. A peer flooding loopback adds about a megabyte a millisecond.
+    std::uint64_t lookEveryMs = 4;
+  };
+
+  // Every peer cut off is counted in `dropped`.
+  explicit PeerGuard(std::atomic<std::uint64_t>& dropped);
+  ~PeerGuard();
+  PeerGuard(const PeerGuard&) = delete;
+  PeerGuard& operator=(const PeerGuard&) = delete;
+
+  // Watches the TCP connections `socket` accepts from now on; called on the socket's own thread
+  // before Start. The number it returns (-1 on failure) names the socket to Delivered.
+  int Watch(void* context, void* socket, const Budget& budget);
+  bool Start();
+  // Stops watching; called on the sockets' thread before they close.
+  void Stop();
+
+  // A frame taken from watched socket `socket`, that came by connection `fd` (its ZMQ_SRCFD).
+  void Delivered(int socket, int fd, std::size_t frameSize);
+  // The bytes a frame of `size` takes on the wire.
+  static std::uint64_t WireSize(std::size_t size) { return size + (size > 255 ? 9 : 2); }
+
+ private:
+  struct Watched {
+    void* socket = nullptr;
+    void* monitor = nullptr;  // our end of the socket's event monitor
+    Budget budget;
+  };
+  struct Connection {
+    int socket = 0;
+    sockaddr_storage local{};
+    sockaddr_storage peer{};
+    std::uint64_t received = 0;  // from the peer, at the last look
+    std::uint64_t taken = 0;     // of that, read by ZeroMQ from the kernel
+    std::uint64_t delivered = 0;
+    std::uint64_t lastLookMs = 0;
+    bool due = true;
+    bool dropped = false;
+  };
+
+  void Run();
+  void ReadEvents(Watched& watched, int index);
+  void Accepted(int socket, int fd);
+  void Look(int fd, Connection& c, std::uint64_t nowMs);
+  void Drop(int fd, Connection& c);
+  void EnforceTotals();
+  std::uint64_t Held(const Connection& c) const;
+  std::uint64_t LookEveryMs(const Connection& c) const {
+    return watched_[static_cast<std::size_t>(c.socket)].budget.lookEveryMs;
+  }
+  int NextLookMs(std::uint64_t nowMs) const;
+
+  std::vector<Watched> watched_;
+  std::unordered_map<int, Connection> connections_;  // by file descriptor
+  std::mutex mutex_;
+  int epoll_ = -1;
+  platform::WakeEvent stop_;
+  std::thread thread_;
+  std::uint64_t lastSweepMs_ = 0;
+  std::atomic<std::uint64_t>& dropped_;
+};
