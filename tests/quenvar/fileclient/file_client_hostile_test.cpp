@@ -319,6 +319,7 @@ TEST_F(HostileTest, TheQueueMovesOnAfterADownloadThatCouldNotStartAndAfterAnErro
   ASSERT_EQ(held.Name(), kMsgDirReq);
   ASSERT_TRUE(client.SendAddDownload(L"\\C\\a.ruva"));
   ASSERT_TRUE(client.SendAddDownload(L"\\C\\b.ruva"));
+  ASSERT_TRUE(client.SendAddDownload(L"\\C\\b.ruva"));  // queued already: nothing more
   ASSERT_TRUE(PumpClient(client, [&] {
     return State(client, L"\\C\\a.ruva") == kFileQueued && State(client, L"\\C\\b.ruva") == kFileQueued;
   }));
@@ -328,6 +329,8 @@ TEST_F(HostileTest, TheQueueMovesOnAfterADownloadThatCouldNotStartAndAfterAnErro
   ASSERT_TRUE(PumpClient(client, [&] { return State(client, L"\\C\\b.ruva") == kFileDownloaded; }));
   EXPECT_EQ(State(client, L"\\C\\a.ruva"), kFileNotDownloaded);
   EXPECT_EQ(FilesBelow(home), std::vector<std::string>{"recvfiles/T1/C/b.ruva"});
+  // Each file was told queued once, then failed or done.
+  EXPECT_EQ(window.Count(WM_FILECLIENT_DOWNLOAD), 4u);
 }
 
 }  // namespace
