@@ -1,9 +1,11 @@
 #pragma once
 // A main for benchmarks that set a piece of the system beside plain code doing the same work:
 // after the usual table it prints, for each pair, how many times longer the piece took (real
-// time per iteration), so one run gives the ratios.
+// time per iteration), so one run gives the ratios. With repetitions (best interleaved, so both
+// sides meet the same load) the medians of the repetitions are set against each other.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -24,7 +26,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-        seconds_[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+        seconds_[run.benchmark_name()].push_back(run.real_accumulated_time / static_cast<double>(run.iterations));
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -34,15 +36,21 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const Ratio& ratio : ratios_) {
       const auto a = seconds_.find(ratio.measured);
       const auto b = seconds_.find(ratio.baseline);
-      if (a == seconds_.end() || b == seconds_.end() || b->second <= 0) continue;
+      if (a == seconds_.end() || b == seconds_.end() || Median(b->second) <= 0) continue;
       std::printf("ratio %-40s / %-30s = %6.2f\n", ratio.measured.c_str(), ratio.baseline.c_str(),
-                  a->second / b->second);
+                  Median(a->second) / Median(b->second));
     }
   }
 
  private:
+  static double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+  }
+
   std::vector<Ratio> ratios_;
-  std::map<std::string, double> seconds_;
+  std::map<std::string, std::vector<double>> seconds_;
 };
 
 inline int RunWithRatios(int argc, char** argv, std::vector<Ratio> ratios) {

@@ -276,7 +276,7 @@ bool TChunkFile::Close() {
     return true;
   }
   if (file_ == nullptr) return false;
-  bool ok = !Failed() && std::fflush(file_) == 0 && ::fsync(::fileno(file_)) == 0;
+  bool ok = !Failed() && std::fflush(file_) == 0 && (!sync || ::fsync(::fileno(file_)) == 0);
   CloseStream();
   ok = ok && !failed_ && ::renameat(folder_.Get(), temp_.c_str(), folder_.Get(), leaf_.c_str()) == 0;
   if (ok) {
@@ -357,6 +357,7 @@ bool WriteFileBlock(TChunkTable& table, const TFileBlock& block, const char* dat
     auto file = std::make_unique<TChunkFile>(table.Pool());
     if (!folder || !file->OpenWrite(std::move(folder), leaf)) return false;
     file->owner = owner;
+    file->sync = table.syncOnCommit;
     CloseLeastRecentlyUsed(table.writeFiles, table.maxWriteFiles);
     it = table.writeFiles.emplace(block.filename, std::move(file)).first;
   }

@@ -99,6 +99,7 @@ class TChunkFile {
   int nextIndex = 0;                 // writing: the chunk expected next
   std::uint64_t lastUseMs = 0;       // platform::ClockMs() of the last chunk
   std::string owner;                 // writing: who started the upload
+  bool sync = true;                  // writing: the data reaches the disk before the rename
 
  private:
   void CloseStream();
@@ -141,6 +142,7 @@ class TChunkTable {
   std::size_t maxWriteFiles = 64;
   std::int64_t maxFileSize = 512LL << 20;  // a written file never grows beyond
   bool createFolders = false;              // a client's downloads make their course's folder
+  bool syncOnCommit = true;                // a client's downloads can be fetched again: no sync
 
  private:
   const TStoreFolder* store_;

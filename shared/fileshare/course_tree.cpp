@@ -17,8 +17,13 @@ namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-bool EndsWithZov(const std::string& name) {
-  return name.size() >= 4 && name.compare(name.size() - 4, 4, ".zov") == 0;
+bool EndsWith(const std::string& name, std::string_view end) {
+  return name.size() >= end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
+}
+
+// Experiments are ".ruva" files; stores made before keep their ".zov" ones.
+bool IsExperimentFileName(const std::string& name) {
+  return EndsWith(name, ".ruva") || EndsWith(name, ".zov");
 }
 
 // The scan walks by open folders, so nothing it reaches can be swapped for a link on the way.
@@ -71,7 +76,7 @@ class Scanner {
         ++counts_.folders;
         Scan(*child, sub.Get(), depth + 1, bytes);
         node.nodes.push_back(std::move(child));
-      } else if (entry.IsRegular() && EndsWithZov(name)) {
+      } else if (entry.IsRegular() && IsExperimentFileName(name)) {
         if (bytes > kMaxWirePathBytes) {
           ++counts_.tooDeep;
         } else if (entry.size >= limits_.maxFileSize) {

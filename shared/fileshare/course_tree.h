@@ -7,7 +7,10 @@
 //
 // Shared by both programs: look-up and removal. The server's own: the newer-than filter that
 // answers dir_req, adding nodes and files as they are made through the protocol, and the scan of
-// the storage folder, which stays within bounds whatever the folder holds.
+// the storage folder, which stays within bounds whatever the folder holds. The client's own:
+// reading a received tree, which takes only what a store could hold (valid names, bounded depth,
+// entries and texts), merging it so that newer data wins, and checking the local copies.
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <memory>
@@ -24,9 +27,31 @@ class TStoreFolder;
 constexpr wchar_t kFileAuth[] = L"TODO:";
 constexpr wchar_t kMissingFileAuth[] = L"todo:";
 
+// How much of a received tree a client takes. A server's tree can be no larger: a wire path has
+// at most eight names, so a folder lies at most seven below the root.
+struct TreeReadLimits {
+  int maxDepth = 7;                 // folders below the node read
+  std::size_t maxEntries = 100000;  // folders and files
+  std::size_t maxTimeBytes = 64;
+  std::size_t maxAuthBytes = 255;
+};
+
+// What a read of a received tree passed over.
+struct TreeReadCounts {
+  std::size_t entries = 0;
+  std::size_t badEntries = 0;  // invalid names or texts, repeated names, negative sizes
+  std::size_t tooDeep = 0;
+  bool truncated = false;  // the entry limit was reached
+};
+
 struct TFileItem {
   // A "file" element with the attributes name, size, auth, time.
   pugi::xml_node ToXml(pugi::xml_node parent) const;
+  // Client: name, size, auth and time from a received "file" element; local size and state 0.
+  // False when a peer could not have meant it: an invalid name, a size below 0, texts too long.
+  bool FromXml(const pugi::xml_node& element, const TreeReadLimits& limits = {});
+  // "\" + course + "\" + name: the path the requests carry.
+  std::wstring FullPath() const;
 
   std::wstring name;
   std::int64_t size = 0;
@@ -65,6 +90,26 @@ class TDirNode {
   // ancestor to its time; null when the folder is not in the tree or the file is listed already.
   TFileItem* AddFile(const std::wstring& path, const TStoreFolder& store);
 
+  // Client: replaces the content with a received "path" element. Folders and files that a store
+  // could not hold are left out (and counted), as is everything beyond the limits; false, with
+  // the node empty, when the element's own name or time is not one.
+  bool FromXml(const pugi::xml_node& element, const TreeReadLimits& limits = {}, TreeReadCounts* counts = nullptr);
+  // Client: takes what is newer in `other`, a node of the same name: a node newer than `other` is
+  // left as it is with everything below, one of the same time only gains what it lacks (times
+  // are whole seconds), an entry changes only for a newer one; nothing is ever removed. False when
+  // the names differ.
+  bool Merge(const TDirNode& other);
+  // A deep copy of `other` (its parent aside).
+  void CopyFrom(const TDirNode& other);
+  // Client: local size and state of every file below from the copies in `folder` (a local path,
+  // the folder of this node's parent): state 3 when a regular file of the entry's size lies
+  // there, else 0. Links are never followed below `folder`.
+  void CheckLocalFiles(const std::string& folder);
+  // The path from the root: "" for the root, "\Optics" for a course.
+  std::wstring FullPath() const;
+  // Folders and files below.
+  std::size_t CountEntries() const;
+
   std::wstring name;
   std::wstring time;
   std::vector<std::unique_ptr<TFileItem>> files;
@@ -78,6 +123,9 @@ int LastPathSeparator(const std::wstring& text, int count);
 
 // A time as the tree writes it, in local time.
 std::wstring LocalTimeText(std::time_t time);
+// The time text one second earlier (calendar arithmetic, no zone involved); a text that is no
+// time is given back as it is.
+std::wstring SecondBefore(const std::wstring& time);
 
 // How far a scan goes, and what it passed over.
 struct ScanLimits {
@@ -101,8 +149,8 @@ struct ScanCounts {
   bool truncated = false;  // the entry limit was reached
 };
 
-// Appends the sub-folders of `folder` (as sub-nodes, scanned in turn) and its ".zov" files to
-// `node`, in name order. True when the folder could be opened.
+// Appends the sub-folders of `folder` (as sub-nodes, scanned in turn) and its ".ruva" and ".zov"
+// files (case as given) to `node`, in name order. True when the folder could be opened.
 bool ScanCourseDir(TDirNode& node, const std::string& folder, const ScanLimits& limits = {},
                    ScanCounts* counts = nullptr);
 // Empties the root, stamps it with the storage folder's time and scans the folder; false (and

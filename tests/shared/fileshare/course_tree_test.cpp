@@ -19,26 +19,6 @@ using namespace store_fixture;
 
 constexpr std::time_t kT0 = 1714557600;  // 2024-05-01 10:00:00 UTC
 
-TDirNode* AddNode(TDirNode& parent, const std::wstring& name, const std::wstring& time) {
-  auto node = std::make_unique<TDirNode>();
-  node->name = name;
-  node->time = time;
-  node->parent = &parent;
-  parent.nodes.push_back(std::move(node));
-  return parent.nodes.back().get();
-}
-
-TFileItem* AddItem(TDirNode& parent, const std::wstring& name, const std::wstring& time, std::int64_t size = 1) {
-  auto item = std::make_unique<TFileItem>();
-  item->name = name;
-  item->time = time;
-  item->size = size;
-  item->auth = L"TODO:";
-  item->parent = &parent;
-  parent.files.push_back(std::move(item));
-  return parent.files.back().get();
-}
-
 // Root (10:00) > Optics (09:00, lens.zov 08:00, Part 1 (07:00, p.zov 07:00)), Heat (10:00, new.zov 10:00).
 class CourseTreeTest : public ::testing::Test {
  protected:
@@ -184,6 +164,8 @@ TEST(CourseScan, ListsExperimentFilesOfTheStoreInNameOrder) {
   MakeFile(t.store + "/Optics/x.zov", "xx");
   MakeFile(t.store + "/Optics/b.zov", "b");
   MakeFile(t.store + "/Optics/X.ZOV", "upper");
+  MakeFile(t.store + "/Optics/c.ruva", "ruva");
+  MakeFile(t.store + "/Optics/C.RUVA", "upper");
   MakeFile(t.store + "/Optics/x.txt", "text");
   MakeFile(t.store + "/Optics/Part 1/deep.zov", "d");
   MakeFile(t.store + "/root.zov", "r");
@@ -205,13 +187,14 @@ TEST(CourseScan, ListsExperimentFilesOfTheStoreInNameOrder) {
   TDirNode* optics = root.FindNode(L"\\Optics");
   ASSERT_NE(optics, nullptr);
   EXPECT_EQ(optics->time, L"2024-05-01 10:01:00");
-  ASSERT_EQ(optics->files.size(), 2u);
+  ASSERT_EQ(optics->files.size(), 3u);
   EXPECT_EQ(optics->files[0]->name, L"b.zov");
-  EXPECT_EQ(optics->files[1]->name, L"x.zov");
-  EXPECT_EQ(optics->files[1]->size, 2);
-  EXPECT_EQ(optics->files[1]->auth, L"TODO:");
-  EXPECT_EQ(optics->files[1]->time, L"2024-05-01 10:00:00");
-  EXPECT_EQ(optics->files[1]->parent, optics);
+  EXPECT_EQ(optics->files[1]->name, L"c.ruva");
+  EXPECT_EQ(optics->files[2]->name, L"x.zov");
+  EXPECT_EQ(optics->files[2]->size, 2);
+  EXPECT_EQ(optics->files[2]->auth, L"TODO:");
+  EXPECT_EQ(optics->files[2]->time, L"2024-05-01 10:00:00");
+  EXPECT_EQ(optics->files[2]->parent, optics);
   EXPECT_EQ(root.FindNode(L"\\Optics\\Part 1")->time, L"2024-05-01 09:59:00");
   EXPECT_NE(root.FindFile(L"\\Optics\\Part 1\\deep.zov"), nullptr);
   EXPECT_NE(root.FindFile(L"\\root.zov"), nullptr);
@@ -219,7 +202,7 @@ TEST(CourseScan, ListsExperimentFilesOfTheStoreInNameOrder) {
   ASSERT_EQ(heat->files.size(), 1u);
   EXPECT_EQ(heat->files[0]->name, L"almost.zov");
   EXPECT_EQ(counts.tooLarge, 2u);
-  EXPECT_EQ(counts.files, 5u);
+  EXPECT_EQ(counts.files, 6u);
   EXPECT_EQ(counts.folders, 3u);
 
   EXPECT_FALSE(LoadCourseTree(root, t.store + "/missing"));

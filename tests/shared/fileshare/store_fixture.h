@@ -1,16 +1,19 @@
 #pragma once
 // Real stores in temporary folders: files of chosen sizes and times, links, and a canary outside
-// the store that no request may reach.
+// the store that no request may reach; course trees made by hand.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
 
 #include "platform/core/text_file.h"
+#include "shared/fileshare/course_tree.h"
 #include "tests/support/test_support.h"
 
 namespace store_fixture {
@@ -90,5 +93,26 @@ class UtcZone {
   std::string saved_;
   bool hadZone_ = false;
 };
+
+// A sub-node or a file entry added by hand, as a tree read or scanned would hold it.
+inline TDirNode* AddNode(TDirNode& parent, const std::wstring& name, const std::wstring& time) {
+  auto node = std::make_unique<TDirNode>();
+  node->name = name;
+  node->time = time;
+  node->parent = &parent;
+  parent.nodes.push_back(std::move(node));
+  return parent.nodes.back().get();
+}
+
+inline TFileItem* AddItem(TDirNode& parent, const std::wstring& name, const std::wstring& time, std::int64_t size = 1) {
+  auto item = std::make_unique<TFileItem>();
+  item->name = name;
+  item->time = time;
+  item->size = size;
+  item->auth = kFileAuth;
+  item->parent = &parent;
+  parent.files.push_back(std::move(item));
+  return parent.files.back().get();
+}
 
 }  // namespace store_fixture
