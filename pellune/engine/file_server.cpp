@@ -264,13 +264,17 @@ bool TFileServer::Engine::Open(std::string& error) {
   const int mandatory = 1;  // a reply that cannot be queued is dropped here, whole
   zmq_setsockopt(requests, ZMQ_ROUTER_MANDATORY, &mandatory, sizeof mandatory);
   // The notice socket hears only subscriptions, taken in hand one at a time: with a queue of one
-  // and a small kernel buffer, ZeroMQ reads a subscriber a little at a time, no faster than its
-  // subscriptions are taken, and a flood is found after a few.
+  // and a small kernel buffer, ZeroMQ reads a subscriber a message at a time, the next once the
+  // publisher has taken the last, and a flood is found after a few.
   notices = NewSocket(context, ZMQ_XPUB, 256, 1, 1000);
   const int manual = 1;
   zmq_setsockopt(notices, ZMQ_XPUB_MANUAL, &manual, sizeof manual);
   const int smallBuffer = 2048;
   zmq_setsockopt(notices, ZMQ_RCVBUF, &smallBuffer, sizeof smallBuffer);
+  if (!publisher.AnswerHandshakes(context, notices)) {
+    error = "cannot let subscribers in";
+    return false;
+  }
   // Nothing is ever read from the transfer socket: anything but an empty frame drops its sender.
   transfer = NewSocket(context, ZMQ_REP, 0, 1, 1);
   const std::string& address = options.bindAddress;

@@ -12,7 +12,8 @@
 // with ERR_ACK (or an upload_ack that stored nothing), so a REQ peer is never left waiting. What a
 // peer can make ZeroMQ hold for it (a message that never ends, subscriptions) has a budget per
 // peer and per port, and a peer beyond it is cut off (PeerGuard); notices go out from a thread of
-// their own, so that nothing peers send to the notice port holds up a request.
+// their own, so that nothing peers send to the notice port holds up a request, and that thread
+// lets new subscribers in no faster than it gets through what they send (NoticePublisher).
 #include <atomic>
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 // Peers that would make the engine hold memory without bound: a subscriber sending thousands of
-// distinct subscriptions, and peers whose message never ends, each while a well-behaved client
-// downloads, asks and is timed. Malformed requests, paths and chunk shapes are left to
-// file_server_hostile_test.cpp.
+// distinct subscriptions and reconnecting as fast as it is dropped, and peers whose message never
+// ends, each while a well-behaved client downloads, asks and is timed. Malformed requests, paths
+// and chunk shapes are left to file_server_hostile_test.cpp.
 #include <atomic>
 #include <fstream>
 #include <functional>
@@ -125,8 +125,7 @@ class FileServerFloodTest : public EngineTest {
     EXPECT_LT(seen.peakGrowthKiB, kMaxGrowthKiB);
   }
 
-  // Whether `sub` hears the notice of a course added now. The publisher may still be busy with
-  // what a flood left it (seconds of it under a sanitizer); requests never wait for it.
+  // Whether `sub` hears the notice of a course added now.
   bool HearsNotices(FileSharePeer& sub) {
     std::string reply;
     if (!Peer().Ask(TStdMsg(kMsgAddCourseReq, 0, 0, 0, L"After"), reply)) return false;
@@ -150,9 +149,11 @@ TEST_F(FileServerFloodTest, ASubscriberSendingThousandsOfSubscriptionsCostsBound
   constexpr int kBatch = 16;
   std::atomic<bool> finished{false};
   std::atomic<bool> stop{false};
+  std::atomic<bool> newcomerIn{false};
+  // Goes on until a subscriber that came meanwhile has been let in too.
   std::thread hostile([&] {
     std::unique_ptr<ZmtpPeer> peer;
-    for (int sent = 0; sent < kSubscriptions && !stop;) {
+    for (int sent = 0; (sent < kSubscriptions || !newcomerIn) && !stop;) {
       if (peer == nullptr || !peer->Connected()) {
         peer = std::make_unique<ZmtpPeer>(port + 1, "SUB", 1000);
         continue;
@@ -167,10 +168,16 @@ TEST_F(FileServerFloodTest, ASubscriberSendingThousandsOfSubscriptionsCostsBound
     }
     finished = !stop;
   });
-  const Seen seen = ServeWhile([&] { return finished.load(); });
+  // From the same address as the flood, as a pupil behind the same router would be.
+  FileSharePeer& newcomer = Peer(ZMQ_SUB, 1);
+  const Seen seen = ServeWhile([&] {
+    std::vector<std::string> notice;
+    if (!newcomerIn && newcomer.Receive(notice, 0)) newcomerIn = true;
+    return finished.load();
+  });
   stop = true;
   hostile.join();
-  EXPECT_TRUE(finished) << "the subscriptions were not all taken";
+  EXPECT_TRUE(finished) << "the subscriptions were not all sent, or the newcomer never heard a notice";
   ExpectBounded(seen, "subscriptions");
   EXPECT_TRUE(HearsNotices(sub)) << "a subscriber connected all along still hears every notice";
 }

@@ -3,6 +3,7 @@
 // file_server_timing_test.cpp's. Runs in UTC so tree times are known.
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <thread>
@@ -159,6 +160,29 @@ TEST_F(FileServerTest, CoursesAreAddedAndRemovedOnDiskInTheTreeAndForEverySubscr
   EXPECT_NE(tree.find("<path name=\"Mechanics\""), std::string::npos);
   EXPECT_EQ(tree.find("Heat"), std::string::npos);
   ExpectOutsideUntouched();
+}
+
+TEST_F(FileServerTest, AClassSubscribingAtOnceIsLetInWhole) {
+  // More than are let in at once: the rest wait at their handshake, and nobody is turned away.
+  constexpr int kPupils = 40;
+  Start();
+  std::vector<FileSharePeer*> pupils;
+  for (int i = 0; i < kPupils; ++i) pupils.push_back(&Peer(ZMQ_SUB, 1));
+  FileSharePeer& teacher = Peer();
+  std::vector<bool> heard(kPupils, false);
+  EXPECT_TRUE(testing_support::PumpUntil(
+      [&] {
+        std::string reply;
+        teacher.Ask(TStdMsg(kMsgAddCourseReq, 0, 0, 0, L"Roll call"), reply);
+        teacher.Ask(TStdMsg(kMsgDelCourseReq, 0, 0, 0, L"Roll call"), reply);
+        std::vector<std::string> frames;
+        for (int i = 0; i < kPupils; ++i) {
+          while (pupils[i]->Receive(frames, 0)) heard[i] = true;
+        }
+        return std::count(heard.begin(), heard.end(), true) == kPupils;
+      },
+      10000))
+      << std::count(heard.begin(), heard.end(), true) << " of " << kPupils << " heard the notices";
 }
 
 TEST_F(FileServerTest, FilesAreDeletedOnDiskInTheTreeAndForEverySubscriber) {
