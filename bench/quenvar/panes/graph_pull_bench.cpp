@@ -1,8 +1,11 @@
 // A graph pane showing twelve sensor columns of 25000 rows against a time column, shown at
 // 1200 x 800 on the offscreen platform: a whole redraw of the chart, against one collection pull
 // through the model (ten new rows in each column, each column announcing them, the time column
-// last, then the document's samples notice) painted as the event loop paints it. The ratio of the
-// two is what a live recording costs next to a redraw.
+// last, then the document's samples notice) painted as the event loop paints it. The run ends
+// with the ratio of the two, what a live recording costs next to a redraw, for two graphs:
+// /0 with the axes the graph takes from its columns (the recording's time, the sensors' range,
+// the curves stacked in a part of it), /1 with every curve rising and falling across the whole
+// plot height, so that a pull's new points span it.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -34,16 +37,22 @@ struct LiveGraph {
   TVarColumn* time = nullptr;
   std::vector<TVarColumn*> sensors;
   std::unique_ptr<CGraphPane> pane;
+  bool fullHeight = false;
 
-  LiveGraph() {
+  explicit LiveGraph(bool full) : fullHeight(full) {
     doc.Document.NewDocument();
     TVarSet* set = doc.Document.FirstVarSet();
+    // The columns' ranges give the graph its axes: the recording's length, the sensors' range.
     time = NewVarColumn(0, false);
     time->ColumnVarMode = CVM_SENSOR;
+    time->ColumnMin = 0;
+    time->columnMax = (kRows + kGrowth) / 100.0;
     set->VarColumns.push_back(time);
     for (int c = 0; c < kCurves; ++c) {
       TVarColumn* column = NewVarColumn(0, false);
       column->ColumnVarMode = CVM_SENSOR;
+      column->ColumnMin = fullHeight ? -1 : -10;
+      column->columnMax = fullHeight ? 1 : 10;
       set->VarColumns.push_back(column);
       sensors.push_back(column);
     }
@@ -55,11 +64,6 @@ struct LiveGraph {
     edited.PlotYColumnIDs.clear();
     for (TVarColumn* c : sensors) edited.PlotYColumnIDs.push_back(c->ID);
     model->ApplyEdit(edited);
-    model->PlotXScaleType = 2;  // the axis stays, so every pull is drawn where it lands
-    model->PlotXMin = 0;
-    model->PlotXMax = (kRows + kGrowth) / 100.0;
-    model->PlotYMin = -kCurves;
-    model->PlotYMax = kCurves;
     pane = std::make_unique<CGraphPane>(nullptr);
     pane->CreatePane();
     pane->Widget()->resize(1200, 800);
@@ -75,8 +79,10 @@ struct LiveGraph {
   void Append(int r) {
     const double t = r / 100.0;
     time->Values.push_back(t);
-    for (int c = 0; c < kCurves; ++c)
-      sensors[static_cast<size_t>(c)]->Values.push_back(c - kCurves / 2.0 + std::sin(t * (0.5 + c * 0.1)) * 0.8);
+    for (int c = 0; c < kCurves; ++c) {
+      const double wave = std::sin(t * (0.5 + c * 0.1));
+      sensors[static_cast<size_t>(c)]->Values.push_back(fullHeight ? wave * 0.98 : c - kCurves / 2.0 + wave * 0.8);
+    }
   }
   void Pull() {
     const int first = static_cast<int>(time->Values.size());
@@ -97,7 +103,7 @@ struct LiveGraph {
 
 void BM_FullRedraw(benchmark::State& state) {
   platform::SetProgramFolder(QUENVAR_SOURCE_DIR);
-  LiveGraph graph;
+  LiveGraph graph(state.range(0) != 0);
   platform::ChartControl& chart = *graph.pane->Chart();
   for (auto _ : state) {
     chart.SetBackground(chart.Background());  // anything that changes the chart draws it anew
@@ -105,11 +111,11 @@ void BM_FullRedraw(benchmark::State& state) {
   }
   state.counters["whole"] = chart.FullPaints();
 }
-BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRedraw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_AppendedPull(benchmark::State& state) {
   platform::SetProgramFolder(QUENVAR_SOURCE_DIR);
-  LiveGraph graph;
+  LiveGraph graph(state.range(0) != 0);
   int rows = kRows;
   for (auto _ : state) {
     if (rows + kPull > kRows + kGrowth) {
@@ -122,11 +128,13 @@ void BM_AppendedPull(benchmark::State& state) {
     rows += kPull;
   }
   state.counters["appended"] = graph.pane->Chart()->AppendPaints();
+  state.counters["whole"] = graph.pane->Chart()->FullPaints();
 }
-BENCHMARK(BM_AppendedPull)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendedPull)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return bench_support::RunWithWidgets(argc, argv);
+  return bench_support::RunWithWidgets(
+      argc, argv, {{"BM_AppendedPull/0", "BM_FullRedraw/0"}, {"BM_AppendedPull/1", "BM_FullRedraw/1"}});
 }
