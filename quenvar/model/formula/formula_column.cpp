@@ -99,6 +99,34 @@ RelayRound& Relays() {
   return round;
 }
 
+// How many sources hold rows still valid: while none does, a change has nothing to mark stale
+// beyond its own source (a file being read, a document being cleared).
+int g_holdingSources = 0;
+
+// While a change is being delivered and relayed down a chain, how far each source was marked
+// stale already, with the formulas below it: the relays that follow walk no further, so a change
+// costs one walk of the chain, not one per formula on it. Any source computing its rows meanwhile
+// may be below a marked one: the marks are then forgotten and the next walk goes all the way.
+struct StaleMarks {
+  std::unordered_map<const TFormulaColumnSource*, int> from;
+  int delivering = 0;
+};
+
+StaleMarks& Marks() {
+  static StaleMarks marks;
+  return marks;
+}
+
+class Delivery {
+ public:
+  Delivery() { ++Marks().delivering; }
+  ~Delivery() {
+    if (--Marks().delivering == 0) Marks().from.clear();
+  }
+  Delivery(const Delivery&) = delete;
+  Delivery& operator=(const Delivery&) = delete;
+};
+
 class Guard {
  public:
   explicit Guard(bool& flag) : flag_(flag) { flag_ = true; }
@@ -481,6 +509,8 @@ TFormulaColumnSource::TFormulaColumnSource() {
 }
 
 TFormulaColumnSource::~TFormulaColumnSource() {
+  if (holds_) --g_holdingSources;
+  Marks().from.erase(this);
   if (TVarColumn* output = OutputColumn()) {
     if (output->FormulaSource == this) output->FormulaSource = nullptr;
   }
@@ -643,6 +673,7 @@ bool TFormulaColumnSource::Keep() {
     stamps_.clear();
     validRows_ = 0;
     stale_ = true;
+    CountHolding();
     return false;
   }
   const int rows = ChainRowCount();
@@ -656,28 +687,46 @@ bool TFormulaColumnSource::Keep() {
   recompute.TakeStamps(stamps_);
   validRows_ = rows;
   stale_ = false;
+  CountHolding();
+  Marks().from.clear();
   return true;
+}
+
+void TFormulaColumnSource::CountHolding() {
+  const bool holds = !stale_ || validRows_ > 0;
+  if (holds != holds_) g_holdingSources += holds ? 1 : -1;
+  holds_ = holds;
 }
 
 void TFormulaColumnSource::MarkStale(int row, const TVarColumn* announced) {
   // Through every formula that reads this one, by a walk without recursion. A formula reached
   // again by another road with an earlier row (a derivative on one side) starts over from row 0,
   // so a circle read from a file ends after two rounds.
+  StaleMarks& marks = Marks();
   std::vector<std::pair<TFormulaColumnSource*, int>> walk{{this, row}};
   std::unordered_map<TFormulaColumnSource*, int> reached{{this, row}};
   while (!walk.empty()) {
     TFormulaColumnSource* source = walk.back().first;
     const int from = std::max(0, walk.back().second - (source->derivativeMode_ != 0 ? 1 : 0));
     walk.pop_back();
+    if (marks.delivering) {
+      const auto marked = marks.from.find(source);
+      if (marked != marks.from.end() && marked->second <= from) continue;  // it and all below it
+    }
     source->stale_ = true;
     source->unkeepable_ = false;
     source->validRows_ = std::min(source->validRows_, from);
+    source->CountHolding();
     if (announced) {
       for (ColumnStamp& stamp : source->stamps_)
         if (stamp.column == announced && stamp.watch.Alive()) stamp = ColumnStamp(announced);
     }
     const TVarColumn* output = source->OutputColumn();
-    if (!output) continue;
+    if (!output || g_holdingSources == 0) continue;
+    if (marks.delivering) {
+      const auto [at, first] = marks.from.emplace(source, from);
+      if (!first) at->second = std::min(at->second, from);
+    }
     for (const ObjectId id : output->BroadcastTos) {
       auto* reader = dynamic_cast<TFormulaColumnSource*>(FindObject(id));
       if (!reader || !FormulaUsesColumn(reader, output)) continue;
@@ -806,9 +855,13 @@ double TFormulaColumnSource::SlopeAt(bool firstIsY, int row) const {
 bool TFormulaColumnSource::OnBroadcast(const TBroadcastMsg& msg) {
   TVarColumn* output = OutputColumn();
   if (!output || !parser_) return false;
+  const Delivery delivery;
   const auto* sender = dynamic_cast<const TVarColumn*>(msg.sender);
   if (msg.code & BC_DELETED) {
-    MarkStale(0, nullptr);
+    // The formulas reading this one hear of its column's end in turn: no walk down the chain.
+    stale_ = true;
+    validRows_ = 0;
+    CountHolding();
     // Erasing the output column destroys this source with it.
     if (IDocumentServices* doc = DocumentServices()) doc->EraseVarColumn(outputId_);
     return true;

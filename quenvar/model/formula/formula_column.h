@@ -103,6 +103,8 @@ class TFormulaColumnSource : public TBroadcast, public IFormulaRows, private Der
   // This source and every formula reading it, through chains, are stale from `row` on; the
   // stamp of `announced`, which published the change, is taken anew.
   void MarkStale(int row, const TVarColumn* announced);
+  // Keeps the count of sources holding valid rows up to date.
+  void CountHolding();
   // The row count of GetRowCount, walked along the chain without keeping anything.
   int ChainRowCount();
   // Rows evaluated without keeping them, as every read did before the rows were kept.
@@ -147,6 +149,7 @@ class TFormulaColumnSource : public TBroadcast, public IFormulaRows, private Der
   int validRows_ = 0;
   bool stale_ = true;
   bool unkeepable_ = false;  // until the next change: a circle, an input not followed, ...
+  bool holds_ = false;       // rows still valid: counted among the sources holding them
   std::vector<ColumnStamp> stamps_;
   mutable std::uint64_t seenDestroyed_ = 0;  // DestroyedObjects() when the stamps were all alive
   long long rowsComputed_ = 0;
