@@ -194,8 +194,11 @@ class FormulaRecompute {
   }
 
   // Every column the computed rows depend on, as it is now: the formula columns computed on the
-  // way, the columns read and what the formulas whose kept rows were read depend on.
-  void TakeStamps(std::vector<TFormulaColumnSource::ColumnStamp>& stamps) const {
+  // way, the columns read and what the formulas whose kept rows were read depend on. Gives how
+  // many derivatives lie on the way, the rows before a change that it can reach.
+  int TakeStamps(std::vector<TFormulaColumnSource::ColumnStamp>& stamps) const {
+    int derivatives = 0;
+    for (const Node& node : nodes_) derivatives += node.source->derivativeMode_ != 0 ? 1 : 0;
     std::unordered_set<const TVarColumn*> seen;
     const auto add = [&](const TVarColumn* column) {
       if (column && seen.insert(column).second) stamps.emplace_back(column);
@@ -206,12 +209,14 @@ class FormulaRecompute {
         if (node.inputNodes[i] >= 0) continue;
         add(node.inputs[i]);
         if (const TFormulaColumnSource* kept = node.kept[i]) {
+          derivatives += kept->derivatives_;
           for (const auto& stamp : kept->stamps_) {
             if (seen.insert(stamp.column).second) stamps.push_back(stamp);
           }
         }
       }
     }
+    return derivatives;
   }
 
   void Run(int first, int count, double* out) {
@@ -487,6 +492,16 @@ inline bool TFormulaColumnSource::ColumnStamp::Matches() const {
   return watch.Alive() && Same();
 }
 
+int TFormulaColumnSource::ColumnStamp::RowsKept() const {
+  if (!watch.Alive() || column->ReplayLimit != replayLimit || column->ColumnVarMode != mode ||
+      column->FormulaSource != source)
+    return 0;
+  const std::size_t before = static_cast<std::size_t>(end - data);
+  const std::size_t now = column->Values.size();
+  if (now > before) return static_cast<int>(before);
+  return now == before && column->Values.data() == data ? INT_MAX : 0;
+}
+
 inline bool TFormulaColumnSource::Fresh() const {
   if (stale_) return false;
   // Columns are looked at only while all of them exist: one count says so until any object goes.
@@ -662,9 +677,12 @@ int TFormulaColumnSource::ChainRowCount() {
 bool TFormulaColumnSource::Keep() {
   if (evaluating_ || unkeepable_) return false;
   if (Fresh()) return true;
-  // A change nobody announced says nothing of which rows it touched.
-  for (const ColumnStamp& stamp : stamps_)
-    if (!stamp.Matches()) validRows_ = 0;
+  // A change nobody announced says nothing of which rows it touched, but rows added at the end
+  // are taken for appended: a pull's columns grow first and announce their rows one by one.
+  for (const ColumnStamp& stamp : stamps_) {
+    const int kept = stamp.RowsKept();
+    if (kept != INT_MAX) validRows_ = std::min(validRows_, std::max(0, kept - derivatives_));
+  }
   const Guard guard(evaluating_);
   FormulaRecompute recompute(*this);
   if (!recompute.Keepable()) {
@@ -684,7 +702,7 @@ bool TFormulaColumnSource::Keep() {
     rowsComputed_ += rows - validRows_;
   }
   stamps_.clear();
-  recompute.TakeStamps(stamps_);
+  derivatives_ = recompute.TakeStamps(stamps_);
   validRows_ = rows;
   stale_ = false;
   CountHolding();

@@ -86,6 +86,8 @@ class TFormulaColumnSource : public TBroadcast, public IFormulaRows, private Der
     explicit ColumnStamp(const TVarColumn* c);
     bool Matches() const;
     bool Same() const;  // Matches, for a column known to exist
+    // How many of its first rows are as they were: all but for rows added at the end.
+    int RowsKept() const;
     ObjectWatch watch;
     const TVarColumn* column;
     const double* data;
@@ -151,6 +153,7 @@ class TFormulaColumnSource : public TBroadcast, public IFormulaRows, private Der
   bool unkeepable_ = false;  // until the next change: a circle, an input not followed, ...
   bool holds_ = false;       // rows still valid: counted among the sources holding them
   std::vector<ColumnStamp> stamps_;
+  int derivatives_ = 0;                      // derivatives among the formulas computed on the way
   mutable std::uint64_t seenDestroyed_ = 0;  // DestroyedObjects() when the stamps were all alive
   long long rowsComputed_ = 0;
 };

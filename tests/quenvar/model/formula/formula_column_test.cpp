@@ -244,6 +244,15 @@ const KeptRowsCase kKeptRowsCases[] = {
        AppendRow(s.a, 5);
      },
      nullptr, nullptr},
+    {"RowsAppendedInPlaceWithoutAWord",
+     [](KeptRowsScene& s) {
+       s.a->Values.reserve(16);
+       s.b->Values.reserve(16);
+       s.readAll();
+       AppendRow(s.a, 5);
+       AppendRow(s.b, 80);
+     },
+     nullptr, nullptr},
     {"TheReplayLimitMoved", [](KeptRowsScene& s) { s.b->ReplayLimit = 1; }, nullptr, nullptr},
 };
 
