@@ -15,10 +15,10 @@
 // from the changed row on (a row earlier for a derivative), so a live pull recomputes only its
 // new rows. A change nobody published (rows replaced or resized in place, a replay limit moved,
 // a column gone) is caught on the next read from what the columns looked like when the rows were
-// computed, and recomputes them all. Circles, inputs that cannot be followed and sources of
-// another kind keep nothing and evaluate on every read. The document's data sets, the data set
-// of a column and the erasing of a column come from the application document
-// (DocumentServices()). GUI thread only.
+// computed, and recomputes them all, or only the new ones when a column merely grew. Circles,
+// inputs that cannot be followed and sources of another kind keep nothing and evaluate on every
+// read. The document's data sets, the data set of a column and the erasing of a column come
+// from the application document (DocumentServices()). GUI thread only.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -109,7 +109,7 @@ class TFormulaColumnSource : public TBroadcast, public IFormulaRows, private Der
   void CountHolding();
   // The row count of GetRowCount, walked along the chain without keeping anything.
   int ChainRowCount();
-  // Rows evaluated without keeping them, as every read did before the rows were kept.
+  // Rows evaluated afresh and not kept: for a source that keeps none, or rows beyond its own.
   void EvaluateUnkept(int first, int count, double* out);
   void SubscribeToInputs();
   // The input columns, when every one is still there and followed; else false (no values).
