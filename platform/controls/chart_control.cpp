@@ -448,11 +448,13 @@ std::wstring ChartControl::TextObjectFont(int object) const {
 
 void ChartControl::Changed() {
   dirty_ = true;
+  appendedRegionKnown_ = false;
   RequestRepaint();
 }
 
 void ChartControl::Appended() {
   appended_ = true;
+  appendedRegionKnown_ = false;
   RequestRepaint();
 }
 
@@ -505,6 +507,9 @@ Point ChartControl::ScreenToClient(Point screen) const {
 }
 
 QRegion ChartControl::AppendedRegion() const {
+  if (appendedRegionKnown_) return appendedRegion_;
+  appendedRegionKnown_ = true;
+  appendedRegion_ = QRegion();
   const Frame f = ComputeFrame(width(), height());
   if (!f.Valid()) return {};
   const ChartLayer& layer = *layers_[0];
@@ -515,8 +520,9 @@ QRegion ChartControl::AppendedRegion() const {
   };
   QRegion region;
   for (int c = 1; c <= layer.NumCurves(); ++c) {
-    // Half the pen or the marker stamp, one pixel of antialiasing and one of rounding.
-    const double pad = ChartPainter::Reach(layer.StyleOf(c)) + 2;
+    // What the curve's drawing reaches beyond its points; antialiasing touches only pixels the
+    // shape overlaps, and the rectangles round outward to whole pixels.
+    const double pad = ChartPainter::Reach(layer.StyleOf(c));
     const int drawn = layer.DrawnPoints(c);
     bool joined = drawn >= 1 && !Gap(layer.X(c, drawn)) && !Gap(layer.Y(c, drawn));
     QPointF previous = joined ? pixel(layer.X(c, drawn), layer.Y(c, drawn)) : QPointF();
@@ -545,6 +551,7 @@ QRegion ChartControl::AppendedRegion() const {
     }
     region += open;
   }
+  appendedRegion_ = region;
   return region;
 }
 
@@ -600,6 +607,7 @@ void ChartControl::RefreshPicture() {
     QPainter painter(&picture_);
     if (ChartPainter(*this, painter, width(), height(), kept_.get()).PaintRegion(AppendedRegion())) {
       layers_[0]->MarkDrawn();
+      appendedRegionKnown_ = false;
       appended_ = false;
       ++appendPaints_;
       return;
@@ -613,6 +621,7 @@ void ChartControl::RefreshPicture() {
   *kept_ = ChartPicture();
   ChartPainter(*this, painter, width(), height(), kept_.get()).Paint();
   for (auto& l : layers_) l->MarkDrawn();
+  appendedRegionKnown_ = false;
   dirty_ = appended_ = false;
   pictureValid_ = true;
   ++fullPaints_;

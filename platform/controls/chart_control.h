@@ -380,6 +380,8 @@ class ChartControl : public QWidget, public MessageWindow {
   // touch: per curve, the bounds of its new points and the last one drawn (empty when none is
   // visible).
   QRegion AppendedRegion() const;
+  mutable QRegion appendedRegion_;  // AppendedRegion, until more points are appended or drawn
+  mutable bool appendedRegionKnown_ = false;
   Frame ComputeFrame(int width, int height) const;
   std::pair<double, double> AxisShownRange(const ChartAxis* axis) const;
   void Notify(ChartNotify& n);

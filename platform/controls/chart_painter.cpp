@@ -359,9 +359,11 @@ bool ChartPainter::Label(const QRectF& r) {
 }
 
 double ChartPainter::Reach(const ChartCurve& look) {
+  // A stroke reaches half its width, a column span half a pixel more (its column is the point's,
+  // rounded); a marker stamp half its side and the point's rounding to a pixel.
   double reach = 0;
-  if (DrawsLine(look)) reach = std::max(1, look.LineWidth()) / 2.0;
-  if (DrawsMarker(look)) reach = std::max(reach, (look.MarkerSize() + 4) / 2.0);
+  if (DrawsLine(look)) reach = std::max(1, look.LineWidth()) / 2.0 + 0.5;
+  if (DrawsMarker(look)) reach = std::max(reach, (look.MarkerSize() + 4) / 2.0 + 1);
   return reach;
 }
 
@@ -376,17 +378,20 @@ void ChartPainter::DrawGridAndAxes() {
   const auto xt = Ticks(chart_.axes_[0], f_.xmin, f_.xmax, data_.width(), 90, false);
   const auto yt = Ticks(chart_.axes_[1], f_.ymin, f_.ymax, data_.height(), 48, false);
   if (chart_.look_.showGrid) {
+    // While painting a region, only the part of a line near it: the clip would pass over the
+    // rest pixel by pixel. The line's ends then lie outside the region, its pixels inside stay.
+    const QRectF near = partial_ ? QRectF(region_.boundingRect()).adjusted(-3, -3, 3, 3) : data_;
     for (const Tick& t : xt) {
       const double x = std::round(Px(t.value)) + 0.5;
       if (!Touches(QRectF(x - 1, data_.top(), 2, data_.height()))) continue;
       p_.setPen(QPen(t.value == 0 ? zero : grid, 1));
-      p_.drawLine(QPointF(x, data_.top()), QPointF(x, data_.bottom()));
+      p_.drawLine(QPointF(x, std::max(data_.top(), near.top())), QPointF(x, std::min(data_.bottom(), near.bottom())));
     }
     for (const Tick& t : yt) {
       const double y = std::round(Py(t.value)) + 0.5;
       if (!Touches(QRectF(data_.left(), y - 1, data_.width(), 2))) continue;
       p_.setPen(QPen(t.value == 0 ? zero : grid, 1));
-      p_.drawLine(QPointF(data_.left(), y), QPointF(data_.right(), y));
+      p_.drawLine(QPointF(std::max(data_.left(), near.left()), y), QPointF(std::min(data_.right(), near.right()), y));
     }
   }
   const QRectF frame(std::round(data_.left()) + 0.5, std::round(data_.top()) + 0.5, std::round(data_.width()) - 1,
@@ -641,7 +646,23 @@ void ChartPainter::DrawSparseRun(const Series& s, int from, int to, const QPen& 
     if (line.size() >= 2) p_.drawPolyline(line);
     line.clear();
   };
+  // While painting a region, strokes cost the most: only the segments that can reach it are
+  // stroked. A piece then ends at a point whose other segment cannot reach the region, so its cap
+  // does not either, and the joins in the region are those of the whole line. Dashes count from
+  // the start of the line: they keep it whole.
+  const bool prune = partial_ && pen.style() == Qt::SolidLine;
+  const double reach = pen.widthF() / 2;
   for (int i = from + 1; i < to; ++i) {
+    if (prune) {
+      const QRectF box = QRectF(QPointF(ClampPixel(Px(s.x[i - 1])), ClampPixel(Py(s.y[i - 1]))),
+                                QPointF(ClampPixel(Px(s.x[i])), ClampPixel(Py(s.y[i]))))
+                             .normalized()
+                             .adjusted(-reach, -reach, reach, reach);
+      if (!region_.intersects(box.toAlignedRect())) {
+        flush();
+        continue;
+      }
+    }
     QPointF a(Px(s.x[i - 1]), Py(s.y[i - 1]));
     QPointF b(Px(s.x[i]), Py(s.y[i]));
     if (!std::isfinite(a.x()) || !std::isfinite(a.y()) || !std::isfinite(b.x()) || !std::isfinite(b.y())) {
@@ -674,7 +695,8 @@ void ChartPainter::DrawDenseRun(const Series& s, int from, int to, int width, co
   bool open = false;
   auto flush = [&] {
     if (!open || column < left || column > right) return;
-    p_.fillRect(QRectF(column + 0.5 - half, lo - half, width, hi - lo + width), colour);
+    const QRectF span(column + 0.5 - half, lo - half, width, hi - lo + width);
+    if (Touches(span)) p_.fillRect(span, colour);
   };
   for (int i = from; i < to; ++i) {
     const double px = std::clamp(Px(s.x[i]), left - 1, right + 1);

@@ -2,10 +2,12 @@
 // 1200 x 800 on the offscreen platform: a whole redraw of the chart, against one collection pull
 // through the model (ten new rows in each column, each column announcing them, the time column
 // last, then the document's samples notice) painted as the event loop paints it. The run ends
-// with the ratio of the two, what a live recording costs next to a redraw, for two graphs:
-// /0 with the axes the graph takes from its columns (the recording's time, the sensors' range,
-// the curves stacked in a part of it), /1 with every curve rising and falling across the whole
-// plot height, so that a pull's new points span it.
+// with the ratio of the two, what a live recording costs next to a redraw, for four graphs, all
+// with the axes the graph takes from its columns (the time column's range for X, the sensors'
+// range for Y): /0 and /1 show the 8 s a time column spans by default and follow the samples as
+// a recording does (a pull that moves the axis draws the chart whole, and counts), /2 and /3
+// the whole recording; in /0 and /2 the curves lie stacked in a part of the height, in /1 and /3
+// every curve rises and falls across the whole height, so that a pull's new points span it.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -39,14 +41,14 @@ struct LiveGraph {
   std::unique_ptr<CGraphPane> pane;
   bool fullHeight = false;
 
-  explicit LiveGraph(bool full) : fullHeight(full) {
+  explicit LiveGraph(int mode) : fullHeight(mode % 2 != 0) {
     doc.Document.NewDocument();
     TVarSet* set = doc.Document.FirstVarSet();
-    // The columns' ranges give the graph its axes: the recording's length, the sensors' range.
+    // The columns' ranges give the graph its axes: the time column's, the sensors' range.
     time = NewVarColumn(0, false);
-    time->ColumnVarMode = CVM_SENSOR;
+    time->ColumnVarMode = CVM_TIME;
     time->ColumnMin = 0;
-    time->columnMax = (kRows + kGrowth) / 100.0;
+    time->columnMax = mode < 2 ? 8 : (kRows + kGrowth) / 100.0;
     set->VarColumns.push_back(time);
     for (int c = 0; c < kCurves; ++c) {
       TVarColumn* column = NewVarColumn(0, false);
@@ -71,6 +73,9 @@ struct LiveGraph {
     pane->ShowWindow(platform::SW_SHOW);
     QApplication::processEvents();
     doc.CollectState = CollectState::Collecting;
+    // The axis follows the samples to the last row, as during the recording.
+    doc.RefreshPanes(kRows - 1, kRefreshFromDocument, 3);
+    QApplication::processEvents();
   }
   ~LiveGraph() {
     doc.CollectState = CollectState::Idle;
@@ -103,7 +108,7 @@ struct LiveGraph {
 
 void BM_FullRedraw(benchmark::State& state) {
   platform::SetProgramFolder(QUENVAR_SOURCE_DIR);
-  LiveGraph graph(state.range(0) != 0);
+  LiveGraph graph(static_cast<int>(state.range(0)));
   platform::ChartControl& chart = *graph.pane->Chart();
   for (auto _ : state) {
     chart.SetBackground(chart.Background());  // anything that changes the chart draws it anew
@@ -111,11 +116,11 @@ void BM_FullRedraw(benchmark::State& state) {
   }
   state.counters["whole"] = chart.FullPaints();
 }
-BENCHMARK(BM_FullRedraw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRedraw)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 void BM_AppendedPull(benchmark::State& state) {
   platform::SetProgramFolder(QUENVAR_SOURCE_DIR);
-  LiveGraph graph(state.range(0) != 0);
+  LiveGraph graph(static_cast<int>(state.range(0)));
   int rows = kRows;
   for (auto _ : state) {
     if (rows + kPull > kRows + kGrowth) {
@@ -130,11 +135,14 @@ void BM_AppendedPull(benchmark::State& state) {
   state.counters["appended"] = graph.pane->Chart()->AppendPaints();
   state.counters["whole"] = graph.pane->Chart()->FullPaints();
 }
-BENCHMARK(BM_AppendedPull)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendedPull)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return bench_support::RunWithWidgets(
-      argc, argv, {{"BM_AppendedPull/0", "BM_FullRedraw/0"}, {"BM_AppendedPull/1", "BM_FullRedraw/1"}});
+  return bench_support::RunWithWidgets(argc, argv,
+                                       {{"BM_AppendedPull/0", "BM_FullRedraw/0"},
+                                        {"BM_AppendedPull/1", "BM_FullRedraw/1"},
+                                        {"BM_AppendedPull/2", "BM_FullRedraw/2"},
+                                        {"BM_AppendedPull/3", "BM_FullRedraw/3"}});
 }
