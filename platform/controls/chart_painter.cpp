@@ -353,16 +353,21 @@ bool ChartPainter::Touches(const QRectF& r) const {
   return !partial_ || region_.intersects(r.toAlignedRect().adjusted(-3, -3, 3, 3));
 }
 
+double ChartPainter::LineReach(int width) {
+  // A stroke reaches half its width, a column span half a pixel more (its column is the point's,
+  // rounded); a thin line is drawn a pixel on either side of its path.
+  return std::max(std::max(1, width) / 2.0, 1.0) + 0.5;
+}
+
 bool ChartPainter::Label(const QRectF& r) {
   if (picture_ && !partial_) picture_->labels += r.toAlignedRect().adjusted(-3, -3, 3, 3);
   return Touches(r);
 }
 
 double ChartPainter::Reach(const ChartCurve& look) {
-  // A stroke reaches half its width, a column span half a pixel more (its column is the point's,
-  // rounded); a marker stamp half its side and the point's rounding to a pixel.
   double reach = 0;
-  if (DrawsLine(look)) reach = std::max(1, look.LineWidth()) / 2.0 + 0.5;
+  if (DrawsLine(look)) reach = LineReach(look.LineWidth());
+  // A marker stamp reaches half its side and the point's rounding to a pixel.
   if (DrawsMarker(look)) reach = std::max(reach, (look.MarkerSize() + 4) / 2.0 + 1);
   return reach;
 }
@@ -619,7 +624,9 @@ void ChartPainter::DrawSeries(const Series& s, const ChartCurve& look, const Cur
   if (DrawsLine(look)) {
     const int width = std::max(1, look.LineWidth());
     const QColor colour = ToQColor(look.LineColour());
-    QPen pen(colour, width, PenStyleOf(look.LineStyle()), Qt::RoundCap, Qt::RoundJoin);
+    // Qt strokes lines of a pixel or less another, faster way, which draws them differently where
+    // a clip cuts them: a hair wider, every line takes the one way, and a region drawn anew matches.
+    QPen pen(colour, std::max<double>(width, 1.01), PenStyleOf(look.LineStyle()), Qt::RoundCap, Qt::RoundJoin);
     const bool patterned = pen.style() != Qt::SolidLine;
     for (const CurveRuns::Run& run : runs.runs) {
       if (run.to - run.from < 2) continue;
@@ -651,7 +658,7 @@ void ChartPainter::DrawSparseRun(const Series& s, int from, int to, const QPen& 
   // does not either, and the joins in the region are those of the whole line. Dashes count from
   // the start of the line: they keep it whole.
   const bool prune = partial_ && pen.style() == Qt::SolidLine;
-  const double reach = pen.widthF() / 2;
+  const double reach = LineReach(static_cast<int>(pen.widthF()));
   for (int i = from + 1; i < to; ++i) {
     if (prune) {
       const QRectF box = QRectF(QPointF(ClampPixel(Px(s.x[i - 1])), ClampPixel(Py(s.y[i - 1]))),

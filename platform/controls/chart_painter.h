@@ -57,8 +57,9 @@ class ChartPainter {
   // `labels` their texts are left empty.
   static std::vector<Tick> Ticks(const ChartAxis& axis, double min, double max, double pixels, double spacing,
                                  bool labels = true);
-  // How far beyond its points a curve's drawing reaches: half its pen or its marker stamp.
+  // How far beyond its points a curve's drawing reaches: its line's or its marker stamp's.
   static double Reach(const ChartCurve& look);
+  static double LineReach(int width);
 
  private:
   // Arrays of one curve, with the shared X of data mode 1 resolved.

@@ -388,15 +388,16 @@ struct AppendCase {
   int lineStyle;  // 1 none, 2 solid, 4 dashed
   int lineWidth;
   int markerStyle;  // 1 none
-  double xMax;      // of the X axis: 100 crowds many points in a pixel column, 5 spreads them
+  double perPixel;  // points a pixel column: above 2 a line is drawn as column spans, else stroked
   bool gaps;        // a gap now and then in the new points
   double wave;      // how fast the curves rise and fall: slow ones put markers on one pixel
 };
 
 const AppendCase kAppendCases[] = {
-    {"ManyPointsAPixelColumn", 2, 3, 1, 100, false, 0.013}, {"WideStrokesWithGaps", 2, 7, 1, 5, true, 0.013},
-    {"MarkersAndStrokes", 2, 2, 3, 8, false, 0.013},        {"MarkersAlone", 1, 1, 13, 8, true, 0.013},
-    {"MarkersOnOnePixel", 1, 1, 10, 30, false, 0.0004},     {"DashedStrokes", 4, 3, 1, 6, false, 0.013},
+    {"ManyPointsAPixelColumn", 2, 3, 1, 10, false, 0.013}, {"WideColumnSpansWithGaps", 2, 7, 1, 6, true, 0.013},
+    {"WideStrokesWithGaps", 2, 7, 1, 0.5, true, 0.013},    {"ThinStrokes", 2, 1, 1, 0.7, false, 0.02},
+    {"MarkersAndStrokes", 2, 2, 3, 0.3, false, 0.013},     {"MarkersAlone", 1, 1, 13, 0.5, true, 0.013},
+    {"MarkersOnOnePixel", 1, 1, 10, 8, false, 0.0004},     {"DashedStrokes", 4, 3, 1, 0.5, false, 0.013},
 };
 
 class AppendedPoints : public ChartTest, public ::testing::WithParamInterface<AppendCase> {};
@@ -404,7 +405,9 @@ class AppendedPoints : public ChartTest, public ::testing::WithParamInterface<Ap
 TEST_P(AppendedPoints, RepaintOnlyTheirSegmentsBoundsAndLeaveTheScreenAsAWholeDrawing) {
   const AppendCase& c = GetParam();
   ChartLayer& layer = *chart->Layer(1);
-  chart->Axis("x")->SetRange(0, c.xMax);
+  // The last point lands near the right edge, the points as dense as the case asks.
+  const double span = (chart->CurrentFrame().right - chart->CurrentFrame().left) * c.perPixel;
+  chart->Axis("x")->SetRange(std::max(0.0, 2200 - 0.9 * span), 2200 + 0.1 * span);
   chart->Axis("y")->SetRange(-2, 2);
   constexpr int kCurves = 3;
   layer.SetNumCurves(kCurves);
@@ -423,7 +426,7 @@ TEST_P(AppendedPoints, RepaintOnlyTheirSegmentsBoundsAndLeaveTheScreenAsAWholeDr
     chart->SetHold(true);
     layer.SetNumPoints(1, to);
     for (int p = from; p <= to; ++p) {
-      layer.SetX(1, p, p * 0.001);
+      layer.SetX(1, p, p);
       for (int k = 1; k <= kCurves; ++k) layer.SetY(k, p, y(k, p));
     }
     chart->SetHold(false);
