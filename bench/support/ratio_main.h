@@ -39,11 +39,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (a == seconds_.end() || b == seconds_.end() || Median(b->second) <= 0) continue;
       const double r = Median(a->second) / Median(b->second);
       if (r >= 1 || r <= 0)
-        std::printf("ratio %-40s / %-30s = %6.2f
-", ratio.measured.c_str(), ratio.baseline.c_str(), r);
+        std::printf("ratio %-40s / %-30s = %6.2f\n", ratio.measured.c_str(), ratio.baseline.c_str(), r);
       else
-        std::printf("ratio %-40s / %-30s = %6.3f (1/%.1f)
-", ratio.measured.c_str(), ratio.baseline.c_str(), r, 1 / r);
+        std::printf("ratio %-40s / %-30s = %6.3f (1/%.1f)\n", ratio.measured.c_str(), ratio.baseline.c_str(), r, 1 / r);
     }
   }
 
