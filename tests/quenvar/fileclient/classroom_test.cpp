@@ -86,9 +86,9 @@ class ClassroomTest : public EngineTest {
     }
   }
 
-  void AddPupils(int count, int serverPort) {
+  void AddPupils(int count, int serverPort, const std::string& group = "pupil") {
     for (int i = 0; i < count; ++i) {
-      const std::string home = base + "/pupil" + std::to_string(pupils.size());
+      const std::string home = base + "/" + group + std::to_string(pupils.size());
       pupils.push_back(std::make_unique<Pupil>(home, serverPort));
     }
   }
@@ -232,71 +232,92 @@ TEST_F(ClassroomTest, ThirtyPupilsGetEveryFileWholeAndAboutAsSoonAsEachOtherWhil
   EXPECT_EQ(Errors(), 0u);
 }
 
-TEST_F(ClassroomTest, AServerKilledMidTransferLeavesNoPartFileAnywhereAndEveryPupilComesBackByItself) {
+// A server that dies closes its connections; one that hangs (or whose machine went off) leaves
+// them open, and only the reply time-out ends what was under way.
+TEST_F(ClassroomTest, AServerKilledOrHungMidTransferLeavesNoPartFileAnywhereAndEveryPupilComesBackByItself) {
   const std::string big = RandomBytes(16 << 20, 1);
   const std::string small = RandomBytes(70000, 2);
   MakeFolder(store + "/Class");
   MakeFile(store + "/Class/big.ruva", big);
   MakeFile(store + "/Class/small.ruva", small);
   MakeFile(base + "/up.ruva", big);
-  std::string said;
-  QProcess* node = &Node({"server", QString::fromStdString(data), "0"}, said);
-  ASSERT_EQ(said.rfind("serving ", 0), 0u) << said;
-  const int nodePort = std::stoi(said.substr(8));
-  AddPupils(4, nodePort);
-  ASSERT_TRUE(AllListing(L"\\Class\\big.ruva"));
+  const struct {
+    const char* how;
+    bool hangsFirst;
+  } cases[] = {{"killed", false}, {"hung, then killed", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    ::unlink((store + "/Class/up.ruva").c_str());
+    std::string said;
+    QProcess* node = &Node({"server", QString::fromStdString(data), "0"}, said);
+    ASSERT_EQ(said.rfind("serving ", 0), 0u) << said;
+    const int nodePort = std::stoi(said.substr(8));
+    pupils.clear();
+    AddPupils(4, nodePort, c.how);
+    ASSERT_TRUE(AllListing(L"\\Class\\big.ruva"));
 
-  // Three pupils download the big file while the fourth uploads one as big.
-  Pupil& uploader = *pupils[3];
-  for (int i = 0; i < 3; ++i) ASSERT_TRUE(pupils[i]->client->SendAddDownload(L"\\Class\\big.ruva"));
-  ASSERT_TRUE(uploader.client->SendStartUpload(Utf8ToWide(base + "/up.ruva"), L"\\Class\\up.ruva"));
-  ASSERT_TRUE(PumpAll([&] {
-    return uploader.client->uploadPercent > 0 &&
-           Every([&](Pupil& p) { return &p == &uploader || p.State(L"\\Class\\big.ruva") == kFileDownloading; });
-  }));
-  Kill(*node);
-  const Clock::time_point killed = Clock::now();
-  // Each ends what it was doing: a download that got all its bytes in time is whole, any other
-  // leaves nothing; the upload is told failed.
-  ASSERT_TRUE(PumpAll(
-      [&] {
-        return uploader.client->uploadState == kUploadServerFailed && Every([&](Pupil& p) {
-                 const int state = p.State(L"\\Class\\big.ruva");
-                 return p.client->connected == 0 && (state == kFileNotDownloaded || state == kFileDownloaded);
-               });
-      },
-      kReplyTimeoutMs + 2000));
-  std::printf("server killed: every pupil ended its transfer after %.0f ms\n", Seconds(Clock::now() - killed) * 1000);
-  int interrupted = 0;
-  for (std::size_t i = 0; i < 3; ++i) {
-    if (pupils[i]->State(L"\\Class\\big.ruva") == kFileDownloaded) {
-      EXPECT_EQ(Sha256(Read(pupils[i]->Local(L"\\Class\\big.ruva"))), Sha256(big)) << i;
-    } else {
-      ++interrupted;
-      EXPECT_TRUE(pupils[i]->Files().empty()) << i;
+    // Three pupils download the big file while the fourth uploads one as big.
+    Pupil& uploader = *pupils[3];
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(pupils[i]->client->SendAddDownload(L"\\Class\\big.ruva"));
+    ASSERT_TRUE(uploader.client->SendStartUpload(Utf8ToWide(base + "/up.ruva"), L"\\Class\\up.ruva"));
+    ASSERT_TRUE(PumpAll([&] {
+      return uploader.client->uploadPercent > 0 &&
+             Every([&](Pupil& p) { return &p == &uploader || p.State(L"\\Class\\big.ruva") == kFileDownloading; });
+    }));
+    if (c.hangsFirst)
+      ::kill(static_cast<pid_t>(node->processId()), SIGSTOP);
+    else
+      Kill(*node);
+    const Clock::time_point gone = Clock::now();
+    // Each ends what it was doing: a download that got all its bytes in time is whole, any other
+    // leaves nothing; the upload is told failed.
+    ASSERT_TRUE(PumpAll(
+        [&] {
+          return uploader.client->uploadState == kUploadServerFailed && Every([&](Pupil& p) {
+                   const int state = p.State(L"\\Class\\big.ruva");
+                   return (c.hangsFirst || p.client->connected == 0) &&
+                          (state == kFileNotDownloaded || state == kFileDownloaded);
+                 });
+        },
+        kReplyTimeoutMs + 2000));
+    std::printf("server %s: every pupil ended its transfer after %.0f ms\n", c.how,
+                Seconds(Clock::now() - gone) * 1000);
+    if (c.hangsFirst) Kill(*node);
+    int interrupted = 0;
+    for (std::size_t i = 0; i < 3; ++i) {
+      if (pupils[i]->State(L"\\Class\\big.ruva") == kFileDownloaded) {
+        EXPECT_EQ(Sha256(Read(pupils[i]->Local(L"\\Class\\big.ruva"))), Sha256(big)) << i;
+      } else {
+        ++interrupted;
+        EXPECT_TRUE(pupils[i]->Files().empty()) << i;
+      }
     }
-  }
-  EXPECT_GT(interrupted, 0) << "the server went after every transfer had ended";
+    EXPECT_GT(interrupted, 0) << "the server went after every transfer had ended";
 
-  // Started again on the same ports: what it was receiving is gone, and every pupil is back.
-  node = &Node({"server", QString::fromStdString(data), QString::number(nodePort)}, said);
-  ASSERT_EQ(said, "serving " + std::to_string(nodePort));
-  const Clock::time_point restarted = Clock::now();
-  ASSERT_TRUE(PumpAll([&] { return Every([](Pupil& p) { return p.client->connected == 1; }); }, kReplyTimeoutMs));
-  std::printf("server started again: every pupil connected after %.0f ms\n", Seconds(Clock::now() - restarted) * 1000);
-  ASSERT_TRUE(AllAskedAgain());
-  EXPECT_EQ(FilesBelow(store), (std::vector<std::string>{"Class/big.ruva", "Class/small.ruva"}));
-  for (auto& pupil : pupils) {
-    EXPECT_EQ(pupil->client->root.FindFile(L"\\Class\\up.ruva"), nullptr);
-    ASSERT_TRUE(pupil->client->SendAddDownload(L"\\Class\\small.ruva"));
+    // Started again on the same ports: what it was receiving is gone, and every pupil is back.
+    node = &Node({"server", QString::fromStdString(data), QString::number(nodePort)}, said);
+    ASSERT_EQ(said, "serving " + std::to_string(nodePort));
+    const Clock::time_point restarted = Clock::now();
+    ASSERT_TRUE(PumpAll([&] { return Every([](Pupil& p) { return p.client->connected == 1; }); }, kReplyTimeoutMs));
+    std::printf("server started again: every pupil connected after %.0f ms\n",
+                Seconds(Clock::now() - restarted) * 1000);
+    ASSERT_TRUE(AllAskedAgain());
+    EXPECT_EQ(FilesBelow(store), (std::vector<std::string>{"Class/big.ruva", "Class/small.ruva"}));
+    for (auto& pupil : pupils) {
+      EXPECT_EQ(pupil->client->root.FindFile(L"\\Class\\up.ruva"), nullptr);
+      ASSERT_TRUE(pupil->client->SendAddDownload(L"\\Class\\small.ruva"));
+    }
+    ASSERT_TRUE(uploader.client->SendStartUpload(Utf8ToWide(base + "/up.ruva"), L"\\Class\\up.ruva"));
+    ASSERT_TRUE(PumpAll([&] {
+      return uploader.client->uploadState == kUploadDone &&
+             Every([](Pupil& p) { return p.State(L"\\Class\\small.ruva") == kFileDownloaded; });
+    }));
+    for (auto& pupil : pupils) EXPECT_EQ(Read(pupil->Local(L"\\Class\\small.ruva")), small);
+    EXPECT_EQ(Sha256(Read(store + "/Class/up.ruva")), Sha256(big));
+    pupils.clear();
+    node->closeWriteChannel();
+    EXPECT_TRUE(node->waitForFinished(10000));
   }
-  ASSERT_TRUE(uploader.client->SendStartUpload(Utf8ToWide(base + "/up.ruva"), L"\\Class\\up.ruva"));
-  ASSERT_TRUE(PumpAll([&] {
-    return uploader.client->uploadState == kUploadDone &&
-           Every([](Pupil& p) { return p.State(L"\\Class\\small.ruva") == kFileDownloaded; });
-  }));
-  for (auto& pupil : pupils) EXPECT_EQ(Read(pupil->Local(L"\\Class\\small.ruva")), small);
-  EXPECT_EQ(Sha256(Read(store + "/Class/up.ruva")), Sha256(big));
 }
 
 TEST_F(ClassroomTest, APupilKilledMidUploadLeavesNoPartFileAnywhereAndTheOthersCarryOn) {
