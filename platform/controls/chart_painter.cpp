@@ -206,8 +206,8 @@ ChartPainter::ChartPainter(ChartControl& chart, QPainter& painter, int width, in
   if (f_.Valid()) {
     ax_ = (f_.right - f_.left) / (f_.xmax - f_.xmin);
     bx_ = f_.left - f_.xmin * ax_;
-    ay_ = -(f_.bottom - f_.top) / (f_.ymax - f_.ymin);
-    by_ = f_.bottom - f_.ymin * ay_;
+    ay_ = (f_.yDown ? 1 : -1) * (f_.bottom - f_.top) / (f_.ymax - f_.ymin);
+    by_ = (f_.yDown ? f_.top : f_.bottom) - f_.ymin * ay_;
   }
 }
 
@@ -478,8 +478,10 @@ void ChartPainter::DrawAxisLabels() {
     const double room = right ? plotRight - data_.right() : data_.left() - plotLeft;
     const bool inside = room < widest + tickLength + 4;
     const double scale = (data_.height()) / (vmax - vmin);
+    const bool down = &axis == &ay && f_.yDown;
     for (const Tick& t : ticks) {
-      const double y = std::round(data_.bottom() - (t.value - vmin) * scale) + 0.5;
+      const double y =
+          std::round(down ? data_.top() + (t.value - vmin) * scale : data_.bottom() - (t.value - vmin) * scale) + 0.5;
       p_.setPen(QPen(frame, 1));
       if (!inside) {
         const double x0 = right ? data_.right() : data_.left() - tickLength;

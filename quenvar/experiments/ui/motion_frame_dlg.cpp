@@ -183,7 +183,10 @@ void CMotionFrameXDlg::StyleCurve(int curve, ColorRef colour, int lineStyle, int
 void CMotionFrameXDlg::SetViewAxes(int view) {
   if (!chart_) return;
   const bool location = view == kLocationView;
+  // The sensor's y grows downward: the location view shows the board as it stands, one scale
+  // on both axes.
   chart_->Axis("y")->SetEqualScale(location);
+  chart_->Axis("y")->SetReversed(location);
   const PlotMargins m = location ? PlotMargins{kLocationMargin, kLocationMargin, kLocationMargin, kLocationMargin}
                                  : ProjectileViewMargins(view);
   ChartPlotArea& plot = chart_->PlotArea();
