@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QScrollBar>
 
 #include <cmath>
 #include <string>
@@ -449,6 +450,14 @@ TEST_F(MotionDialogTest, TheTracksRenderInEveryLanguageAndTheTabletLayout) {
     Advance(CMotionTrackXDlg::kRefreshMs);
     testing_support::PumpEvents();
     Render(host->Widget(), std::string("motion_composition_") + c.name);
+    // The record overflows the sheet: its scroll bar stands beside the last column, and the
+    // sheet ends with a whole row.
+    TSpread& sheet = *composition.Sheet();
+    const QScrollBar* bar = sheet.verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    const int columns = sheet.GetColWidth(1) + sheet.GetColWidth(2) + sheet.GetColWidth(3);
+    EXPECT_EQ(bar->mapTo(&sheet, QPoint(0, 0)).x(), columns);
+    EXPECT_EQ(sheet.viewport()->height() % sheet.GetRowHeight(1), 0);
   }
 }
 
