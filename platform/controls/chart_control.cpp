@@ -83,6 +83,10 @@ void ChartAxis::SetEqualScale(bool on) {
   equalScale_ = on;
   owner_->Changed();
 }
+void ChartAxis::SetReversed(bool on) {
+  reversed_ = on;
+  owner_->Changed();
+}
 void ChartAxis::SetTimeAxis(bool on) {
   timeAxis_ = on;
   owner_->Changed();
@@ -343,7 +347,7 @@ bool ChartLayer::PixelToData(int px, int py, double* x, double* y) const {
   const ChartControl::Frame f = owner_->CurrentFrame();
   if (!f.Valid()) return false;
   if (x) *x = f.xmin + (px - f.left) / (f.right - f.left) * (f.xmax - f.xmin);
-  if (y) *y = f.ymin + (f.bottom - py) / (f.bottom - f.top) * (f.ymax - f.ymin);
+  if (y) *y = f.YValue(py);
   return true;
 }
 
@@ -351,7 +355,7 @@ bool ChartLayer::DataToPixel(double x, double y, int* px, int* py) const {
   const ChartControl::Frame f = owner_->CurrentFrame();
   if (!f.Valid() || Gap(x) || Gap(y)) return false;
   const double fx = f.left + (x - f.xmin) / (f.xmax - f.xmin) * (f.right - f.left);
-  const double fy = f.bottom - (y - f.ymin) / (f.ymax - f.ymin) * (f.bottom - f.top);
+  const double fy = f.YPixel(y);
   constexpr double kLimit = 1e9;  // well inside int, far outside any screen
   if (!(std::fabs(fx) < kLimit && std::fabs(fy) < kLimit)) return false;
   if (px) *px = static_cast<int>(std::lround(fx));
@@ -516,7 +520,7 @@ QRegion ChartControl::AppendedRegion() const {
   const QRect data = QRectF(QPointF(f.left - 2, f.top - 2), QPointF(f.right + 2, f.bottom + 2)).toAlignedRect();
   const auto pixel = [&f](double x, double y) {
     return QPointF(std::clamp(f.left + (x - f.xmin) / (f.xmax - f.xmin) * (f.right - f.left), -1e6, 1e6),
-                   std::clamp(f.bottom - (y - f.ymin) / (f.ymax - f.ymin) * (f.bottom - f.top), -1e6, 1e6));
+                   std::clamp(f.YPixel(y), -1e6, 1e6));
   };
   QRegion region;
   for (int c = 1; c <= layer.NumCurves(); ++c) {
@@ -575,6 +579,7 @@ ChartControl::Frame ChartControl::ComputeFrame(int width, int height) const {
   f.ymax = axes_[1].max_;
   f.y2min = axes_[2].min_;
   f.y2max = axes_[2].max_;
+  f.yDown = axes_[1].reversed_;
   if (axes_[1].equalScale_ && f.Valid()) {
     // Widen whichever axis has room to spare so one unit is as long on both, centred.
     const double w = f.right - f.left, h = f.bottom - f.top;

@@ -84,6 +84,9 @@ class ChartAxis {
   // "y" axis only: one data unit takes as many pixels as on "x".
   bool EqualScale() const { return equalScale_; }
   void SetEqualScale(bool on);
+  // "y" axis only: values grow downward, as positions on a board are seen.
+  bool Reversed() const { return reversed_; }
+  void SetReversed(bool on);
 
   // Time axis: values are minutes since the origin, labelled hh:mm of the local time.
   bool IsTimeAxis() const { return timeAxis_; }
@@ -106,6 +109,7 @@ class ChartAxis {
   int tickMode_ = 2;
   double tickSpacing_ = 0.0;
   bool equalScale_ = false;
+  bool reversed_ = false;
   bool timeAxis_ = false;
   std::chrono::system_clock::time_point origin_{};
 };
@@ -346,7 +350,14 @@ class ChartControl : public QWidget, public MessageWindow {
   struct Frame {
     double left = 0, top = 0, right = 0, bottom = 0;
     double xmin = 0, xmax = 0, ymin = 0, ymax = 0, y2min = 0, y2max = 0;
+    bool yDown = false;  // the "y" axis is reversed
     bool Valid() const;
+    // The pixel row of a "y" value, and the value at a pixel row.
+    double YPixel(double y) const {
+      const double part = (y - ymin) / (ymax - ymin) * (bottom - top);
+      return yDown ? top + part : bottom - part;
+    }
+    double YValue(double py) const { return ymin + (yDown ? py - top : bottom - py) / (bottom - top) * (ymax - ymin); }
   };
   Frame CurrentFrame() const { return ComputeFrame(width(), height()); }
 

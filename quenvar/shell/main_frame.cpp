@@ -367,7 +367,6 @@ void CMainFrame::SwitchMode() {
     OnUpdateFrameTitle();
     return;
   }
-  ShowControlBars(false);
   const TVarColumn* special = SpecialColumn();
   const int sensor = special ? special->ColumnSensorHWID : 0;
   // The experiment opens with the mode, or when another special sensor takes over; any other
@@ -379,6 +378,9 @@ void CMainFrame::SwitchMode() {
   } else if (sensor != 0 && sensor != host_->SensorId()) {
     host_->CreateExperimentDialog(sensor);
   }
+  // An experiment's dialog carries the way out; a host without one leaves the menus and keys,
+  // so New or Open can end the mode.
+  ShowControlBars(!host_->HoldsExperiment());
   OnUpdateFrameTitle();
 }
 

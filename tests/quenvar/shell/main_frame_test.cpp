@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDropEvent>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMimeData>
@@ -307,6 +308,76 @@ TEST_F(MainFrameTest, TheExperimentsExitGivesThePagesBack) {
   EXPECT_TRUE(view->IsWindowVisible());
   EXPECT_TRUE(frame->ControlBarsVisible());
   testing_support::PumpEvents();  // the host goes once the messages are through
+}
+
+TEST_F(MainFrameTest, AHostWithoutAnExperimentKeepsTheMenusAndKeysSoNewEndsTheMode) {
+  const std::string folder = testing_support::MakeTempFolder("special");
+  // Ways into special-experiment mode that leave the host without a dialog, and so without the
+  // dialog's Exit.
+  const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+      {"a file saved in the mode without a sensor column",
+       [&] {
+         CRuvaDocModel model;
+         model.Document.NewDocument();
+         model.Document.CollectionOption.RecordMode = 3;
+         const std::string path = folder + "/special.ruva";
+         ASSERT_TRUE(model.Document.SaveExperiment(FromUtf8(path)));
+         ASSERT_TRUE(theApp->OpenDocumentFile(FromUtf8(path)));
+       }},
+      {"a sensor the host has no experiment for",
+       [&] {
+         TVarColumn* sensor = NewVarColumn(0, true);
+         sensor->ColumnVarMode = CVM_SENSOR;
+         sensor->ColumnSensorHWID = 52;
+         sensor->VarObjectName = L"Unknown";
+         doc->Document.VarSets.front()->VarColumns.push_back(sensor);
+         doc->Document.CollectionOption.RecordMode = 3;
+         PublishChange(&doc->Document, BC_OPTIONS);
+       }},
+  };
+  Start();
+  SendMessage(frame->GetSafeHwnd(), WM_TIMER, 1);  // the frame listens to the experiment from now
+  const auto press = [&](const char* key) {
+    for (QAction* a : frame->MainWindow()->actions())
+      if (a->shortcut() == QKeySequence(QString::fromLatin1(key))) a->trigger();
+  };
+  for (const auto& [name, enter] : ways) {
+    SCOPED_TRACE(name);
+    enter();
+    ASSERT_NE(frame->GetHost(), nullptr);
+    EXPECT_EQ(frame->GetHost()->GetDialog(), nullptr);
+    EXPECT_FALSE(view->IsWindowVisible());
+    EXPECT_TRUE(frame->ControlBarsVisible());
+    EXPECT_TRUE(frame->MainWindow()->menuBar()->isVisible());
+
+    dialoghook::Answer(IDNO);  // should New ask to save the experiment
+    press("Ctrl+N");
+    EXPECT_EQ(doc->Document.CollectionOption.RecordMode, 0);
+    EXPECT_EQ(frame->GetHost(), nullptr);
+    EXPECT_TRUE(view->IsWindowVisible());
+    dialoghook::Reset();
+    testing_support::PumpEvents();
+  }
+
+  // An experiment that comes to an empty host takes the bars away again.
+  ways[1].second();
+  ASSERT_TRUE(frame->ControlBarsVisible());
+  doc->Document.VarSets.front()->VarColumns.back()->ColumnSensorHWID = 78;
+  PublishChange(&doc->Document, BC_OPTIONS);
+  ASSERT_NE(frame->GetHost()->GetDialog(), nullptr);
+  EXPECT_FALSE(frame->ControlBarsVisible());
+  EXPECT_FALSE(frame->MainWindow()->menuBar()->isVisible());
+}
+
+TEST_F(MainFrameTest, AnEmptyHostRendersUnderTheMenus) {
+  shell_testing::RenderMainWindow("special_empty", [](CRuvaApp& app) {
+    CMainFrame* main = app.GetMainFrame();
+    CRuvaDoc* document = app.GetDocument();
+    SendMessage(main->GetSafeHwnd(), WM_TIMER, 1);
+    document->Document.CollectionOption.RecordMode = 3;
+    PublishChange(&document->Document, BC_OPTIONS);
+    ASSERT_NE(main->GetHost(), nullptr);
+  });
 }
 
 TEST_F(MainFrameTest, ThePageWindowsFollowThePagesAndTheCurrentPage) {
