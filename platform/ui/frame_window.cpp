@@ -37,6 +37,17 @@ QScreen* ScreenOf(const QRect& r) {
   return QGuiApplication::primaryScreen();
 }
 
+// The keys are the window's (keys_): a bar's action holding one too would make Qt leave the key
+// to neither. A menu shows its command's key; a tool bar's tip names it already.
+void LeaveKeysToWindow(QWidget* bar) {
+  for (QAction* a : bar->findChildren<QAction*>()) {
+    if (a->shortcut().isEmpty()) continue;
+    if (!qobject_cast<QToolBar*>(a->parent()))
+      a->setText(a->text() + QLatin1Char('\t') + a->shortcut().toString(QKeySequence::NativeText));
+    a->setShortcut(QKeySequence());
+  }
+}
+
 }  // namespace
 
 class FrameWindow::MainWidget : public QMainWindow {
@@ -220,12 +231,7 @@ void FrameWindow::ApplyCommandBars(const CommandBarLayout& layout) {
   if (!w) return;
   commandBars_ = layout;
   SetMenu(catalog_.Shown(layout.menuBar));
-  // The keys are the window's: a menu only shows its command's key.
-  for (QAction* a : w->menuBar()->findChildren<QAction*>()) {
-    if (a->shortcut().isEmpty()) continue;
-    a->setText(a->text() + QLatin1Char('\t') + a->shortcut().toString(QKeySequence::NativeText));
-    a->setShortcut(QKeySequence());
-  }
+  LeaveKeysToWindow(w->menuBar());
   // The old bars may be running the command that applies this layout: they go when it is over.
   for (QToolBar* bar : toolBars_) {
     w->removeToolBar(bar);
@@ -240,6 +246,7 @@ void FrameWindow::ApplyCommandBars(const CommandBarLayout& layout) {
     bar->setMovable(false);
     bar->setIconSize(QSize(icon, icon));
     BuildToolBar(bar, catalog_.Shown(b.items), this, layout.options.keysInTips);
+    LeaveKeysToWindow(bar);
     if (!layout.options.showTips)
       for (QAction* a : bar->actions())
         if (QWidget* button = bar->widgetForAction(a)) button->installEventFilter(tipFilter_);

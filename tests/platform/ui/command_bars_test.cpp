@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include <QToolBar>
 
 #include "platform/core/profile.h"
@@ -207,6 +209,15 @@ TEST_F(CommandBarsTest, AFrameBuildsItsBarsFromALayoutAndHoldsTheKeys) {
   press("Ctrl+N");
   EXPECT_EQ(saves, 1);
   EXPECT_EQ(news, 1);
+  // Pressed for real, a key reaches its command although the command's button is on a tool bar
+  // too: a second action holding the key would leave it to neither.
+  w->show();
+  QApplication::setActiveWindow(w);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  QTest::keyClick(w, Qt::Key_N, Qt::ControlModifier);
+  EXPECT_EQ(news, 2);
+  for (QAction* a : w->findChildren<QAction*>())
+    if (!w->actions().contains(a)) EXPECT_TRUE(a->shortcut().isEmpty()) << a->text().toStdString();
 
   // Applied again: the bars are made anew, and the tips lose their keys.
   layout.options = CommandBarOptions{false, true, false};
