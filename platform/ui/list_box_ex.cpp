@@ -202,4 +202,11 @@ bool ListBoxEx::OnWidgetEvent(QObject* watched, QEvent* event) {
   return ListBoxControl::OnWidgetEvent(watched, event);
 }
 
+void ResetListBoxLook(ListBoxEx& list) {
+  const ColorRef white = RGB(255, 255, 255);
+  list.SetBackground(white);
+  for (int i = 0; i < list.GetCount(); ++i) list.SetItemColours(i, GetSysColor(COLOR_WINDOWTEXT), white);
+  list.Remeasure();
+}
+
 }  // namespace platform

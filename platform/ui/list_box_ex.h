@@ -71,4 +71,8 @@ class ListBoxEx : public ListBoxControl {
   std::vector<QImage> images_;
 };
 
+// No hot item, a white background and every entry in the window-text colour on white, measured
+// and drawn again.
+void ResetListBoxLook(ListBoxEx& list);
+
 }  // namespace platform
