@@ -170,6 +170,21 @@ TEST_F(FileClientTest, UploadsFilesOfEverySizeTellsTheEndAndClosesTheSource) {
   }
 }
 
+TEST_F(FileClientTest, AnUploadRefusedWhileAnotherRunsIsNeverTakenForTheOthersEnd) {
+  MakeFolder(store + "/Up");
+  MakeFile(base + "/first.ruva", RandomBytes(1 << 20, 3));
+  MakeFile(base + "/second.ruva", "second");
+  StartServer();
+  TFileClient& client = Connected();
+
+  ASSERT_TRUE(client.SendStartUpload(Utf8ToWide(base + "/first.ruva"), L"\\Up\\first.ruva"));
+  ASSERT_TRUE(client.SendStartUpload(Utf8ToWide(base + "/second.ruva"), L"\\Up\\second.ruva"));
+  // The first one's end comes after the second's refusal, and before the tree lists its file.
+  ASSERT_TRUE(PumpClient(client, [&] { return client.root.FindFile(L"\\Up\\first.ruva") != nullptr; }));
+  EXPECT_EQ(client.uploadState, kUploadNotSent);
+  EXPECT_EQ(client.root.FindFile(L"\\Up\\second.ruva"), nullptr);
+}
+
 TEST_F(FileClientTest, ManagesCoursesAndFilesAndEveryClientFollowsTheServersNotices) {
   MakeFolder(store + "/Optics");
   MakeFile(store + "/Optics/lens.zov", "lens");
