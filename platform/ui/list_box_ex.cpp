@@ -151,7 +151,7 @@ int ListBoxEx::MeasureItem(int index) const {
   if (!item) return 0;
   const QFontMetrics metrics(item->font());
   const int lines = static_cast<int>(item->text().count(QLatin1Char('\n'))) + 1;
-  const int image = GetItemImage(index);
+  const int image = ImageOf(index);
   const int imageHeight = image >= 0 && image < ImageCount() ? LogicalSize(images_[image]).height() : 0;
   return std::max(lines * metrics.height(), imageHeight) + 2 * kMargin;
 }
@@ -164,7 +164,7 @@ void ListBoxEx::DrawItem(DC& dc, const DrawItemInfo& info) {
   dc.FillSolidRect(info.rect, background);
   Rect area = info.rect;
   area.left += kMargin;
-  const int image = GetItemImage(info.index);
+  const int image = ImageOf(info.index);
   if (image >= 0 && image < ImageCount()) {
     const QSize size = LogicalSize(images_[image]);
     const int top = info.rect.top + (info.rect.Height() - size.height()) / 2;

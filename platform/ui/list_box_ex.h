@@ -52,6 +52,8 @@ class ListBoxEx : public ListBoxControl {
   };
 
  protected:
+  // The image an item shows: the one set for it, unless a list works it out from its own state.
+  virtual int ImageOf(int index) const { return GetItemImage(index); }
   // The item's height: its text lines in its font or its image, whichever is taller, and a
   // margin above and below.
   virtual int MeasureItem(int index) const;

@@ -87,8 +87,11 @@ bool TaskPanelControl::RemoveItem(int itemId) {
   QListWidgetItem* item = FindItem(itemId);
   if (!l || !item) return false;
   const int row = l->row(item);
+  const bool selected = l->currentItem() == item;
   Quiet q(this);
   delete l->takeItem(row);
+  // The selection goes with its item; the list would move it to a neighbour.
+  if (selected) l->setCurrentItem(nullptr);
   for (int& end : groupEnds_)
     if (end > row) --end;
   return true;

@@ -32,7 +32,7 @@ class TaskPanelControl : public Control {
   int AddGroup(const std::wstring& caption, bool showCaption);
   // An item at the end of `group`; false for an unknown group.
   bool AddItem(int group, int itemId, int image, const std::wstring& caption);
-  // Removes the item with that id; false when there is none.
+  // Removes the item with that id (a selected one leaves none selected); false when there is none.
   bool RemoveItem(int itemId);
   // Selects the item with that id (-1 clears the selection); false when there is none.
   bool SelectItem(int itemId);

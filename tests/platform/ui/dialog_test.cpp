@@ -336,8 +336,10 @@ TEST_F(DialogTest, ATaskPanelsItemsChangeLookGreyOutGoAndAreFoundUnderAPoint) {
   EXPECT_EQ(panel->ItemFromPoint(Point{caption.center().x(), caption.center().y()}), -1);
   EXPECT_EQ(panel->ItemFromPoint(Point{10, 290}), -1);
 
+  panel->SelectItem(1);
   EXPECT_TRUE(panel->RemoveItem(1));
   EXPECT_FALSE(panel->RemoveItem(1));
+  EXPECT_EQ(panel->GetSelectedItem(), -1);
   EXPECT_EQ(panel->GetItemIds(), (std::vector<int>{0, 2}));
   EXPECT_TRUE(panel->AddItem(group, 1, 0, L"Again"));  // at the group's end, the caption kept
   EXPECT_EQ(panel->GetItemIds(), (std::vector<int>{0, 2, 1}));
