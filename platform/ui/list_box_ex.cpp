@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStringList>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -177,7 +178,12 @@ void ListBoxEx::DrawItem(DC& dc, const DrawItemInfo& info) {
   area.top += kMargin;
   area.bottom -= kMargin;
   Rect measured = area;
-  const std::wstring lines = item->text().toStdWString();
+  // A line wider than its room ends in an ellipsis rather than being cut off mid-letter.
+  const QFontMetrics metrics(item->font());
+  QStringList shown;
+  for (const QString& line : item->text().split(QLatin1Char('\n')))
+    shown << metrics.elidedText(line, Qt::ElideRight, std::max(0, area.Width()));
+  const std::wstring lines = shown.join(QLatin1Char('\n')).toStdWString();
   const int height = dc.DrawText(lines, &measured, DT_LEFT | DT_NOPREFIX | DT_CALCRECT);
   area.top += std::max(0, (area.Height() - height) / 2);
   dc.DrawText(lines, &area, DT_LEFT | DT_NOPREFIX);

@@ -57,7 +57,8 @@ class ListBoxEx : public ListBoxControl {
   // The item's height: its text lines in its font or its image, whichever is taller, and a
   // margin above and below.
   virtual int MeasureItem(int index) const;
-  // Background (the selection colour when selected), image, text, focus rectangle.
+  // Background (the selection colour when selected), image, text (a line too wide ends in "..."),
+  // focus rectangle.
   virtual void DrawItem(DC& dc, const DrawItemInfo& item);
   virtual void OnLButtonUp(Point point) { (void)point; }
   // A double click at a client point; false keeps it from the list (no LBN_DBLCLK).
