@@ -499,6 +499,9 @@ void CFileClientXDlg::OnUpload() {
     return;
   }
   CFileUploadXDlg(client, path, destination, this).DoModal();
+  // The server tells every listener of the new file, but a notice can miss a connection that
+  // joined a moment before; asking again shows the file all the same.
+  RefreshServerView();
 }
 
 void CFileClientXDlg::OnUserName() {
