@@ -10,6 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
+#include <vector>
+
+#include "platform/core/unique_fd.h"
 
 namespace platform {
 
@@ -180,6 +183,23 @@ bool ReadFile(const std::string& path, std::string& out) {
 bool WriteFileAtomic(const std::string& path, std::string_view bytes) {
   AtomicFile f(path);
   return f.Open() && f.Write(bytes.data(), bytes.size()) && f.Commit();
+}
+
+bool CopyFileAtomic(const std::string& from, const std::string& to) {
+  const UniqueFd source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat st {};
+  if (!source || ::fstat(source.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  AtomicFile target(to);
+  if (!target.Open()) return false;
+  std::vector<char> block(1 << 16);
+  for (;;) {
+    const ssize_t got = ::read(source.Get(), block.data(), block.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) break;
+    if (!target.Write(block.data(), static_cast<std::size_t>(got))) return false;
+  }
+  return target.Commit();
 }
 
 }  // namespace platform

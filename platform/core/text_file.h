@@ -70,5 +70,8 @@ FileRead ReadFileWithin(const std::string& path, std::size_t limit, std::string&
 // Without a limit; false when the file cannot be read.
 bool ReadFile(const std::string& path, std::string& out);
 bool WriteFileAtomic(const std::string& path, std::string_view bytes);
+// Copies a regular file over `to` through an AtomicFile, block by block; false when it could not
+// be read whole or written, and an old `to` is then whole.
+bool CopyFileAtomic(const std::string& from, const std::string& to);
 
 }  // namespace platform

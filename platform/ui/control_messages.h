@@ -106,6 +106,7 @@ enum : int { BST_UNCHECKED = 0, BST_CHECKED = 1, BST_INDETERMINATE = 2 };
 // Notification codes in the high word of WM_COMMAND's wParam.
 enum : unsigned {
   BN_CLICKED = 0,
+  STN_CLICKED = 0,
   BN_DOUBLECLICKED = 5,
   CBN_SELCHANGE = 1,
   CBN_DBLCLK = 2,

@@ -13,7 +13,11 @@ namespace platform {
 std::unique_ptr<Control> CreateControl(UiWindow* parent, const ControlTemplate& t) {
   switch (t.kind) {
     case ControlKind::Static: {
-      auto c = std::make_unique<StaticControl>(parent, t.id);
+      std::unique_ptr<StaticControl> c;
+      if (t.Has("link"))
+        c = std::make_unique<HyperLinkControl>(parent, t.id);
+      else
+        c = std::make_unique<StaticControl>(parent, t.id);
       // A label one line high stays on its line, centred beside its edit.
       if (t.Has("nowrap") || t.height < 16) c->SetWordWrap(false);
       c->SetAlignment(t.Has("center"), t.Has("right"));

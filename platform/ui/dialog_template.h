@@ -15,7 +15,7 @@
 namespace platform {
 
 enum class ControlKind {
-  Static,   // text label; flags: center, right, nowrap, sunken
+  Static,   // text label; flags: center, right, nowrap, sunken, link (a hyperlink)
   Edit,     // flags: multiline, readonly, password, number, right, center, nohscroll
   Button,   // push button; flags: default
   Check,    // check box; flags: tristate, pushlike

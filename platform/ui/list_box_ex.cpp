@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStringList>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -151,7 +152,7 @@ int ListBoxEx::MeasureItem(int index) const {
   if (!item) return 0;
   const QFontMetrics metrics(item->font());
   const int lines = static_cast<int>(item->text().count(QLatin1Char('\n'))) + 1;
-  const int image = GetItemImage(index);
+  const int image = ImageOf(index);
   const int imageHeight = image >= 0 && image < ImageCount() ? LogicalSize(images_[image]).height() : 0;
   return std::max(lines * metrics.height(), imageHeight) + 2 * kMargin;
 }
@@ -164,7 +165,7 @@ void ListBoxEx::DrawItem(DC& dc, const DrawItemInfo& info) {
   dc.FillSolidRect(info.rect, background);
   Rect area = info.rect;
   area.left += kMargin;
-  const int image = GetItemImage(info.index);
+  const int image = ImageOf(info.index);
   if (image >= 0 && image < ImageCount()) {
     const QSize size = LogicalSize(images_[image]);
     const int top = info.rect.top + (info.rect.Height() - size.height()) / 2;
@@ -177,7 +178,12 @@ void ListBoxEx::DrawItem(DC& dc, const DrawItemInfo& info) {
   area.top += kMargin;
   area.bottom -= kMargin;
   Rect measured = area;
-  const std::wstring lines = item->text().toStdWString();
+  // A line wider than its room ends in an ellipsis rather than being cut off mid-letter.
+  const QFontMetrics metrics(item->font());
+  QStringList shown;
+  for (const QString& line : item->text().split(QLatin1Char('\n')))
+    shown << metrics.elidedText(line, Qt::ElideRight, std::max(0, area.Width()));
+  const std::wstring lines = shown.join(QLatin1Char('\n')).toStdWString();
   const int height = dc.DrawText(lines, &measured, DT_LEFT | DT_NOPREFIX | DT_CALCRECT);
   area.top += std::max(0, (area.Height() - height) / 2);
   dc.DrawText(lines, &area, DT_LEFT | DT_NOPREFIX);
@@ -200,6 +206,13 @@ bool ListBoxEx::OnWidgetEvent(QObject* watched, QEvent* event) {
     }
   }
   return ListBoxControl::OnWidgetEvent(watched, event);
+}
+
+void ResetListBoxLook(ListBoxEx& list) {
+  const ColorRef white = RGB(255, 255, 255);
+  list.SetBackground(white);
+  for (int i = 0; i < list.GetCount(); ++i) list.SetItemColours(i, GetSysColor(COLOR_WINDOWTEXT), white);
+  list.Remeasure();
 }
 
 }  // namespace platform

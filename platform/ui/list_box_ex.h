@@ -52,10 +52,13 @@ class ListBoxEx : public ListBoxControl {
   };
 
  protected:
+  // The image an item shows: the one set for it, unless a list works it out from its own state.
+  virtual int ImageOf(int index) const { return GetItemImage(index); }
   // The item's height: its text lines in its font or its image, whichever is taller, and a
   // margin above and below.
   virtual int MeasureItem(int index) const;
-  // Background (the selection colour when selected), image, text, focus rectangle.
+  // Background (the selection colour when selected), image, text (a line too wide ends in "..."),
+  // focus rectangle.
   virtual void DrawItem(DC& dc, const DrawItemInfo& item);
   virtual void OnLButtonUp(Point point) { (void)point; }
   // A double click at a client point; false keeps it from the list (no LBN_DBLCLK).
@@ -70,5 +73,9 @@ class ListBoxEx : public ListBoxControl {
   class Delegate;
   std::vector<QImage> images_;
 };
+
+// No hot item, a white background and every entry in the window-text colour on white, measured
+// and drawn again.
+void ResetListBoxLook(ListBoxEx& list);
 
 }  // namespace platform

@@ -203,10 +203,13 @@ void BuildToolBar(QToolBar* bar, const std::vector<MenuItem>& items, CommandTarg
 unsigned TrackPopupMenu(const std::vector<MenuItem>& items, unsigned flags, Point screen, CommandTarget* target) {
   unsigned chosen = 0;
   if (dialoghook::Enabled()) {
-    // What a person would see: one line per command, a checked one marked with "* ".
+    // What a person would see: one line per command, a checked one marked with "* ", a greyed
+    // one with "~ ".
     std::wstring shown;
     for (const MenuItem& m : items)
-      if (!m.separator && !m.IsPopup()) shown += (m.checked ? L"* " : L"") + ItemText(m).toStdWString() + L"\n";
+      if (!m.separator && !m.IsPopup())
+        shown +=
+            std::wstring(m.disabled ? L"~ " : L"") + (m.checked ? L"* " : L"") + ItemText(m).toStdWString() + L"\n";
     chosen = static_cast<unsigned>(dialoghook::Take(ShownDialog{"menu", {}, shown, flags, {}}, 0).result);
     // Only a command the menu holds, and one that is enabled, can be chosen.
     std::function<bool(const std::vector<MenuItem>&)> holds = [&](const std::vector<MenuItem>& list) {

@@ -67,7 +67,7 @@ enum : unsigned { TPM_LEFTALIGN = 0x0, TPM_RIGHTBUTTON = 0x2, TPM_RETURNCMD = 0x
 // point. With TPM_RETURNCMD answers the chosen id (0 for none) without running it; otherwise runs
 // it through `target` and answers whether one was chosen. With the dialog hook on, the queued
 // answer's result is the chosen id (kind "menu", its text the commands' texts a line each, a
-// checked one after "* ").
+// checked one after "* ", a greyed one after "~ ").
 unsigned TrackPopupMenu(const std::vector<MenuItem>& items, unsigned flags, Point screen, CommandTarget* target);
 
 }  // namespace platform

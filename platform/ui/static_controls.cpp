@@ -1,7 +1,9 @@
 #include "platform/ui/static_controls.h"
 
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 
 #include "platform/ui/control_text.h"
 
@@ -37,6 +39,40 @@ void StaticControl::SetWordWrap(bool on) {
   if (!Label()) return;
   Label()->setWordWrap(on);
   Label()->setAlignment((Label()->alignment() & Qt::AlignHorizontal_Mask) | (on ? Qt::AlignTop : Qt::AlignVCenter));
+}
+
+HyperLinkControl::HyperLinkControl(UiWindow* parent, int id) : StaticControl(parent, id) {
+  QLabel* label = Label();
+  QFont font = label->font();
+  font.setUnderline(true);
+  label->setFont(font);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, palette.color(QPalette::Link));
+  label->setPalette(palette);
+  label->setCursor(Qt::PointingHandCursor);
+  label->setFocusPolicy(Qt::TabFocus);
+}
+
+bool HyperLinkControl::OnWidgetEvent(QObject* watched, QEvent* event) {
+  // A font set later (the dialog's) keeps the underline.
+  if (watched == Widget() && event->type() == QEvent::FontChange && !Label()->font().underline()) {
+    QFont font = Label()->font();
+    font.setUnderline(true);
+    Label()->setFont(font);
+  }
+  if (watched == Widget() && IsWindowEnabled()) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() == Qt::LeftButton && Widget()->rect().contains(mouse->position().toPoint())) {
+        Notify(STN_CLICKED);
+        return true;
+      }
+    } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
+      Notify(STN_CLICKED);
+      return true;
+    }
+  }
+  return StaticControl::OnWidgetEvent(watched, event);
 }
 
 FrameControl::FrameControl(UiWindow* parent, int id, bool border) : Control(parent, id) {

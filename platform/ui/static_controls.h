@@ -19,6 +19,16 @@ class StaticControl : public Control {
   QLabel* Label() const;
 };
 
+// A label that reads as a link: underlined in the link colour, a hand over it. A click (or Space
+// while it has the focus) tells the parent WM_COMMAND STN_CLICKED.
+class HyperLinkControl : public StaticControl {
+ public:
+  HyperLinkControl(UiWindow* parent, int id);
+
+ protected:
+  bool OnWidgetEvent(QObject* watched, QEvent* event) override;
+};
+
 // An empty area: a place holder for a child dialog, or a framed picture area.
 class FrameControl : public Control {
  public:

@@ -8,7 +8,9 @@ namespace platform {
 namespace {
 
 constexpr int kItemIdRole = Qt::UserRole + 10;
+constexpr int kImageRole = Qt::UserRole + 11;
 constexpr int kNoItem = -1;
+constexpr Qt::ItemFlags kEnabledFlags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 
 QString Q(const std::wstring& text) {
   return QString::fromStdWString(text);
@@ -24,6 +26,7 @@ TaskPanelControl::TaskPanelControl(UiWindow* parent, int id) : Control(parent, i
   list->setWordWrap(true);
   list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   AttachWidget(list);
+  WatchEvents(list->viewport());
   QObject::connect(list, &QListWidget::currentItemChanged, list, [this](QListWidgetItem* now) {
     if (!now || IsQuiet()) return;
     const int item = now->data(kItemIdRole).toInt();
@@ -54,10 +57,17 @@ int TaskPanelControl::AddGroup(const std::wstring& caption, bool showCaption) {
     QFont bold = l->font();
     bold.setBold(true);
     header->setFont(bold);
+    Quiet q(this);
     l->addItem(header);
   }
   groupEnds_.push_back(l->count());
   return static_cast<int>(groupEnds_.size()) - 1;
+}
+
+void TaskPanelControl::ApplyImage(QListWidgetItem* item, int image) const {
+  item->setData(kImageRole, image);
+  const bool known = image >= 0 && image < static_cast<int>(images_.size());
+  item->setIcon(known ? QIcon(QPixmap::fromImage(images_[image])) : QIcon());
 }
 
 bool TaskPanelControl::AddItem(int group, int itemId, int image, const std::wstring& caption) {
@@ -65,10 +75,25 @@ bool TaskPanelControl::AddItem(int group, int itemId, int image, const std::wstr
   if (!l || group < 0 || group >= static_cast<int>(groupEnds_.size())) return false;
   auto* item = new QListWidgetItem(Q(caption));
   item->setData(kItemIdRole, itemId);
-  if (image >= 0 && image < static_cast<int>(images_.size())) item->setIcon(QIcon(QPixmap::fromImage(images_[image])));
+  ApplyImage(item, image);
   Quiet q(this);
   l->insertItem(groupEnds_[group], item);
   for (std::size_t g = group; g < groupEnds_.size(); ++g) ++groupEnds_[g];
+  return true;
+}
+
+bool TaskPanelControl::RemoveItem(int itemId) {
+  QListWidget* l = List();
+  QListWidgetItem* item = FindItem(itemId);
+  if (!l || !item) return false;
+  const int row = l->row(item);
+  const bool selected = l->currentItem() == item;
+  Quiet q(this);
+  delete l->takeItem(row);
+  // The selection goes with its item; the list would move it to a neighbour.
+  if (selected) l->setCurrentItem(nullptr);
+  for (int& end : groupEnds_)
+    if (end > row) --end;
   return true;
 }
 
@@ -101,12 +126,21 @@ int TaskPanelControl::GetSelectedItem() const {
 }
 
 int TaskPanelControl::GetItemCount() const {
+  return static_cast<int>(GetItemIds().size());
+}
+
+std::vector<int> TaskPanelControl::GetItemIds() const {
+  std::vector<int> ids;
   QListWidget* l = List();
-  if (!l) return 0;
-  int count = 0;
-  for (int row = 0; row < l->count(); ++row)
-    if (l->item(row)->data(kItemIdRole).toInt() != kNoItem) ++count;
-  return count;
+  for (int row = 0; l && row < l->count(); ++row) {
+    const int id = l->item(row)->data(kItemIdRole).toInt();
+    if (id != kNoItem) ids.push_back(id);
+  }
+  return ids;
+}
+
+bool TaskPanelControl::HasItem(int itemId) const {
+  return FindItem(itemId) != nullptr;
 }
 
 std::wstring TaskPanelControl::GetItemCaption(int itemId) const {
@@ -114,9 +148,54 @@ std::wstring TaskPanelControl::GetItemCaption(int itemId) const {
   return item ? item->text().toStdWString() : std::wstring();
 }
 
+bool TaskPanelControl::SetItemCaption(int itemId, const std::wstring& caption) {
+  QListWidgetItem* item = FindItem(itemId);
+  if (!item) return false;
+  item->setText(Q(caption));
+  return true;
+}
+
+int TaskPanelControl::GetItemImage(int itemId) const {
+  QListWidgetItem* item = FindItem(itemId);
+  return item ? item->data(kImageRole).toInt() : -1;
+}
+
+bool TaskPanelControl::SetItemImage(int itemId, int image) {
+  QListWidgetItem* item = FindItem(itemId);
+  if (!item) return false;
+  ApplyImage(item, image);
+  return true;
+}
+
+bool TaskPanelControl::IsItemEnabled(int itemId) const {
+  QListWidgetItem* item = FindItem(itemId);
+  return item && (item->flags() & Qt::ItemIsEnabled);
+}
+
+bool TaskPanelControl::SetItemEnabled(int itemId, bool enabled) {
+  QListWidgetItem* item = FindItem(itemId);
+  if (!item) return false;
+  item->setFlags(enabled ? kEnabledFlags : Qt::NoItemFlags);
+  return true;
+}
+
+int TaskPanelControl::ItemFromPoint(Point point) const {
+  QListWidget* l = List();
+  QListWidgetItem* item = l ? l->itemAt(QPoint(point.x, point.y)) : nullptr;
+  return item ? item->data(kItemIdRole).toInt() : kNoItem;
+}
+
+Point TaskPanelControl::ScreenToItemArea(Point screen) const {
+  QListWidget* l = List();
+  if (!l) return screen;
+  const QPoint p = l->viewport()->mapFromGlobal(QPoint(screen.x, screen.y));
+  return Point{p.x(), p.y()};
+}
+
 void TaskPanelControl::ClickItem(int itemId) {
   QListWidget* l = List();
-  if (QListWidgetItem* item = FindItem(itemId); l && item) l->setCurrentItem(item);
+  QListWidgetItem* item = FindItem(itemId);
+  if (l && item && (item->flags() & Qt::ItemIsEnabled)) l->setCurrentItem(item);
 }
 
 }  // namespace platform

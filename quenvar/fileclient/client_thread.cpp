@@ -142,6 +142,7 @@ struct TClientThread::Download {
 
 // The upload: the local file the user chose, read chunk by chunk into the thread's own block.
 struct TClientThread::Upload {
+  std::wstring serial;  // the GUI's number of the upload, told back with its notices
   std::wstring source;
   std::wstring destination;
   int index = 0;
@@ -352,11 +353,13 @@ void TClientThread::StartUpload(const std::string& text) {
   const pugi::xml_node source = platform::NextSiblingElement(destination);
   const char* destinationText = destination ? platform::ElementText(destination) : nullptr;
   const char* sourceText = source ? platform::ElementText(source) : nullptr;
+  const std::wstring serial = Utf8ToWide(element.attribute("serial").value());
   if (upload_ || destinationText == nullptr || sourceText == nullptr || !IsValidWirePath(Utf8ToWide(destinationText))) {
-    Notice(kMsgUploadNty, 0, kUploadNotSent, 0, {});
+    Notice(kMsgUploadNty, 0, kUploadNotSent, 0, serial);
     return;
   }
   upload_ = std::make_unique<Upload>();
+  upload_->serial = serial;
   upload_->source = Utf8ToWide(sourceText);
   upload_->destination = Utf8ToWide(destinationText);
   if (!ReadUploadChunk()) EndUpload(kUploadReadFailed);
@@ -430,10 +433,10 @@ void TClientThread::SendNext() {
         continue;
       }
       if (up.index == 0) {
-        Notice(kMsgUploadNty, 0, kUploadRunning, 0, {});
+        Notice(kMsgUploadNty, 0, kUploadRunning, 0, up.serial);
       } else if (up.index % 2 == 1) {
         const std::int64_t sent = std::int64_t{kChunkSize} * up.index + up.csize;
-        Notice(kMsgUploadNty, 0, kUploadRunning, up.size > 0 ? static_cast<int>(sent * 100 / up.size) : 100, {});
+        Notice(kMsgUploadNty, 0, kUploadRunning, up.size > 0 ? static_cast<int>(sent * 100 / up.size) : 100, up.serial);
       }
       continue;
     }
@@ -630,8 +633,9 @@ bool TClientThread::ReadUploadChunk() {
 }
 
 void TClientThread::EndUpload(int state) {
+  const std::wstring serial = upload_ ? upload_->serial : std::wstring();
   upload_.reset();  // the source is closed with it
-  Notice(kMsgUploadNty, 0, state, state == kUploadDone ? 100 : 0, {});
+  Notice(kMsgUploadNty, 0, state, state == kUploadDone ? 100 : 0, serial);
 }
 
 bool TClientThread::ToGui(const std::string& text) {

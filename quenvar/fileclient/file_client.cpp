@@ -142,10 +142,12 @@ bool TFileClient::SendStartUpload(const std::wstring& localPath, const std::wstr
   if (!IsValidWirePath(serverPath)) return false;
   pugi::xml_document doc;
   pugi::xml_node element = doc.append_child(kMsgStartUploadReq);
+  // The thread tells this number back with the upload's notices: those of an earlier upload
+  // still on their way must not end the dialog of this one.
+  element.append_attribute("serial") = ++uploadSerial_;
   platform::AppendTextChild(element, "dstfile", WideToUtf8(serverPath));
   platform::AppendTextChild(element, "srcfile", WideToUtf8(localPath));
   if (!SendToThread(platform::PrintXml(element))) return false;
-  // The state of an earlier upload must not end the dialog of this one.
   uploadState = 0;
   uploadPercent = 0;
   return true;
@@ -182,7 +184,8 @@ void TFileClient::HandleNotification(std::string_view text) {
   if (name == kMsgDownloadNty) {
     OnDownloadNty(text);
   } else if (name == kMsgUploadNty) {
-    if (const auto msg = ReadStdMsg(text)) {
+    const auto msg = ReadStdMsg(text);
+    if (msg && uploadSerial_ > 0 && msg->valueStr == std::to_wstring(uploadSerial_)) {
       uploadState = msg->value1;
       uploadPercent = msg->value2;
     }

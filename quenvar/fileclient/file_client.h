@@ -79,7 +79,8 @@ class TFileClient {
   bool SendDeleteFile(const std::wstring& path);
   // Queues a file the tree lists; false for a path it does not list or a file too large.
   bool SendAddDownload(const std::wstring& path);
-  // Uploads a local file to a path on the server; resets uploadState to 0 when sent.
+  // Uploads a local file to a path on the server; resets uploadState to 0 when sent, and from
+  // then on only this upload's notices set uploadState and uploadPercent.
   bool SendStartUpload(const std::wstring& localPath, const std::wstring& serverPath);
 
   // recvfiles/<label> below the data folder; empty while the server's label is unknown.
@@ -116,6 +117,7 @@ class TFileClient {
   std::thread thread_;
   platform::WakeEvent stop_;
   bool doneSeen_ = false;  // a completion was posted: lastDoneTick holds its time
+  int uploadSerial_ = 0;   // the number of the latest upload asked for
 };
 
 // Reads one socket-monitor event (two frames); its code, or -1 when a receive failed.

@@ -76,8 +76,8 @@ bool TFileClientManager::LoadServerList() {
 
 bool TFileClientManager::SaveServerList() const {
   std::vector<TServer> list;
-  for (const Slot& slot : slots_) {
-    if (slot.client) list.push_back(slot.client->IsStarted() ? slot.client->Server() : slot.entry);
+  for (std::size_t id = 0; id < slots_.size(); ++id) {
+    if (slots_[id].client) list.push_back(ServerOf(static_cast<int>(id)));
   }
   // A server added before the first download must not be lost for want of the folder.
   if (!platform::MakeFolders(platform::JoinPath(DataFolder(), "recvfiles"))) return false;
@@ -137,4 +137,10 @@ void TFileClientManager::EndContext() {
 TFileClient* TFileClientManager::GetClient(int id) const {
   if (id < 0 || static_cast<std::size_t>(id) >= slots_.size()) return nullptr;
   return slots_[id].client.get();
+}
+
+TServer TFileClientManager::ServerOf(int id) const {
+  const TFileClient* client = GetClient(id);
+  if (!client) return {};
+  return client->IsStarted() ? client->Server() : slots_[id].entry;
 }

@@ -66,10 +66,15 @@ class TFileClientManager {
 
   // The connection in slot `id`; null for a hole or an id past the end.
   TFileClient* GetClient(int id) const;
+  // The server of slot `id` as its connection knows it, or as it was given while the connection
+  // could not start; empty for a hole.
+  TServer ServerOf(int id) const;
   // Slots, holes included.
   std::size_t SlotCount() const { return slots_.size(); }
   bool HasContext() const { return context_ != nullptr; }
   std::string ListPath() const;
+  // Where the list, recvfiles/ and userfiles/ lie: the options' folder, or the user's data folder.
+  std::string DataFolder() const;
 
  private:
   struct Slot {
@@ -77,7 +82,6 @@ class TFileClientManager {
     TServer entry;  // as given: what is saved while the connection could not start
   };
 
-  std::string DataFolder() const;
   void Log(const std::string& text) const;
   Slot MakeSlot(int id, const TServer& entry);
 

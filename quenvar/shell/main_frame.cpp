@@ -29,6 +29,8 @@
 #include "quenvar/acquisition/ui/connect_collector_dlg.h"
 #include "quenvar/experiments/ui/fixed_view.h"
 #include "quenvar/fileclient/file_client_manager.h"
+#include "quenvar/fileclient/ui/file_client_dlg.h"
+#include "quenvar/fileclient/ui/online_files_host.h"
 #include "quenvar/model/data/var_set.h"
 #include "quenvar/model/page/shared_fonts.h"
 #include "quenvar/model/ui/shared_font.h"
@@ -39,11 +41,37 @@
 #include "quenvar/shell/ruva_option_dlg.h"
 #include "quenvar/shell/ruva_view.h"
 #include "quenvar/shell/splash_about.h"
+#include "quenvar/shell/user_dialog.h"
+#include "quenvar/shell/user_settings.h"
 #include "quenvar/string_ids.h"
 
 using namespace platform;
 
 namespace {
+
+// The station as the online resources see it: the user settings, the frame's experiment, and an
+// open that waits until the dialog has gone.
+class FrameOnlineHost : public IOnlineFilesHost {
+ public:
+  explicit FrameOnlineHost(const CRuvaDoc& doc) : doc_(doc) {}
+
+  int UserRole() const override {
+    return UserSettings::Instance().UserType == UserSettings::Teacher ? Teacher : Student;
+  }
+  std::wstring UserName() const override { return UserSettings::Instance().UserName; }
+  bool EditUser(MessageWindow* parent) override { return CUserXDlg(parent).DoModal() == IDOK; }
+  std::wstring DocumentPath() const override { return doc_.GetPathName(); }
+  std::wstring DocumentTitle() const override { return doc_.GetTitle(); }
+  bool OpenDocument(const std::wstring& path) override {
+    toOpen = path;
+    return true;
+  }
+
+  std::wstring toOpen;
+
+ private:
+  const CRuvaDoc& doc_;
+};
 
 constexpr unsigned IDR_MAINFRAME = 128;
 constexpr int IDD_CUSTOMIZE = 900;
@@ -294,6 +322,7 @@ void CMainFrame::BindCommands() {
   OnUpdateCommand(ID_CONNECT_COLLECTOR,
                   [this](CommandUI& ui) { ui.Enable(doc_->CollectState != CollectState::Collecting); });
   OnCommand(ID_UPGRADE_COLLECTOR, [this] { CCollectUpgradeXDlg(CSensorDataSource::GetInstance(), this).DoModal(); });
+  OnCommand(ID_ONLINE_FILES, [this] { OnOnlineFiles(); });
   OnCommand(ID_APP_EXIT, [this] { PostMessage(GetSafeHwnd(), WM_CLOSE); });
   OnCommand(ID_APP_ABOUT, [this] { CSystemAboutXDlg(this).DoModal(); });
   OnCommand(ID_CUSTOMIZE, [this] { Customize(); });
@@ -301,6 +330,13 @@ void CMainFrame::BindCommands() {
     const std::string page = HelpPage();
     if (page.empty() || !OpenWithDesktop(page)) AfxMessageBox(kStringNoHelp, MB_OK | MB_ICONEXCLAMATION);
   });
+}
+
+void CMainFrame::OnOnlineFiles() {
+  FrameOnlineHost host(*doc_);
+  CFileClientXDlg(TFileClientManager::Instance(), host, this).DoModal();
+  // The copy opens as a file from outside does, asking first to save the experiment it replaces.
+  if (!host.toOpen.empty()) app_->OpenDocumentFile(host.toOpen);
 }
 
 void CMainFrame::OnStartCollection() {

@@ -59,6 +59,8 @@ class CMainFrame : public platform::FrameWindow {
   void ShowRecentFiles(QMenu* menu, QAction* before);
   void BindCommands();
   void OnStartCollection();
+  // The online resources; a copy opened there becomes the experiment once the dialog has gone.
+  void OnOnlineFiles();
   // Follows the document's RecordMode: special-experiment mode while it is 3.
   void SwitchMode();
   // The first sensor column that carries a sensor id: its experiment is the one shown.

@@ -140,10 +140,3 @@ void CSensListBox::OpenRangeMenu(int item, Point point) {
     PostMessage(GetParent()->GetSafeHwnd(), WM_SENSLIST_OPTION, static_cast<WParam>(item),
                 static_cast<LParam>(chosen - kFirstRangeCommand));
 }
-
-void ResetListBoxLook(ListBoxEx& list) {
-  const ColorRef white = RGB(255, 255, 255);
-  list.SetBackground(white);
-  for (int i = 0; i < list.GetCount(); ++i) list.SetItemColours(i, GetSysColor(COLOR_WINDOWTEXT), white);
-  list.Remeasure();
-}

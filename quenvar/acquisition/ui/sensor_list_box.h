@@ -59,7 +59,3 @@ class CSensListBox : public platform::ListBoxEx {
   bool sensorBar_;
   bool afterBoxDoubleClick_ = false;
 };
-
-// No hot item, a white background and every entry in the window-text colour on white, measured
-// and drawn again.
-void ResetListBoxLook(platform::ListBoxEx& list);

@@ -1,4 +1,4 @@
-// UTF-8 conversion, the CR LF text writer and atomic replacement.
+// UTF-8 conversion, the CR LF text writer, atomic replacement and copying.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -127,4 +127,24 @@ TEST(TextFile, TheWholeFileReaderStopsAtItsLimit) {
   EXPECT_EQ(ReadFileWithin("/dev/zero", 65536, bytes), FileRead::kTooLarge);
   EXPECT_EQ(ReadFileWithin("/dev/null", 65536, bytes), FileRead::kRead);
   EXPECT_TRUE(bytes.empty());
+}
+
+TEST(TextFile, ACopyReplacesItsTargetWholeAndAFailedOneLeavesTheOldTarget) {
+  const std::string dir = testing_support::MakeTempFolder("copy");
+  std::string big(200000, '\0');  // more than one block, with every byte value
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
+  ASSERT_TRUE(WriteFileAtomic(dir + "/from", big));
+  ASSERT_TRUE(WriteFileAtomic(dir + "/to", "old"));
+
+  EXPECT_TRUE(CopyFileAtomic(dir + "/from", dir + "/to"));
+  std::string bytes;
+  ASSERT_TRUE(ReadFile(dir + "/to", bytes));
+  EXPECT_EQ(bytes, big);
+
+  ASSERT_TRUE(WriteFileAtomic(dir + "/to", "old"));
+  EXPECT_FALSE(CopyFileAtomic(dir + "/none", dir + "/to"));
+  EXPECT_FALSE(CopyFileAtomic(dir, dir + "/to")) << "a folder is not copied";
+  EXPECT_FALSE(CopyFileAtomic(dir + "/from", dir + "/missing/to"));
+  ASSERT_TRUE(ReadFile(dir + "/to", bytes));
+  EXPECT_EQ(bytes, "old");
 }

@@ -151,6 +151,7 @@ TEST_F(CommandTest, APopUpMenuAnswersTheChosenCommandOrRunsIt) {
   EXPECT_EQ(TrackPopupMenu(viewMenu, TPM_RETURNCMD, Point{10, 10}, &frame), 0u);
   EXPECT_EQ(TrackPopupMenu(viewMenu, TPM_RETURNCMD, Point{10, 10}, &frame), 0u);  // nothing queued
   EXPECT_EQ(dialoghook::Shown().back().kind, "menu");
+  EXPECT_EQ(dialoghook::Shown().back().text, L"Zoom in\n~ Zoom out\n");  // the greyed one marked
 }
 
 TEST_F(CommandTest, AColumnIdTravelsInItsPrivateFormat) {

@@ -7,12 +7,14 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QImage>
+#include <QLabel>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
@@ -303,6 +305,59 @@ TEST_F(DialogTest, ATaskPanelTellsOnlyOfAPersonsPickAndItsCaptionsAreNoItems) {
   EXPECT_EQ(panel->GetSelectedItem(), 7);
   EXPECT_EQ(dlg.notifies, (std::vector<std::pair<int, int>>{{1200, TPN_ITEMSELECTED}}));
   EXPECT_EQ(panel->GetItemCaption(3), L"Third");
+}
+
+TEST_F(DialogTest, ATaskPanelsItemsChangeLookGreyOutGoAndAreFoundUnderAPoint) {
+  ListsDialog dlg;
+  ASSERT_TRUE(dlg.Create());
+  auto* panel = new TaskPanelControl(&dlg, 1200);
+  dlg.Adopt(panel);
+  panel->MoveWindow(Rect{0, 0, 200, 300});
+  QImage icon(32, 32, QImage::Format_ARGB32);
+  icon.fill(Qt::blue);
+  panel->SetImages({icon, icon, icon}, 32);
+  const int group = panel->AddGroup(L"Servers", true);
+  for (int id : {0, 1, 2}) panel->AddItem(group, id, 0, L"Server " + std::to_wstring(id));
+
+  EXPECT_TRUE(panel->SetItemCaption(1, L"Lab"));
+  EXPECT_TRUE(panel->SetItemImage(1, 2));
+  EXPECT_FALSE(panel->SetItemImage(9, 2));
+  EXPECT_EQ(panel->GetItemCaption(1), L"Lab");
+  EXPECT_EQ(panel->GetItemImage(1), 2);
+  EXPECT_TRUE(panel->SetItemEnabled(2, false));
+  EXPECT_FALSE(panel->IsItemEnabled(2));
+  panel->ClickItem(2);  // a greyed item cannot be chosen
+  EXPECT_EQ(panel->GetSelectedItem(), -1);
+  EXPECT_TRUE(dlg.notifies.empty());
+
+  const QRect second = panel->List()->visualItemRect(panel->List()->item(2));
+  EXPECT_EQ(panel->ItemFromPoint(Point{second.center().x(), second.center().y()}), 1);
+  const QRect caption = panel->List()->visualItemRect(panel->List()->item(0));
+  EXPECT_EQ(panel->ItemFromPoint(Point{caption.center().x(), caption.center().y()}), -1);
+  EXPECT_EQ(panel->ItemFromPoint(Point{10, 290}), -1);
+
+  panel->SelectItem(1);
+  EXPECT_TRUE(panel->RemoveItem(1));
+  EXPECT_FALSE(panel->RemoveItem(1));
+  EXPECT_EQ(panel->GetSelectedItem(), -1);
+  EXPECT_EQ(panel->GetItemIds(), (std::vector<int>{0, 2}));
+  EXPECT_TRUE(panel->AddItem(group, 1, 0, L"Again"));  // at the group's end, the caption kept
+  EXPECT_EQ(panel->GetItemIds(), (std::vector<int>{0, 2, 1}));
+  EXPECT_EQ(panel->List()->item(0)->text(), QStringLiteral("Servers"));
+}
+
+TEST_F(DialogTest, ALinkLabelTellsOfAClickOrSpaceOnItAndNothingWhenGreyed) {
+  ListsDialog dlg;
+  ASSERT_TRUE(dlg.Create());
+  auto* link = dlg.Item<HyperLinkControl>(1108);
+  ASSERT_NE(link, nullptr);
+  EXPECT_TRUE(link->Label()->font().underline());
+  QTest::mouseClick(link->Widget(), Qt::LeftButton);
+  QTest::keyClick(link->Widget(), Qt::Key_Space);
+  EXPECT_EQ(dlg.commands, (std::vector<std::pair<int, unsigned>>{{1108, STN_CLICKED}, {1108, STN_CLICKED}}));
+  link->EnableWindow(false);
+  QTest::mouseClick(link->Widget(), Qt::LeftButton);
+  EXPECT_EQ(dlg.commands.size(), 2u);
 }
 
 TEST_F(DialogTest, ComboMessagesAnswerAsTheWindowsCodeExpects) {

@@ -100,7 +100,7 @@ TEST_F(NoticesTest, DownloadNoticesSetTheEntrysStateAndOnlyCompletionsAreThrottl
   platform::testclock::Enable(false);
 }
 
-TEST_F(NoticesTest, ConnectionAndUploadNoticesKeepTheirFields) {
+TEST_F(NoticesTest, ConnectionNoticesKeepTheirFieldsAndUploadNoticesWaitForAnUpload) {
   Handle({Nty(kMsgConnectStateNty, 0, 0), Nty(kMsgConnectStateNty, 0, 0)});
   EXPECT_EQ(client.connected, 1);
   ASSERT_EQ(window.posted.size(), 1u);
@@ -112,9 +112,11 @@ TEST_F(NoticesTest, ConnectionAndUploadNoticesKeepTheirFields) {
   EXPECT_EQ(window.posted.back().lParam, 0);
   window.posted.clear();
 
-  Handle({Nty(kMsgUploadNty, 0, kUploadRunning, 42)});
-  EXPECT_EQ(client.uploadState, kUploadRunning);
-  EXPECT_EQ(client.uploadPercent, 42);
+  // Upload notices count only for the upload asked for last (file_client_test.cpp): before any,
+  // none does.
+  Handle({Nty(kMsgUploadNty, 0, kUploadDone, 100), Nty(kMsgUploadNty, 0, kUploadDone, 100, L"0")});
+  EXPECT_EQ(client.uploadState, 0);
+  EXPECT_EQ(client.uploadPercent, 0);
   EXPECT_TRUE(window.posted.empty());
 
   // Nothing happens without a window, nor for a text that is no notice.

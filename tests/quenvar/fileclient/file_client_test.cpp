@@ -36,6 +36,20 @@ class FileClientTest : public EngineTest {
     clients.push_back(std::make_unique<TFileClient>(context_.Get(), static_cast<int>(clients.size()), options));
     return *clients.back();
   }
+  // Returns once `client` hears the server's notices: a connection's subscription joins a moment
+  // after it connects, and a notice sent before is lost. A course another peer adds and the client
+  // then lists proves it.
+  void AwaitNotices(TFileClient& client) {
+    std::string reply;
+    for (int n = 0; n < 50; ++n) {
+      const std::wstring probe = L"probe" + std::to_wstring(n);
+      ASSERT_TRUE(Peer().Ask(TStdMsg(kMsgAddCourseReq, 0, 0, 0, probe), reply));
+      if (PumpClient(
+              client, [&] { return client.root.FindNode(L"\\" + probe) != nullptr; }, 500))
+        return;
+    }
+    FAIL() << "the client never heard the server's notices";
+  }
   // Started, connected, described and holding the server's whole tree.
   TFileClient& Connected(TFileClientOptions options = {}) {
     TFileClient& client = NewClient(options);
@@ -151,6 +165,7 @@ TEST_F(FileClientTest, UploadsFilesOfEverySizeTellsTheEndAndClosesTheSource) {
   MakeFolder(base + "/mine");
   StartServer();
   TFileClient& client = Connected();
+  AwaitNotices(client);
 
   for (std::size_t size : sizes) {
     SCOPED_TRACE(size);
@@ -168,6 +183,21 @@ TEST_F(FileClientTest, UploadsFilesOfEverySizeTellsTheEndAndClosesTheSource) {
     ASSERT_TRUE(PumpClient(client, [&] { return client.root.FindFile(path) != nullptr; }));
     EXPECT_EQ(client.root.FindFile(path)->size, static_cast<std::int64_t>(size));
   }
+}
+
+TEST_F(FileClientTest, AnUploadRefusedWhileAnotherRunsIsNeverTakenForTheOthersEnd) {
+  MakeFolder(store + "/Up");
+  MakeFile(base + "/first.ruva", RandomBytes(1 << 20, 3));
+  MakeFile(base + "/second.ruva", "second");
+  StartServer();
+  TFileClient& client = Connected();
+
+  ASSERT_TRUE(client.SendStartUpload(Utf8ToWide(base + "/first.ruva"), L"\\Up\\first.ruva"));
+  ASSERT_TRUE(client.SendStartUpload(Utf8ToWide(base + "/second.ruva"), L"\\Up\\second.ruva"));
+  // The first one's end comes after the second's refusal, and before the tree lists its file.
+  ASSERT_TRUE(PumpClient(client, [&] { return client.root.FindFile(L"\\Up\\first.ruva") != nullptr; }));
+  EXPECT_EQ(client.uploadState, kUploadNotSent);
+  EXPECT_EQ(client.root.FindFile(L"\\Up\\second.ruva"), nullptr);
 }
 
 TEST_F(FileClientTest, ManagesCoursesAndFilesAndEveryClientFollowsTheServersNotices) {
