@@ -34,6 +34,8 @@ struct CurveRuns {
 struct ChartPicture {
   std::vector<CurveRuns> runs;  // of layer 1's curves
   QRegion labels;               // where the axes' texts and tick marks lie
+  ChartControl::Frame frame;    // where it was drawn, once drawn whole
+  bool framed = false;
 };
 
 class ChartPainter {
@@ -48,6 +50,8 @@ class ChartPainter {
   // appended points change how a stretch of a curve is drawn (from column spans to strokes, or
   // back), which touches pixels beyond them: the picture must then be drawn whole.
   bool PaintRegion(const QRegion& region);
+  // Where the axes' texts and tick marks lie, without drawing them.
+  QRegion LabelRegion();
 
   struct Tick {
     double value;
@@ -57,6 +61,11 @@ class ChartPainter {
   // `labels` their texts are left empty.
   static std::vector<Tick> Ticks(const ChartAxis& axis, double min, double max, double pixels, double spacing,
                                  bool labels = true);
+  // Their step, 0 when there are none; `seconds` says a time axis labels seconds.
+  static double TickStep(const ChartAxis& axis, double min, double max, double pixels, double spacing,
+                         bool* seconds = nullptr);
+  // The x axis's grid step in a frame of the chart.
+  static double GridStepX(const ChartControl& chart, const ChartControl::Frame& f);
   // How far beyond its points a curve's drawing reaches: its line's or its marker stamp's.
   static double Reach(const ChartCurve& look);
   static double LineReach(int width);
@@ -80,8 +89,8 @@ class ChartPainter {
   bool Touches(const QRectF& r) const;
   // Touches, for an axis text or tick mark, which a whole drawing notes in the picture.
   bool Label(const QRectF& r);
-  double Px(double x) const { return ax_ * x + bx_; }
-  double Py(double y) const { return ay_ * y + by_; }
+  double Px(double x) const { return f_.PixelX(x); }
+  double Py(double y) const { return f_.PixelY(y); }
   QFont AxisFont(const ChartAxis& axis, bool title) const;
   bool Cartesian(int plotType) const;
 
@@ -110,8 +119,8 @@ class ChartPainter {
   int width_, height_;
   ChartControl::Frame f_;
   QRectF data_;
-  double ax_ = 1, bx_ = 0, ay_ = 1, by_ = 0;
   ChartPicture* picture_;
+  QRegion* measured_ = nullptr;  // while finding the labels' region, without drawing
   // While painting a region: the region, and the pixel columns whose points are visited.
   bool partial_ = false;
   QRegion region_;

@@ -111,7 +111,7 @@ void BM_FullRedraw(benchmark::State& state) {
   LiveGraph graph(static_cast<int>(state.range(0)));
   platform::ChartControl& chart = *graph.pane->Chart();
   for (auto _ : state) {
-    chart.SetBackground(chart.Background());  // anything that changes the chart draws it anew
+    chart.Redraw();
     QApplication::processEvents();
   }
   state.counters["whole"] = chart.FullPaints();
