@@ -45,6 +45,51 @@ bool Update(T& slot, const U& value) {
   return true;
 }
 
+// The union of rectangles, built as a region keeps it (bands of rows, each a sorted row of
+// rectangles apart): one sweep down the rows where a rectangle starts or ends. Adding them to a
+// region one at a time copies the region each time.
+QRegion UnionOf(std::vector<QRect> rects) {
+  rects.erase(std::remove_if(rects.begin(), rects.end(), [](const QRect& r) { return r.isEmpty(); }), rects.end());
+  if (rects.size() < 2) return rects.empty() ? QRegion() : QRegion(rects.front());
+  std::vector<int> rows;
+  rows.reserve(rects.size() * 2);
+  for (const QRect& r : rects) {
+    rows.push_back(r.top());
+    rows.push_back(r.bottom() + 1);
+  }
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  std::sort(rects.begin(), rects.end(), [](const QRect& a, const QRect& b) { return a.left() < b.left(); });
+  std::vector<QRect> banded;
+  std::vector<std::pair<int, int>> spans, above;  // this band's columns, the last band's
+  size_t aboveFirst = 0;                          // where the last band begins in `banded`
+  for (size_t i = 0; i + 1 < rows.size(); ++i) {
+    const int top = rows[i], bottom = rows[i + 1] - 1;
+    spans.clear();
+    for (const QRect& r : rects) {
+      if (r.top() > top || r.bottom() < top) continue;  // a band lies wholly inside or outside each
+      if (!spans.empty() && r.left() <= spans.back().second + 1)
+        spans.back().second = std::max(spans.back().second, r.right());
+      else
+        spans.emplace_back(r.left(), r.right());
+    }
+    if (spans.empty()) {
+      above.clear();
+      continue;
+    }
+    if (spans == above && banded[aboveFirst].bottom() + 1 == top) {
+      for (size_t k = aboveFirst; k < banded.size(); ++k) banded[k].setBottom(bottom);
+      continue;
+    }
+    aboveFirst = banded.size();
+    for (const auto& [left, right] : spans) banded.emplace_back(QPoint(left, top), QPoint(right, bottom));
+    above.swap(spans);
+  }
+  QRegion region;
+  region.setRects(banded.data(), static_cast<int>(banded.size()));
+  return region;
+}
+
 }  // namespace
 
 // ---- axis -------------------------------------------------------------------------------------
@@ -513,7 +558,7 @@ QRegion ChartControl::AppendedRegion() const {
   const auto pixel = [&f](double x, double y) {
     return QPointF(std::clamp(f.PixelX(x), -1e6, 1e6), std::clamp(f.PixelY(y), -1e6, 1e6));
   };
-  QRegion region;
+  std::vector<QRect> rects;
   for (int c = 1; c <= layer.NumCurves(); ++c) {
     // What the curve's drawing reaches beyond its points; antialiasing touches only pixels the
     // shape overlaps, and the rectangles round outward to whole pixels.
@@ -541,13 +586,13 @@ QRegion ChartControl::AppendedRegion() const {
         open |= bounds;
         continue;
       }
-      region += open;
+      if (!open.isEmpty()) rects.push_back(open);
       open = bounds;
     }
-    region += open;
+    if (!open.isEmpty()) rects.push_back(open);
   }
-  appendedRegion_ = region;
-  return region;
+  appendedRegion_ = UnionOf(std::move(rects));
+  return appendedRegion_;
 }
 
 std::pair<double, double> ChartControl::AxisShownRange(const ChartAxis* axis) const {

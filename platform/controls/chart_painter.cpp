@@ -180,6 +180,25 @@ QString NumberLabel(double v, double step, double largest) {
 
 }  // namespace
 
+RegionRows::RegionRows(const QRegion& region) : rects_(region.begin(), region.end()), bounds_(region.boundingRect()) {}
+
+bool RegionRows::Intersects(const QRect& r) const {
+  if (!bounds_.intersects(r)) return false;
+  // Bands do not overlap: the rectangles from the first ending below r's top to the last
+  // starting above its bottom are the only ones that can meet it.
+  auto first =
+      std::lower_bound(rects_.begin(), rects_.end(), r.top(), [](const QRect& q, int top) { return q.bottom() < top; });
+  for (auto it = first; it != rects_.end() && it->top() <= r.bottom(); ++it)
+    if (it->intersects(r)) return true;
+  return false;
+}
+
+bool RegionRows::Intersects(const QRegion& r) const {
+  for (const QRect& each : r)
+    if (Intersects(each)) return true;
+  return false;
+}
+
 void CurveRuns::Extend(const double* x, const double* y, int count) {
   for (int i = scanned; i < count; ++i) {
     if (Gap(x[i]) || Gap(y[i])) continue;
@@ -347,6 +366,7 @@ bool ChartPainter::PaintRegion(const QRegion& region) {
   const QRect bounds = region.boundingRect();
   partial_ = true;
   region_ = region;
+  rows_ = RegionRows(region);
   visitLeft_ = bounds.left() - std::ceil(reach) - 3;
   visitRight_ = bounds.right() + 1 + std::ceil(reach) + 3;
   p_.save();
@@ -358,7 +378,7 @@ bool ChartPainter::PaintRegion(const QRegion& region) {
 }
 
 bool ChartPainter::Touches(const QRectF& r) const {
-  return !partial_ || region_.intersects(r.toAlignedRect().adjusted(-3, -3, 3, 3));
+  return !partial_ || rows_.Intersects(r.toAlignedRect().adjusted(-3, -3, 3, 3));
 }
 
 double ChartPainter::LineReach(int width) {
@@ -440,7 +460,7 @@ QFontMetricsF ChartPainter::BeginTitle(const ChartAxis& axis) {
 void ChartPainter::DrawAxisLabels() {
   if (!f_.Valid()) return;
   // The texts cost more than the rest of a small region: left alone where none lies.
-  if (partial_ && picture_ && !region_.intersects(picture_->labels)) return;
+  if (partial_ && picture_ && !rows_.Intersects(picture_->labels)) return;
   const QColor text = ToQColor(chart_.look_.text);
   const QColor frame = ToQColor(chart_.look_.frame);
   const ChartAxis& ax = chart_.axes_[0];
@@ -708,7 +728,7 @@ void ChartPainter::DrawSparseRun(const Series& s, int from, int to, const QPen& 
                                 QPointF(ClampPixel(next.x()), ClampPixel(next.y())))
                              .normalized()
                              .adjusted(-reach, -reach, reach, reach);
-      if (!region_.intersects(box.toAlignedRect())) {
+      if (!rows_.Intersects(box.toAlignedRect())) {
         flush();
         continue;
       }
@@ -788,7 +808,7 @@ void ChartPainter::DrawMarkers(const Series& s, const ChartCurve& look, const Cu
     lastX = ix;
     lastY = iy;
     const QPointF at(ix - half, iy - half);
-    if (partial_ && !region_.intersects(QRectF(at, QSizeF(image.size())).toAlignedRect())) continue;
+    if (partial_ && !rows_.Intersects(QRectF(at, QSizeF(image.size())).toAlignedRect())) continue;
     p_.drawImage(at, image);
   }
 }

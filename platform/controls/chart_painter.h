@@ -30,6 +30,20 @@ struct CurveRuns {
   void Extend(const double* x, const double* y, int count);
 };
 
+// A region's rectangles, found by their rows: a pull's region is a hundred small rectangles, and
+// every segment near it asks whether it reaches them.
+class RegionRows {
+ public:
+  RegionRows() = default;
+  explicit RegionRows(const QRegion& region);
+  bool Intersects(const QRect& r) const;
+  bool Intersects(const QRegion& r) const;
+
+ private:
+  std::vector<QRect> rects_;  // banded: sorted by top, and by bottom
+  QRect bounds_;
+};
+
 // What the control keeps of its picture from one drawing to the next.
 struct ChartPicture {
   std::vector<CurveRuns> runs;  // of layer 1's curves
@@ -124,6 +138,7 @@ class ChartPainter {
   // While painting a region: the region, and the pixel columns whose points are visited.
   bool partial_ = false;
   QRegion region_;
+  RegionRows rows_;  // of region_
   double visitLeft_ = 0, visitRight_ = 0;
 };
 
