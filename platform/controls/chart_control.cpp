@@ -59,15 +59,22 @@ QRegion UnionOf(std::vector<QRect> rects) {
   }
   std::sort(rows.begin(), rows.end());
   rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-  std::sort(rects.begin(), rects.end(), [](const QRect& a, const QRect& b) { return a.left() < b.left(); });
+  std::sort(rects.begin(), rects.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+  std::vector<QRect> active;  // the rectangles across this band, by their left edges
   std::vector<QRect> banded;
   std::vector<std::pair<int, int>> spans, above;  // this band's columns, the last band's
   size_t aboveFirst = 0;                          // where the last band begins in `banded`
+  size_t next = 0;
   for (size_t i = 0; i + 1 < rows.size(); ++i) {
     const int top = rows[i], bottom = rows[i + 1] - 1;
+    active.erase(std::remove_if(active.begin(), active.end(), [top](const QRect& r) { return r.bottom() < top; }),
+                 active.end());
+    for (; next < rects.size() && rects[next].top() == top; ++next)
+      active.insert(std::upper_bound(active.begin(), active.end(), rects[next],
+                                     [](const QRect& a, const QRect& b) { return a.left() < b.left(); }),
+                    rects[next]);
     spans.clear();
-    for (const QRect& r : rects) {
-      if (r.top() > top || r.bottom() < top) continue;  // a band lies wholly inside or outside each
+    for (const QRect& r : active) {
       if (!spans.empty() && r.left() <= spans.back().second + 1)
         spans.back().second = std::max(spans.back().second, r.right());
       else
