@@ -140,6 +140,9 @@ void ChartAxis::SetTickSpacing(double step) {
 void ChartAxis::SetEqualScale(bool on) {
   if (Update(equalScale_, on)) owner_->Changed();
 }
+void ChartAxis::SetReversed(bool on) {
+  if (Update(reversed_, on)) owner_->Changed();
+}
 void ChartAxis::SetTimeAxis(bool on) {
   if (Update(timeAxis_, on)) owner_->Changed();
 }
@@ -622,6 +625,7 @@ ChartControl::Frame ChartControl::ComputeFrame(int width, int height) const {
   f.ymax = axes_[1].max_;
   f.y2min = axes_[2].min_;
   f.y2max = axes_[2].max_;
+  f.yDown = axes_[1].reversed_;
   if (axes_[1].equalScale_ && f.Valid()) {
     // Widen whichever axis has room to spare so one unit is as long on both, centred.
     const double w = f.right - f.left, h = f.bottom - f.top;
@@ -646,8 +650,8 @@ ChartControl::Frame ChartControl::ComputeFrame(int width, int height) const {
   f.xAnchor = std::fabs(f.xmin * f.xScale) < 0x1p30 ? 0.0 : f.xmin;
   f.xOffset = 0;
   f.xOffset = f.left - std::round(f.PixelX(f.xmin));
-  f.yScale = -(f.bottom - f.top) / (f.ymax - f.ymin);
-  f.yOffset = f.bottom - f.ymin * f.yScale;
+  f.yScale = (f.yDown ? 1 : -1) * (f.bottom - f.top) / (f.ymax - f.ymin);
+  f.yOffset = (f.yDown ? f.top : f.bottom) - f.ymin * f.yScale;
   return f;
 }
 

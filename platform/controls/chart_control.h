@@ -85,6 +85,9 @@ class ChartAxis {
   // "y" axis only: one data unit takes as many pixels as on "x".
   bool EqualScale() const { return equalScale_; }
   void SetEqualScale(bool on);
+  // "y" axis only: values grow downward, as positions on a board are seen.
+  bool Reversed() const { return reversed_; }
+  void SetReversed(bool on);
 
   // Time axis: values are minutes since the origin, labelled hh:mm of the local time.
   bool IsTimeAxis() const { return timeAxis_; }
@@ -107,6 +110,7 @@ class ChartAxis {
   int tickMode_ = 2;
   double tickSpacing_ = 0.0;
   bool equalScale_ = false;
+  bool reversed_ = false;
   bool timeAxis_ = false;
   std::chrono::system_clock::time_point origin_{};
 };
@@ -357,6 +361,7 @@ class ChartControl : public QWidget, public MessageWindow {
     // be scrolled instead of drawn again. The axis minimum lies within half a pixel of `left`.
     double xScale = 1, xAnchor = 0, xOffset = 0;
     double yScale = 1, yOffset = 0;
+    bool yDown = false;  // the "y" axis is reversed
     bool Valid() const;
     double PixelX(double x) const;
     double PixelY(double y) const { return yScale * y + yOffset; }

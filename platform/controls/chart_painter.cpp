@@ -486,6 +486,7 @@ void ChartPainter::DrawAxisLabels() {
     for (const Tick& t : ticks) widest = std::max(widest, fm.horizontalAdvance(t.label));
     const double spacing = ticks.size() > 1 ? std::fabs(Px(ticks[1].value) - Px(ticks[0].value)) : 1e9;
     const size_t stride = spacing > 0 ? static_cast<size_t>(std::max(1.0, std::ceil((widest + 10) / spacing))) : 1;
+    double lastRight = -1e9;  // a label pushed in from an edge may meet the next one
     for (size_t i = 0; i < ticks.size(); ++i) {
       const double x = std::round(Px(ticks[i].value)) + 0.5;
       p_.setPen(QPen(frame, 1));
@@ -496,6 +497,8 @@ void ChartPainter::DrawAxisLabels() {
       const double w = fm.horizontalAdvance(ticks[i].label);
       const double top = inside ? data_.bottom() - fm.height() - 3 : data_.bottom() + tickLength + 2;
       const double left = std::clamp(x - w / 2, inside ? data_.left() + 2 : 0.0, width_ - w - 1);
+      if (left < lastRight + 4) continue;
+      lastRight = left + w;
       if (Label(QRectF(left, top, w, fm.height()))) p_.drawText(QPointF(left, top + fm.ascent()), ticks[i].label);
     }
     if (!ax.Title().empty()) {
@@ -520,17 +523,25 @@ void ChartPainter::DrawAxisLabels() {
     for (const Tick& t : ticks) widest = std::max(widest, fm.horizontalAdvance(t.label));
     const double room = right ? plotRight - data_.right() : data_.left() - plotLeft;
     const bool inside = room < widest + tickLength + 4;
+    // Inside labels stay within the frame, below the title that heads their column.
+    const double labelsTop =
+        data_.top() + 1 + (inside && !axis.Title().empty() ? QFontMetricsF(AxisFont(axis, true)).height() + 1 : 0);
     const double scale = (data_.height()) / (vmax - vmin);
+    const bool down = &axis == &ay && f_.yDown;
     for (const Tick& t : ticks) {
-      const double y = std::round(data_.bottom() - (t.value - vmin) * scale) + 0.5;
+      const double y =
+          std::round(down ? data_.top() + (t.value - vmin) * scale : data_.bottom() - (t.value - vmin) * scale) + 0.5;
       p_.setPen(QPen(frame, 1));
       if (!inside) {
         const double x0 = right ? data_.right() : data_.left() - tickLength;
         if (Label(QRectF(x0, y - 1, tickLength, 2))) p_.drawLine(QPointF(x0, y), QPointF(x0 + tickLength, y));
       }
-      const double baseline = std::clamp(y + fm.ascent() / 2 - 1, data_.top() + fm.ascent() - 2, data_.bottom() + 2);
-      // Inside labels of both axes would meet in the corner: the x axis's keep it.
-      if (inside && baseline - fm.ascent() / 2 - 2 + fm.descent() > xStripTop) continue;
+      const double baseline =
+          inside ? std::max(y - 3, data_.top() + fm.ascent() + 1)
+                 : std::clamp(y + fm.ascent() / 2 - 1, data_.top() + fm.ascent() - 2, data_.bottom() + 2);
+      // Inside labels of both axes would meet in the corner: the x axis's keep it. The title's
+      // row is the title's.
+      if (inside && (baseline + fm.descent() > xStripTop || baseline - fm.ascent() < labelsTop)) continue;
       p_.setPen(text);
       const double w = fm.horizontalAdvance(t.label);
       double x;
@@ -538,7 +549,7 @@ void ChartPainter::DrawAxisLabels() {
         x = inside ? data_.right() - w - 4 : data_.right() + tickLength + 3;
       else
         x = inside ? data_.left() + 4 : data_.left() - tickLength - 3 - w;
-      const QPointF at(x, inside ? baseline - fm.ascent() / 2 - 2 : baseline);
+      const QPointF at(x, baseline);
       if (Label(QRectF(at.x(), at.y() - fm.ascent(), w, fm.height()))) p_.drawText(at, t.label);
     }
     if (axis.Title().empty()) return;
@@ -556,7 +567,7 @@ void ChartPainter::DrawAxisLabels() {
       p_.drawText(QPointF(-w / 2, 0), title);
       p_.restore();
     } else {
-      const double x = right ? data_.right() - w - 4 : data_.left() + (inside ? widest + 10 : 4);
+      const double x = right ? data_.right() - w - 4 : data_.left() + 4;
       if (Label(QRectF(x, data_.top() + 2, w, tm.height())))
         p_.drawText(QPointF(x, data_.top() + tm.ascent() + 2), title);
     }

@@ -88,14 +88,17 @@ void ChartOverlay::ReadPlotGeometry() {
   const double xmin = chart_->Axis("x")->Min(), xmax = chart_->Axis("x")->Max();
   const double ymin = chart_->Axis("y")->Min(), ymax = chart_->Axis("y")->Max();
   const double w = dataRect_.Width(), h = dataRect_.Height();
+  yDown_ = chart_->Axis("y")->Reversed();
+  // Where the zero line lies, as a part of the height from the top, when the range spans zero.
+  const bool spansZero = ymax > 0 && ymin < 0;
+  const double zeroFromTop = spansZero ? (yDown_ ? -ymin : ymax) / (ymax - ymin) : 1.0;
 
   // Each band is 30 pixels across the axis line: on the zero line when the range spans zero.
   xBand_ = yBand_ = dataRect_;
   yBand_.left = (xmax > 0 && xmin < 0) ? dataRect_.left + static_cast<int>(std::lround(-xmin * w / (xmax - xmin))) - 15
                                        : dataRect_.left - 15;
   yBand_.right = yBand_.left + 30;
-  xBand_.top = (ymax > 0 && ymin < 0) ? dataRect_.top + static_cast<int>(std::lround(h * ymax / (ymax - ymin))) - 15
-                                      : dataRect_.bottom - 15;
+  xBand_.top = spansZero ? dataRect_.top + static_cast<int>(std::lround(h * zeroFromTop)) - 15 : dataRect_.bottom - 15;
   xBand_.bottom = xBand_.top + 30;
   xMin_ = xmin;
   xMax_ = xmax;
@@ -103,7 +106,7 @@ void ChartOverlay::ReadPlotGeometry() {
   yMax_ = ymax;
 
   // The ends sit beside the axis line, on the side with more room.
-  const bool xEndsAbove = ymin < 0 && 0 < ymax && std::fabs(ymin) > ymax;
+  const bool xEndsAbove = ymin < 0 && 0 < ymax && (yDown_ ? ymax > std::fabs(ymin) : std::fabs(ymin) > ymax);
   const int xTop = xEndsAbove ? xBand_.top - 10 : xBand_.bottom - 12;
   const int xBottom = xEndsAbove ? xBand_.top + 12 : xBand_.bottom + 10;
   ends_[0] = Rect{xBand_.left, xTop, xBand_.left + 55, xBottom};
@@ -111,8 +114,10 @@ void ChartOverlay::ReadPlotGeometry() {
   const bool yEndsRight = xmin < 0 && 0 < xmax && std::fabs(xmin) > xmax;
   const int yLeft = yEndsRight ? yBand_.right - 12 : yBand_.left - 10;
   const int yRight = yEndsRight ? yBand_.right + 10 : yBand_.left + 12;
-  ends_[2] = Rect{yLeft, yBand_.bottom - 55, yRight, yBand_.bottom};
-  ends_[3] = Rect{yLeft, yBand_.top, yRight, yBand_.top + 55};
+  const Rect bottomEnd{yLeft, yBand_.bottom - 55, yRight, yBand_.bottom};
+  const Rect topEnd{yLeft, yBand_.top, yRight, yBand_.top + 55};
+  ends_[2] = yDown_ ? topEnd : bottomEnd;
+  ends_[3] = yDown_ ? bottomEnd : topEnd;
 
   if (platform::ChartLayer* layer = chart_->Layer(1)) plotType_ = layer->PlotType();
 
@@ -159,7 +164,8 @@ void ChartOverlay::CursorValuesAt(int px, int py, double* x, double* y) const {
     return;
   }
   *x = xMin_ + static_cast<double>(px - dataRect_.left) / dataRect_.Width() * (xMax_ - xMin_);
-  *y = yMin_ + static_cast<double>(dataRect_.bottom - py) / dataRect_.Height() * (yMax_ - yMin_);
+  const int fromMin = yDown_ ? py - dataRect_.top : dataRect_.bottom - py;
+  *y = yMin_ + static_cast<double>(fromMin) / dataRect_.Height() * (yMax_ - yMin_);
 }
 
 // ---- cursor and messages ----------------------------------------------------------------------
@@ -293,10 +299,12 @@ int ChartOverlay::OnMouseMove(int shift, int x, int y) {
       code = pressHit_;
       if (last_ == Point{x, y}) break;
       last_ = Point{x, y};
-      const double left = dataRect_.left, bottom = dataRect_.bottom;
+      const double left = dataRect_.left;
+      // The y axis's minimum end: the bottom, or the top of a reversed axis.
+      const auto fromYMin = [&](int py) { return yDown_ ? py - dataRect_.top : dataRect_.bottom - py; };
       if (pressHit_ == CHT_DATA && dataRect_.Contains(Point{x, y})) {
         const double du = (x - press_.x) * (pressXMax_ - pressXMin_) / dataRect_.Width();
-        const double dv = (press_.y - y) * (pressYMax_ - pressYMin_) / dataRect_.Height();
+        const double dv = (fromYMin(y) - fromYMin(press_.y)) * (pressYMax_ - pressYMin_) / dataRect_.Height();
         const bool xs = WriteAxis("x", pressXMin_ - du, pressXMax_ - du);
         const bool ys = WriteAxis("y", pressYMin_ - dv, pressYMax_ - dv);
         if (xs || ys) PostToParent(WM_CHART_AXES_CHANGED, 1, 1);
@@ -304,8 +312,8 @@ int ChartOverlay::OnMouseMove(int shift, int x, int y) {
         // The axis minimum stays; the pressed value follows the mouse.
         const double max = pressXMin_ + (press_.x - left) * (pressXMax_ - pressXMin_) / (x - left);
         if (WriteAxis("x", pressXMin_, max)) PostToParent(WM_CHART_AXES_CHANGED, 1, 0);
-      } else if (pressHit_ == CHT_Y_AXIS && bottom - y >= 1 && bottom - press_.y >= 1) {
-        const double max = pressYMin_ + (bottom - press_.y) * (pressYMax_ - pressYMin_) / (bottom - y);
+      } else if (pressHit_ == CHT_Y_AXIS && fromYMin(y) >= 1 && fromYMin(press_.y) >= 1) {
+        const double max = pressYMin_ + fromYMin(press_.y) * (pressYMax_ - pressYMin_) / fromYMin(y);
         if (WriteAxis("y", pressYMin_, max)) PostToParent(WM_CHART_AXES_CHANGED, 0, 1);
       }
       break;
@@ -361,8 +369,8 @@ int ChartOverlay::OnMouseUp(int shift, int x, int y) {
         layer.PixelToData(band.right - 1, band.top, &x1, &y1)) {
       markXMin_ = x0;
       markXMax_ = x1;
-      markYMin_ = y0;
-      markYMax_ = y1;
+      markYMin_ = std::min(y0, y1);
+      markYMax_ = std::max(y0, y1);
     } else {
       ClearMarkedRange();
     }
@@ -455,7 +463,8 @@ void ChartOverlay::BeginAxisEdit(int code) {
     const int centre = (end.left + end.right) / 2;
     editRect_.left = centre - 27;
     editRect_.right = centre + 28;
-    editRect_.top = code == CHT_Y_MIN_END ? end.bottom - 22 : end.top;
+    const bool atBottom = (code == CHT_Y_MIN_END) != yDown_;
+    editRect_.top = atBottom ? end.bottom - 22 : end.top;
     editRect_.bottom = editRect_.top + 22;
   }
   editor_->MoveWindow(editRect_);
@@ -514,6 +523,7 @@ void ChartOverlay::PaintOverlay(DC& dc) {
   if (!layer.DataToPixel(markXMin_, hasY ? markYMax_ : midY, &l, &t) ||
       !layer.DataToPixel(markXMax_, hasY ? markYMin_ : midY, &r, &b) || r - l <= 0)
     return;
+  if (t > b) std::swap(t, b);  // a reversed y axis
   dc.SelectPen(platform::Pen{platform::PS_SOLID, 1, platform::RGB(127, 127, 127)});
   dc.MoveTo(l, dataRect_.top);
   dc.LineTo(l, dataRect_.bottom);

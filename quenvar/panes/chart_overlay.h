@@ -161,6 +161,7 @@ class ChartOverlay : public platform::InPlaceEditOwner {
   platform::Rect ends_[4];  // x min, x max, y min, y max
   double xMin_ = 1e308, xMax_ = 1e308, yMin_ = 1e308, yMax_ = 1e308;
   int plotType_ = 1;
+  bool yDown_ = false;  // the y axis is reversed
   int dragState_ = CDS_IDLE;
   int pressHit_ = CHT_NONE;
   double pressXMin_ = 1e308, pressXMax_ = 1e308, pressYMin_ = 1e308, pressYMax_ = 1e308;

@@ -28,6 +28,7 @@
 #include "quenvar/shell/splash_about.h"
 #include "quenvar/shell/user_settings.h"
 #include "quenvar/string_ids.h"
+#include "shared/fileshare/chunk_file.h"
 #include "shared/language/ui_language.h"
 
 using namespace platform;
@@ -37,6 +38,9 @@ CRuvaApp* theApp = nullptr;
 namespace {
 
 constexpr int IDC_CHART_VALUE_EDITOR = 1230;  // the chart overlay's value editor
+// The transfer buffer pool of the resource-server connections' uploads.
+constexpr int kTransferBlocks = 20;
+constexpr int kTransferBlockSize = 327680;
 
 std::wstring StoredLanguage(const std::wstring& fallback) {
   return GetProfileString(kLanguageSection, kLanguageKey, fallback);
@@ -101,6 +105,7 @@ bool CRuvaApp::InitInstance(const std::vector<std::string>& arguments) {
   GetSensorSet();
   logStarted_ = StartQuenvarLog();
   UserSettings::Instance().Load();
+  TBufferPool::Instance().Init(kTransferBlocks, kTransferBlockSize);
   RecentFileList::Instance().Load();
 
   document_ = std::make_unique<CRuvaDoc>();
@@ -165,6 +170,8 @@ int CRuvaApp::ExitInstance() {
   }
   UserSettings::Instance().Save();
   RecentFileList::Instance().Save();
+  // The connections stopped with the frame, so no block is still lent.
+  TBufferPool::Instance().Free();
   if (logStarted_) StopQuenvarLog();
   logStarted_ = false;
   return 0;

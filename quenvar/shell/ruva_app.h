@@ -1,9 +1,10 @@
 #pragma once
 // Quenvar's application: starts the program in its order (tablet flag, interface language,
-// default names, sensor table, logger, user settings, recent files, the document and the main
-// frame, the file of the command line), owns the language commands and New and Open, opens files
-// given from outside, and at exit saves what it keeps and asks for the restart a language change
-// wants. One exists while the program runs (theApp). GUI thread only.
+// default names, sensor table, logger, user settings, the transfer buffer pool, recent files, the
+// document and the main frame, the file of the command line), owns the language commands and New
+// and Open, opens files given from outside, and at exit saves what it keeps, frees the pool and
+// asks for the restart a language change wants. One exists while the program runs (theApp). GUI
+// thread only.
 #include <memory>
 #include <string>
 #include <vector>

@@ -1,6 +1,7 @@
 #include "quenvar/experiments/ui/motion_frame_dlg.h"
 
 #include <QFontMetrics>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -51,7 +52,13 @@ bool CMotionFrameXDlg::SetUpFrame(bool trackLook) {
           c, std::max({kColumnWidth, headers.horizontalAdvance(QString::fromWCharArray(kHeaders[c - 1])) + kCellPadding,
                        cells.horizontalAdvance(QString::fromWCharArray(kWidestCell)) + kCellPadding}));
     }
-    sheet_->setGeometry(area.left, area.top, area.Width(), area.Height());
+    // As wide as its columns and the scroll bar, as high as the header and whole rows: the bar
+    // stands beside the columns and no row is cut through.
+    int width = sheet_->verticalScrollBar()->sizeHint().width();
+    for (int c = 1; c <= kColumns; ++c) width += sheet_->GetColWidth(c);
+    const int header = sheet_->GetRowHeight(kSheetHeaderRow1), row = sheet_->GetRowHeight(1);
+    const int height = header + std::max(1, (area.Height() - header) / row) * row;
+    sheet_->setGeometry(area.left, area.top, std::min(width, area.Width()), std::min(height, area.Height()));
     sheet_->show();
   }
 
@@ -183,7 +190,10 @@ void CMotionFrameXDlg::StyleCurve(int curve, ColorRef colour, int lineStyle, int
 void CMotionFrameXDlg::SetViewAxes(int view) {
   if (!chart_) return;
   const bool location = view == kLocationView;
+  // The sensor's y grows downward: the location view shows the board as it stands, one scale
+  // on both axes.
   chart_->Axis("y")->SetEqualScale(location);
+  chart_->Axis("y")->SetReversed(location);
   const PlotMargins m = location ? PlotMargins{kLocationMargin, kLocationMargin, kLocationMargin, kLocationMargin}
                                  : ProjectileViewMargins(view);
   ChartPlotArea& plot = chart_->PlotArea();

@@ -83,8 +83,8 @@ class CMotionFrameXDlg : public CFixedXDlg {
   void SetAxisTitles(const wchar_t* x, const wchar_t* y);
   // Curve `curve` of layer 1 in one colour with a line (style, width) and markers (style, size).
   void StyleCurve(int curve, platform::ColorRef colour, int lineStyle, int lineWidth, int markerStyle, int markerSize);
-  // The location view's axes (one scale on both, thin margins) or a time view's (room for the
-  // labels); the overlay reads the plot again.
+  // The location view's axes (y running downward at one scale with x, thin margins) or a time
+  // view's (room for the labels); the overlay reads the plot again.
   void SetViewAxes(int view);
 
   platform::ChartControl* chart_ = nullptr;  // owned by the dialog's widget

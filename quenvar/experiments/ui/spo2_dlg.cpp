@@ -79,13 +79,14 @@ bool CSpO2XDlg::OnInitDialog() {
 void CSpO2XDlg::LayOut(const Rect& client) {
   layout_ = LayoutFor(client);
   ring_.Resize(layout_.ringSize);
-  // The read-outs' large font, smaller where a face's wide digits would run out of the panels.
+  // The read-outs' large font, smaller where a face's wide digits would come nearer the panels'
+  // right edge than their captions' margin.
   valueFont_ = SharedFont(kNormalFont);
   valueFont_.height = kValueHeight;
   DC measure;
   measure.SelectFont(valueFont_);
   const int widest = std::max(measure.GetTextExtent(L"888").cx, measure.GetTextExtent(L"88.8").cx);
-  const int room = layout_.pulse.Width() - kValueIndent - 2 * kReadoutGap;
+  const int room = layout_.pulse.Width() - kValueIndent - kMargin;
   if (widest > room && room > 0) valueFont_.height = kValueHeight * room / widest;
   if (!screen_) return;
   screen_->MoveWindow(Rect{client.left, client.top, client.right, std::max(client.top, client.bottom - kButtonBand)});

@@ -1,6 +1,6 @@
 // The chart control on the offscreen platform: templates, axes and ranges, the data of both
 // layers with gaps, conversions and the hit test, the hold flag, appended points painted where
-// they lie and exactly as a whole drawing, and the notifications.
+// they lie and a following x axis scrolled, both exactly as a whole drawing, and the notifications.
 // Speed lives in bench/chart_bench.cpp; the rendered pictures are written beside this binary.
 #include <gtest/gtest.h>
 
@@ -178,22 +178,30 @@ TEST_F(ChartTest, PixelsAndDataConvertBothWaysOverTheInnerPlot) {
   const int bottom = area.Top() + area.Height() - area.MarginBottom();
 
   int px = 0, py = 0;
-  ASSERT_TRUE(layer.DataToPixel(0, -1, &px, &py));
-  EXPECT_EQ(px, left);
-  EXPECT_EQ(py, bottom);
-  ASSERT_TRUE(layer.DataToPixel(10, 1, &px, &py));
-  EXPECT_EQ(px, right);
-  EXPECT_EQ(py, top);
+  // A reversed y axis runs down from its minimum at the top.
+  for (const bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed);
+    chart->Axis("y")->SetReversed(reversed);
+    ASSERT_TRUE(layer.DataToPixel(0, -1, &px, &py));
+    EXPECT_EQ(px, left);
+    EXPECT_EQ(py, reversed ? top : bottom);
+    ASSERT_TRUE(layer.DataToPixel(10, 1, &px, &py));
+    EXPECT_EQ(px, right);
+    EXPECT_EQ(py, reversed ? bottom : top);
+    ASSERT_TRUE(layer.DataToPixel(0, -0.5, &px, &py));
+    EXPECT_NEAR(py, reversed ? top + (bottom - top) / 4.0 : bottom - (bottom - top) / 4.0, 1);
 
-  const double halfPixelX = 10.0 / (right - left) / 2, halfPixelY = 2.0 / (bottom - top) / 2;
-  for (double x : {0.0, 0.37, 5.0, 9.99})
-    for (double y : {-1.0, -0.123, 0.5, 1.0}) {
-      ASSERT_TRUE(layer.DataToPixel(x, y, &px, &py));
-      double bx = 0, by = 0;
-      ASSERT_TRUE(layer.PixelToData(px, py, &bx, &by));
-      EXPECT_NEAR(bx, x, halfPixelX + 1e-12);
-      EXPECT_NEAR(by, y, halfPixelY + 1e-12);
-    }
+    const double halfPixelX = 10.0 / (right - left) / 2, halfPixelY = 2.0 / (bottom - top) / 2;
+    for (double x : {0.0, 0.37, 5.0, 9.99})
+      for (double y : {-1.0, -0.123, 0.5, 1.0}) {
+        ASSERT_TRUE(layer.DataToPixel(x, y, &px, &py));
+        double bx = 0, by = 0;
+        ASSERT_TRUE(layer.PixelToData(px, py, &bx, &by));
+        EXPECT_NEAR(bx, x, halfPixelX + 1e-12);
+        EXPECT_NEAR(by, y, halfPixelY + 1e-12);
+      }
+  }
+  chart->Axis("y")->SetReversed(false);
   // A gap, or a value no pixel can hold, has no pixel.
   EXPECT_FALSE(layer.DataToPixel(1e308, 0, &px, &py));
   EXPECT_FALSE(layer.DataToPixel(1e250, 0, &px, &py));
@@ -397,6 +405,8 @@ struct AppendCase {
   double perPixel;  // points a pixel column: above 2 a line is drawn as column spans, else stroked
   bool gaps;        // a gap now and then in the new points
   double wave;      // how fast the curves rise and fall: slow ones put markers on one pixel
+  // The y axis runs downward.
+  bool reversed = false;
 };
 
 const AppendCase kAppendCases[] = {
@@ -404,6 +414,7 @@ const AppendCase kAppendCases[] = {
     {"WideStrokesWithGaps", 2, 7, 1, 0.5, true, 0.013},    {"ThinStrokes", 2, 1, 1, 0.7, false, 0.02},
     {"MarkersAndStrokes", 2, 2, 3, 0.3, false, 0.013},     {"MarkersAlone", 1, 1, 13, 0.5, true, 0.013},
     {"MarkersOnOnePixel", 1, 1, 10, 8, false, 0.0004},     {"DashedStrokes", 4, 3, 1, 0.5, false, 0.013},
+    {"ReversedSpans", 2, 3, 1, 10, true, 0.013, true},     {"ReversedMarkers", 2, 2, 3, 0.3, false, 0.013, true},
 };
 
 class AppendedPoints : public ChartTest, public ::testing::WithParamInterface<AppendCase> {};
@@ -415,6 +426,7 @@ TEST_P(AppendedPoints, RepaintOnlyTheirSegmentsBoundsAndLeaveTheScreenAsAWholeDr
   const double span = (chart->CurrentFrame().right - chart->CurrentFrame().left) * c.perPixel;
   chart->Axis("x")->SetRange(std::max(0.0, 2200 - 0.9 * span), 2200 + 0.1 * span);
   chart->Axis("y")->SetRange(-2, 2);
+  chart->Axis("y")->SetReversed(c.reversed);
   constexpr int kCurves = 3;
   layer.SetNumCurves(kCurves);
   for (int k = 1; k <= kCurves; ++k) {
@@ -504,17 +516,19 @@ struct FollowCase {
   int markerStyle;  // 1 none
   double step;      // X between points: 0.01 strokes the lines, 0.001 draws column spans
   bool gaps;
-  bool tight;  // no margins: the axes' texts lie inside the plot, over the curves
+  bool tight;     // no margins: the axes' texts lie inside the plot, over the curves
+  bool reversed;  // the y axis runs downward
 };
 
 const FollowCase kFollowCases[] = {
-    {"StackedThickLines", false, 2, 3, 1, 0.01, false, false},
-    {"FullHeightWideLinesWithGaps", true, 2, 7, 1, 0.01, true, false},
-    {"FullHeightLinesAndMarkers", true, 2, 2, 3, 0.01, false, false},
-    {"MarkersAlone", true, 1, 1, 13, 0.02, true, false},
-    {"DashedLines", true, 4, 3, 1, 0.01, false, false},
-    {"ColumnSpans", true, 2, 3, 1, 0.001, false, false},
-    {"TextsInsideThePlot", true, 2, 3, 3, 0.01, false, true},
+    {"StackedThickLines", false, 2, 3, 1, 0.01, false, false, false},
+    {"FullHeightWideLinesWithGaps", true, 2, 7, 1, 0.01, true, false, false},
+    {"FullHeightLinesAndMarkers", true, 2, 2, 3, 0.01, false, false, false},
+    {"MarkersAlone", true, 1, 1, 13, 0.02, true, false, false},
+    {"DashedLines", true, 4, 3, 1, 0.01, false, false, false},
+    {"ColumnSpans", true, 2, 3, 1, 0.001, false, false, false},
+    {"TextsInsideThePlot", true, 2, 3, 3, 0.01, false, true, false},
+    {"StackedLinesDownward", false, 2, 3, 3, 0.01, false, false, true},
 };
 
 class FollowingAxis : public ChartTest, public ::testing::WithParamInterface<FollowCase> {};
@@ -532,6 +546,7 @@ TEST_P(FollowingAxis, ScrollsThePictureOnEachRecentreAndLeavesTheScreenAsAWholeD
   constexpr double kWindow = 8;
   chart->Axis("x")->SetRange(0, kWindow);
   chart->Axis("y")->SetRange(-1, 1);
+  chart->Axis("y")->SetReversed(c.reversed);
   layer.SetNumCurves(kCurves);
   for (int k = 1; k <= kCurves; ++k) {
     ChartCurve* look = layer.AddCurve(k);

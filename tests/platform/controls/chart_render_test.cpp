@@ -1,5 +1,6 @@
-// Pictures of the chart control: a graph pane's line chart and every plot type, written as PNG
-// beside this test binary for a person to look at, with checks on what must be in them.
+// Pictures of the chart control: a graph pane's line chart, every plot type and a board view
+// whose y runs downward, written as PNG beside this test binary for a person to look at, with
+// checks on what must be in them.
 // Behaviour of the control's API is in chart_control_test.cpp.
 #include <gtest/gtest.h>
 
@@ -180,4 +181,35 @@ TEST(ChartRender, TheWeatherTemplateLabelsItsTimeAxisWithClockTimes) {
   });
   EXPECT_GT(CountColour(image, QColor(0x2C, 0xA0, 0x2C)), 300);
   ASSERT_TRUE(image.save(PictureDir() + "/chart_weather.png"));
+}
+
+TEST(ChartRender, ABoardViewRunsDownwardWithItsLabelsInsideTheFrameUnderTheTitle) {
+  ChartControl::Frame frame;
+  const QImage image = Draw("graph_2d_xy.oc2", 520, 480, [&frame](ChartControl& chart) {
+    ChartPlotArea& plot = chart.PlotArea();
+    for (auto margin : {&ChartPlotArea::SetMarginTop, &ChartPlotArea::SetMarginLeft, &ChartPlotArea::SetMarginRight,
+                        &ChartPlotArea::SetMarginBottom})
+      (plot.*margin)(12);
+    chart.Axis("y")->SetEqualScale(true);
+    chart.Axis("y")->SetReversed(true);
+    ChartLayer& layer = *chart.Layer(1);
+    layer.SetNumCurves(1);
+    layer.SetNumPoints(1, 20);
+    for (int p = 1; p <= 20; ++p) {  // a throw: y = 4.9 t^2 grows as it falls
+      const double t = p * 0.02;
+      layer.SetX(1, p, 0.5 * t);
+      layer.SetY(1, p, 4.9 * t * t);
+    }
+    frame = chart.CurrentFrame();
+  });
+  ASSERT_TRUE(image.save(PictureDir() + "/chart_board_view.png"));
+  // The throw ends low on the picture.
+  const int end = static_cast<int>(std::lround(frame.PixelY(4.9 * 0.4 * 0.4)));
+  EXPECT_GT(end, frame.top + (frame.bottom - frame.top) / 2);
+  // Nothing of the labels lies above the frame.
+  const QColor background = image.pixelColor(1, 1);
+  int above = 0;
+  for (int y = 0; y < static_cast<int>(frame.top); ++y)
+    for (int x = 0; x < image.width(); ++x) above += image.pixelColor(x, y) != background;
+  EXPECT_EQ(above, 0);
 }

@@ -3,7 +3,10 @@
 // conversion routines compute are left to sensor_conversion_test.cpp.
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <cmath>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -218,9 +221,16 @@ TEST(SensorTable, TextsComeFromTheStringTableOfTheInterfaceLanguage) {
     }
   }
 
+  // Vietnamese has its own texts for the seconds and the word the short names are cut at; its
+  // names put "Cảm biến" first, so no name is cut.
+  QFile file(QStringLiteral(":/quenvar/strings/vi.txt"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const std::map<unsigned, std::wstring> own = platform::ParseStringTable(file.readAll().toStdString());
+  for (unsigned id : {211u, 622u}) EXPECT_EQ(own.count(id), 1u) << id;
   const SensorSet vi = BuiltIn(platform::Language::Vietnamese);
   EXPECT_EQ(vi.at(1).Name, L"Cảm biến dòng điện");
-  EXPECT_EQ(vi.at(1).ShortName, L"Cảm biến dòng điện");  // the suffix rule fits English and Chinese only
+  for (int id = 0; id < static_cast<int>(vi.size()); ++id) EXPECT_EQ(vi.at(id).ShortName, vi.at(id).Name) << id;
+  EXPECT_EQ(vi.at(42).Ranges[0].Unit, L"s");
   EXPECT_EQ(vi.at(1).Ranges[0].Quantity, L"Dòng điện");
   const SensorSet zh = BuiltIn(platform::Language::Chinese);
   EXPECT_EQ(zh.at(1).ShortName, L"电流");

@@ -1,9 +1,12 @@
 // The chart overlay on a bare chart host: where the axis bands and ends lie, zoom, pan and axis
 // stretch, typing an axis end, marking a range, the hints and the readout, the wheel and the
-// keys. What a graph window does with the posted messages is left to the graph pane's tests.
+// keys, also over a reversed y axis. What a graph window does with the posted messages is left to
+// the graph pane's tests.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTest>
 
 #include <cmath>
@@ -382,6 +385,59 @@ TEST_F(OverlayTest, HoverShowsHintsAndCoordinatesAndAPressOnNothingShowsNone) {
   EXPECT_EQ(press, (Point{300, 350}));
   EXPECT_NEAR(px, 20, 1e-12);
   EXPECT_NEAR(py, 10, 1e-12);
+}
+
+TEST_F(OverlayTest, OnAReversedYAxisTheOverlayMeasuresDownFromTheTop) {
+  // y runs from 0 at the top (row 50) to 40 at the bottom (row 450).
+  host->chart->Axis("y")->SetReversed(true);
+  SetAxes(0, 60, 0, 40);
+  EXPECT_EQ(overlay().XAxisBand(), (Rect{100, 435, 700, 465}));
+  EXPECT_EQ(overlay().AxisEnd(CHT_Y_MIN_END), (Rect{75, 50, 97, 105}));
+  EXPECT_EQ(overlay().AxisEnd(CHT_Y_MAX_END), (Rect{75, 395, 97, 450}));
+  SetAxes(-20, 40, -30, 10);  // the zero line low, as 10 is shown below it
+  EXPECT_EQ(overlay().XAxisBand(), (Rect{100, 335, 700, 365}));
+  EXPECT_EQ(overlay().AxisEnd(CHT_X_MIN_END), (Rect{100, 353, 155, 375}));
+  SetAxes(0, 60, 0, 40);
+
+  overlay().OnMouseMove(0, 220, 370);
+  EXPECT_NEAR(overlay().CursorY(), 32, 1e-12);
+  // A pan upward shows more of the bottom; a stretch keeps the minimum at the top.
+  overlay().OnMouseDown(kLeftButton, 0, 400, 250);
+  overlay().OnMouseMove(0, 460, 210);
+  Range r = Axes();
+  ExpectRange("pan", r.x0, r.x1, r.y0, r.y1, -6, 54, 4, 44);
+  overlay().OnMouseUp(0, 460, 210);
+  SetAxes(0, 60, 0, 40);
+  overlay().OnMouseDown(kLeftButton, 0, 100, 250);
+  overlay().OnMouseMove(0, 100, 150);
+  EXPECT_NEAR(Axes().y0, 0, 1e-12);
+  EXPECT_NEAR(Axes().y1, 80, 1e-9);
+  overlay().OnMouseUp(0, 100, 150);
+  SetAxes(0, 60, 0, 40);
+  host->Show();
+  overlay().BeginAxisEdit(CHT_Y_MIN_END);
+  EXPECT_EQ(overlay().Editor()->Widget()->geometry().top(), 50);
+  overlay().EndAxisEdit(false);
+
+  // The rubber band gives its range in order, and the range is painted where it was marked.
+  FillPoints();
+  overlay().OnMouseDown(kLeftButton, kCtrl, 400, 300);
+  overlay().OnMouseMove(kCtrl, 200, 100);
+  overlay().OnMouseUp(kCtrl, 200, 100);
+  EXPECT_EQ(host->TakePosted().back(), (Posted{WM_CHART_RANGE_SELECTED, 10, 30}));
+  double x0, x1, y0, y1;
+  overlay().GetMarkedRange(&x0, &x1, &y0, &y1);
+  ExpectRange("marked", x0, x1, y0, y1, 10, 30, 5, 25);
+  QImage picture(800, 510, QImage::Format_RGB32);
+  picture.fill(Qt::white);
+  {
+    QPainter painter(&picture);
+    DC dc(&painter);
+    overlay().PaintOverlay(dc);
+  }
+  EXPECT_LT(picture.pixelColor(300, 100).red(), 160);
+  EXPECT_LT(picture.pixelColor(300, 300).red(), 160);
+  EXPECT_GT(picture.pixelColor(300, 250).red(), 200);
 }
 
 TEST_F(OverlayTest, KeysAndTheWheelActWhereTheMouseIs) {

@@ -1,12 +1,15 @@
 // The main window: the states of the collection commands over the collection state and the
 // data, the placement kept between runs, the switch into special-experiment mode and back, the
-// main view following page changes and routing pane commands, and renderings in every language
-// and in the tablet layout (below the build tree, screenshots/, for a person to look at).
+// main view following page changes and routing pane commands, the saved resource servers it
+// connects and stops, and renderings in every language and in the tablet layout (below the build
+// tree, screenshots/, for a person to look at). The client manager itself is tested in
+// tests/quenvar/fileclient/.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QDropEvent>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMimeData>
@@ -35,6 +38,7 @@
 #include "quenvar/app/quenvar_program.h"
 #include "quenvar/experiments/ui/fixed_view.h"
 #include "quenvar/experiments/ui/station_dlg.h"
+#include "quenvar/fileclient/file_client_manager.h"
 #include "quenvar/model/data/var_set.h"
 #include "quenvar/model/page/dial_pane.h"
 #include "quenvar/model/page/graph_pane.h"
@@ -49,6 +53,7 @@
 #include "quenvar/shell/ruva_option_dlg.h"
 #include "quenvar/shell/ruva_view.h"
 #include "quenvar/shell/var_tree_option_dlg.h"
+#include "tests/pellune/engine/engine_fixture.h"
 #include "tests/quenvar/shell/shell_fixture.h"
 #include "tests/support/test_support.h"
 
@@ -303,6 +308,76 @@ TEST_F(MainFrameTest, TheExperimentsExitGivesThePagesBack) {
   EXPECT_TRUE(view->IsWindowVisible());
   EXPECT_TRUE(frame->ControlBarsVisible());
   testing_support::PumpEvents();  // the host goes once the messages are through
+}
+
+TEST_F(MainFrameTest, AHostWithoutAnExperimentKeepsTheMenusAndKeysSoNewEndsTheMode) {
+  const std::string folder = testing_support::MakeTempFolder("special");
+  // Ways into special-experiment mode that leave the host without a dialog, and so without the
+  // dialog's Exit.
+  const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+      {"a file saved in the mode without a sensor column",
+       [&] {
+         CRuvaDocModel model;
+         model.Document.NewDocument();
+         model.Document.CollectionOption.RecordMode = 3;
+         const std::string path = folder + "/special.ruva";
+         ASSERT_TRUE(model.Document.SaveExperiment(FromUtf8(path)));
+         ASSERT_TRUE(theApp->OpenDocumentFile(FromUtf8(path)));
+       }},
+      {"a sensor the host has no experiment for",
+       [&] {
+         TVarColumn* sensor = NewVarColumn(0, true);
+         sensor->ColumnVarMode = CVM_SENSOR;
+         sensor->ColumnSensorHWID = 52;
+         sensor->VarObjectName = L"Unknown";
+         doc->Document.VarSets.front()->VarColumns.push_back(sensor);
+         doc->Document.CollectionOption.RecordMode = 3;
+         PublishChange(&doc->Document, BC_OPTIONS);
+       }},
+  };
+  Start();
+  SendMessage(frame->GetSafeHwnd(), WM_TIMER, 1);  // the frame listens to the experiment from now
+  const auto press = [&](const char* key) {
+    for (QAction* a : frame->MainWindow()->actions())
+      if (a->shortcut() == QKeySequence(QString::fromLatin1(key))) a->trigger();
+  };
+  for (const auto& [name, enter] : ways) {
+    SCOPED_TRACE(name);
+    enter();
+    ASSERT_NE(frame->GetHost(), nullptr);
+    EXPECT_EQ(frame->GetHost()->GetDialog(), nullptr);
+    EXPECT_FALSE(view->IsWindowVisible());
+    EXPECT_TRUE(frame->ControlBarsVisible());
+    EXPECT_TRUE(frame->MainWindow()->menuBar()->isVisible());
+
+    dialoghook::Answer(IDNO);  // should New ask to save the experiment
+    press("Ctrl+N");
+    EXPECT_EQ(doc->Document.CollectionOption.RecordMode, 0);
+    EXPECT_EQ(frame->GetHost(), nullptr);
+    EXPECT_TRUE(view->IsWindowVisible());
+    dialoghook::Reset();
+    testing_support::PumpEvents();
+  }
+
+  // An experiment that comes to an empty host takes the bars away again.
+  ways[1].second();
+  ASSERT_TRUE(frame->ControlBarsVisible());
+  doc->Document.VarSets.front()->VarColumns.back()->ColumnSensorHWID = 78;
+  PublishChange(&doc->Document, BC_OPTIONS);
+  ASSERT_NE(frame->GetHost()->GetDialog(), nullptr);
+  EXPECT_FALSE(frame->ControlBarsVisible());
+  EXPECT_FALSE(frame->MainWindow()->menuBar()->isVisible());
+}
+
+TEST_F(MainFrameTest, AnEmptyHostRendersUnderTheMenus) {
+  shell_testing::RenderMainWindow("special_empty", [](CRuvaApp& app) {
+    CMainFrame* main = app.GetMainFrame();
+    CRuvaDoc* document = app.GetDocument();
+    SendMessage(main->GetSafeHwnd(), WM_TIMER, 1);
+    document->Document.CollectionOption.RecordMode = 3;
+    PublishChange(&document->Document, BC_OPTIONS);
+    ASSERT_NE(main->GetHost(), nullptr);
+  });
 }
 
 TEST_F(MainFrameTest, ThePageWindowsFollowThePagesAndTheCurrentPage) {
@@ -566,6 +641,43 @@ TEST_F(MainFrameTest, TheConnectionDialogShowsAtStartAndTheCollectorCommandsOpen
     EXPECT_TRUE(frame->QueryState(ID_UPGRADE_COLLECTOR).enabled);
   }
   doc->CollectState = CollectState::Idle;
+}
+
+// The frame connects the saved servers and takes their notices on its own timer; when it goes,
+// the list is saved with what the servers reported, and every connection stops before the
+// context ends (ending it would wait for ever on a connection still open).
+TEST_F(MainFrameTest, TheSavedServersConnectWhileTheFrameRunsAndStopBeforeTheContextEndsWithIt) {
+  const std::string data = testing_support::MakeTempFolder("server");
+  TServer settings;
+  settings.label = L"T1";
+  settings.name = L"Physics lab";
+  settings.rootpath = L"serverfiles";
+  TFileServer server;
+  const int port = engine_fixture::StartOnFreePorts(server, settings, data);
+  ASSERT_NE(port, 0) << server.LastError();
+  TFileClientManager& clients = TFileClientManager::Instance();
+  const std::string list = clients.ListPath();
+  TServer lab, nobody;
+  lab.ipaddr = nobody.ipaddr = L"127.0.0.1";
+  lab.port = port;
+  nobody.port = 1;
+  nobody.comment = L"nothing listens";
+  MakeFolders(JoinPath(UserDataFolder(), "recvfiles"));
+  ASSERT_TRUE(SaveServerList({lab, nobody}, Utf8ToWide(list)));
+
+  Start();
+  ASSERT_EQ(clients.SlotCount(), 2u);
+  EXPECT_TRUE(testing_support::PumpUntil(
+      [&] { return clients.GetClient(0)->connected == 1 && clients.GetClient(0)->Server().label == L"T1"; }));
+  FinishProgram(std::move(instance), {});
+  EXPECT_EQ(clients.SlotCount(), 0u);
+  EXPECT_FALSE(clients.HasContext());
+  std::vector<TServer> saved;
+  ASSERT_TRUE(LoadServerList(saved, Utf8ToWide(list), false));
+  ASSERT_EQ(saved.size(), 2u);
+  EXPECT_EQ(saved[0].name, L"Physics lab");
+  EXPECT_EQ(saved[1].comment, L"nothing listens");
+  std::remove(list.c_str());
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The application: the interface language from the profile, the language switch with its
 // restart (asked for only after the settings are saved), files from the command line, from the
-// open command and dropped on the window, the user settings and their dialog. The document's
-// own commands are ruva_doc_test.cpp's.
+// open command and dropped on the window, the user settings and their dialog, the transfer
+// buffer pool from start to exit. The document's own commands are ruva_doc_test.cpp's.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -26,6 +26,7 @@
 #include "quenvar/shell/ruva_doc.h"
 #include "quenvar/shell/user_dialog.h"
 #include "quenvar/shell/user_settings.h"
+#include "shared/fileshare/chunk_file.h"
 #include "tests/quenvar/shell/shell_fixture.h"
 #include "tests/support/test_support.h"
 
@@ -93,6 +94,20 @@ TEST_F(RuvaAppTest, TheProgramStartsItsDocumentAndWindowInTheStoredLanguage) {
   EXPECT_FALSE(theApp->GetMainFrame()->QueryState(ID_LANGUAGE_ENGLISH).checked);
   FinishProgram(std::move(instance), {});
   EXPECT_EQ(theApp, nullptr);
+}
+
+TEST_F(RuvaAppTest, TheTransferBufferPoolIsReadyWhileTheProgramRunsAndFreedAtItsExit) {
+  TBufferPool& pool = TBufferPool::Instance();
+  ASSERT_TRUE(pool.Free());
+  std::unique_ptr<ProgramInstance> instance = Start();
+  EXPECT_EQ(pool.BlockSize(), 327680);
+  std::vector<char*> lent;
+  while (char* block = pool.Take()) lent.push_back(block);
+  EXPECT_EQ(lent.size(), 20u);
+  for (char* block : lent) pool.Give(block);
+  FinishProgram(std::move(instance), {});
+  EXPECT_EQ(pool.BlockSize(), 0);
+  EXPECT_EQ(pool.Take(), nullptr);
 }
 
 TEST_F(RuvaAppTest, ChoosingTheStoredLanguageOrCancellingChangesNothing) {

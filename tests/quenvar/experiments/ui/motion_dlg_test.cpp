@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QScrollBar>
 
 #include <cmath>
 #include <string>
@@ -311,6 +312,11 @@ TEST_F(MotionDialogTest, TheOriginArmsTheProjectileAndEachThrowBecomesTheNextRun
   ChartLayer& layer = Curves(projectile);
   EXPECT_EQ(layer.NumPoints(1), static_cast<int>(first.Size())) << "the location view draws the run";
   EXPECT_TRUE(projectile.Chart()->Axis("y")->EqualScale());
+  // The throw falls on the screen as it fell on the board.
+  int top = 0, bottom = 0, px = 0;
+  ASSERT_TRUE(layer.DataToPixel(first.x.front(), first.y.front(), &px, &top));
+  ASSERT_TRUE(layer.DataToPixel(first.x.back(), first.y.back(), &px, &bottom));
+  EXPECT_GT(bottom, top + 50);
 
   Throw(0.1, 0.1);
   EXPECT_EQ(projectile.Session().CurrentRun(), 1);
@@ -324,6 +330,7 @@ TEST_F(MotionDialogTest, TheOriginArmsTheProjectileAndEachThrowBecomesTheNextRun
   EXPECT_EQ(projectile.View(), kViewAcceleration);
   EXPECT_EQ(projectile.Chart()->Axis("y")->Title(), L"V(m/s)");
   EXPECT_FALSE(projectile.Chart()->Axis("y")->EqualScale());
+  EXPECT_FALSE(projectile.Chart()->Axis("y")->Reversed());
   EXPECT_EQ(projectile.Chart()->PlotArea().MarginLeft(), 52);
   EXPECT_EQ(projectile.Chart()->PlotArea().MarginBottom(), 52);
   EXPECT_EQ(layer.NumPoints(2), 2);
@@ -341,6 +348,7 @@ TEST_F(MotionDialogTest, TheOriginArmsTheProjectileAndEachThrowBecomesTheNextRun
   EXPECT_EQ(layer.NumPoints(2), 0);
   ASSERT_TRUE(ClickDlgButton(projectile.GetSafeHwnd(), CTwoDimensionalXDlg::IDC_VIEW_LOCATION));
   EXPECT_TRUE(projectile.Chart()->Axis("y")->EqualScale());
+  EXPECT_TRUE(projectile.Chart()->Axis("y")->Reversed());
   EXPECT_EQ(projectile.Chart()->PlotArea().MarginLeft(), 12);
   ExpectShows(projectile.Chart()->Axis("x"), -0.1, 1.0);
   EXPECT_EQ(layer.CurveFlag(2), 0);
@@ -442,6 +450,14 @@ TEST_F(MotionDialogTest, TheTracksRenderInEveryLanguageAndTheTabletLayout) {
     Advance(CMotionTrackXDlg::kRefreshMs);
     testing_support::PumpEvents();
     Render(host->Widget(), std::string("motion_composition_") + c.name);
+    // The record overflows the sheet: its scroll bar stands beside the last column, and the
+    // sheet ends with a whole row.
+    TSpread& sheet = *composition.Sheet();
+    const QScrollBar* bar = sheet.verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    const int columns = sheet.GetColWidth(1) + sheet.GetColWidth(2) + sheet.GetColWidth(3);
+    EXPECT_EQ(bar->mapTo(&sheet, QPoint(0, 0)).x(), columns);
+    EXPECT_EQ(sheet.viewport()->height() % sheet.GetRowHeight(1), 0);
   }
 }
 

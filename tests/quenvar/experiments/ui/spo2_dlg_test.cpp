@@ -220,6 +220,13 @@ TEST_F(OximeterTest, RendersInEveryLanguageAndTheTabletLayout) {
     const std::unique_ptr<SimBlockSource> oximeter = MakeSpecialSensor(50, config, 0);
     for (std::uint64_t us = 0; us <= 9600000; us += 20000) Feed(oximeter->Poll(us));
     Render(host->Widget(), std::string("oximeter_") + c.name);
+    // Every read-out keeps clear of its panel's right edge.
+    const QImage& picture = Oximeter().Picture();
+    const CSpO2XDlg::Layout& places = Oximeter().Places();
+    for (const Rect* panel : {&places.pulse, &places.spo2, &places.temperature}) {
+      const Rect edge{panel->right - 12, panel->top + 1, panel->right, panel->bottom - 4};
+      EXPECT_EQ(CountColour(picture, edge, qRgb(0, 0, 0)), edge.Width() * edge.Height()) << c.name;
+    }
   }
 }
 
