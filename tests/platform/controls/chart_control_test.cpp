@@ -62,6 +62,32 @@ class ChartTest : public ::testing::Test {
   }
   void TearDown() override { top.reset(); }
 
+  // Layer 1 holds `count` curves, all drawn alike.
+  void SetCurves(int count, int lineStyle, int lineWidth, int markerStyle) {
+    ChartLayer& layer = *chart->Layer(1);
+    layer.SetNumCurves(count);
+    for (int k = 1; k <= count; ++k) {
+      ChartCurve* look = layer.AddCurve(k);
+      look->SetLineStyle(lineStyle);
+      look->SetLineWidth(lineWidth);
+      look->SetMarkerStyle(markerStyle);
+    }
+  }
+
+  // How many pixels of the screen differ from a whole drawing of the same data.
+  int PixelsUnlikeAWholeDrawing() const {
+    const QImage shown = chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QImage fresh(shown.size(), QImage::Format_RGB32);
+    {
+      QPainter painter(&fresh);
+      chart->Render(painter, fresh.width(), fresh.height());
+    }
+    int differing = 0;
+    for (int py = 0; py < shown.height(); ++py)
+      for (int px = 0; px < shown.width(); ++px) differing += shown.pixel(px, py) != fresh.pixel(px, py);
+    return differing;
+  }
+
   // Inner plot of graph.oc2 at 800 x 500: plot area 4..796 x 4..496 less the margins.
   Host host;
   std::unique_ptr<QWidget> top;
@@ -428,13 +454,7 @@ TEST_P(AppendedPoints, RepaintOnlyTheirSegmentsBoundsAndLeaveTheScreenAsAWholeDr
   chart->Axis("y")->SetRange(-2, 2);
   chart->Axis("y")->SetReversed(c.reversed);
   constexpr int kCurves = 3;
-  layer.SetNumCurves(kCurves);
-  for (int k = 1; k <= kCurves; ++k) {
-    ChartCurve* look = layer.AddCurve(k);
-    look->SetLineStyle(c.lineStyle);
-    look->SetLineWidth(c.lineWidth);
-    look->SetMarkerStyle(c.markerStyle);
-  }
+  SetCurves(kCurves, c.lineStyle, c.lineWidth, c.markerStyle);
   // The curves cross one another, so a curve drawn later covers an earlier one here and there.
   const auto y = [&](int k, int p) {
     if (c.gaps && p % 37 == k * 5) return kChartNoValue;
@@ -489,16 +509,7 @@ TEST_P(AppendedPoints, RepaintOnlyTheirSegmentsBoundsAndLeaveTheScreenAsAWholeDr
   }
 
   // The screen against a whole drawing of the same data, pixel for pixel.
-  const QImage shown = chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  QImage fresh(shown.size(), QImage::Format_RGB32);
-  {
-    QPainter painter(&fresh);
-    chart->Render(painter, fresh.width(), fresh.height());
-  }
-  int differing = 0;
-  for (int py = 0; py < shown.height(); ++py)
-    for (int px = 0; px < shown.width(); ++px) differing += shown.pixel(px, py) != fresh.pixel(px, py);
-  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(PixelsUnlikeAWholeDrawing(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, AppendedPoints, ::testing::ValuesIn(kAppendCases),
@@ -547,13 +558,7 @@ TEST_P(FollowingAxis, ScrollsThePictureOnEachRecentreAndLeavesTheScreenAsAWholeD
   chart->Axis("x")->SetRange(0, kWindow);
   chart->Axis("y")->SetRange(-1, 1);
   chart->Axis("y")->SetReversed(c.reversed);
-  layer.SetNumCurves(kCurves);
-  for (int k = 1; k <= kCurves; ++k) {
-    ChartCurve* look = layer.AddCurve(k);
-    look->SetLineStyle(c.lineStyle);
-    look->SetLineWidth(c.lineWidth);
-    look->SetMarkerStyle(c.markerStyle);
-  }
+  SetCurves(kCurves, c.lineStyle, c.lineWidth, c.markerStyle);
   const auto y = [&](int k, int p) {
     if (c.gaps && p % 53 == k * 7) return kChartNoValue;
     const double wave = std::sin(p * c.step * (0.5 + k * 0.37));
@@ -576,18 +581,6 @@ TEST_P(FollowingAxis, ScrollsThePictureOnEachRecentreAndLeavesTheScreenAsAWholeD
       axis.SetRange(x - w, x + w);
     }
     chart->SetHold(false);
-  };
-  const auto expectWholeDrawing = [&] {
-    const QImage shown = chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    QImage fresh(shown.size(), QImage::Format_RGB32);
-    {
-      QPainter painter(&fresh);
-      chart->Render(painter, fresh.width(), fresh.height());
-    }
-    int differing = 0;
-    for (int py = 0; py < shown.height(); ++py)
-      for (int px = 0; px < shown.width(); ++px) differing += shown.pixel(px, py) != fresh.pixel(px, py);
-    EXPECT_EQ(differing, 0);
   };
   while (points * c.step < kWindow * 0.9) pull();
   top->show();
@@ -612,14 +605,14 @@ TEST_P(FollowingAxis, ScrollsThePictureOnEachRecentreAndLeavesTheScreenAsAWholeD
       ASSERT_TRUE(PumpUntil([&] { return chart->AppendPaints() > appends; }));
     }
     PumpEvents();
-    expectWholeDrawing();
+    EXPECT_EQ(PixelsUnlikeAWholeDrawing(), 0);
   }
   // Back by a part of the window: the picture scrolls the other way.
   const ChartAxis& axis = *chart->Axis("x");
   chart->Axis("x")->SetRange(axis.Min() - 2.5, axis.Max() - 2.5);
   ASSERT_TRUE(PumpUntil([&] { return chart->ScrollPaints() > recentres; }));
   PumpEvents();
-  expectWholeDrawing();
+  EXPECT_EQ(PixelsUnlikeAWholeDrawing(), 0);
   EXPECT_EQ(chart->FullPaints(), whole);
 }
 
