@@ -1,10 +1,10 @@
 // Dravik's window driven by its control ids against a simulated supply on a pseudo-terminal, with
 // the test clock: the first start, values set by typing and scrolling and the frames they send,
-// the mode and output switches, a ramp's frames, measured values on the meters, a supply falling
-// silent, the kept settings, the quit question and the language button, the program ending and
-// starting again after a new language; the ports named on the command line; and renders of the
-// window for a person to look at. The connection's own timings are
-// power_supply_connection_test.cpp's, the language dialog's language_test.cpp's.
+// the mode and output switches, a ramp's frames and the supply's output following its steps,
+// measured values on the meters, a supply falling silent, the kept settings, the quit question
+// and the language button, the program ending and starting again after a new language; the ports
+// named on the command line; and renders of the window for a person to look at. The connection's
+// own timings are power_supply_connection_test.cpp's, the language dialog's language_test.cpp's.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -269,6 +269,46 @@ TEST_F(DravikWindowTest, DynamicOutputRunsARampOfFramesUnderTheClock) {
   EXPECT_EQ(Sets().size(), 8u);  // stopped: the output stays where it was
   EXPECT_FALSE(Shown(CDravikDlg::IDC_RAMP_LABEL));
   EXPECT_TRUE(Enabled(1005));
+}
+
+// The supply's output as its own measurements bring it back to the voltmeter: a load of 10 ohms
+// under the 1000 mA limit draws every voltage of the ramp as set.
+TEST_F(DravikWindowTest, TheSupplysOutputClimbsWithEachRampStepStartsAgainAfterTheTopAndHoldsWhenStopped) {
+  platform::WriteProfileInt(L"state", L"static_output", 0);
+  Open();
+  Scroll(1004, platform::SB_THUMBPOSITION, 0);
+  Scroll(1006, platform::SB_THUMBPOSITION, 10);
+  SelectCombo(CDravikDlg::IDC_STEPS, 4);    // 5 steps
+  SelectCombo(CDravikDlg::IDC_SECONDS, 1);  // of 2 s: a step is sent, then measured held
+  Click(CDravikDlg::IDC_GO_STOP);
+  ASSERT_TRUE(dlg->Ramp().Running());
+  const auto output = [&] { return dlg->VoltageMeter()->value; };
+
+  Second();  // the start value
+  for (double volts : {2.0, 4.0, 6.0, 8.0, 10.0}) {
+    SCOPED_TRACE(volts);
+    Second();
+    ASSERT_TRUE(PumpUntil([&] { return !Sets().empty() && Sets().back() == Text(SetVoltageFrame(volts)); }));
+    Second();
+    EXPECT_NEAR(output(), volts, 0.02);
+  }
+  // One step past the top the ramp begins again from its start.
+  Second();
+  ASSERT_TRUE(PumpUntil([&] { return Sets().back() == Text(SetVoltageFrame(0)); }));
+  Second();
+  EXPECT_NEAR(output(), 0, 0.02);
+  Second();
+  Second();
+  EXPECT_NEAR(output(), 2, 0.02);
+
+  // Stopped, the supply holds where the ramp left it.
+  Click(CDravikDlg::IDC_GO_STOP);
+  EXPECT_FALSE(dlg->Ramp().Running());
+  const std::size_t sent = Sets().size();
+  for (int second = 0; second < 6; ++second) Second();
+  EXPECT_EQ(Sets().size(), sent);
+  EXPECT_NEAR(output(), 2, 0.02);
+  EXPECT_TRUE(dlg->Connection().IsOpen());
 }
 
 TEST_F(DravikWindowTest, ATypedStepCountOfZeroStartsNoRamp) {

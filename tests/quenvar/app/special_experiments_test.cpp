@@ -1,7 +1,8 @@
 // Each special experiment end to end: the program on a simulated collector whose first input
 // carries the special sensor; the experiment takes the window in place of the pages, shows what
-// the sensor sends, refuses to end while the sensor is plugged in, and gives the pages back once
-// it is pulled out; the light's wavelength read off a marked stripe and the oximeter's readings.
+// the sensor sends, is captured to a picture, refuses to end while the sensor is plugged in, and
+// gives the pages back once it is pulled out; the light's wavelength read off a marked stripe and
+// the oximeter's and motion experiments' measurements.
 // What the dialogs do on the test clock is tests/quenvar/experiments'.
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <QTest>
 #include "platform/core/string_table.h"
 #include "platform/core/text.h"
+#include "platform/ui/image.h"
 #include "quenvar/acquisition/special_experiment_host.h"
 #include "quenvar/experiments/ui/fixed_view.h"
 
@@ -37,6 +39,11 @@ namespace {
 struct Experiment {
   const char* name;
   int sensorId;
+  // The motion sensor's simulated movement and the chooser's button for the experiment; for the
+  // other sensors, radio is 0 and the sensor's own dialog is the experiment.
+  SimMotionKind motion;
+  int radio;
+  MotionKind kind;
   // Whether the experiment shows what the simulator sends.
   bool (*shows)(CFixedXDlg& dialog);
 };
@@ -45,50 +52,99 @@ bool StationShows(CFixedXDlg& dialog, const std::vector<std::wstring>& values) {
   const std::vector<std::wstring>& panels = dynamic_cast<CStationXDlg&>(dialog).PanelTexts();
   return panels.size() == values.size() + 1 && std::equal(values.begin(), values.end(), panels.begin() + 1);
 }
+// A motion experiment shows the body's trail as it moves.
+template <class Dlg>
+bool TrailShows(CFixedXDlg& dialog) {
+  return dynamic_cast<Dlg&>(dialog).Session().Trail().Size() >= 10;
+}
+
+constexpr SimMotionKind kStill = SimMotionKind::Circle;  // for the sensors that are not the motion's
 
 const Experiment kExperiments[] = {
-    {"WeatherStation", 78,
+    {"WeatherStation", 78, kStill, 0, MotionKind::Projectile,
      [](CFixedXDlg& d) {
        return StationShows(d, {L"24.5", L"55.0", L"101.3"});
      }},
-    {"EnvironmentStation", 79,
+    {"EnvironmentStation", 79, kStill, 0, MotionKind::Projectile,
      [](CFixedXDlg& d) {
        return StationShows(d, {L"24.5", L"55.0", L"350", L"60.0"});
      }},
     // 600 a minute: ten pulses a second.
-    {"RadiationCounter", 47,
+    {"RadiationCounter", 47, kStill, 0, MotionKind::Projectile,
      [](CFixedXDlg& d) {
        const std::deque<int>& buckets = dynamic_cast<CGMXDlg&>(d).Counter().Buckets();
        return !buckets.empty() && buckets.back() >= 20;
      }},
+    {"LightDistribution", 46, kStill, 0, MotionKind::Projectile,
+     [](CFixedXDlg& d) { return dynamic_cast<CLightDistributionXDlg&>(d).Redraws() > 0; }},
+    {"Oximeter", 50, kStill, 0, MotionKind::Projectile,
+     [](CFixedXDlg& d) {
+       return dynamic_cast<CSpO2XDlg&>(d).Readouts() == std::vector<std::wstring>{L"72", L"98", L"36.5"};
+     }},
+    {"MotionProjectile", 51, SimMotionKind::Throw, CTwoDimenBaseXDlg::IDC_PROJECTILE, MotionKind::Projectile,
+     TrailShows<CTwoDimensionalXDlg>},
+    {"MotionPendulum", 51, SimMotionKind::Pendulum, CTwoDimenBaseXDlg::IDC_PENDULUM, MotionKind::Pendulum,
+     TrailShows<CTwoDimenSpenXDlg>},
+    {"MotionCentrifugal", 51, SimMotionKind::Circle, CTwoDimenBaseXDlg::IDC_CENTRIFUGAL, MotionKind::Centrifugal,
+     TrailShows<CMotionTrackXDlg>},
+    {"MotionComposition", 51, SimMotionKind::Composition, CTwoDimenBaseXDlg::IDC_COMPOSITION, MotionKind::Composition,
+     TrailShows<CMotionTrackXDlg>},
 };
 
 class SpecialExperimentTest : public end_to_end::EndToEndTest, public ::testing::WithParamInterface<Experiment> {
  protected:
+  void SetUp() override {
+    EndToEndTest::SetUp();
+    ResetMotionReferences();
+    OximeterStream::Shared().Reset();
+  }
+  void TearDown() override {
+    EndToEndTest::TearDown();
+    ResetMotionReferences();
+  }
   bool PagesShown() {
     return frame->GetHost() == nullptr && view->IsWindowVisible() && frame->MainWindow()->menuBar()->isVisible();
   }
 };
 
-TEST_P(SpecialExperimentTest, TheSensorTakesTheWindowShowsItsReadingsAndPullingItOutGivesThePagesBack) {
+TEST_P(SpecialExperimentTest, TheSensorTakesTheWindowShowsItsReadingsIsCapturedAndPullingItOutGivesThePagesBack) {
   const Experiment& e = GetParam();
   SimCollectorConfig config = end_to_end::Sensors({e.sensorId, 0, 0, 0});
   config.special.steady = true;
   config.special.countsPerMinute = 600;
   Connect(end_to_end::Transport::Pty, config);
+  if (e.radio != 0) {
+    SimMotionConfig motion;
+    motion.kind = e.motion;
+    WithCollector([&](CollectorCore& c) { return c.SetEventSource(std::make_shared<SimMotionSensor>(motion)), 0; });
+  }
   ASSERT_TRUE(WaitForSensorColumns({e.sensorId}));
   ASSERT_TRUE(PumpUntil([&] { return frame->GetHost() && frame->GetHost()->SensorId() == e.sensorId; }));
   EXPECT_EQ(Options().RecordMode, 3);
   EXPECT_FALSE(view->IsWindowVisible());
   EXPECT_FALSE(frame->ControlBarsVisible());
+  ASSERT_TRUE(PumpUntil([&] { return frame->GetHost()->GetDialog() != nullptr; }));
   CFixedXDlg* dialog = frame->GetHost()->GetDialog();
+  if (e.radio != 0) {
+    auto* chooser = dynamic_cast<CTwoDimenBaseXDlg*>(dialog);
+    ASSERT_NE(chooser, nullptr);
+    ASSERT_TRUE(ClickDlgButton(chooser->GetSafeHwnd(), e.radio));
+    dialog = chooser->Experiment(e.kind);
+  }
   ASSERT_NE(dialog, nullptr);
   EXPECT_TRUE(PumpUntil([&] { return e.shows(*dialog); }, 8000));
+
+  // The window at its smallest, as the class sees it on the projector.
+  frame->MainWindow()->resize(1016, 620);
+  testing_support::PumpEvents();
+  const QImage shot = frame->MainWindow()->grab().toImage();
+  EXPECT_FALSE(shot.isNull());
+  EXPECT_TRUE(SaveImageFile(shot, testing_support::ScreenshotFolder() + "/special_" + e.name + ".png"));
 
   // Exit is refused while the sensor is in use.
   ClickDlgButton(dialog->GetSafeHwnd(), IDCANCEL);
   EXPECT_EQ(Messages(), std::vector<std::wstring>{LoadString(124)});
-  EXPECT_EQ(frame->GetHost()->GetDialog(), dialog);
+  EXPECT_NE(frame->GetHost(), nullptr);
 
   LoseCollector();
   EXPECT_TRUE(PumpUntil([&] { return PagesShown(); }, end_to_end::kReadyMs));
