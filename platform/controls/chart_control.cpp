@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "platform/controls/chart_painter.h"
@@ -35,6 +36,67 @@ int ClampCount(int n, int limit) {
   return std::clamp(n, 0, limit);
 }
 
+// Stores a setting; true when that changed it. Writing what is there draws nothing anew.
+template <class T, class U>
+bool Update(T& slot, const U& value) {
+  const T v = value;
+  if (slot == v) return false;
+  slot = v;
+  return true;
+}
+
+// The union of rectangles, built as a region keeps it (bands of rows, each a sorted row of
+// rectangles apart): one sweep down the rows where a rectangle starts or ends. Adding them to a
+// region one at a time copies the region each time.
+QRegion UnionOf(std::vector<QRect> rects) {
+  rects.erase(std::remove_if(rects.begin(), rects.end(), [](const QRect& r) { return r.isEmpty(); }), rects.end());
+  if (rects.size() < 2) return rects.empty() ? QRegion() : QRegion(rects.front());
+  std::vector<int> rows;
+  rows.reserve(rects.size() * 2);
+  for (const QRect& r : rects) {
+    rows.push_back(r.top());
+    rows.push_back(r.bottom() + 1);
+  }
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  std::sort(rects.begin(), rects.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+  std::vector<QRect> active;  // the rectangles across this band, by their left edges
+  std::vector<QRect> banded;
+  std::vector<std::pair<int, int>> spans, above;  // this band's columns, the last band's
+  size_t aboveFirst = 0;                          // where the last band begins in `banded`
+  size_t next = 0;
+  for (size_t i = 0; i + 1 < rows.size(); ++i) {
+    const int top = rows[i], bottom = rows[i + 1] - 1;
+    active.erase(std::remove_if(active.begin(), active.end(), [top](const QRect& r) { return r.bottom() < top; }),
+                 active.end());
+    for (; next < rects.size() && rects[next].top() == top; ++next)
+      active.insert(std::upper_bound(active.begin(), active.end(), rects[next],
+                                     [](const QRect& a, const QRect& b) { return a.left() < b.left(); }),
+                    rects[next]);
+    spans.clear();
+    for (const QRect& r : active) {
+      if (!spans.empty() && r.left() <= spans.back().second + 1)
+        spans.back().second = std::max(spans.back().second, r.right());
+      else
+        spans.emplace_back(r.left(), r.right());
+    }
+    if (spans.empty()) {
+      above.clear();
+      continue;
+    }
+    if (spans == above && banded[aboveFirst].bottom() + 1 == top) {
+      for (size_t k = aboveFirst; k < banded.size(); ++k) banded[k].setBottom(bottom);
+      continue;
+    }
+    aboveFirst = banded.size();
+    for (const auto& [left, right] : spans) banded.emplace_back(QPoint(left, top), QPoint(right, bottom));
+    above.swap(spans);
+  }
+  QRegion region;
+  region.setRects(banded.data(), static_cast<int>(banded.size()));
+  return region;
+}
+
 }  // namespace
 
 // ---- axis -------------------------------------------------------------------------------------
@@ -46,54 +108,46 @@ double ChartAxis::Max() const {
   return owner_->AxisShownRange(this).second;
 }
 void ChartAxis::SetMin(double v) {
-  min_ = v;
-  owner_->Changed();
+  SetRange(v, max_);
 }
 void ChartAxis::SetMax(double v) {
-  max_ = v;
-  owner_->Changed();
+  SetRange(min_, v);
 }
 void ChartAxis::SetRange(double min, double max) {
-  min_ = min;
-  max_ = max;
-  owner_->Changed();
+  const bool moved = Update(min_, min) | Update(max_, max);
+  if (!moved) return;
+  // The x axis alone moving may leave the picture to be scrolled rather than drawn anew.
+  if (this == owner_->Axis(1))
+    owner_->Moved();
+  else
+    owner_->Changed();
 }
 void ChartAxis::SetVisible(bool v) {
-  visible_ = v;
-  owner_->Changed();
+  if (Update(visible_, v)) owner_->Changed();
 }
 void ChartAxis::SetTitle(const std::wstring& title) {
-  title_ = title;
-  owner_->Changed();
+  if (Update(title_, title)) owner_->Changed();
 }
 void ChartAxis::SetFont(const std::wstring& face, int charset) {
-  font_ = face;
-  charset_ = charset;
-  owner_->Changed();
+  if (Update(font_, face) | Update(charset_, charset)) owner_->Changed();
 }
 void ChartAxis::SetTickMode(int mode) {
-  tickMode_ = mode;
-  owner_->Changed();
+  if (Update(tickMode_, mode)) owner_->Changed();
 }
 void ChartAxis::SetTickSpacing(double step) {
-  tickSpacing_ = (std::isfinite(step) && step > 0) ? step : 0.0;
-  owner_->Changed();
+  if (Update(tickSpacing_, (std::isfinite(step) && step > 0) ? step : 0.0)) owner_->Changed();
 }
 void ChartAxis::SetEqualScale(bool on) {
-  equalScale_ = on;
-  owner_->Changed();
+  if (Update(equalScale_, on)) owner_->Changed();
 }
 void ChartAxis::SetReversed(bool on) {
-  reversed_ = on;
-  owner_->Changed();
+  if (Update(reversed_, on)) owner_->Changed();
 }
 void ChartAxis::SetTimeAxis(bool on) {
-  timeAxis_ = on;
-  owner_->Changed();
+  if (Update(timeAxis_, on)) owner_->Changed();
 }
 void ChartAxis::SetTimeOrigin(std::chrono::system_clock::time_point origin) {
-  origin_ = origin;
-  owner_->Changed();
+  if (Update(origin_, origin)) owner_->Changed();
 }
 double ChartAxis::DateToValue(std::chrono::system_clock::time_point t) const {
   return std::chrono::duration<double, std::ratio<60>>(t - origin_).count();
@@ -102,16 +156,13 @@ double ChartAxis::DateToValue(std::chrono::system_clock::time_point t) const {
 // ---- plot area --------------------------------------------------------------------------------
 
 void ChartMarkerLine::SetPosition(double x) {
-  position_ = x;
-  owner_->Changed();
+  if (Update(position_, x)) owner_->Changed();
 }
 void ChartMarkerLine::SetVisible(bool v) {
-  visible_ = v;
-  owner_->Changed();
+  if (Update(visible_, v)) owner_->Changed();
 }
 void ChartMarkerLine::SetStyle(int style) {
-  style_ = style;
-  owner_->Changed();
+  if (Update(style_, style)) owner_->Changed();
 }
 
 int ChartPlotArea::Width() const {
@@ -121,32 +172,25 @@ int ChartPlotArea::Height() const {
   return height_ > 0 ? height_ : std::max(0, owner_->height() - 2 * top_);
 }
 void ChartPlotArea::SetLeft(int v) {
-  left_ = v;
-  owner_->Changed();
+  if (Update(left_, v)) owner_->Changed();
 }
 void ChartPlotArea::SetTop(int v) {
-  top_ = v;
-  owner_->Changed();
+  if (Update(top_, v)) owner_->Changed();
 }
 void ChartPlotArea::SetWidth(int v) {
-  width_ = std::max(0, v);
-  owner_->Changed();
+  if (Update(width_, std::max(0, v))) owner_->Changed();
 }
 void ChartPlotArea::SetHeight(int v) {
-  height_ = std::max(0, v);
-  owner_->Changed();
+  if (Update(height_, std::max(0, v))) owner_->Changed();
 }
 void ChartPlotArea::SetMargin(int i, int v) {
-  margins_[i] = std::max(0, v);
-  owner_->Changed();
+  if (Update(margins_[i], std::max(0, v))) owner_->Changed();
 }
 void ChartPlotArea::SetBackground(ColorRef c) {
-  background_ = c;
-  owner_->Changed();
+  if (Update(background_, c)) owner_->Changed();
 }
 void ChartPlotArea::SetInnerBackground(ColorRef c) {
-  innerBackground_ = c;
-  owner_->Changed();
+  if (Update(innerBackground_, c)) owner_->Changed();
 }
 ChartMarkerLine* ChartPlotArea::Marker(const std::string& name) {
   return name == "x" ? &marker_ : nullptr;
@@ -155,28 +199,22 @@ ChartMarkerLine* ChartPlotArea::Marker(const std::string& name) {
 // ---- curve look -------------------------------------------------------------------------------
 
 void ChartCurve::SetLineStyle(int style) {
-  lineStyle_ = style;
-  if (owner_) owner_->Changed();
+  if (Update(lineStyle_, style) && owner_) owner_->Changed();
 }
 void ChartCurve::SetLineColour(ColorRef c) {
-  lineColour_ = c & 0xFFFFFF;
-  if (owner_) owner_->Changed();
+  if (Update(lineColour_, c & 0xFFFFFF) && owner_) owner_->Changed();
 }
 void ChartCurve::SetLineWidth(int w) {
-  lineWidth_ = std::clamp(w, 0, 64);
-  if (owner_) owner_->Changed();
+  if (Update(lineWidth_, std::clamp(w, 0, 64)) && owner_) owner_->Changed();
 }
 void ChartCurve::SetMarkerStyle(int style) {
-  markerStyle_ = style;
-  if (owner_) owner_->Changed();
+  if (Update(markerStyle_, style) && owner_) owner_->Changed();
 }
 void ChartCurve::SetMarkerSize(int size) {
-  markerSize_ = std::clamp(size, 0, 64);
-  if (owner_) owner_->Changed();
+  if (Update(markerSize_, std::clamp(size, 0, 64)) && owner_) owner_->Changed();
 }
 void ChartCurve::SetMarkerColour(ColorRef c) {
-  markerColour_ = c & 0xFFFFFF;
-  if (owner_) owner_->Changed();
+  if (Update(markerColour_, c & 0xFFFFFF) && owner_) owner_->Changed();
 }
 
 // ---- layer ------------------------------------------------------------------------------------
@@ -186,8 +224,7 @@ void ChartLayer::Changed() {
 }
 
 void ChartLayer::SetPlotType(int type) {
-  plotType_ = std::clamp(type, 1, 12);
-  Changed();
+  if (Update(plotType_, std::clamp(type, 1, 12))) Changed();
 }
 
 void ChartLayer::SetDataMode(int mode) {
@@ -210,6 +247,7 @@ void ChartLayer::SetDataMode(int mode) {
 
 void ChartLayer::SetNumCurves(int n) {
   n = ClampCount(n, kMaxCurves);
+  if (static_cast<size_t>(n) == curves_.size()) return;
   const size_t points = (dataMode_ == 1 && !curves_.empty()) ? curves_.front().y.size() : 0;
   const size_t old = curves_.size();
   curves_.resize(static_cast<size_t>(n));
@@ -346,16 +384,16 @@ ChartCurve ChartLayer::StyleOf(int curve) const {
 bool ChartLayer::PixelToData(int px, int py, double* x, double* y) const {
   const ChartControl::Frame f = owner_->CurrentFrame();
   if (!f.Valid()) return false;
-  if (x) *x = f.xmin + (px - f.left) / (f.right - f.left) * (f.xmax - f.xmin);
-  if (y) *y = f.YValue(py);
+  if (x) *x = f.DataX(px);
+  if (y) *y = f.DataY(py);
   return true;
 }
 
 bool ChartLayer::DataToPixel(double x, double y, int* px, int* py) const {
   const ChartControl::Frame f = owner_->CurrentFrame();
   if (!f.Valid() || Gap(x) || Gap(y)) return false;
-  const double fx = f.left + (x - f.xmin) / (f.xmax - f.xmin) * (f.right - f.left);
-  const double fy = f.YPixel(y);
+  const double fx = f.PixelX(x);
+  const double fy = f.PixelY(y);
   constexpr double kLimit = 1e9;  // well inside int, far outside any screen
   if (!(std::fabs(fx) < kLimit && std::fabs(fy) < kLimit)) return false;
   if (px) *px = static_cast<int>(std::lround(fx));
@@ -367,7 +405,7 @@ int ChartLayer::HitTest(int px, int py, int mode) const {
   if (mode != 1 || curves_.empty() || curves_.front().flag == 1) return 0;
   const ChartControl::Frame f = owner_->CurrentFrame();
   if (!f.Valid() || px < f.left || px > f.right || py < f.top || py > f.bottom) return 0;
-  const double target = f.xmin + (px - f.left) / (f.right - f.left) * (f.xmax - f.xmin);
+  const double target = f.DataX(px);
   const auto& xs = curves_.front().x;
   const int n = NumPoints(1);
   int best = 0;
@@ -436,7 +474,10 @@ void ChartControl::SetHold(bool on) {
 }
 
 void ChartControl::SetBackground(ColorRef c) {
-  background_ = c & 0xFFFFFF;
+  if (Update(background_, c & 0xFFFFFF)) Changed();
+}
+
+void ChartControl::Redraw() {
   Changed();
 }
 
@@ -462,6 +503,12 @@ void ChartControl::Appended() {
   RequestRepaint();
 }
 
+void ChartControl::Moved() {
+  moved_ = true;
+  appendedRegionKnown_ = false;
+  RequestRepaint();
+}
+
 bool ChartControl::Updating() const {
   if (hold_) return true;
   for (auto& l : layers_)
@@ -470,10 +517,10 @@ bool ChartControl::Updating() const {
 }
 
 void ChartControl::RequestRepaint() {
-  if (!(dirty_ || appended_) || repaintPending_ || Updating()) return;
+  if (!(dirty_ || appended_ || moved_) || repaintPending_ || Updating()) return;
   // One update per burst of writes: a loop of 25000 point writes costs no more than one.
   repaintPending_ = true;
-  if (dirty_ || !pictureValid_) {
+  if (dirty_ || moved_ || !pictureValid_) {
     update();
     return;
   }
@@ -519,10 +566,9 @@ QRegion ChartControl::AppendedRegion() const {
   const ChartLayer& layer = *layers_[0];
   const QRect data = QRectF(QPointF(f.left - 2, f.top - 2), QPointF(f.right + 2, f.bottom + 2)).toAlignedRect();
   const auto pixel = [&f](double x, double y) {
-    return QPointF(std::clamp(f.left + (x - f.xmin) / (f.xmax - f.xmin) * (f.right - f.left), -1e6, 1e6),
-                   std::clamp(f.YPixel(y), -1e6, 1e6));
+    return QPointF(std::clamp(f.PixelX(x), -1e6, 1e6), std::clamp(f.PixelY(y), -1e6, 1e6));
   };
-  QRegion region;
+  std::vector<QRect> rects;
   for (int c = 1; c <= layer.NumCurves(); ++c) {
     // What the curve's drawing reaches beyond its points; antialiasing touches only pixels the
     // shape overlaps, and the rectangles round outward to whole pixels.
@@ -550,13 +596,13 @@ QRegion ChartControl::AppendedRegion() const {
         open |= bounds;
         continue;
       }
-      region += open;
+      if (!open.isEmpty()) rects.push_back(open);
       open = bounds;
     }
-    region += open;
+    if (!open.isEmpty()) rects.push_back(open);
   }
-  appendedRegion_ = region;
-  return region;
+  appendedRegion_ = UnionOf(std::move(rects));
+  return appendedRegion_;
 }
 
 std::pair<double, double> ChartControl::AxisShownRange(const ChartAxis* axis) const {
@@ -594,6 +640,18 @@ ChartControl::Frame ChartControl::ComputeFrame(int width, int height) const {
       f.ymax = c + half;
     }
   }
+  if (!f.Valid()) return f;
+  // The span kept to 32 significant bits: a range moved by whole spans (x - w .. x + w) keeps its
+  // scale although its ends round differently.
+  int exponent = 0;
+  const double mantissa = std::frexp(f.xmax - f.xmin, &exponent);
+  const double span = std::ldexp(std::round(std::ldexp(mantissa, 32)), exponent - 32);
+  f.xScale = (f.right - f.left) / span;
+  f.xAnchor = std::fabs(f.xmin * f.xScale) < 0x1p30 ? 0.0 : f.xmin;
+  f.xOffset = 0;
+  f.xOffset = f.left - std::round(f.PixelX(f.xmin));
+  f.yScale = (f.yDown ? 1 : -1) * (f.bottom - f.top) / (f.ymax - f.ymin);
+  f.yOffset = (f.yDown ? f.top : f.bottom) - f.ymin * f.yScale;
   return f;
 }
 
@@ -606,9 +664,10 @@ void ChartControl::RefreshPicture() {
   const QSize size(qRound(width() * ratio), qRound(height() * ratio));
   const bool fits = pictureValid_ && picture_.size() == size;
   // While the host holds the chart its data may be half written: show the last picture.
-  if (fits && (Updating() || !(dirty_ || appended_))) return;
+  if (fits && (Updating() || !(dirty_ || appended_ || moved_))) return;
   // Other chart types draw each point by all the others (a bar's width, an area's edge).
-  if (fits && !dirty_ && layers_[0]->PlotType() == 1) {
+  if (fits && !dirty_ && moved_ && layers_[0]->PlotType() == 1 && ScrollPicture()) return;
+  if (fits && !dirty_ && !moved_ && layers_[0]->PlotType() == 1) {
     QPainter painter(&picture_);
     if (ChartPainter(*this, painter, width(), height(), kept_.get()).PaintRegion(AppendedRegion())) {
       layers_[0]->MarkDrawn();
@@ -627,20 +686,80 @@ void ChartControl::RefreshPicture() {
   ChartPainter(*this, painter, width(), height(), kept_.get()).Paint();
   for (auto& l : layers_) l->MarkDrawn();
   appendedRegionKnown_ = false;
-  dirty_ = appended_ = false;
+  dirty_ = appended_ = moved_ = false;
   pictureValid_ = true;
   ++fullPaints_;
 }
 
+namespace {
+
+// Moves the pixels of `area` (device pixels) by `dx` columns; the columns it uncovers keep theirs.
+void ScrollColumns(QImage& image, const QRect& area, int dx) {
+  const int kept = area.width() - std::abs(dx);
+  if (dx == 0 || kept <= 0) return;
+  const int bytes = image.depth() / 8;
+  const int from = dx > 0 ? area.left() : area.left() - dx;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    uchar* line = image.scanLine(y);
+    std::memmove(line + (from + dx) * bytes, line + from * bytes, static_cast<size_t>(kept * bytes));
+  }
+}
+
+}  // namespace
+
+bool ChartControl::ScrollPicture() {
+  const Frame f = ComputeFrame(width(), height());
+  const Frame& was = kept_->frame;
+  const qreal ratio = picture_.devicePixelRatio();
+  const int scale = static_cast<int>(ratio);
+  // Only the x axis may have moved, by whole pixels at the same scale, and both layers draw lines
+  // (other types draw each point by all the others).
+  if (!kept_->framed || !f.Valid() || !was.Valid() || scale != ratio || scale < 1) return false;
+  if (layers_[1]->PlotType() != 1 && layers_[1]->NumCurves() > 0) return false;
+  if (f.left != was.left || f.top != was.top || f.right != was.right || f.bottom != was.bottom ||
+      f.xScale != was.xScale || f.xAnchor != was.xAnchor || f.yScale != was.yScale || f.yOffset != was.yOffset ||
+      f.y2min != was.y2min || f.y2max != was.y2max)
+    return false;
+  // The grid lines move with the data only while their step stays.
+  if (ChartPainter::GridStepX(*this, f) != ChartPainter::GridStepX(*this, was)) return false;
+  // Inside this the picture shows only what moves with the data: the frame, the clip's edge and
+  // the axes' texts lie outside it or among the labels.
+  const QRect inner = QRect(QPoint(static_cast<int>(f.left), static_cast<int>(f.top)),
+                            QPoint(static_cast<int>(f.right), static_cast<int>(f.bottom)))
+                          .adjusted(3, 3, -3, -3);
+  const double shift = f.xOffset - was.xOffset;
+  if (inner.isEmpty() || !(std::fabs(shift) < inner.width())) return false;
+  const int dx = static_cast<int>(shift);
+  ScrollColumns(picture_, QRect(inner.topLeft() * scale, inner.size() * scale), dx * scale);
+
+  QRegion region = QRegion(rect()) - inner;
+  if (dx < 0) region += QRect(inner.right() + 1 + dx, inner.top(), -dx, inner.height());
+  if (dx > 0) region += QRect(inner.left(), inner.top(), dx, inner.height());
+  region += kept_->labels.translated(dx, 0) & inner;
+  region += AppendedRegion();
+  QPainter painter(&picture_);
+  ChartPainter draw(*this, painter, width(), height(), kept_.get());
+  const QRegion labels = draw.LabelRegion();
+  region += labels;
+  kept_->labels = labels;
+  kept_->frame = f;
+  if (!draw.PaintRegion(region)) return false;
+  layers_[0]->MarkDrawn();
+  appendedRegionKnown_ = false;
+  appended_ = moved_ = false;
+  ++scrollPaints_;
+  return true;
+}
+
 void ChartControl::paintEvent(QPaintEvent* e) {
   repaintPending_ = false;
-  const bool fresh = dirty_ || !pictureValid_;
+  const bool fresh = dirty_ || moved_ || !pictureValid_;
   const QRegion appended = (appended_ && !fresh && !Updating()) ? AppendedRegion() : QRegion();
-  const int whole = fullPaints_;
+  const int whole = fullPaints_ + scrollPaints_;
   RefreshPicture();
   // Points appended after the update was asked for may lie outside what this paint covers, and a
-  // picture drawn whole for them everywhere.
-  const QRegion missing = fullPaints_ != whole ? QRegion(rect()) - e->region() : appended - e->region();
+  // picture drawn whole or scrolled for them everywhere.
+  const QRegion missing = fullPaints_ + scrollPaints_ != whole ? QRegion(rect()) - e->region() : appended - e->region();
   if (!missing.isEmpty()) update(missing);
   QPainter painter(this);
   // Only what this paint covers: a pull repaints a few columns, not the whole picture.

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -311,17 +312,22 @@ class ChartControl : public QWidget, public MessageWindow {
   // While set, changes do not repaint; clearing repaints once if anything changed. Points
   // appended to layer 1's line curves repaint only the pixels their segments can touch (each
   // curve's new segments' bounds, widened by its pen and markers), drawn exactly as a whole
-  // drawing draws them there: a live recording costs what it adds, not what it shows.
+  // drawing draws them there: a live recording costs what it adds, not what it shows. A moved
+  // x axis scrolls the picture by whole pixels and draws only what that uncovers or moves.
   bool Hold() const { return hold_; }
   void SetHold(bool on);
+  // Draws the picture anew on the next paint although nothing changed.
+  void Redraw();
 
   // Repaints what the host draws over the chart (in the after-paint notice) without drawing the
   // chart again: the whole control, or a rectangle of it.
   void Invalidate();
   void InvalidateRect(const Rect& r);
-  // How many times the chart itself was drawn (whole, or appended points only) by paints.
+  // How many times the chart itself was drawn by paints: whole, appended points only, or
+  // scrolled with a moved x axis.
   int FullPaints() const { return fullPaints_; }
   int AppendPaints() const { return appendPaints_; }
+  int ScrollPaints() const { return scrollPaints_; }
 
   // Position and size in the parent widget; shows or hides the control.
   void MoveWindow(const Rect& r);
@@ -350,14 +356,17 @@ class ChartControl : public QWidget, public MessageWindow {
   struct Frame {
     double left = 0, top = 0, right = 0, bottom = 0;
     double xmin = 0, xmax = 0, ymin = 0, ymax = 0, y2min = 0, y2max = 0;
+    // X maps to pixels as a whole-pixel offset plus a position scaled from a fixed anchor, so a
+    // range moved by any amount moves every drawn point by whole pixels and a drawn picture can
+    // be scrolled instead of drawn again. The axis minimum lies within half a pixel of `left`.
+    double xScale = 1, xAnchor = 0, xOffset = 0;
+    double yScale = 1, yOffset = 0;
     bool yDown = false;  // the "y" axis is reversed
     bool Valid() const;
-    // The pixel row of a "y" value, and the value at a pixel row.
-    double YPixel(double y) const {
-      const double part = (y - ymin) / (ymax - ymin) * (bottom - top);
-      return yDown ? top + part : bottom - part;
-    }
-    double YValue(double py) const { return ymin + (yDown ? py - top : bottom - py) / (bottom - top) * (ymax - ymin); }
+    double PixelX(double x) const;
+    double PixelY(double y) const { return yScale * y + yOffset; }
+    double DataX(double px) const { return xAnchor + (px - xOffset) / xScale; }
+    double DataY(double py) const { return (py - yOffset) / yScale; }
   };
   Frame CurrentFrame() const { return ComputeFrame(width(), height()); }
 
@@ -383,10 +392,14 @@ class ChartControl : public QWidget, public MessageWindow {
 
   void Changed();
   void Appended();
+  void Moved();
   void RequestRepaint();
   bool Updating() const;
-  // The cached picture of the chart, drawn anew or with the appended points added.
+  // The cached picture of the chart, drawn anew, scrolled or with the appended points added.
   void RefreshPicture();
+  // Scrolls the picture for a moved x axis and draws what that uncovers, moves or appends; false
+  // when the move is not a whole-pixel shift of the same drawing (the picture must be drawn anew).
+  bool ScrollPicture();
   // The pixels the segments and markers of the points appended since the picture was drawn may
   // touch: per curve, the bounds of its new points and the last one drawn (empty when none is
   // visible).
@@ -410,12 +423,14 @@ class ChartControl : public QWidget, public MessageWindow {
   bool hold_ = false;
   bool dirty_ = false;     // the picture must be drawn anew
   bool appended_ = false;  // points were appended to layer 1 since the picture was drawn
+  bool moved_ = false;     // the x axis moved since the picture was drawn
   bool repaintPending_ = false;
   QImage picture_;  // the chart without the host's overlay
   bool pictureValid_ = false;
   std::unique_ptr<ChartPicture> kept_;  // what the picture was drawn from
   int fullPaints_ = 0;
   int appendPaints_ = 0;
+  int scrollPaints_ = 0;
   CursorKind cursorKind_ = CursorKind::Arrow;
 
   // Look from the template.
@@ -431,5 +446,14 @@ class ChartControl : public QWidget, public MessageWindow {
   Look look_;
   std::string templateError_;
 };
+
+inline double ChartControl::Frame::PixelX(double x) const {
+  // Positions are kept to 2^-20 of a pixel, so whole-pixel offsets add to them without rounding.
+  constexpr double kSteps = 1048576.0;
+  constexpr double kRound = 6755399441055744.0;  // 1.5 * 2^52: adding it rounds to a whole number
+  const double scaled = (x - xAnchor) * xScale * kSteps;
+  if (!(std::fabs(scaled) < 0x1p51)) return xOffset + scaled / kSteps;
+  return xOffset + ((scaled + kRound) - kRound) / kSteps;
+}
 
 }  // namespace platform

@@ -180,6 +180,25 @@ QString NumberLabel(double v, double step, double largest) {
 
 }  // namespace
 
+RegionRows::RegionRows(const QRegion& region) : rects_(region.begin(), region.end()), bounds_(region.boundingRect()) {}
+
+bool RegionRows::Intersects(const QRect& r) const {
+  if (!bounds_.intersects(r)) return false;
+  // Bands do not overlap: the rectangles from the first ending below r's top to the last
+  // starting above its bottom are the only ones that can meet it.
+  auto first =
+      std::lower_bound(rects_.begin(), rects_.end(), r.top(), [](const QRect& q, int top) { return q.bottom() < top; });
+  for (auto it = first; it != rects_.end() && it->top() <= r.bottom(); ++it)
+    if (it->intersects(r)) return true;
+  return false;
+}
+
+bool RegionRows::Intersects(const QRegion& r) const {
+  for (const QRect& each : r)
+    if (Intersects(each)) return true;
+  return false;
+}
+
 void CurveRuns::Extend(const double* x, const double* y, int count) {
   for (int i = scanned; i < count; ++i) {
     if (Gap(x[i]) || Gap(y[i])) continue;
@@ -203,12 +222,6 @@ ChartPainter::ChartPainter(ChartControl& chart, QPainter& painter, int width, in
       f_(chart.ComputeFrame(width, height)),
       picture_(picture) {
   data_ = QRectF(QPointF(f_.left, f_.top), QPointF(f_.right, f_.bottom));
-  if (f_.Valid()) {
-    ax_ = (f_.right - f_.left) / (f_.xmax - f_.xmin);
-    bx_ = f_.left - f_.xmin * ax_;
-    ay_ = (f_.yDown ? 1 : -1) * (f_.bottom - f_.top) / (f_.ymax - f_.ymin);
-    by_ = (f_.yDown ? f_.top : f_.bottom) - f_.ymin * ay_;
-  }
 }
 
 bool ChartPainter::Cartesian(int plotType) const {
@@ -235,14 +248,12 @@ ChartPainter::Series ChartPainter::SeriesOf(const ChartLayer& layer, int curve) 
   return s;
 }
 
-std::vector<ChartPainter::Tick> ChartPainter::Ticks(const ChartAxis& axis, double min, double max, double pixels,
-                                                    double spacing, bool labels) {
-  std::vector<Tick> ticks;
-  if (!(max > min) || !std::isfinite(min) || !std::isfinite(max) || pixels < 4) return ticks;
+double ChartPainter::TickStep(const ChartAxis& axis, double min, double max, double pixels, double spacing,
+                              bool* seconds) {
+  if (!(max > min) || !std::isfinite(min) || !std::isfinite(max) || pixels < 4) return 0;
   const double range = max - min;
   const double raw = range / std::max(1.0, pixels / spacing);
   double step = 0;
-  bool seconds = false;
   if (axis.IsTimeAxis()) {
     // Minutes, in steps a clock reader expects.
     static const double kSteps[] = {1.0 / 60, 2.0 / 60, 5.0 / 60, 10.0 / 60, 15.0 / 60, 30.0 / 60, 1,   2,   5,   10,
@@ -253,13 +264,25 @@ std::vector<ChartPainter::Tick> ChartPainter::Ticks(const ChartAxis& axis, doubl
         break;
       }
     if (step == 0) step = std::ceil(raw / 1440) * 1440;
-    seconds = step < 1;
+    if (seconds) *seconds = step < 1;
   } else {
     step = NiceStep(raw);
     const double fixed = axis.TickSpacing();
     if (fixed > 0 && range / fixed <= pixels / 6) step = fixed;
   }
-  if (!(step > 0) || range / step > 1000) return ticks;
+  return step > 0 && range / step <= 1000 ? step : 0;
+}
+
+double ChartPainter::GridStepX(const ChartControl& chart, const ChartControl::Frame& f) {
+  return TickStep(chart.axes_[0], f.xmin, f.xmax, f.right - f.left, 90);
+}
+
+std::vector<ChartPainter::Tick> ChartPainter::Ticks(const ChartAxis& axis, double min, double max, double pixels,
+                                                    double spacing, bool labels) {
+  std::vector<Tick> ticks;
+  bool seconds = false;
+  const double step = TickStep(axis, min, max, pixels, spacing, &seconds);
+  if (step == 0) return ticks;
   const double largest = std::max(std::fabs(min), std::fabs(max));
   const QDateTime origin =
       labels && axis.IsTimeAxis()
@@ -283,6 +306,10 @@ std::vector<ChartPainter::Tick> ChartPainter::Ticks(const ChartAxis& axis, doubl
 }
 
 void ChartPainter::Paint() {
+  if (picture_ && !partial_) {
+    picture_->frame = f_;
+    picture_->framed = true;
+  }
   p_.save();
   p_.setRenderHint(QPainter::Antialiasing, false);
   p_.setRenderHint(QPainter::TextAntialiasing, true);
@@ -339,6 +366,7 @@ bool ChartPainter::PaintRegion(const QRegion& region) {
   const QRect bounds = region.boundingRect();
   partial_ = true;
   region_ = region;
+  rows_ = RegionRows(region);
   visitLeft_ = bounds.left() - std::ceil(reach) - 3;
   visitRight_ = bounds.right() + 1 + std::ceil(reach) + 3;
   p_.save();
@@ -350,7 +378,7 @@ bool ChartPainter::PaintRegion(const QRegion& region) {
 }
 
 bool ChartPainter::Touches(const QRectF& r) const {
-  return !partial_ || region_.intersects(r.toAlignedRect().adjusted(-3, -3, 3, 3));
+  return !partial_ || rows_.Intersects(r.toAlignedRect().adjusted(-3, -3, 3, 3));
 }
 
 double ChartPainter::LineReach(int width) {
@@ -360,8 +388,23 @@ double ChartPainter::LineReach(int width) {
 }
 
 bool ChartPainter::Label(const QRectF& r) {
-  if (picture_ && !partial_) picture_->labels += r.toAlignedRect().adjusted(-3, -3, 3, 3);
+  const QRect box = r.toAlignedRect().adjusted(-3, -3, 3, 3);
+  if (measured_) {
+    *measured_ += box;
+    return false;
+  }
+  if (picture_ && !partial_) picture_->labels += box;
   return Touches(r);
+}
+
+QRegion ChartPainter::LabelRegion() {
+  QRegion labels;
+  measured_ = &labels;
+  p_.save();
+  if (Cartesian(chart_.layers_[0]->PlotType())) DrawAxisLabels();
+  p_.restore();
+  measured_ = nullptr;
+  return labels;
 }
 
 double ChartPainter::Reach(const ChartCurve& look) {
@@ -401,7 +444,7 @@ void ChartPainter::DrawGridAndAxes() {
   }
   const QRectF frame(std::round(data_.left()) + 0.5, std::round(data_.top()) + 0.5, std::round(data_.width()) - 1,
                      std::round(data_.height()) - 1);
-  if (!partial_ || !region_.subtracted(QRegion(frame.toAlignedRect().adjusted(3, 3, -3, -3))).isEmpty()) {
+  if (!partial_ || !frame.toAlignedRect().adjusted(3, 3, -3, -3).contains(region_.boundingRect())) {
     p_.setPen(QPen(ToQColor(chart_.look_.frame), 1));
     p_.drawRect(frame);
   }
@@ -417,7 +460,7 @@ QFontMetricsF ChartPainter::BeginTitle(const ChartAxis& axis) {
 void ChartPainter::DrawAxisLabels() {
   if (!f_.Valid()) return;
   // The texts cost more than the rest of a small region: left alone where none lies.
-  if (partial_ && picture_ && !region_.intersects(picture_->labels)) return;
+  if (partial_ && picture_ && !rows_.Intersects(picture_->labels)) return;
   const QColor text = ToQColor(chart_.look_.text);
   const QColor frame = ToQColor(chart_.look_.frame);
   const ChartAxis& ax = chart_.axes_[0];
@@ -659,46 +702,60 @@ void ChartPainter::DrawSparseRun(const Series& s, int from, int to, const QPen& 
   p_.setBrush(Qt::NoBrush);
   const double margin = pen.widthF() + 2;
   const QRectF clip = data_.adjusted(-margin, -margin, margin, margin);
+  // Dashes are laid from the run's first point, whatever piece of it is stroked and wherever the
+  // chart's edge cuts it: a piece starts them as far into the pattern as it lies along the run, so
+  // they stay on the data when the axis moves and a piece drawn anew matches the whole line.
+  const bool patterned = pen.style() != Qt::SolidLine;
+  double along = 0, pieceAlong = 0;
   QPolygonF line;
   auto flush = [&] {
-    if (line.size() >= 2) p_.drawPolyline(line);
+    if (line.size() >= 2) {
+      if (patterned) {
+        QPen dashed(pen);
+        dashed.setDashOffset(pieceAlong / pen.widthF());
+        p_.setPen(dashed);
+      }
+      p_.drawPolyline(line);
+    }
     line.clear();
   };
   // While painting a region, strokes cost the most: only the segments that can reach it are
   // stroked. A piece then ends at a point whose other segment cannot reach the region, so its cap
-  // does not either, and the joins in the region are those of the whole line. Dashes count from
-  // the start of the line: they keep it whole.
-  const bool prune = partial_ && pen.style() == Qt::SolidLine;
+  // does not either, and the joins in the region are those of the whole line.
   const double reach = LineReach(static_cast<int>(pen.widthF()));
+  QPointF next(Px(s.x[from]), Py(s.y[from]));
   for (int i = from + 1; i < to; ++i) {
-    if (prune) {
-      const QRectF box = QRectF(QPointF(ClampPixel(Px(s.x[i - 1])), ClampPixel(Py(s.y[i - 1]))),
-                                QPointF(ClampPixel(Px(s.x[i])), ClampPixel(Py(s.y[i]))))
+    const QPointF previous = next;
+    next = QPointF(Px(s.x[i]), Py(s.y[i]));
+    if (!std::isfinite(previous.x()) || !std::isfinite(previous.y()) || !std::isfinite(next.x()) ||
+        !std::isfinite(next.y())) {
+      flush();
+      continue;
+    }
+    const double start = along;
+    if (patterned) along += std::hypot(next.x() - previous.x(), next.y() - previous.y());
+    if (partial_) {
+      const QRectF box = QRectF(QPointF(ClampPixel(previous.x()), ClampPixel(previous.y())),
+                                QPointF(ClampPixel(next.x()), ClampPixel(next.y())))
                              .normalized()
                              .adjusted(-reach, -reach, reach, reach);
-      if (!region_.intersects(box.toAlignedRect())) {
+      if (!rows_.Intersects(box.toAlignedRect())) {
         flush();
         continue;
       }
     }
-    QPointF a(Px(s.x[i - 1]), Py(s.y[i - 1]));
-    QPointF b(Px(s.x[i]), Py(s.y[i]));
-    if (!std::isfinite(a.x()) || !std::isfinite(a.y()) || !std::isfinite(b.x()) || !std::isfinite(b.y())) {
-      flush();
-      continue;
-    }
-    const QPointF aOrig = a;
-    const QPointF bOrig = b;
+    QPointF a = previous, b = next;
     if (!ClipSegment(clip, a, b)) {
       flush();
       continue;
     }
-    if (line.isEmpty() || a != aOrig) {
+    if (line.isEmpty() || a != previous) {
       flush();
+      pieceAlong = patterned ? start + std::hypot(a.x() - previous.x(), a.y() - previous.y()) : 0;
       line << a;
     }
     line << b;
-    if (b != bOrig) flush();
+    if (b != next) flush();
   }
   flush();
   p_.setRenderHint(QPainter::Antialiasing, false);
@@ -761,7 +818,9 @@ void ChartPainter::DrawMarkers(const Series& s, const ChartCurve& look, const Cu
     if (ix == lastX && iy == lastY) continue;  // a marker exactly on the last one changes nothing
     lastX = ix;
     lastY = iy;
-    p_.drawImage(QPointF(ix - half, iy - half), image);
+    const QPointF at(ix - half, iy - half);
+    if (partial_ && !rows_.Intersects(QRectF(at, QSizeF(image.size())).toAlignedRect())) continue;
+    p_.drawImage(at, image);
   }
 }
 

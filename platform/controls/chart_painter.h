@@ -30,10 +30,26 @@ struct CurveRuns {
   void Extend(const double* x, const double* y, int count);
 };
 
+// A region's rectangles, found by their rows: a pull's region is a hundred small rectangles, and
+// every segment near it asks whether it reaches them.
+class RegionRows {
+ public:
+  RegionRows() = default;
+  explicit RegionRows(const QRegion& region);
+  bool Intersects(const QRect& r) const;
+  bool Intersects(const QRegion& r) const;
+
+ private:
+  std::vector<QRect> rects_;  // banded: sorted by top, and by bottom
+  QRect bounds_;
+};
+
 // What the control keeps of its picture from one drawing to the next.
 struct ChartPicture {
   std::vector<CurveRuns> runs;  // of layer 1's curves
   QRegion labels;               // where the axes' texts and tick marks lie
+  ChartControl::Frame frame;    // where it was drawn, once drawn whole
+  bool framed = false;
 };
 
 class ChartPainter {
@@ -48,6 +64,8 @@ class ChartPainter {
   // appended points change how a stretch of a curve is drawn (from column spans to strokes, or
   // back), which touches pixels beyond them: the picture must then be drawn whole.
   bool PaintRegion(const QRegion& region);
+  // Where the axes' texts and tick marks lie, without drawing them.
+  QRegion LabelRegion();
 
   struct Tick {
     double value;
@@ -57,6 +75,11 @@ class ChartPainter {
   // `labels` their texts are left empty.
   static std::vector<Tick> Ticks(const ChartAxis& axis, double min, double max, double pixels, double spacing,
                                  bool labels = true);
+  // Their step, 0 when there are none; `seconds` says a time axis labels seconds.
+  static double TickStep(const ChartAxis& axis, double min, double max, double pixels, double spacing,
+                         bool* seconds = nullptr);
+  // The x axis's grid step in a frame of the chart.
+  static double GridStepX(const ChartControl& chart, const ChartControl::Frame& f);
   // How far beyond its points a curve's drawing reaches: its line's or its marker stamp's.
   static double Reach(const ChartCurve& look);
   static double LineReach(int width);
@@ -80,8 +103,8 @@ class ChartPainter {
   bool Touches(const QRectF& r) const;
   // Touches, for an axis text or tick mark, which a whole drawing notes in the picture.
   bool Label(const QRectF& r);
-  double Px(double x) const { return ax_ * x + bx_; }
-  double Py(double y) const { return ay_ * y + by_; }
+  double Px(double x) const { return f_.PixelX(x); }
+  double Py(double y) const { return f_.PixelY(y); }
   QFont AxisFont(const ChartAxis& axis, bool title) const;
   bool Cartesian(int plotType) const;
 
@@ -110,11 +133,12 @@ class ChartPainter {
   int width_, height_;
   ChartControl::Frame f_;
   QRectF data_;
-  double ax_ = 1, bx_ = 0, ay_ = 1, by_ = 0;
   ChartPicture* picture_;
+  QRegion* measured_ = nullptr;  // while finding the labels' region, without drawing
   // While painting a region: the region, and the pixel columns whose points are visited.
   bool partial_ = false;
   QRegion region_;
+  RegionRows rows_;  // of region_
   double visitLeft_ = 0, visitRight_ = 0;
 };
 

@@ -5,7 +5,7 @@
 // with the ratio of the two, what a live recording costs next to a redraw, for four graphs, all
 // with the axes the graph takes from its columns (the time column's range for X, the sensors'
 // range for Y): /0 and /1 show the 8 s a time column spans by default and follow the samples as
-// a recording does (a pull that moves the axis draws the chart whole, and counts), /2 and /3
+// a recording does (a pull that re-centres the axis scrolls the picture, and counts), /2 and /3
 // the whole recording; in /0 and /2 the curves lie stacked in a part of the height, in /1 and /3
 // every curve rises and falls across the whole height, so that a pull's new points span it.
 #include <benchmark/benchmark.h>
@@ -111,7 +111,7 @@ void BM_FullRedraw(benchmark::State& state) {
   LiveGraph graph(static_cast<int>(state.range(0)));
   platform::ChartControl& chart = *graph.pane->Chart();
   for (auto _ : state) {
-    chart.SetBackground(chart.Background());  // anything that changes the chart draws it anew
+    chart.Redraw();
     QApplication::processEvents();
   }
   state.counters["whole"] = chart.FullPaints();
@@ -133,6 +133,7 @@ void BM_AppendedPull(benchmark::State& state) {
     rows += kPull;
   }
   state.counters["appended"] = graph.pane->Chart()->AppendPaints();
+  state.counters["scrolled"] = graph.pane->Chart()->ScrollPaints();
   state.counters["whole"] = graph.pane->Chart()->FullPaints();
 }
 BENCHMARK(BM_AppendedPull)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,6 @@
 // The chart control on the offscreen platform: templates, axes and ranges, the data of both
 // layers with gaps, conversions and the hit test, the hold flag, appended points painted where
-// they lie and exactly as a whole drawing, and the notifications.
+// they lie and a following x axis scrolled, both exactly as a whole drawing, and the notifications.
 // Speed lives in bench/chart_bench.cpp; the rendered pictures are written beside this binary.
 #include <gtest/gtest.h>
 
@@ -61,6 +61,32 @@ class ChartTest : public ::testing::Test {
     chart->setGeometry(0, 0, 800, 500);
   }
   void TearDown() override { top.reset(); }
+
+  // Layer 1 holds `count` curves, all drawn alike.
+  void SetCurves(int count, int lineStyle, int lineWidth, int markerStyle) {
+    ChartLayer& layer = *chart->Layer(1);
+    layer.SetNumCurves(count);
+    for (int k = 1; k <= count; ++k) {
+      ChartCurve* look = layer.AddCurve(k);
+      look->SetLineStyle(lineStyle);
+      look->SetLineWidth(lineWidth);
+      look->SetMarkerStyle(markerStyle);
+    }
+  }
+
+  // How many pixels of the screen differ from a whole drawing of the same data.
+  int PixelsUnlikeAWholeDrawing() const {
+    const QImage shown = chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QImage fresh(shown.size(), QImage::Format_RGB32);
+    {
+      QPainter painter(&fresh);
+      chart->Render(painter, fresh.width(), fresh.height());
+    }
+    int differing = 0;
+    for (int py = 0; py < shown.height(); ++py)
+      for (int px = 0; px < shown.width(); ++px) differing += shown.pixel(px, py) != fresh.pixel(px, py);
+    return differing;
+  }
 
   // Inner plot of graph.oc2 at 800 x 500: plot area 4..796 x 4..496 less the margins.
   Host host;
@@ -362,6 +388,7 @@ TEST_F(ChartTest, TheHoldFlagAndTheUpdateFlagGatherChangesIntoOneRepaint) {
     std::function<void(bool)> bracket;
   } brackets[] = {{"hold flag", [&](bool on) { chart->SetHold(on); }},
                   {"update flag", [&](bool on) { layer.SetUpdating(on); }}};
+  double phase = 0;  // each round writes other values: writing what is there changes nothing
   for (const auto& b : brackets) {
     SCOPED_TRACE(b.what);
     host.events.clear();
@@ -370,9 +397,10 @@ TEST_F(ChartTest, TheHoldFlagAndTheUpdateFlagGatherChangesIntoOneRepaint) {
     layer.SetNumPoints(1, 1000);
     for (int p = 1; p <= 1000; ++p) {
       layer.SetX(1, p, p / 10.0);
-      layer.SetY(2, p, std::sin(p / 50.0) * 40 + 50);
+      layer.SetY(2, p, std::sin(p / 50.0 + phase) * 40 + 50);
     }
-    chart->Axis("x")->SetRange(0, 100);
+    chart->Axis("x")->SetRange(0, 100 + phase);
+    phase += 1;
     PumpEvents();
     EXPECT_EQ(host.Count(kChartAfterPaint), 0);
     b.bracket(false);
@@ -380,10 +408,14 @@ TEST_F(ChartTest, TheHoldFlagAndTheUpdateFlagGatherChangesIntoOneRepaint) {
     PumpEvents();
     EXPECT_EQ(host.Count(kChartAfterPaint), 1);
   }
-  // Clearing a flag when nothing changed repaints nothing.
+  // Clearing a flag when nothing changed repaints nothing; nor does writing what is there.
   host.events.clear();
   chart->SetHold(true);
   chart->SetHold(false);
+  layer.SetNumCurves(2);
+  layer.SetY(2, 10, layer.Y(2, 10));
+  chart->Axis("x")->SetRange(chart->Axis("x")->Min(), chart->Axis("x")->Max());
+  chart->SetBackground(chart->Background());
   PumpEvents();
   EXPECT_EQ(host.Count(kChartAfterPaint), 0);
 }
@@ -422,13 +454,7 @@ TEST_P(AppendedPoints, RepaintOnlyTheirSegmentsBoundsAndLeaveTheScreenAsAWholeDr
   chart->Axis("y")->SetRange(-2, 2);
   chart->Axis("y")->SetReversed(c.reversed);
   constexpr int kCurves = 3;
-  layer.SetNumCurves(kCurves);
-  for (int k = 1; k <= kCurves; ++k) {
-    ChartCurve* look = layer.AddCurve(k);
-    look->SetLineStyle(c.lineStyle);
-    look->SetLineWidth(c.lineWidth);
-    look->SetMarkerStyle(c.markerStyle);
-  }
+  SetCurves(kCurves, c.lineStyle, c.lineWidth, c.markerStyle);
   // The curves cross one another, so a curve drawn later covers an earlier one here and there.
   const auto y = [&](int k, int p) {
     if (c.gaps && p % 37 == k * 5) return kChartNoValue;
@@ -483,20 +509,115 @@ TEST_P(AppendedPoints, RepaintOnlyTheirSegmentsBoundsAndLeaveTheScreenAsAWholeDr
   }
 
   // The screen against a whole drawing of the same data, pixel for pixel.
-  const QImage shown = chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  QImage fresh(shown.size(), QImage::Format_RGB32);
-  {
-    QPainter painter(&fresh);
-    chart->Render(painter, fresh.width(), fresh.height());
-  }
-  int differing = 0;
-  for (int py = 0; py < shown.height(); ++py)
-    for (int px = 0; px < shown.width(); ++px) differing += shown.pixel(px, py) != fresh.pixel(px, py);
-  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(PixelsUnlikeAWholeDrawing(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, AppendedPoints, ::testing::ValuesIn(kAppendCases),
                          [](const ::testing::TestParamInfo<AppendCase>& info) { return info.param.name; });
+
+// A recording followed by a moving window: points appended ten at a time, and whenever the last
+// one passes the axis's end the range re-centres on it, all within one hold as a graph pane does.
+// Each re-centre must scroll the picture rather than draw it whole, and the screen must then show
+// exactly what a whole drawing shows.
+struct FollowCase {
+  const char* name;
+  bool fullHeight;  // every curve rises and falls across the whole height, else each in a band
+  int lineStyle;    // 1 none, 2 solid, 4 dashed
+  int lineWidth;
+  int markerStyle;  // 1 none
+  double step;      // X between points: 0.01 strokes the lines, 0.001 draws column spans
+  bool gaps;
+  bool tight;     // no margins: the axes' texts lie inside the plot, over the curves
+  bool reversed;  // the y axis runs downward
+};
+
+const FollowCase kFollowCases[] = {
+    {"StackedThickLines", false, 2, 3, 1, 0.01, false, false, false},
+    {"FullHeightWideLinesWithGaps", true, 2, 7, 1, 0.01, true, false, false},
+    {"FullHeightLinesAndMarkers", true, 2, 2, 3, 0.01, false, false, false},
+    {"MarkersAlone", true, 1, 1, 13, 0.02, true, false, false},
+    {"DashedLines", true, 4, 3, 1, 0.01, false, false, false},
+    {"ColumnSpans", true, 2, 3, 1, 0.001, false, false, false},
+    {"TextsInsideThePlot", true, 2, 3, 3, 0.01, false, true, false},
+    {"StackedLinesDownward", false, 2, 3, 3, 0.01, false, false, true},
+};
+
+class FollowingAxis : public ChartTest, public ::testing::WithParamInterface<FollowCase> {};
+
+TEST_P(FollowingAxis, ScrollsThePictureOnEachRecentreAndLeavesTheScreenAsAWholeDrawing) {
+  const FollowCase& c = GetParam();
+  ChartLayer& layer = *chart->Layer(1);
+  if (c.tight) {
+    chart->PlotArea().SetMarginTop(2);
+    chart->PlotArea().SetMarginBottom(2);
+    chart->PlotArea().SetMarginLeft(2);
+    chart->PlotArea().SetMarginRight(2);
+  }
+  constexpr int kCurves = 5;
+  constexpr double kWindow = 8;
+  chart->Axis("x")->SetRange(0, kWindow);
+  chart->Axis("y")->SetRange(-1, 1);
+  chart->Axis("y")->SetReversed(c.reversed);
+  SetCurves(kCurves, c.lineStyle, c.lineWidth, c.markerStyle);
+  const auto y = [&](int k, int p) {
+    if (c.gaps && p % 53 == k * 7) return kChartNoValue;
+    const double wave = std::sin(p * c.step * (0.5 + k * 0.37));
+    return c.fullHeight ? 0.98 * wave : (k - 3) * 0.35 + 0.15 * wave;
+  };
+  int points = 0;
+  // Ten points, and the range re-centred on the last when it passed the end.
+  auto pull = [&] {
+    chart->SetHold(true);
+    layer.SetNumPoints(1, points + 10);
+    for (int p = points + 1; p <= points + 10; ++p) {
+      layer.SetX(1, p, p * c.step);
+      for (int k = 1; k <= kCurves; ++k) layer.SetY(k, p, y(k, p));
+    }
+    points += 10;
+    const double x = points * c.step;
+    ChartAxis& axis = *chart->Axis("x");
+    if (x > axis.Max()) {
+      const double w = (axis.Max() - axis.Min()) * 0.5;
+      axis.SetRange(x - w, x + w);
+    }
+    chart->SetHold(false);
+  };
+  while (points * c.step < kWindow * 0.9) pull();
+  top->show();
+  chart->show();
+  ASSERT_TRUE(PumpUntil([&] { return host.Count(kChartAfterPaint) > 0; }));
+  const int whole = chart->FullPaints();
+
+  int recentres = 0;
+  while (recentres < 3) {
+    const double max = chart->Axis("x")->Max();
+    const int painted = chart->AppendPaints() + chart->ScrollPaints();
+    pull();
+    ASSERT_TRUE(PumpUntil([&] { return chart->AppendPaints() + chart->ScrollPaints() > painted; }));
+    if (chart->Axis("x")->Max() == max) continue;
+    SCOPED_TRACE(recentres);
+    ++recentres;
+    EXPECT_EQ(chart->ScrollPaints(), recentres);
+    // A few pulls after the re-centre append to the scrolled picture.
+    for (int more = 0; more < 3; ++more) {
+      const int appends = chart->AppendPaints();
+      pull();
+      ASSERT_TRUE(PumpUntil([&] { return chart->AppendPaints() > appends; }));
+    }
+    PumpEvents();
+    EXPECT_EQ(PixelsUnlikeAWholeDrawing(), 0);
+  }
+  // Back by a part of the window: the picture scrolls the other way.
+  const ChartAxis& axis = *chart->Axis("x");
+  chart->Axis("x")->SetRange(axis.Min() - 2.5, axis.Max() - 2.5);
+  ASSERT_TRUE(PumpUntil([&] { return chart->ScrollPaints() > recentres; }));
+  PumpEvents();
+  EXPECT_EQ(PixelsUnlikeAWholeDrawing(), 0);
+  EXPECT_EQ(chart->FullPaints(), whole);
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, FollowingAxis, ::testing::ValuesIn(kFollowCases),
+                         [](const ::testing::TestParamInfo<FollowCase>& info) { return info.param.name; });
 
 TEST_F(ChartTest, PointsThatChangeHowAStretchIsDrawnOrPointsAlreadyShownDrawTheChartAnew) {
   ChartLayer& layer = *chart->Layer(1);

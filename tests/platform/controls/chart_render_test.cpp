@@ -204,7 +204,7 @@ TEST(ChartRender, ABoardViewRunsDownwardWithItsLabelsInsideTheFrameUnderTheTitle
   });
   ASSERT_TRUE(image.save(PictureDir() + "/chart_board_view.png"));
   // The throw ends low on the picture.
-  const int end = static_cast<int>(std::lround(frame.YPixel(4.9 * 0.4 * 0.4)));
+  const int end = static_cast<int>(std::lround(frame.PixelY(4.9 * 0.4 * 0.4)));
   EXPECT_GT(end, frame.top + (frame.bottom - frame.top) / 2);
   // Nothing of the labels lies above the frame.
   const QColor background = image.pixelColor(1, 1);

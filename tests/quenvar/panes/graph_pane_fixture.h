@@ -85,7 +85,9 @@ class GraphPaneTest : public PaneTest {
     pane->ShowWindow(SW_SHOW);
     ASSERT_TRUE(testing_support::PumpUntil([&] { return Paints() > 0; }));
   }
-  int Paints() const { return pane->Chart()->FullPaints() + pane->Chart()->AppendPaints(); }
+  int Paints() const {
+    return pane->Chart()->FullPaints() + pane->Chart()->AppendPaints() + pane->Chart()->ScrollPaints();
+  }
   ChartLayer& Layer() { return *pane->Chart()->Layer(1); }
 
   // One pull of a collection: `rows` new samples in each column, the time column last, then the

@@ -1,11 +1,12 @@
 // The graph pane window over a real experiment: loading its columns (gaps, short columns, a
 // dropped column), following a live recording pull by pull through the model (each pull painted
-// where its segments lie, exactly as a whole redraw), the tools'
+// where its segments lie, a re-centred window scrolled, exactly as a whole redraw), the tools'
 // boxes, the box limit, examine and tangent, picture export by format, and a picture of a live
 // graph. The overlay and the boxes alone are chart_overlay_test.cpp's and graph_box_view_test.cpp's.
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
 #include <QPaintEvent>
 #include <QWidget>
 
@@ -68,10 +69,21 @@ TEST_F(GraphPaneTest, ALiveFeedPaintsOncePerPullHoldsEveryRowAndTheXAxisFollowsB
     // The axis the window shows is the model's.
     EXPECT_EQ(model->PlotXMin, min);
     EXPECT_EQ(model->PlotXMax, max);
-    // Most pulls drew their rows alone.
+    // Most pulls drew their rows alone; a re-centred window scrolled the picture.
+    platform::ChartControl& chart = *pane->Chart();
     if (scaleType != 2) {
-      EXPECT_GT(pane->Chart()->AppendPaints(), 150);
+      EXPECT_GT(chart.AppendPaints(), 150);
     }
+    if (scaleType == 0) {
+      EXPECT_GT(chart.ScrollPaints(), 20);
+      EXPECT_LE(chart.FullPaints(), 2);
+    }
+    // And the graph shows what a whole redraw shows.
+    const QImage pulled = chart.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int whole = chart.FullPaints();
+    chart.Redraw();
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return chart.FullPaints() > whole; }));
+    EXPECT_EQ(chart.grab().toImage().convertToFormat(QImage::Format_RGB32), pulled);
     pane.reset();
   }
 }
@@ -126,7 +138,7 @@ TEST_F(GraphPaneTest, ALivePullRepaintsItsNewSegmentsAloneAndTheGraphThenShowsAW
   doc->CollectState = CollectState::Idle;
   EXPECT_EQ(chart.FullPaints(), whole);
   const QImage pulled = chart.grab().toImage().convertToFormat(QImage::Format_RGB32);
-  chart.SetBackground(chart.Background());  // draws the chart anew
+  chart.Redraw();
   ASSERT_TRUE(testing_support::PumpUntil([&] { return chart.FullPaints() > whole; }));
   const QImage redrawn = chart.grab().toImage().convertToFormat(QImage::Format_RGB32);
   EXPECT_EQ(pulled, redrawn);
