@@ -328,7 +328,9 @@ void TFileServer::Engine::Serve(const platform::WakeEvent& stop) {
       if (zmq_errno() == EINTR) continue;  // a signal is no reason to stop serving
       break;
     }
-    for (int served = 0; served < kBurst && !stop.IsSet(); ++served) {
+    // The stop is looked at once a burst: a look is a system call, and a burst is short.
+    if ((items[1].revents & ZMQ_POLLIN) != 0) break;
+    for (int served = 0; served < kBurst; ++served) {
       const int got = message.Receive(requests);
       if (got < 0) {
         std::printf("error in zmq_recvmsg: %s\n", zmq_strerror(errno));
@@ -338,7 +340,6 @@ void TFileServer::Engine::Serve(const platform::WakeEvent& stop) {
       guard.Delivered(requestWatch, message.SourceFd(), message.WireBytes());
       Handle(message);
     }
-    if (stop.IsSet()) break;
     const std::uint64_t now = platform::ClockMs();
     if (now - lastSweep >= sweepEvery) {
       table.CloseIdle(options.idleCloseMs);
