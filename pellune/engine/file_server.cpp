@@ -225,11 +225,11 @@ struct TFileServer::Engine {
 
   void LoadTree();
   void Handle(Message& message);
-  pugi::xml_node ReadRequest(Frame* head, pugi::xml_document& doc, Request& request) const;
+  pugi::xml_node ReadRequest(Frame* head, pugi::xml_document& doc, Request& request, TFileBlock& block) const;
   std::string ServerInfo() const;
   std::string Dir(const pugi::xml_node& request);
   std::string CourseOrFile(const pugi::xml_node& request, Request kind);
-  std::string Download(const pugi::xml_node& request, Frame& data, Frame& identity);
+  std::string Download(TFileBlock& block, Frame& data, Frame& identity);
   std::string Upload(const pugi::xml_node& request, Frame* chunk, Frame& identity);
   static std::string UploadAck(const pugi::xml_node& request, bool stored);
   bool FolderListed(const std::wstring& path);
@@ -355,7 +355,10 @@ void TFileServer::Engine::CountOpenFiles() {
   stats.openWrites = table.writeFiles.size();
 }
 
-pugi::xml_node TFileServer::Engine::ReadRequest(Frame* head, pugi::xml_document& doc, Request& request) const {
+// A download request, the one that comes by the thousand, is read without a tree when it has the
+// form every peer prints; `block` then holds it and the element is null.
+pugi::xml_node TFileServer::Engine::ReadRequest(Frame* head, pugi::xml_document& doc, Request& request,
+                                                TFileBlock& block) const {
   request = Request::Unknown;
   // Every peer ends its text with a NUL; anything else, and anything larger than a request can
   // be, is no request.
@@ -366,8 +369,13 @@ pugi::xml_node TFileServer::Engine::ReadRequest(Frame* head, pugi::xml_document&
   const std::string name = GetMsgName(text);
   request = RequestOf(name);
   if (request == Request::Unknown) return {};
+  if (request == Request::Download && ReadPrintedBlockMsg(text, kMsgDownloadReq, block)) return {};
   const pugi::xml_node element = ParseXmlElement(doc, text, kRequestLimits);
-  if (!element || name != element.name()) request = Request::Unknown;
+  if (!element || name != element.name()) {
+    request = Request::Unknown;
+  } else if (request == Request::Download) {
+    block.FromXml(element);
+  }
   return element;
 }
 
@@ -380,7 +388,8 @@ void TFileServer::Engine::Handle(Message& message) {
   const std::size_t parts = message.Frames() - delimiter - 1;
   pugi::xml_document doc;
   Request kind = Request::Unknown;
-  const pugi::xml_node request = ReadRequest(message.At(delimiter + 1), doc, kind);
+  TFileBlock block;
+  const pugi::xml_node request = ReadRequest(message.At(delimiter + 1), doc, kind, block);
   Frame data;
   bool withData = false;
   std::string reply;
@@ -404,7 +413,7 @@ void TFileServer::Engine::Handle(Message& message) {
         reply = CourseOrFile(request, kind);
         break;
       case Request::Download:
-        reply = Download(request, data, *message.At(0));
+        reply = Download(block, data, *message.At(0));
         withData = true;
         break;
       case Request::Upload:
@@ -493,9 +502,7 @@ std::string TFileServer::Engine::CourseOrFile(const pugi::xml_node& request, Req
   return msg.ToString();
 }
 
-std::string TFileServer::Engine::Download(const pugi::xml_node& request, Frame& data, Frame& identity) {
-  TFileBlock block;
-  block.FromXml(request);
+std::string TFileServer::Engine::Download(TFileBlock& block, Frame& data, Frame& identity) {
   // The chunk is read straight into the frame that carries it. The peer's identity keeps its
   // download on the file it started with when an upload replaces that file meanwhile.
   if (data.Allocate(kChunkSize) && ReadFileBlock(table, block, data.Data(), PeerOf(identity))) {
