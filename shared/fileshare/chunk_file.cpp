@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <new>
 
@@ -191,16 +192,14 @@ TChunkFile::~TChunkFile() {
 bool TChunkFile::OpenRead(platform::UniqueFd file) {
   struct stat st {};
   if (!file || ::fstat(file.Get(), &st) != 0) return false;
-  file_ = ::fdopen(file.Get(), "rb");
-  if (file_ == nullptr) return false;
-  file.Release();
+  // Chunks are read straight into the caller's buffer, one system call each, from the page cache
+  // and its read-ahead: a stream buffer would only copy them once more.
+  readFd_ = std::move(file);
   readMode = 1;
   size = st.st_size;
   device_ = st.st_dev;
   inode_ = st.st_ino;
   modified_ = st.st_mtim;
-  block_ = pool_.Take();
-  if (block_ != nullptr) std::setvbuf(file_, block_, _IOFBF, static_cast<std::size_t>(pool_.BlockSize()));
   return true;
 }
 
@@ -234,17 +233,39 @@ bool TChunkFile::OpenWrite(platform::UniqueFd folder, const std::string& leaf) {
   readMode = 0;
   size = 0;
   block_ = pool_.Take();
-  if (block_ != nullptr) std::setvbuf(file_, block_, _IOFBF, static_cast<std::size_t>(pool_.BlockSize()));
+  // Without a block, each chunk is written whole in one call; the runtime's small buffer would
+  // split it in two.
+  if (block_ != nullptr) {
+    std::setvbuf(file_, block_, _IOFBF, static_cast<std::size_t>(pool_.BlockSize()));
+  } else {
+    std::setvbuf(file_, nullptr, _IONBF, 0);
+  }
   return true;
 }
 
 bool TChunkFile::Seek(std::int64_t pos) {
-  if (file_ == nullptr || pos < 0) return false;
+  if (pos < 0) return false;
+  if (readFd_) {
+    position_ = pos;
+    return true;
+  }
+  if (file_ == nullptr) return false;
   return ::ftello(file_) == pos || ::fseeko(file_, pos, SEEK_SET) == 0;
 }
 
 std::size_t TChunkFile::Read(void* buffer, std::size_t n) {
-  return file_ == nullptr ? 0 : std::fread(buffer, 1, n, file_);
+  if (!readFd_) return 0;
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t got = ::pread(readFd_.Get(), static_cast<char*>(buffer) + done, n - done,
+                                static_cast<off_t>(position_ + static_cast<std::int64_t>(done)));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) failed_ = true;
+    if (got <= 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  position_ += static_cast<std::int64_t>(done);
+  return done;
 }
 
 bool TChunkFile::Write(const void* data, std::size_t n) {
@@ -259,6 +280,7 @@ bool TChunkFile::Failed() const {
 }
 
 void TChunkFile::CloseStream() {
+  readFd_.Reset();
   if (file_ != nullptr) {
     if (std::fclose(file_) != 0) failed_ = true;
     file_ = nullptr;

@@ -30,7 +30,7 @@
 struct TFileBlock;
 class TStoreFolder;
 
-// Large blocks lent to open files as their stream buffers, allocated once.
+// Large blocks lent to files open for writing as their stream buffers, allocated once.
 class TBufferPool {
  public:
   TBufferPool() = default;
@@ -105,7 +105,9 @@ class TChunkFile {
   void CloseStream();
 
   TBufferPool& pool_;
-  std::FILE* file_ = nullptr;
+  platform::UniqueFd readFd_;  // reading
+  std::int64_t position_ = 0;  // reading: where the next Read starts
+  std::FILE* file_ = nullptr;  // writing
   dev_t device_ = 0;
   ino_t inode_ = 0;
   struct timespec modified_ {};

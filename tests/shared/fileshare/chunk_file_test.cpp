@@ -275,7 +275,7 @@ TEST_F(ChunkFileTest, AbandonedEntriesCloseAfterTheIdleTime) {
   ASSERT_TRUE(ReadFileBlock(table, download, buffer.data()));
   const std::string bytes = Pattern(kChunkSize, 'x');
   ASSERT_TRUE(WriteFileBlock(table, Block(L"\\Optics\\half.zov", 0, kChunkSize), bytes.data()));
-  EXPECT_EQ(pool.InUse(), 2);
+  EXPECT_EQ(pool.InUse(), 1);  // the upload's; a download reads straight into the caller's buffer
   platform::testclock::Advance(1500);
   EXPECT_EQ(table.CloseIdle(2000), 0u);
   ASSERT_TRUE(WriteFileBlock(table, Block(L"\\Optics\\half.zov", 1, kChunkSize), bytes.data()));
@@ -300,16 +300,15 @@ TEST_F(ChunkFileTest, TheTablesAreBounded) {
   }
   EXPECT_EQ(table.readFiles.size(), 2u);
   EXPECT_EQ(table.readFiles.count(L"\\Optics\\a.zov"), 0u);  // the least recently used went
-  // More open files than pool blocks: the rest use the runtime's own buffers.
-  table.maxReadFiles = 10;
-  for (int i = 0; i < 6; ++i) {
-    const std::string name = "p" + std::to_string(i) + ".zov";
-    MakeFile(t.store + "/Optics/" + name, Pattern(70000, 'p'));
-    TFileBlock block = Block(AnsiToWide("\\Optics\\" + name), 0);
-    ASSERT_TRUE(ReadFileBlock(table, block, buffer.data()));
-    EXPECT_EQ(buffer.substr(0, 65536), Pattern(70000, 'p').substr(0, 65536));
-  }
+  // More uploads under way than pool blocks: the rest are written without one.
+  const std::string bytes = Pattern(kChunkSize + 10, 'w');
+  auto upload = [](int i) { return AnsiToWide("\\Optics\\w" + std::to_string(i) + ".zov"); };
+  for (int i = 0; i < 6; ++i) ASSERT_TRUE(WriteFileBlock(table, Block(upload(i), 0, kChunkSize), bytes.data()));
   EXPECT_EQ(pool.InUse(), 4);
+  for (int i = 0; i < 6; ++i) {
+    ASSERT_TRUE(WriteFileBlock(table, Block(upload(i), 1, 10), bytes.data() + kChunkSize));
+    EXPECT_EQ(Read(t.store + "/Optics/w" + std::to_string(i) + ".zov"), bytes);
+  }
 }
 
 TEST_F(ChunkFileTest, WithoutAStoreLocalFilesAreReadAsTheyStand) {
