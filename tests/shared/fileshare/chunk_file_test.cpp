@@ -268,6 +268,51 @@ TEST_F(ChunkFileTest, OneUploadOfANameAtATime) {
   EXPECT_EQ(Read(t.store + "/Optics/shared.zov"), mine);
 }
 
+TEST_F(ChunkFileTest, AChunkReadAheadServesOnlyTheVeryFileAndChunkItWasReadFrom) {
+  const std::wstring path = L"\\Optics\\a.zov";
+  const std::string old = Pattern(300000, 'o');
+  const std::string fresh = Pattern(300000, 'f');
+  MakeFile(t.store + "/Optics/a.zov", old);
+  auto chunkOf = [](const std::string& bytes, int index) { return bytes.substr(index * kChunkSize, kChunkSize); };
+  TFileBlock block = Block(path, 0);
+  ASSERT_TRUE(ReadFileBlock(table, block, buffer.data(), "A"));
+  std::string ahead(kChunkSize, '\0');
+  TChunkAhead chunk;
+  ASSERT_TRUE(ReadAhead(table, block, ahead.data(), "A", chunk));
+  EXPECT_EQ(ahead, chunkOf(old, 1));
+  // The request finds the chunk read: nothing is read into the buffer again.
+  std::string marked(kChunkSize, 'z');
+  block.index = 1;
+  ASSERT_TRUE(ReadFileBlock(table, block, marked.data(), "A", &chunk));
+  EXPECT_EQ(block.csize, kChunkSize);
+  EXPECT_EQ(marked, std::string(kChunkSize, 'z'));
+  // Another chunk than the one read ahead is read as ever.
+  block.index = 3;
+  ASSERT_TRUE(ReadFileBlock(table, block, marked.data(), "A", &chunk));
+  EXPECT_EQ(marked, chunkOf(old, 3));
+
+  // B reads without having started at chunk 0, so it reads whatever file is at the path. Its
+  // chunk read ahead is of the old file; when another file has taken the path by its request, it
+  // gets the new file's bytes, as it would have without a read ahead.
+  block = Block(path, 1);
+  ASSERT_TRUE(ReadFileBlock(table, block, buffer.data(), "B"));
+  ASSERT_TRUE(ReadAhead(table, block, ahead.data(), "B", chunk));
+  MakeFile(t.base + "/fresh.zov", fresh);
+  ASSERT_EQ(std::rename((t.base + "/fresh.zov").c_str(), (t.store + "/Optics/a.zov").c_str()), 0);
+  TFileBlock started = Block(path, 0);
+  ASSERT_TRUE(ReadFileBlock(table, started, buffer.data(), "C"));
+  EXPECT_EQ(buffer, chunkOf(fresh, 0));
+  block.index = 2;
+  ASSERT_TRUE(ReadFileBlock(table, block, ahead.data(), "B", &chunk));
+  EXPECT_EQ(ahead, chunkOf(fresh, 2));
+  // A goes on with the file it started on.
+  block.index = 4;
+  ASSERT_TRUE(ReadFileBlock(table, block, buffer.data(), "A"));
+  EXPECT_EQ(buffer.substr(0, block.csize), old.substr(4 * kChunkSize));
+  // Past the last chunk there is nothing to read ahead.
+  EXPECT_FALSE(ReadAhead(table, block, ahead.data(), "A", chunk));
+}
+
 TEST_F(ChunkFileTest, AbandonedEntriesCloseAfterTheIdleTime) {
   platform::testclock::Enable(true);
   MakeFile(t.store + "/Optics/a.zov", Pattern(100000, 'a'));
