@@ -37,8 +37,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const auto a = seconds_.find(ratio.measured);
       const auto b = seconds_.find(ratio.baseline);
       if (a == seconds_.end() || b == seconds_.end() || Median(b->second) <= 0) continue;
-      std::printf("ratio %-40s / %-30s = %6.2f\n", ratio.measured.c_str(), ratio.baseline.c_str(),
-                  Median(a->second) / Median(b->second));
+      const double r = Median(a->second) / Median(b->second);
+      if (r >= 1 || r <= 0)
+        std::printf("ratio %-40s / %-30s = %6.2f\n", ratio.measured.c_str(), ratio.baseline.c_str(), r);
+      else
+        std::printf("ratio %-40s / %-30s = %6.3f (1/%.1f)\n", ratio.measured.c_str(), ratio.baseline.c_str(), r, 1 / r);
     }
   }
 

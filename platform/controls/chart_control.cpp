@@ -239,7 +239,7 @@ void ChartLayer::SetNumPoints(int curve, int n) {
     c.y.resize(size, kChartNoValue);
   }
   // New points are gaps until written; fewer points than the picture shows need a new picture.
-  if (index_ == 1 && n >= DrawnPoints(curve))
+  if (index_ == 1 && plotType_ == 1 && n >= DrawnPoints(curve))
     owner_->Appended();
   else
     Changed();
@@ -281,7 +281,7 @@ void ChartLayer::SetY(int curve, int point, double y) {
 }
 
 void ChartLayer::PointChanged(int curve, int point) {
-  if (index_ == 1 && point > DrawnPoints(curve))
+  if (index_ == 1 && plotType_ == 1 && point > DrawnPoints(curve))
     owner_->Appended();
   else
     Changed();
@@ -392,7 +392,8 @@ ChartControl::ChartControl(QWidget* parentWidget, MessageWindow* parentWindow, u
       MessageWindow(parentWindow),
       controlId_(controlId),
       axes_{ChartAxis(this), ChartAxis(this), ChartAxis(this)},
-      plotArea_(this) {
+      plotArea_(this),
+      kept_(std::make_unique<ChartPicture>()) {
   layers_[0].reset(new ChartLayer(this, 1));
   layers_[1].reset(new ChartLayer(this, 2));
   layers_[1]->dataMode_ = 2;
@@ -447,11 +448,13 @@ std::wstring ChartControl::TextObjectFont(int object) const {
 
 void ChartControl::Changed() {
   dirty_ = true;
+  appendedRegionKnown_ = false;
   RequestRepaint();
 }
 
 void ChartControl::Appended() {
   appended_ = true;
+  appendedRegionKnown_ = false;
   RequestRepaint();
 }
 
@@ -470,7 +473,7 @@ void ChartControl::RequestRepaint() {
     update();
     return;
   }
-  const QRect r = AppendedBounds();
+  const QRegion r = AppendedRegion();
   if (r.isEmpty())
     repaintPending_ = false;  // nothing visible: the next paint adds the points to the picture
   else
@@ -503,36 +506,53 @@ Point ChartControl::ScreenToClient(Point screen) const {
   return Point{p.x(), p.y()};
 }
 
-QRect ChartControl::AppendedBounds() const {
+QRegion ChartControl::AppendedRegion() const {
+  if (appendedRegionKnown_) return appendedRegion_;
+  appendedRegionKnown_ = true;
+  appendedRegion_ = QRegion();
   const Frame f = ComputeFrame(width(), height());
   if (!f.Valid()) return {};
   const ChartLayer& layer = *layers_[0];
-  double left = 1e18, top = 1e18, right = -1e18, bottom = -1e18;
-  int pad = 0;
+  const QRect data = QRectF(QPointF(f.left - 2, f.top - 2), QPointF(f.right + 2, f.bottom + 2)).toAlignedRect();
+  const auto pixel = [&f](double x, double y) {
+    return QPointF(std::clamp(f.left + (x - f.xmin) / (f.xmax - f.xmin) * (f.right - f.left), -1e6, 1e6),
+                   std::clamp(f.bottom - (y - f.ymin) / (f.ymax - f.ymin) * (f.bottom - f.top), -1e6, 1e6));
+  };
+  QRegion region;
   for (int c = 1; c <= layer.NumCurves(); ++c) {
-    const int n = layer.NumPoints(c);
-    bool any = false;
-    for (int p = std::max(1, layer.DrawnPoints(c)); p <= n; ++p) {
+    // What the curve's drawing reaches beyond its points; antialiasing touches only pixels the
+    // shape overlaps, and the rectangles round outward to whole pixels.
+    const double pad = ChartPainter::Reach(layer.StyleOf(c));
+    const int drawn = layer.DrawnPoints(c);
+    bool joined = drawn >= 1 && !Gap(layer.X(c, drawn)) && !Gap(layer.Y(c, drawn));
+    QPointF previous = joined ? pixel(layer.X(c, drawn), layer.Y(c, drawn)) : QPointF();
+    // Segments on the same pixel columns join one rectangle: they follow one another, so their
+    // bounds overlap and the rectangle is exactly their union.
+    QRect open;
+    for (int p = drawn + 1; p <= layer.NumPoints(c); ++p) {
       const double x = layer.X(c, p), y = layer.Y(c, p);
-      if (Gap(x) || Gap(y)) continue;
-      const double px = std::clamp(f.left + (x - f.xmin) / (f.xmax - f.xmin) * (f.right - f.left), -1e6, 1e6);
-      const double py = std::clamp(f.bottom - (y - f.ymin) / (f.ymax - f.ymin) * (f.bottom - f.top), -1e6, 1e6);
-      left = std::min(left, px);
-      right = std::max(right, px);
-      top = std::min(top, py);
-      bottom = std::max(bottom, py);
-      any = true;
+      if (Gap(x) || Gap(y)) {
+        joined = false;
+        continue;
+      }
+      const QPointF point = pixel(x, y);
+      const QRectF segment = QRectF(joined ? previous : point, point).normalized();
+      const QRect bounds = segment.adjusted(-pad, -pad, pad, pad).toAlignedRect() & data;
+      previous = point;
+      joined = true;
+      if (bounds.isEmpty()) continue;
+      if (!open.isEmpty() && open.left() == bounds.left() && open.right() == bounds.right() &&
+          bounds.top() <= open.bottom() + 1 && bounds.bottom() >= open.top() - 1) {
+        open |= bounds;
+        continue;
+      }
+      region += open;
+      open = bounds;
     }
-    if (any) {
-      const ChartCurve look = layer.StyleOf(c);
-      pad = std::max({pad, look.LineWidth(), look.MarkerSize() + 4});
-    }
+    region += open;
   }
-  if (left > right) return {};
-  const QRectF bounds =
-      QRectF(QPointF(left, top), QPointF(right, bottom)).adjusted(-pad - 2, -pad - 2, pad + 2, pad + 2);
-  const QRectF data(QPointF(f.left - 2, f.top - 2), QPointF(f.right + 2, f.bottom + 2));
-  return bounds.intersected(data).toAlignedRect();
+  appendedRegion_ = region;
+  return region;
 }
 
 std::pair<double, double> ChartControl::AxisShownRange(const ChartAxis* axis) const {
@@ -582,21 +602,26 @@ void ChartControl::RefreshPicture() {
   const bool fits = pictureValid_ && picture_.size() == size;
   // While the host holds the chart its data may be half written: show the last picture.
   if (fits && (Updating() || !(dirty_ || appended_))) return;
+  // Other chart types draw each point by all the others (a bar's width, an area's edge).
   if (fits && !dirty_ && layers_[0]->PlotType() == 1) {
     QPainter painter(&picture_);
-    ChartPainter(*this, painter, width(), height()).PaintAppended();
-    layers_[0]->MarkDrawn();
-    appended_ = false;
-    ++appendPaints_;
-    return;
+    if (ChartPainter(*this, painter, width(), height(), kept_.get()).PaintRegion(AppendedRegion())) {
+      layers_[0]->MarkDrawn();
+      appendedRegionKnown_ = false;
+      appended_ = false;
+      ++appendPaints_;
+      return;
+    }
   }
   if (picture_.size() != size) {
     picture_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
     picture_.setDevicePixelRatio(ratio);
   }
   QPainter painter(&picture_);
-  Render(painter, width(), height());
+  *kept_ = ChartPicture();
+  ChartPainter(*this, painter, width(), height(), kept_.get()).Paint();
   for (auto& l : layers_) l->MarkDrawn();
+  appendedRegionKnown_ = false;
   dirty_ = appended_ = false;
   pictureValid_ = true;
   ++fullPaints_;
@@ -605,10 +630,12 @@ void ChartControl::RefreshPicture() {
 void ChartControl::paintEvent(QPaintEvent* e) {
   repaintPending_ = false;
   const bool fresh = dirty_ || !pictureValid_;
-  const QRect appended = (appended_ && !fresh && !Updating()) ? AppendedBounds() : QRect();
+  const QRegion appended = (appended_ && !fresh && !Updating()) ? AppendedRegion() : QRegion();
+  const int whole = fullPaints_;
   RefreshPicture();
-  // Points appended after the update was asked for may lie outside what this paint covers.
-  const QRegion missing = QRegion(appended) - e->region();
+  // Points appended after the update was asked for may lie outside what this paint covers, and a
+  // picture drawn whole for them everywhere.
+  const QRegion missing = fullPaints_ != whole ? QRegion(rect()) - e->region() : appended - e->region();
   if (!missing.isEmpty()) update(missing);
   QPainter painter(this);
   // Only what this paint covers: a pull repaints a few columns, not the whole picture.
@@ -618,6 +645,7 @@ void ChartControl::paintEvent(QPaintEvent* e) {
   ChartNotify n;
   n.code = kChartAfterPaint;
   n.painter = &painter;
+  n.region = &e->region();
   n.width = width();
   n.availableSize = height();
   Notify(n);

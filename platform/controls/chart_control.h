@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <QImage>
+#include <QRegion>
 
 #include "platform/core/window.h"
 #include "platform/ui/cursor.h"
@@ -25,6 +26,7 @@ namespace platform {
 inline constexpr double kChartNoValue = 1e308;
 
 class ChartControl;
+struct ChartPicture;
 
 // Notification codes in `ChartNotify::code`.
 enum ChartEvent : unsigned {
@@ -48,10 +50,11 @@ struct ChartNotify {
   int shift = 0;   // mouse and key events
   int x = 0;       // mouse events, pixels in the chart
   int y = 0;
-  int key = 0;                  // key events: virtual-key code
-  int width = 0;                // layout: the client width
-  int availableSize = 0;        // layout: the client height, what the host fits the plot area into
-  QPainter* painter = nullptr;  // after paint: paint the overlay with it
+  int key = 0;                      // key events: virtual-key code
+  int width = 0;                    // layout: the client width
+  int availableSize = 0;            // layout: the client height, what the host fits the plot area into
+  QPainter* painter = nullptr;      // after paint: paint the overlay with it
+  const QRegion* region = nullptr;  // after paint: the part of the chart painted, the painter's clip
 };
 
 class ChartAxis {
@@ -302,8 +305,9 @@ class ChartControl : public QWidget, public MessageWindow {
   ChartLayer* Layer(int index);
 
   // While set, changes do not repaint; clearing repaints once if anything changed. Points
-  // appended to layer 1's line curves repaint only where they are: a live recording costs what
-  // it adds, not what it shows.
+  // appended to layer 1's line curves repaint only the pixels their segments can touch (each
+  // curve's new segments' bounds, widened by its pen and markers), drawn exactly as a whole
+  // drawing draws them there: a live recording costs what it adds, not what it shows.
   bool Hold() const { return hold_; }
   void SetHold(bool on);
 
@@ -372,8 +376,12 @@ class ChartControl : public QWidget, public MessageWindow {
   bool Updating() const;
   // The cached picture of the chart, drawn anew or with the appended points added.
   void RefreshPicture();
-  // Where the points appended since the picture was drawn lie (empty when none are visible).
-  QRect AppendedBounds() const;
+  // The pixels the segments and markers of the points appended since the picture was drawn may
+  // touch: per curve, the bounds of its new points and the last one drawn (empty when none is
+  // visible).
+  QRegion AppendedRegion() const;
+  mutable QRegion appendedRegion_;  // AppendedRegion, until more points are appended or drawn
+  mutable bool appendedRegionKnown_ = false;
   Frame ComputeFrame(int width, int height) const;
   std::pair<double, double> AxisShownRange(const ChartAxis* axis) const;
   void Notify(ChartNotify& n);
@@ -394,6 +402,7 @@ class ChartControl : public QWidget, public MessageWindow {
   bool repaintPending_ = false;
   QImage picture_;  // the chart without the host's overlay
   bool pictureValid_ = false;
+  std::unique_ptr<ChartPicture> kept_;  // what the picture was drawn from
   int fullPaints_ = 0;
   int appendPaints_ = 0;
   CursorKind cursorKind_ = CursorKind::Arrow;

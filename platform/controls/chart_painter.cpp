@@ -180,8 +180,28 @@ QString NumberLabel(double v, double step, double largest) {
 
 }  // namespace
 
-ChartPainter::ChartPainter(ChartControl& chart, QPainter& painter, int width, int height)
-    : chart_(chart), p_(painter), width_(width), height_(height), f_(chart.ComputeFrame(width, height)) {
+void CurveRuns::Extend(const double* x, const double* y, int count) {
+  for (int i = scanned; i < count; ++i) {
+    if (Gap(x[i]) || Gap(y[i])) continue;
+    if (!runs.empty() && runs.back().to == i) {
+      Run& run = runs.back();
+      if (x[i] < x[i - 1]) run.monotonic = ordered = false;
+      run.to = i + 1;
+      continue;
+    }
+    if (!runs.empty() && x[i] < x[runs.back().to - 1]) ordered = false;
+    runs.push_back(Run{i, i + 1, true});
+  }
+  scanned = std::max(scanned, count);
+}
+
+ChartPainter::ChartPainter(ChartControl& chart, QPainter& painter, int width, int height, ChartPicture* picture)
+    : chart_(chart),
+      p_(painter),
+      width_(width),
+      height_(height),
+      f_(chart.ComputeFrame(width, height)),
+      picture_(picture) {
   data_ = QRectF(QPointF(f_.left, f_.top), QPointF(f_.right, f_.bottom));
   if (f_.Valid()) {
     ax_ = (f_.right - f_.left) / (f_.xmax - f_.xmin);
@@ -216,7 +236,7 @@ ChartPainter::Series ChartPainter::SeriesOf(const ChartLayer& layer, int curve) 
 }
 
 std::vector<ChartPainter::Tick> ChartPainter::Ticks(const ChartAxis& axis, double min, double max, double pixels,
-                                                    double spacing) {
+                                                    double spacing, bool labels) {
   std::vector<Tick> ticks;
   if (!(max > min) || !std::isfinite(min) || !std::isfinite(max) || pixels < 4) return ticks;
   const double range = max - min;
@@ -241,13 +261,17 @@ std::vector<ChartPainter::Tick> ChartPainter::Ticks(const ChartAxis& axis, doubl
   }
   if (!(step > 0) || range / step > 1000) return ticks;
   const double largest = std::max(std::fabs(min), std::fabs(max));
-  const QDateTime origin = QDateTime::fromMSecsSinceEpoch(
-      std::chrono::duration_cast<std::chrono::milliseconds>(axis.TimeOrigin().time_since_epoch()).count());
+  const QDateTime origin =
+      labels && axis.IsTimeAxis()
+          ? QDateTime::fromMSecsSinceEpoch(
+                std::chrono::duration_cast<std::chrono::milliseconds>(axis.TimeOrigin().time_since_epoch()).count())
+          : QDateTime();
   for (double k = std::ceil(min / step - 1e-9);; k += 1) {
     const double v = k * step;
     if (v > max + step * 1e-9) break;
     QString label;
-    if (axis.IsTimeAxis()) {
+    if (!labels) {
+    } else if (axis.IsTimeAxis()) {
       const QDateTime t = origin.addMSecs(static_cast<qint64>(std::llround(v * 60000.0)));
       label = t.toString(seconds ? QStringLiteral("hh:mm:ss") : QStringLiteral("hh:mm"));
     } else {
@@ -279,7 +303,7 @@ void ChartPainter::Paint() {
   if (cartesian) DrawGridAndAxes();
   if (f_.Valid()) {
     p_.save();
-    p_.setClipRect(data_.adjusted(-0.5, -0.5, 1, 1));
+    p_.setClipRect(data_.adjusted(-0.5, -0.5, 1, 1), Qt::IntersectClip);
     for (auto& layer : chart_.layers_)
       if (cartesian == Cartesian(layer->PlotType()) || layer.get() == &layer1) DrawLayer(*layer);
     if (cartesian) DrawMarkerLine();
@@ -289,19 +313,63 @@ void ChartPainter::Paint() {
   p_.restore();
 }
 
-void ChartPainter::PaintAppended() {
-  if (!f_.Valid() || data_.width() <= 0 || data_.height() <= 0) return;
+bool ChartPainter::PaintRegion(const QRegion& region) {
+  if (region.isEmpty()) return true;
   const ChartLayer& layer = *chart_.layers_[0];
-  p_.save();
-  p_.setRenderHint(QPainter::Antialiasing, false);
-  p_.setClipRect(data_.adjusted(-0.5, -0.5, 1, 1));
-  for (int c = 1; c <= layer.NumCurves(); ++c) {
-    const Series s = SeriesOf(layer, c);
-    const int from = std::max(0, layer.DrawnPoints(c) - 1);
-    if (s.count - from < 1) continue;
-    DrawSeries(Series{s.x + from, s.y + from, s.count - from}, layer.StyleOf(c));
+  if (picture_ && f_.Valid()) {
+    if (picture_->runs.size() != static_cast<size_t>(layer.NumCurves())) return false;
+    for (int c = 1; c <= layer.NumCurves(); ++c) {
+      const Series s = SeriesOf(layer, c);
+      CurveRuns& runs = picture_->runs[static_cast<size_t>(c - 1)];
+      if (runs.scanned > s.count) return false;
+      const size_t last = runs.runs.size();
+      const CurveRuns::Run before = last ? runs.runs.back() : CurveRuns::Run{};
+      runs.Extend(s.x, s.y, s.count);
+      if (!last || before.to - before.from < 2 || runs.runs[last - 1].to == before.to) continue;
+      const ChartCurve look = layer.StyleOf(c);
+      if (DrawsLine(look) && Dense(s, before, look) != Dense(s, runs.runs[last - 1], look)) return false;
+    }
   }
+  // A point farther than this from the region in X draws nothing in it: the farthest reach of
+  // any curve, antialiasing and rounding.
+  double reach = 0;
+  for (const auto& each : chart_.layers_) {
+    for (int c = 1; c <= each->NumCurves(); ++c) reach = std::max(reach, Reach(each->StyleOf(c)));
+  }
+  const QRect bounds = region.boundingRect();
+  partial_ = true;
+  region_ = region;
+  visitLeft_ = bounds.left() - std::ceil(reach) - 3;
+  visitRight_ = bounds.right() + 1 + std::ceil(reach) + 3;
+  p_.save();
+  p_.setClipRegion(region);
+  Paint();
   p_.restore();
+  partial_ = false;
+  return true;
+}
+
+bool ChartPainter::Touches(const QRectF& r) const {
+  return !partial_ || region_.intersects(r.toAlignedRect().adjusted(-3, -3, 3, 3));
+}
+
+double ChartPainter::LineReach(int width) {
+  // A stroke reaches half its width, a column span half a pixel more (its column is the point's,
+  // rounded); a thin line is drawn a pixel on either side of its path.
+  return std::max(std::max(1, width) / 2.0, 1.0) + 0.5;
+}
+
+bool ChartPainter::Label(const QRectF& r) {
+  if (picture_ && !partial_) picture_->labels += r.toAlignedRect().adjusted(-3, -3, 3, 3);
+  return Touches(r);
+}
+
+double ChartPainter::Reach(const ChartCurve& look) {
+  double reach = 0;
+  if (DrawsLine(look)) reach = LineReach(look.LineWidth());
+  // A marker stamp reaches half its side and the point's rounding to a pixel.
+  if (DrawsMarker(look)) reach = std::max(reach, (look.MarkerSize() + 4) / 2.0 + 1);
+  return reach;
 }
 
 void ChartPainter::DrawGridAndAxes() {
@@ -312,23 +380,31 @@ void ChartPainter::DrawGridAndAxes() {
   }
   const QColor grid = ToQColor(chart_.look_.grid);
   const QColor zero = grid.darker(118);
-  const auto xt = Ticks(chart_.axes_[0], f_.xmin, f_.xmax, data_.width(), 90);
-  const auto yt = Ticks(chart_.axes_[1], f_.ymin, f_.ymax, data_.height(), 48);
+  const auto xt = Ticks(chart_.axes_[0], f_.xmin, f_.xmax, data_.width(), 90, false);
+  const auto yt = Ticks(chart_.axes_[1], f_.ymin, f_.ymax, data_.height(), 48, false);
   if (chart_.look_.showGrid) {
+    // While painting a region, only the part of a line near it: the clip would pass over the
+    // rest pixel by pixel. The line's ends then lie outside the region, its pixels inside stay.
+    const QRectF near = partial_ ? QRectF(region_.boundingRect()).adjusted(-3, -3, 3, 3) : data_;
     for (const Tick& t : xt) {
       const double x = std::round(Px(t.value)) + 0.5;
+      if (!Touches(QRectF(x - 1, data_.top(), 2, data_.height()))) continue;
       p_.setPen(QPen(t.value == 0 ? zero : grid, 1));
-      p_.drawLine(QPointF(x, data_.top()), QPointF(x, data_.bottom()));
+      p_.drawLine(QPointF(x, std::max(data_.top(), near.top())), QPointF(x, std::min(data_.bottom(), near.bottom())));
     }
     for (const Tick& t : yt) {
       const double y = std::round(Py(t.value)) + 0.5;
+      if (!Touches(QRectF(data_.left(), y - 1, data_.width(), 2))) continue;
       p_.setPen(QPen(t.value == 0 ? zero : grid, 1));
-      p_.drawLine(QPointF(data_.left(), y), QPointF(data_.right(), y));
+      p_.drawLine(QPointF(std::max(data_.left(), near.left()), y), QPointF(std::min(data_.right(), near.right()), y));
     }
   }
-  p_.setPen(QPen(ToQColor(chart_.look_.frame), 1));
-  p_.drawRect(QRectF(std::round(data_.left()) + 0.5, std::round(data_.top()) + 0.5, std::round(data_.width()) - 1,
-                     std::round(data_.height()) - 1));
+  const QRectF frame(std::round(data_.left()) + 0.5, std::round(data_.top()) + 0.5, std::round(data_.width()) - 1,
+                     std::round(data_.height()) - 1);
+  if (!partial_ || !region_.subtracted(QRegion(frame.toAlignedRect().adjusted(3, 3, -3, -3))).isEmpty()) {
+    p_.setPen(QPen(ToQColor(chart_.look_.frame), 1));
+    p_.drawRect(frame);
+  }
 }
 
 QFontMetricsF ChartPainter::BeginTitle(const ChartAxis& axis) {
@@ -340,6 +416,8 @@ QFontMetricsF ChartPainter::BeginTitle(const ChartAxis& axis) {
 
 void ChartPainter::DrawAxisLabels() {
   if (!f_.Valid()) return;
+  // The texts cost more than the rest of a small region: left alone where none lies.
+  if (partial_ && picture_ && !region_.intersects(picture_->labels)) return;
   const QColor text = ToQColor(chart_.look_.text);
   const QColor frame = ToQColor(chart_.look_.frame);
   const ChartAxis& ax = chart_.axes_[0];
@@ -368,23 +446,24 @@ void ChartPainter::DrawAxisLabels() {
     for (size_t i = 0; i < ticks.size(); ++i) {
       const double x = std::round(Px(ticks[i].value)) + 0.5;
       p_.setPen(QPen(frame, 1));
-      if (!inside) p_.drawLine(QPointF(x, data_.bottom()), QPointF(x, data_.bottom() + tickLength));
+      if (!inside && Label(QRectF(x - 1, data_.bottom(), 2, tickLength)))
+        p_.drawLine(QPointF(x, data_.bottom()), QPointF(x, data_.bottom() + tickLength));
       if (i % stride) continue;
       p_.setPen(text);
       const double w = fm.horizontalAdvance(ticks[i].label);
       const double top = inside ? data_.bottom() - fm.height() - 3 : data_.bottom() + tickLength + 2;
       const double left = std::clamp(x - w / 2, inside ? data_.left() + 2 : 0.0, width_ - w - 1);
-      p_.drawText(QPointF(left, top + fm.ascent()), ticks[i].label);
+      if (Label(QRectF(left, top, w, fm.height()))) p_.drawText(QPointF(left, top + fm.ascent()), ticks[i].label);
     }
     if (!ax.Title().empty()) {
       const QFontMetricsF tm = BeginTitle(ax);
       const QString title = tm.elidedText(QString::fromStdWString(ax.Title()), Qt::ElideRight, data_.width());
       const double w = tm.horizontalAdvance(title);
       const double below = data_.bottom() + tickLength + 2 + fm.height() + 4;
-      if (!inside && below + tm.height() <= plotBottom + 2)
-        p_.drawText(QPointF(data_.center().x() - w / 2, below + tm.ascent()), title);
-      else
-        p_.drawText(QPointF(data_.right() - w - 4, data_.bottom() - fm.height() - 6 - tm.descent()), title);
+      const QPointF at = !inside && below + tm.height() <= plotBottom + 2
+                             ? QPointF(data_.center().x() - w / 2, below + tm.ascent())
+                             : QPointF(data_.right() - w - 4, data_.bottom() - fm.height() - 6 - tm.descent());
+      if (Label(QRectF(at.x(), at.y() - tm.ascent(), w, tm.height()))) p_.drawText(at, title);
     }
   }
 
@@ -404,7 +483,7 @@ void ChartPainter::DrawAxisLabels() {
       p_.setPen(QPen(frame, 1));
       if (!inside) {
         const double x0 = right ? data_.right() : data_.left() - tickLength;
-        p_.drawLine(QPointF(x0, y), QPointF(x0 + tickLength, y));
+        if (Label(QRectF(x0, y - 1, tickLength, 2))) p_.drawLine(QPointF(x0, y), QPointF(x0 + tickLength, y));
       }
       const double baseline = std::clamp(y + fm.ascent() / 2 - 1, data_.top() + fm.ascent() - 2, data_.bottom() + 2);
       // Inside labels of both axes would meet in the corner: the x axis's keep it.
@@ -416,7 +495,8 @@ void ChartPainter::DrawAxisLabels() {
         x = inside ? data_.right() - w - 4 : data_.right() + tickLength + 3;
       else
         x = inside ? data_.left() + 4 : data_.left() - tickLength - 3 - w;
-      p_.drawText(QPointF(x, inside ? baseline - fm.ascent() / 2 - 2 : baseline), t.label);
+      const QPointF at(x, inside ? baseline - fm.ascent() / 2 - 2 : baseline);
+      if (Label(QRectF(at.x(), at.y() - fm.ascent(), w, fm.height()))) p_.drawText(at, t.label);
     }
     if (axis.Title().empty()) return;
     const QFontMetricsF tm = BeginTitle(axis);
@@ -424,6 +504,8 @@ void ChartPainter::DrawAxisLabels() {
     const double w = tm.horizontalAdvance(title);
     const double labelsEdge = inside ? 0 : widest + tickLength + 8;
     if (!inside && room >= labelsEdge + tm.height()) {
+      const double across = right ? data_.right() + labelsEdge : data_.left() - labelsEdge - tm.height();
+      if (!Label(QRectF(across, data_.center().y() - w / 2, tm.height(), w))) return;
       p_.save();
       const double cx = right ? data_.right() + labelsEdge + tm.ascent() : data_.left() - labelsEdge - tm.descent();
       p_.translate(cx, data_.center().y());
@@ -432,7 +514,8 @@ void ChartPainter::DrawAxisLabels() {
       p_.restore();
     } else {
       const double x = right ? data_.right() - w - 4 : data_.left() + (inside ? widest + 10 : 4);
-      p_.drawText(QPointF(x, data_.top() + tm.ascent() + 2), title);
+      if (Label(QRectF(x, data_.top() + 2, w, tm.height())))
+        p_.drawText(QPointF(x, data_.top() + tm.ascent() + 2), title);
     }
   };
   if (ay.Visible()) drawY(ay, f_.ymin, f_.ymax, false);
@@ -489,37 +572,74 @@ void ChartPainter::DrawLayer(const ChartLayer& layer) {
   }
 }
 
-void ChartPainter::DrawLines(const ChartLayer& layer) {
-  for (int c = 1; c <= layer.NumCurves(); ++c) DrawSeries(SeriesOf(layer, c), layer.StyleOf(c));
+CurveRuns& ChartPainter::RunsOf(const ChartLayer& layer, int curve, const Series& s, CurveRuns& scratch) {
+  CurveRuns* runs = &scratch;
+  if (picture_ && &layer == chart_.layers_[0].get()) {
+    std::vector<CurveRuns>& kept = picture_->runs;
+    if (kept.size() < static_cast<size_t>(layer.NumCurves())) kept.resize(static_cast<size_t>(layer.NumCurves()));
+    runs = &kept[static_cast<size_t>(curve - 1)];
+  }
+  runs->Extend(s.x, s.y, s.count);
+  return *runs;
 }
 
-void ChartPainter::DrawSeries(const Series& s, const ChartCurve& look) {
+void ChartPainter::DrawLines(const ChartLayer& layer) {
+  for (int c = 1; c <= layer.NumCurves(); ++c) {
+    const Series s = SeriesOf(layer, c);
+    CurveRuns scratch;
+    DrawSeries(s, layer.StyleOf(c), RunsOf(layer, c, s, scratch));
+  }
+}
+
+bool ChartPainter::Dense(const Series& s, const CurveRuns::Run& run, const ChartCurve& look) const {
+  // Many points per pixel column: one span per column draws the same picture far faster than
+  // stroking thousands of overlapping wide segments.
+  if (!run.monotonic || look.LineStyle() != 2) return false;
+  const double span = std::fabs(ClampPixel(Px(s.x[run.to - 1])) - ClampPixel(Px(s.x[run.from])));
+  return (run.to - run.from) > 2 * (span + 1);
+}
+
+std::pair<int, int> ChartPainter::Visit(const Series& s, const CurveRuns::Run& run, bool whole) const {
+  if (!partial_ || !run.monotonic || whole) return {run.from, run.to};
+  // The points within reach of the region, and one more on either side for the segments that
+  // cross into it.
+  const auto firstBeyond = [&](int from, int to, double limit, bool inclusive) {
+    while (from < to) {
+      const int mid = from + (to - from) / 2;
+      const double px = Px(s.x[mid]);
+      if (inclusive ? px <= limit : px < limit)
+        from = mid + 1;
+      else
+        to = mid;
+    }
+    return from;
+  };
+  const int a = firstBeyond(run.from, run.to, visitLeft_, false);
+  const int b = firstBeyond(a, run.to, visitRight_, true);
+  return {std::max(run.from, a - 1), std::min(run.to, b + 1)};
+}
+
+void ChartPainter::DrawSeries(const Series& s, const ChartCurve& look, const CurveRuns& runs) {
   if (s.count == 0) return;
   if (DrawsLine(look)) {
     const int width = std::max(1, look.LineWidth());
     const QColor colour = ToQColor(look.LineColour());
-    QPen pen(colour, width, PenStyleOf(look.LineStyle()), Qt::RoundCap, Qt::RoundJoin);
-    int i = 0;
-    while (i < s.count) {
-      while (i < s.count && (Gap(s.x[i]) || Gap(s.y[i]))) ++i;
-      const int from = i;
-      bool monotonic = true;
-      while (i < s.count && !Gap(s.x[i]) && !Gap(s.y[i])) {
-        if (i > from && s.x[i] < s.x[i - 1]) monotonic = false;
-        ++i;
-      }
-      const int to = i;  // one past the run
+    // Qt strokes lines of a pixel or less another, faster way, which draws them differently where
+    // a clip cuts them: a hair wider, every line takes the one way, and a region drawn anew matches.
+    QPen pen(colour, std::max<double>(width, 1.01), PenStyleOf(look.LineStyle()), Qt::RoundCap, Qt::RoundJoin);
+    const bool patterned = pen.style() != Qt::SolidLine;
+    for (const CurveRuns::Run& run : runs.runs) {
+      if (run.to - run.from < 2) continue;
+      if (partial_ && run.monotonic && (Px(s.x[run.to - 1]) < visitLeft_ || Px(s.x[run.from]) > visitRight_)) continue;
+      const auto [from, to] = Visit(s, run, patterned);
       if (to - from < 2) continue;
-      const double span = std::fabs(ClampPixel(Px(s.x[to - 1])) - ClampPixel(Px(s.x[from])));
-      // Many points per pixel column: one span per column draws the same picture far faster
-      // than stroking thousands of overlapping wide segments.
-      if (monotonic && look.LineStyle() == 2 && (to - from) > 2 * (span + 1))
+      if (Dense(s, run, look))
         DrawDenseRun(s, from, to, width, colour);
       else
         DrawSparseRun(s, from, to, pen);
     }
   }
-  if (DrawsMarker(look)) DrawMarkers(s, look);
+  if (DrawsMarker(look)) DrawMarkers(s, look, runs);
 }
 
 void ChartPainter::DrawSparseRun(const Series& s, int from, int to, const QPen& pen) {
@@ -533,7 +653,23 @@ void ChartPainter::DrawSparseRun(const Series& s, int from, int to, const QPen& 
     if (line.size() >= 2) p_.drawPolyline(line);
     line.clear();
   };
+  // While painting a region, strokes cost the most: only the segments that can reach it are
+  // stroked. A piece then ends at a point whose other segment cannot reach the region, so its cap
+  // does not either, and the joins in the region are those of the whole line. Dashes count from
+  // the start of the line: they keep it whole.
+  const bool prune = partial_ && pen.style() == Qt::SolidLine;
+  const double reach = LineReach(static_cast<int>(pen.widthF()));
   for (int i = from + 1; i < to; ++i) {
+    if (prune) {
+      const QRectF box = QRectF(QPointF(ClampPixel(Px(s.x[i - 1])), ClampPixel(Py(s.y[i - 1]))),
+                                QPointF(ClampPixel(Px(s.x[i])), ClampPixel(Py(s.y[i]))))
+                             .normalized()
+                             .adjusted(-reach, -reach, reach, reach);
+      if (!region_.intersects(box.toAlignedRect())) {
+        flush();
+        continue;
+      }
+    }
     QPointF a(Px(s.x[i - 1]), Py(s.y[i - 1]));
     QPointF b(Px(s.x[i]), Py(s.y[i]));
     if (!std::isfinite(a.x()) || !std::isfinite(a.y()) || !std::isfinite(b.x()) || !std::isfinite(b.y())) {
@@ -566,7 +702,8 @@ void ChartPainter::DrawDenseRun(const Series& s, int from, int to, int width, co
   bool open = false;
   auto flush = [&] {
     if (!open || column < left || column > right) return;
-    p_.fillRect(QRectF(column + 0.5 - half, lo - half, width, hi - lo + width), colour);
+    const QRectF span(column + 0.5 - half, lo - half, width, hi - lo + width);
+    if (Touches(span)) p_.fillRect(span, colour);
   };
   for (int i = from; i < to; ++i) {
     const double px = std::clamp(Px(s.x[i]), left - 1, right + 1);
@@ -586,12 +723,26 @@ void ChartPainter::DrawDenseRun(const Series& s, int from, int to, int width, co
   flush();
 }
 
-void ChartPainter::DrawMarkers(const Series& s, const ChartCurve& look) {
+void ChartPainter::DrawMarkers(const Series& s, const ChartCurve& look, const CurveRuns& runs) {
   const QImage& image = MarkerImage(look.MarkerStyle(), look.MarkerSize(), ToQColor(look.MarkerColour()));
   const double half = image.width() / 2.0;
   const QRectF visible = data_.adjusted(-half, -half, half, half);
+  int first = 0, last = s.count;
+  if (partial_ && runs.ordered) {
+    first = s.count;
+    last = 0;
+    for (const CurveRuns::Run& run : runs.runs) {
+      if (Px(s.x[run.to - 1]) < visitLeft_) continue;
+      if (Px(s.x[run.from]) > visitRight_) break;
+      const auto [from, to] = Visit(s, run);
+      first = std::min(first, from);
+      last = std::max(last, to);
+    }
+    // Whether a marker is stamped depends on the one stamped before it (not twice on a pixel):
+    // started here, that differs from a whole drawing only for stamps too far left to show.
+  }
   long long lastX = std::numeric_limits<long long>::min(), lastY = 0;
-  for (int i = 0; i < s.count; ++i) {
+  for (int i = first; i < last; ++i) {
     if (Gap(s.x[i]) || Gap(s.y[i])) continue;
     const double px = Px(s.x[i]), py = Py(s.y[i]);
     if (!visible.contains(px, py)) continue;

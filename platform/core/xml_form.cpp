@@ -618,6 +618,28 @@ void XmlWriter::EmptyElement(std::string_view name, std::string_view attribute, 
   LineBreak();
 }
 
+XmlRowWriter::XmlRowWriter(XmlWriter& out, std::string_view name, std::string_view attribute)
+    : out_(out), name_(name), attribute_(attribute), tail_("\" />" + out.lineBreak_) {}
+
+std::string& XmlRowWriter::Begin() {
+  out_.BeginChild();
+  if (head_.empty()) {
+    head_.assign(out_.open_.size() * 4, ' ');
+    head_ += '<';
+    head_ += name_;
+    head_ += ' ';
+    head_ += attribute_;
+    head_ += "=\"";
+  }
+  out_.buffer_ += head_;
+  return out_.buffer_;
+}
+
+void XmlRowWriter::End() {
+  out_.buffer_ += tail_;
+  if (out_.sink_ && out_.buffer_.size() >= kWriterChunk) out_.Flush();
+}
+
 void XmlWriter::Text(std::string_view text) {
   BeginChild();
   Indent();

@@ -156,6 +156,7 @@ class XmlWriter {
   std::size_t Depth() const { return open_.size(); }
 
  private:
+  friend class XmlRowWriter;
   void BeginChild();
   void Indent();
   void LineBreak();
@@ -167,6 +168,27 @@ class XmlWriter {
   Sink sink_;
   std::vector<std::string> open_;
   bool startTagOpen_ = false;
+};
+
+// Many <name attribute="value" /> children of the element being written, each as EmptyElement
+// writes it, with the fixed parts of a line made once: the rows of a column, most of a file.
+class XmlRowWriter {
+ public:
+  // `attribute` needs no escape.
+  XmlRowWriter(XmlWriter& out, std::string_view name, std::string_view attribute);
+  // A row whose value the caller appends to the text returned, unescaped: only for values that
+  // need no escape (numbers). End finishes the row.
+  std::string& Begin();
+  void End();
+  // A row whose value may need escaping.
+  void Row(std::string_view value) { out_.EmptyElement(name_, attribute_, value); }
+
+ private:
+  XmlWriter& out_;
+  std::string_view name_;
+  std::string_view attribute_;
+  std::string head_;  // the indentation and <name attribute=", made at the first row
+  std::string tail_;  // " /> and the line break
 };
 
 // Appends `node` as TinyXML's printer prints it (a document: each of its children in turn).

@@ -470,7 +470,9 @@ void CGraphPane::OnChartNotify(const platform::ChartNotify& n) {
   }
   if (n.painter && Interactive()) {
     platform::DC dc(n.painter);
-    PaintOverChart(dc, true);
+    // A live pull repaints a few narrow strips: the readout's text is drawn only where it shows.
+    const platform::Rect strip = overlay_.ReadoutRect();
+    PaintOverChart(dc, !n.region || n.region->intersects(QRect(strip.left, strip.top, strip.Width(), strip.Height())));
   }
 }
 

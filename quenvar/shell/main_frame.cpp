@@ -28,6 +28,7 @@
 #include "quenvar/acquisition/ui/collect_upgrade_dlg.h"
 #include "quenvar/acquisition/ui/connect_collector_dlg.h"
 #include "quenvar/experiments/ui/fixed_view.h"
+#include "quenvar/fileclient/file_client_manager.h"
 #include "quenvar/model/data/var_set.h"
 #include "quenvar/model/page/shared_fonts.h"
 #include "quenvar/model/ui/shared_font.h"
@@ -48,6 +49,7 @@ constexpr unsigned IDR_MAINFRAME = 128;
 constexpr int IDD_CUSTOMIZE = 900;
 
 constexpr TimerId kListenTimer = 1;   // 100 ms once: listen to the experiment
+constexpr TimerId kPollTimer = 2;     // 10 ms: the resource-server connections' notices
 constexpr TimerId kConnectTimer = 3;  // 500 ms once: the connection dialog
 constexpr int kMinWidth = 1016;
 constexpr int kMinHeight = 620;
@@ -155,6 +157,9 @@ bool CMainFrame::Create() {
   CSensorDataSource::GetInstance().Create(this);
   SetTimer(GetSafeHwnd(), kListenTimer, 100);
   if (GetProfileInt(L"UI", L"ConnectDlgAutoShow", 1) != 0) SetTimer(GetSafeHwnd(), kConnectTimer, 500);
+  TFileClientManager::Instance().LoadServerList();
+  serversLoaded_ = true;
+  SetTimer(GetSafeHwnd(), kPollTimer, 10);
   doc_->TitleChanged = [this] { OnUpdateFrameTitle(); };
   OnUpdateFrameTitle();
   return true;
@@ -380,7 +385,9 @@ void CMainFrame::SwitchMode() {
 LResult CMainFrame::WindowProc(unsigned message, WParam wParam, LParam lParam) {
   switch (message) {
     case WM_TIMER:
-      if (wParam == kListenTimer) {
+      if (wParam == kPollTimer) {
+        TFileClientManager::Instance().PollAll();
+      } else if (wParam == kListenTimer) {
         KillTimer(GetSafeHwnd(), kListenTimer);
         listening_.Listen(GetSafeHwnd(), &doc_->Document);
         SwitchMode();  // a document opened at the start may already ask for its experiment
@@ -431,6 +438,13 @@ void CMainFrame::OnClose() {
 }
 
 void CMainFrame::OnDestroy() {
+  // Every connection's sockets are closed before their context ends, and both before the
+  // program's static objects go. A frame that never read the list must not write over it.
+  KillTimer(GetSafeHwnd(), kPollTimer);
+  TFileClientManager& clients = TFileClientManager::Instance();
+  if (serversLoaded_) clients.SaveServerList();
+  clients.StopAll();
+  clients.EndContext();
   // Its window went with the frame's children; the engine lets go of it here.
   CSensorDataSource::GetInstance().Destroy();
   listening_.Stop();

@@ -5,8 +5,10 @@
 // (MainFrame / ShowState and NormalPosition, the whole frame's; a stored place off the screens is
 // ignored, and the frame always shows whole on the screen's available area), the collection
 // commands, and the switch into special-experiment mode while the document's RecordMode is 3
-// (bars and view hidden, the host shown) and back. Its caption follows the document's title; a
-// close first asks to save the document; a file dropped on it is opened. Commands go to the view
+// (bars and view hidden, the host shown) and back. It starts the saved resource servers'
+// connections when made, takes their notices every 10 ms and stops them when it goes. Its caption
+// follows the document's title; a close first asks to save the document; a file dropped on it is
+// opened. Commands go to the view
 // (and through it to the active pane), then to the document and the application. GUI thread only.
 #include <map>
 #include <memory>
@@ -74,5 +76,6 @@ class CMainFrame : public platform::FrameWindow {
   QToolBar* toolBar_ = nullptr;
   int lastSizeType_ = 0;
   bool closing_ = false;
-  ListeningWindow listening_;  // of the experiment
+  bool serversLoaded_ = false;  // the saved list of servers was read
+  ListeningWindow listening_;   // of the experiment
 };

@@ -1,8 +1,13 @@
 // A graph pane showing twelve sensor columns of 25000 rows against a time column, shown at
 // 1200 x 800 on the offscreen platform: a whole redraw of the chart, against one collection pull
 // through the model (ten new rows in each column, each column announcing them, the time column
-// last, then the document's samples notice) painted as the event loop paints it. The ratio of the
-// two is what a live recording costs next to a redraw.
+// last, then the document's samples notice) painted as the event loop paints it. The run ends
+// with the ratio of the two, what a live recording costs next to a redraw, for four graphs, all
+// with the axes the graph takes from its columns (the time column's range for X, the sensors'
+// range for Y): /0 and /1 show the 8 s a time column spans by default and follow the samples as
+// a recording does (a pull that moves the axis draws the chart whole, and counts), /2 and /3
+// the whole recording; in /0 and /2 the curves lie stacked in a part of the height, in /1 and /3
+// every curve rises and falls across the whole height, so that a pull's new points span it.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -34,16 +39,22 @@ struct LiveGraph {
   TVarColumn* time = nullptr;
   std::vector<TVarColumn*> sensors;
   std::unique_ptr<CGraphPane> pane;
+  bool fullHeight = false;
 
-  LiveGraph() {
+  explicit LiveGraph(int mode) : fullHeight(mode % 2 != 0) {
     doc.Document.NewDocument();
     TVarSet* set = doc.Document.FirstVarSet();
+    // The columns' ranges give the graph its axes: the time column's, the sensors' range.
     time = NewVarColumn(0, false);
-    time->ColumnVarMode = CVM_SENSOR;
+    time->ColumnVarMode = CVM_TIME;
+    time->ColumnMin = 0;
+    time->columnMax = mode < 2 ? 8 : (kRows + kGrowth) / 100.0;
     set->VarColumns.push_back(time);
     for (int c = 0; c < kCurves; ++c) {
       TVarColumn* column = NewVarColumn(0, false);
       column->ColumnVarMode = CVM_SENSOR;
+      column->ColumnMin = fullHeight ? -1 : -10;
+      column->columnMax = fullHeight ? 1 : 10;
       set->VarColumns.push_back(column);
       sensors.push_back(column);
     }
@@ -55,11 +66,6 @@ struct LiveGraph {
     edited.PlotYColumnIDs.clear();
     for (TVarColumn* c : sensors) edited.PlotYColumnIDs.push_back(c->ID);
     model->ApplyEdit(edited);
-    model->PlotXScaleType = 2;  // the axis stays, so every pull is drawn where it lands
-    model->PlotXMin = 0;
-    model->PlotXMax = (kRows + kGrowth) / 100.0;
-    model->PlotYMin = -kCurves;
-    model->PlotYMax = kCurves;
     pane = std::make_unique<CGraphPane>(nullptr);
     pane->CreatePane();
     pane->Widget()->resize(1200, 800);
@@ -67,6 +73,9 @@ struct LiveGraph {
     pane->ShowWindow(platform::SW_SHOW);
     QApplication::processEvents();
     doc.CollectState = CollectState::Collecting;
+    // The axis follows the samples to the last row, as during the recording.
+    doc.RefreshPanes(kRows - 1, kRefreshFromDocument, 3);
+    QApplication::processEvents();
   }
   ~LiveGraph() {
     doc.CollectState = CollectState::Idle;
@@ -75,8 +84,10 @@ struct LiveGraph {
   void Append(int r) {
     const double t = r / 100.0;
     time->Values.push_back(t);
-    for (int c = 0; c < kCurves; ++c)
-      sensors[static_cast<size_t>(c)]->Values.push_back(c - kCurves / 2.0 + std::sin(t * (0.5 + c * 0.1)) * 0.8);
+    for (int c = 0; c < kCurves; ++c) {
+      const double wave = std::sin(t * (0.5 + c * 0.1));
+      sensors[static_cast<size_t>(c)]->Values.push_back(fullHeight ? wave * 0.98 : c - kCurves / 2.0 + wave * 0.8);
+    }
   }
   void Pull() {
     const int first = static_cast<int>(time->Values.size());
@@ -97,7 +108,7 @@ struct LiveGraph {
 
 void BM_FullRedraw(benchmark::State& state) {
   platform::SetProgramFolder(QUENVAR_SOURCE_DIR);
-  LiveGraph graph;
+  LiveGraph graph(static_cast<int>(state.range(0)));
   platform::ChartControl& chart = *graph.pane->Chart();
   for (auto _ : state) {
     chart.SetBackground(chart.Background());  // anything that changes the chart draws it anew
@@ -105,11 +116,11 @@ void BM_FullRedraw(benchmark::State& state) {
   }
   state.counters["whole"] = chart.FullPaints();
 }
-BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRedraw)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 void BM_AppendedPull(benchmark::State& state) {
   platform::SetProgramFolder(QUENVAR_SOURCE_DIR);
-  LiveGraph graph;
+  LiveGraph graph(static_cast<int>(state.range(0)));
   int rows = kRows;
   for (auto _ : state) {
     if (rows + kPull > kRows + kGrowth) {
@@ -122,11 +133,16 @@ void BM_AppendedPull(benchmark::State& state) {
     rows += kPull;
   }
   state.counters["appended"] = graph.pane->Chart()->AppendPaints();
+  state.counters["whole"] = graph.pane->Chart()->FullPaints();
 }
-BENCHMARK(BM_AppendedPull)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendedPull)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return bench_support::RunWithWidgets(argc, argv);
+  return bench_support::RunWithWidgets(argc, argv,
+                                       {{"BM_AppendedPull/0", "BM_FullRedraw/0"},
+                                        {"BM_AppendedPull/1", "BM_FullRedraw/1"},
+                                        {"BM_AppendedPull/2", "BM_FullRedraw/2"},
+                                        {"BM_AppendedPull/3", "BM_FullRedraw/3"}});
 }

@@ -60,16 +60,21 @@ void TVarColumn::PublishRows(int code, int first, int count) {
 
 // Reading.
 
-int TVarColumn::LimitedRowCount(int rows) const {
-  return ReplayLimit >= 0 && rows > ReplayLimit ? ReplayLimit + 1 : rows;
-}
-
 int TVarColumn::GetCellCount() const {
   return LimitedRowCount(InFormulaMode() && FormulaSource ? FormulaSource->GetRowCount()
                                                           : static_cast<int>(Values.size()));
 }
 
 double TVarColumn::GetValue(int row) const {
+  if (FormulaSource) {
+    // Readers of single rows (the table, the graph's loading) read the kept rows directly.
+    const IFormulaRows::Kept kept = FormulaSource->KeptRows();
+    if (kept.rows) {
+      const int count = LimitedRowCount(InFormulaMode() ? kept.count : static_cast<int>(Values.size()));
+      if (row < 0 || row >= count) return kNoValue;
+      if (row < kept.count) return kept.rows[row];
+    }
+  }
   if (row < 0 || row >= GetCellCount()) return kNoValue;
   if (FormulaSource) return FormulaSource->EvaluateAt(row);
   return static_cast<std::size_t>(row) < Values.size() ? Values[static_cast<std::size_t>(row)] : kNoValue;

@@ -36,6 +36,13 @@ class IFormulaRows {
   virtual void EvaluateRows(int first, int count, double* out) {
     for (int i = 0; i < count; ++i) out[i] = EvaluateAt(first + i);
   }
+  // The source's rows when it keeps them computed: valid until the model changes. No rows for a
+  // source that evaluates on every read.
+  struct Kept {
+    const double* rows = nullptr;
+    int count = 0;
+  };
+  virtual Kept KeptRows() { return {}; }
   // The column is letting go of its source: the source forgets its output column.
   virtual void ForgetOutputColumn() = 0;
 
@@ -92,7 +99,7 @@ class TVarColumn : public TBroadcast, public IFormulaOutput {
   int GetCellCount() const;
   // Of `rows` stored or computed, the ones readers see: at most ReplayLimit + 1 while a replay
   // limits them.
-  int LimitedRowCount(int rows) const;
+  int LimitedRowCount(int rows) const { return ReplayLimit >= 0 && rows > ReplayLimit ? ReplayLimit + 1 : rows; }
   // 1e308 outside 0 .. GetCellCount() - 1.
   double GetValue(int row) const;
   // GetValue of rows first .. first + count - 1 into `out`, in one pass: a formula column is

@@ -88,16 +88,17 @@ void TVarColumn::WriteXml(platform::XmlWriter& out) const {
   AppendTextElement(out, "FixedVarType", IntToText(FixedVarType));
   AppendTextElement(out, "NumOfColumnCells", IntToText(static_cast<int>(Values.size())));
   out.StartElement("ColumnCells");
-  std::string text;
+  // Numbers need no escape: their text goes straight into the row.
+  platform::XmlRowWriter rows(out, "v", "v");
   for (std::size_t row = 0; row < Values.size(); ++row) {
     const double value = Values[row];
-    text.clear();
-    if (value != kNoValue) {
-      AppendDoubleText(value, text);
-    } else if (ColumnVarMode == CVM_DATA && row < Texts.size()) {
-      text = WideToUtf8(Texts[row]);
+    if (value == kNoValue && ColumnVarMode == CVM_DATA && row < Texts.size() && !Texts[row].empty()) {
+      rows.Row(WideToUtf8(Texts[row]));
+      continue;
     }
-    out.EmptyElement("v", "v", text);
+    std::string& text = rows.Begin();
+    AppendDoubleText(value, text);
+    rows.End();
   }
   out.EndElement();
   out.EndElement();

@@ -7,6 +7,7 @@
 #include <deque>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/core/narrow_text.h"
@@ -98,6 +99,34 @@ RelayRound& Relays() {
   return round;
 }
 
+// How many sources hold rows still valid: while none does, a change has nothing to mark stale
+// beyond its own source (a file being read, a document being cleared).
+int g_holdingSources = 0;
+
+// While a change is being delivered and relayed down a chain, how far each source was marked
+// stale already, with the formulas below it: the relays that follow walk no further, so a change
+// costs one walk of the chain, not one per formula on it. Any source computing its rows meanwhile
+// may be below a marked one: the marks are then forgotten and the next walk goes all the way.
+struct StaleMarks {
+  std::unordered_map<const TFormulaColumnSource*, int> from;
+  int delivering = 0;
+};
+
+StaleMarks& Marks() {
+  static StaleMarks marks;
+  return marks;
+}
+
+class Delivery {
+ public:
+  Delivery() { ++Marks().delivering; }
+  ~Delivery() {
+    if (--Marks().delivering == 0) Marks().from.clear();
+  }
+  Delivery(const Delivery&) = delete;
+  Delivery& operator=(const Delivery&) = delete;
+};
+
 class Guard {
  public:
   explicit Guard(bool& flag) : flag_(flag) { flag_ = true; }
@@ -115,12 +144,13 @@ constexpr std::size_t kRowsAtOnce = 4096;
 
 }  // namespace
 
-// How a recompute reads one input column: its stored rows, the rows of a formula computed before
-// it in the same recompute, or, for a source of another kind, row by row.
+// How a recompute reads one input column: its stored rows (or the rows a formula keeps), the rows
+// of a formula computed before it in the same recompute, or, for a source of another kind, row by
+// row.
 struct TFormulaColumnSource::InputRows {
   const TVarColumn* column = nullptr;
   int rows = 0;                      // as its GetCellCount gives them
-  const double* stored = nullptr;    // a stored column's values
+  const double* stored = nullptr;    // a stored column's values, or a formula's kept rows
   const double* computed = nullptr;  // a formula column's values, from row computedFirst on
   int computedFirst = 0;
 
@@ -143,11 +173,51 @@ struct TFormulaColumnSource::InputRows {
 // One recompute of a formula column over a range of rows (formula_column.h): every formula it
 // reads through, found by a walk without recursion and put after the formulas it reads, is
 // evaluated once over the rows its readers need (one more on each side for a derivative), with
-// its inputs resolved and its rows counted once. A formula's values are let go as soon as the
-// last one that reads them is done, so a chain holds two columns of values at a time.
+// its inputs resolved and its rows counted once; a formula whose kept rows are fresh is read
+// like a stored column instead. A formula's values are let go as soon as the last one that reads
+// them is done, so a chain holds two columns of values at a time.
 class FormulaRecompute {
  public:
   explicit FormulaRecompute(TFormulaColumnSource& root) { Collect(root); }
+
+  // Whether the root may keep what this computes: no circle, every input followed, no source of
+  // another kind on the way.
+  bool Keepable() const {
+    for (const Node& node : nodes_) {
+      if (node.circular || !node.valid) return false;
+      for (std::size_t i = 0; i < node.inputs.size(); ++i) {
+        const TVarColumn* input = node.inputs[i];
+        if (node.inputNodes[i] < 0 && !node.kept[i] && input->FormulaSource) return false;
+      }
+    }
+    return true;
+  }
+
+  // Every column the computed rows depend on, as it is now: the formula columns computed on the
+  // way, the columns read and what the formulas whose kept rows were read depend on. Gives how
+  // many derivatives lie on the way, the rows before a change that it can reach.
+  int TakeStamps(std::vector<TFormulaColumnSource::ColumnStamp>& stamps) const {
+    int derivatives = 0;
+    for (const Node& node : nodes_) derivatives += node.source->derivativeMode_ != 0 ? 1 : 0;
+    std::unordered_set<const TVarColumn*> seen;
+    const auto add = [&](const TVarColumn* column) {
+      if (column && seen.insert(column).second) stamps.emplace_back(column);
+    };
+    for (std::size_t n = 1; n < nodes_.size(); ++n) add(nodes_[n].column);
+    for (const Node& node : nodes_) {
+      for (std::size_t i = 0; i < node.inputs.size(); ++i) {
+        if (node.inputNodes[i] >= 0) continue;
+        add(node.inputs[i]);
+        if (const TFormulaColumnSource* kept = node.kept[i]) {
+          derivatives += kept->derivatives_;
+          for (const auto& stamp : kept->stamps_) {
+            if (seen.insert(stamp.column).second) stamps.push_back(stamp);
+          }
+        }
+      }
+    }
+    return derivatives;
+  }
 
   void Run(int first, int count, double* out) {
     nodes_[0].first = first;
@@ -176,8 +246,9 @@ class FormulaRecompute {
     TFormulaColumnSource* source = nullptr;
     const TVarColumn* column = nullptr;  // the column it computes (none for a root without one)
     std::vector<const TVarColumn*> inputs;
-    std::vector<int> inputNodes;  // per input, the node computing it, or -1
-    bool valid = false;           // the inputs resolved: else every row has no value
+    std::vector<int> inputNodes;                    // per input, the node computing it, or -1
+    std::vector<const TFormulaColumnSource*> kept;  // per input, the formula whose kept rows it reads
+    bool valid = false;                             // the inputs resolved: else every row has no value
     bool circular = false;
     int rows = 0;   // its column's GetCellCount
     int first = 0;  // the rows its readers need
@@ -197,6 +268,7 @@ class FormulaRecompute {
     node.column = column;
     node.valid = source->ResolveInputs(node.inputs);
     node.inputNodes.assign(node.inputs.size(), -1);
+    node.kept.assign(node.inputs.size(), nullptr);
     index_[source] = static_cast<int>(nodes_.size());
     nodes_.push_back(std::move(node));
     return static_cast<int>(nodes_.size()) - 1;
@@ -222,6 +294,10 @@ class FormulaRecompute {
       const TVarColumn* input = At(n).inputs[i];
       TFormulaColumnSource* source = SourceOf(input);
       if (!source) continue;
+      if (source != &root && source->Fresh()) {
+        At(n).kept[i] = source;
+        continue;
+      }
       const auto found = index_.find(source);
       int m = 0;
       if (found == index_.end()) {
@@ -258,7 +334,7 @@ class FormulaRecompute {
       if (node.circular) {
         sourceRows = 0;
       } else if (!node.valid) {
-        sourceRows = node.source->GetRowCount();
+        sourceRows = node.source->ChainRowCount();
       } else {
         sourceRows = node.inputs.empty() ? 1 : InputRowsOf(node, 0);
       }
@@ -309,6 +385,8 @@ class FormulaRecompute {
       if (m >= 0) {
         rows.computed = At(m).values.data();
         rows.computedFirst = At(m).first;
+      } else if (node.kept[i]) {
+        rows.stored = node.kept[i]->kept_.data();
       } else if (!rows.column->FormulaSource) {
         rows.stored = rows.column->Values.data();
       }
@@ -396,6 +474,47 @@ class FormulaRecompute {
   std::vector<const double*> from_;
 };
 
+TFormulaColumnSource::ColumnStamp::ColumnStamp(const TVarColumn* c)
+    : watch(c),
+      column(c),
+      data(c->Values.data()),
+      end(c->Values.data() + c->Values.size()),
+      replayLimit(c->ReplayLimit),
+      mode(c->ColumnVarMode),
+      source(c->FormulaSource) {}
+
+inline bool TFormulaColumnSource::ColumnStamp::Same() const {
+  return column->Values.data() == data && column->Values.data() + column->Values.size() == end &&
+         column->ReplayLimit == replayLimit && column->ColumnVarMode == mode && column->FormulaSource == source;
+}
+
+inline bool TFormulaColumnSource::ColumnStamp::Matches() const {
+  return watch.Alive() && Same();
+}
+
+int TFormulaColumnSource::ColumnStamp::RowsKept() const {
+  if (!watch.Alive() || column->ReplayLimit != replayLimit || column->ColumnVarMode != mode ||
+      column->FormulaSource != source)
+    return 0;
+  const std::size_t before = static_cast<std::size_t>(end - data);
+  const std::size_t now = column->Values.size();
+  if (now > before) return static_cast<int>(before);
+  return now == before && column->Values.data() == data ? INT_MAX : 0;
+}
+
+inline bool TFormulaColumnSource::Fresh() const {
+  if (stale_) return false;
+  // Columns are looked at only while all of them exist: one count says so until any object goes.
+  if (seenDestroyed_ != DestroyedObjects()) {
+    for (const ColumnStamp& stamp : stamps_)
+      if (!stamp.watch.Alive()) return false;
+    seenDestroyed_ = DestroyedObjects();
+  }
+  bool same = true;
+  for (const ColumnStamp& stamp : stamps_) same = same && stamp.Same();
+  return same;
+}
+
 TFormulaColumnSource* NewFormulaColumnSource(ObjectId id, bool autoCreated) {
   return NewObject<TFormulaColumnSource>(id, OT_FORMULA_SOURCE, autoCreated);
 }
@@ -405,6 +524,8 @@ TFormulaColumnSource::TFormulaColumnSource() {
 }
 
 TFormulaColumnSource::~TFormulaColumnSource() {
+  if (holds_) --g_holdingSources;
+  Marks().from.erase(this);
   if (TVarColumn* output = OutputColumn()) {
     if (output->FormulaSource == this) output->FormulaSource = nullptr;
   }
@@ -428,6 +549,7 @@ std::vector<TVarColumn*> TFormulaColumnSource::InputColumns() const {
 
 void TFormulaColumnSource::ForgetOutputColumn() {
   outputId_ = 0;
+  MarkStale(0, nullptr);
 }
 
 void TFormulaColumnSource::SubscribeToInputs() {
@@ -459,6 +581,7 @@ std::wstring TFormulaColumnSource::SetFormula(ObjectId outputId, const std::wstr
     if (!parsed_) {
       parser_ = std::move(parser);
       variables_ = std::move(variables);
+      MarkStale(0, nullptr);
     }
     if (!loading) SubscribeToInputs();
     return platform::LoadString(kStringCannotParse);
@@ -486,6 +609,7 @@ std::wstring TFormulaColumnSource::SetFormula(ObjectId outputId, const std::wstr
   // Also when loading: a damaged file may lack the subscriptions, and a duplicate is harmless.
   SubscribeToInputs();
   derivativeMode_ = DerivativeModeOf(narrow);
+  MarkStale(0, nullptr);
 
   if (!loading) {
     Subscribe(ID, outputId);
@@ -518,7 +642,7 @@ std::wstring TFormulaColumnSource::GetDisplayFormula() {
   return text;
 }
 
-int TFormulaColumnSource::GetRowCount() {
+int TFormulaColumnSource::ChainRowCount() {
   // Along the chain of first inputs, in a loop: a chain of any length costs no stack, and a
   // circle read from a file has no rows.
   int limit = INT_MAX;
@@ -550,13 +674,117 @@ int TFormulaColumnSource::GetRowCount() {
   return std::min(rows, limit);
 }
 
+bool TFormulaColumnSource::Keep() {
+  if (evaluating_ || unkeepable_) return false;
+  if (Fresh()) return true;
+  // A change nobody announced says nothing of which rows it touched, but rows added at the end
+  // are taken for appended: a pull's columns grow first and announce their rows one by one.
+  for (const ColumnStamp& stamp : stamps_) {
+    const int kept = stamp.RowsKept();
+    if (kept != INT_MAX) validRows_ = std::min(validRows_, std::max(0, kept - derivatives_));
+  }
+  const Guard guard(evaluating_);
+  FormulaRecompute recompute(*this);
+  if (!recompute.Keepable()) {
+    unkeepable_ = true;
+    std::vector<double>().swap(kept_);
+    stamps_.clear();
+    validRows_ = 0;
+    stale_ = true;
+    CountHolding();
+    return false;
+  }
+  const int rows = ChainRowCount();
+  kept_.resize(static_cast<std::size_t>(rows), kNoValue);
+  validRows_ = std::min(validRows_, rows);
+  if (validRows_ < rows) {
+    recompute.Run(validRows_, rows - validRows_, kept_.data() + validRows_);
+    rowsComputed_ += rows - validRows_;
+  }
+  stamps_.clear();
+  derivatives_ = recompute.TakeStamps(stamps_);
+  validRows_ = rows;
+  stale_ = false;
+  CountHolding();
+  Marks().from.clear();
+  return true;
+}
+
+void TFormulaColumnSource::CountHolding() {
+  const bool holds = !stale_ || validRows_ > 0;
+  if (holds != holds_) g_holdingSources += holds ? 1 : -1;
+  holds_ = holds;
+}
+
+void TFormulaColumnSource::MarkStale(int row, const TVarColumn* announced) {
+  // Through every formula that reads this one, by a walk without recursion. A formula reached
+  // again by another road with an earlier row (a derivative on one side) starts over from row 0,
+  // so a circle read from a file ends after two rounds.
+  StaleMarks& marks = Marks();
+  std::vector<std::pair<TFormulaColumnSource*, int>> walk{{this, row}};
+  std::unordered_map<TFormulaColumnSource*, int> reached{{this, row}};
+  while (!walk.empty()) {
+    TFormulaColumnSource* source = walk.back().first;
+    const int from = std::max(0, walk.back().second - (source->derivativeMode_ != 0 ? 1 : 0));
+    walk.pop_back();
+    if (marks.delivering) {
+      const auto marked = marks.from.find(source);
+      if (marked != marks.from.end() && marked->second <= from) continue;  // it and all below it
+    }
+    source->stale_ = true;
+    source->unkeepable_ = false;
+    source->validRows_ = std::min(source->validRows_, from);
+    source->CountHolding();
+    if (announced) {
+      for (ColumnStamp& stamp : source->stamps_)
+        if (stamp.column == announced && stamp.watch.Alive()) stamp = ColumnStamp(announced);
+    }
+    const TVarColumn* output = source->OutputColumn();
+    if (!output || g_holdingSources == 0) continue;
+    if (marks.delivering) {
+      const auto [at, first] = marks.from.emplace(source, from);
+      if (!first) at->second = std::min(at->second, from);
+    }
+    for (const ObjectId id : output->BroadcastTos) {
+      auto* reader = dynamic_cast<TFormulaColumnSource*>(FindObject(id));
+      if (!reader || !FormulaUsesColumn(reader, output)) continue;
+      const auto [at, first] = reached.emplace(reader, from);
+      if (!first && at->second <= from) continue;
+      if (!first) at->second = 0;
+      walk.emplace_back(reader, at->second);
+    }
+  }
+}
+
+int TFormulaColumnSource::GetRowCount() {
+  return Keep() ? static_cast<int>(kept_.size()) : ChainRowCount();
+}
+
+IFormulaRows::Kept TFormulaColumnSource::KeptRows() {
+  // The rows a table or a graph reads one by one cost this check each.
+  if (!(Fresh() && !evaluating_) && !Keep()) return {};
+  return {kept_.data(), static_cast<int>(kept_.size())};
+}
+
 double TFormulaColumnSource::EvaluateAt(int row) {
+  const Kept kept = KeptRows();
+  if (kept.rows && row >= 0 && row < kept.count) return kept.rows[row];
   double value = kNoValue;
-  EvaluateRows(row, 1, &value);
+  EvaluateUnkept(row, 1, &value);
   return value;
 }
 
 void TFormulaColumnSource::EvaluateRows(int first, int count, double* out) {
+  if (count <= 0) return;
+  const Kept kept = KeptRows();
+  if (kept.rows && first >= 0 && count <= kept.count - first) {
+    std::copy(kept.rows + first, kept.rows + first + count, out);
+    return;
+  }
+  EvaluateUnkept(first, count, out);
+}
+
+void TFormulaColumnSource::EvaluateUnkept(int first, int count, double* out) {
   if (count <= 0) return;
   if (evaluating_) {
     std::fill(out, out + count, kNoValue);
@@ -645,10 +873,23 @@ double TFormulaColumnSource::SlopeAt(bool firstIsY, int row) const {
 bool TFormulaColumnSource::OnBroadcast(const TBroadcastMsg& msg) {
   TVarColumn* output = OutputColumn();
   if (!output || !parser_) return false;
+  const Delivery delivery;
+  const auto* sender = dynamic_cast<const TVarColumn*>(msg.sender);
   if (msg.code & BC_DELETED) {
+    // The formulas reading this one hear of its column's end in turn: no walk down the chain.
+    stale_ = true;
+    validRows_ = 0;
+    CountHolding();
     // Erasing the output column destroys this source with it.
     if (IDocumentServices* doc = DocumentServices()) doc->EraseVarColumn(outputId_);
     return true;
+  }
+  // Before any window hears of the change, every formula it reaches is stale: a window that
+  // reads another formula of the chain first must not see its old rows.
+  if (msg.code & (BC_MODE_CHANGED | BC_SOURCE_REMOVED)) {
+    MarkStale(0, sender);
+  } else if (msg.code & (BC_CELLS_REMOVED | BC_CELLS_CHANGED)) {
+    MarkStale(msg.first, sender);
   }
   if (msg.code & (BC_CELLS_REMOVED | BC_CELLS_CHANGED)) {
     RelayRound& round = Relays();

@@ -6,12 +6,20 @@
 //
 // Formulas come in two written forms (formula_text.h): the display form users type ("A"*2) and
 // the stored form the parser and the file hold (_4_*2). A source binds only the columns its
-// formula names, to variables of its own. Nothing is cached between reads: a read of rows is one
-// recompute, which resolves the inputs and counts the rows once, evaluates the formula columns
-// it reads through (a chain of any length) in order without recursion, each once over the rows
-// needed, and allocates nothing per row. The document's data sets, the data set of a column and
-// the erasing of a column come from the application document (DocumentServices()). GUI thread
-// only.
+// formula names, to variables of its own.
+//
+// A source keeps its rows: the first read after a change computes them in bulk (one recompute
+// resolves the inputs, counts the rows, evaluates the formula columns it reads through, a chain
+// of any length, in order without recursion), and every later read is an array read. A change
+// an input publishes marks this source and every formula reading it, through any chain, stale
+// from the changed row on (a row earlier for a derivative), so a live pull recomputes only its
+// new rows. A change nobody published (rows replaced or resized in place, a replay limit moved,
+// a column gone) is caught on the next read from what the columns looked like when the rows were
+// computed, and recomputes them all, or only the new ones when a column merely grew. Circles,
+// inputs that cannot be followed and sources of another kind keep nothing and evaluate on every
+// read. The document's data sets, the data set of a column and the erasing of a column come
+// from the application document (DocumentServices()). GUI thread only.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,9 +61,13 @@ class TFormulaColumnSource : public TBroadcast, public IFormulaRows, private Der
   // The row's value; 1e308 for a row with a missing input, for any evaluation error, and for
   // results of magnitude 1e308 or more. NaN is returned as it is.
   double EvaluateAt(int row) override;
-  // Rows first .. first + count - 1 as EvaluateAt gives them, in one recompute.
+  // Rows first .. first + count - 1 as EvaluateAt gives them.
   void EvaluateRows(int first, int count, double* out) override;
+  // The kept rows, brought up to date; null for a source that keeps none.
+  Kept KeptRows() override;
   void ForgetOutputColumn() override;
+  // Rows evaluated since the source was made, for telling a recompute of new rows from one of all.
+  long long RowsComputed() const { return rowsComputed_; }
 
   // The formula as the parser holds it, trailing blank included; empty before SetFormula.
   std::string StoredFormula() const;
@@ -69,8 +81,36 @@ class TFormulaColumnSource : public TBroadcast, public IFormulaRows, private Der
  private:
   friend class FormulaRecompute;
   struct InputRows;
+  // A column the kept rows were computed from, as it was then.
+  struct ColumnStamp {
+    explicit ColumnStamp(const TVarColumn* c);
+    bool Matches() const;
+    bool Same() const;  // Matches, for a column known to exist
+    // How many of its first rows are as they were: all but for rows added at the end.
+    int RowsKept() const;
+    ObjectWatch watch;
+    const TVarColumn* column;
+    const double* data;
+    const double* end;
+    int replayLimit;
+    int mode;
+    const IFormulaRows* source;
+  };
 
   double SlopeAt(bool firstIsY, int row) const override;
+  // The kept rows match the columns and nothing announced since touches them.
+  bool Fresh() const;
+  // Brings the kept rows up to date; false when this source cannot keep them.
+  bool Keep();
+  // This source and every formula reading it, through chains, are stale from `row` on; the
+  // stamp of `announced`, which published the change, is taken anew.
+  void MarkStale(int row, const TVarColumn* announced);
+  // Keeps the count of sources holding valid rows up to date.
+  void CountHolding();
+  // The row count of GetRowCount, walked along the chain without keeping anything.
+  int ChainRowCount();
+  // Rows evaluated afresh and not kept: for a source that keeps none, or rows beyond its own.
+  void EvaluateUnkept(int first, int count, double* out);
   void SubscribeToInputs();
   // The input columns, when every one is still there and followed; else false (no values).
   bool ResolveInputs(std::vector<const TVarColumn*>& columns) const;
@@ -106,6 +146,16 @@ class TFormulaColumnSource : public TBroadcast, public IFormulaRows, private Der
   // overflow.
   bool evaluating_ = false;
   bool counting_ = false;
+  // The kept rows: the first validRows_ of them hold; stale_ until announced changes are taken.
+  std::vector<double> kept_;
+  int validRows_ = 0;
+  bool stale_ = true;
+  bool unkeepable_ = false;  // until the next change: a circle, an input not followed, ...
+  bool holds_ = false;       // rows still valid: counted among the sources holding them
+  std::vector<ColumnStamp> stamps_;
+  int derivatives_ = 0;                      // derivatives among the formulas computed on the way
+  mutable std::uint64_t seenDestroyed_ = 0;  // DestroyedObjects() when the stamps were all alive
+  long long rowsComputed_ = 0;
 };
 
 // Replaces, in `text`, the display references of the document's columns (relative to the data

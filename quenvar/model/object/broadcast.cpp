@@ -53,7 +53,12 @@ void SubscriberSet::clear() {
 
 TBroadcast::TBroadcast() : lifetime_(std::make_shared<char>()) {}
 
+namespace registry_detail {
+std::uint64_t destroyedObjects = 0;
+}
+
 TBroadcast::~TBroadcast() {
+  ++registry_detail::destroyedObjects;
   LeaveRegistry(this);
 }
 

@@ -170,6 +170,16 @@ class TBroadcast {
   bool destroying_ = false;
 };
 
+namespace registry_detail {
+extern std::uint64_t destroyedObjects;
+}
+
+// How many objects were destroyed so far: while it stays the same, a holder of many watched
+// pointers knows in one look that all of them still exist.
+inline std::uint64_t DestroyedObjects() {
+  return registry_detail::destroyedObjects;
+}
+
 // Tells whether an object still exists, for code that calls out while holding a pointer to it.
 class ObjectWatch {
  public:

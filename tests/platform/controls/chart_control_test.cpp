@@ -1,5 +1,6 @@
 // The chart control on the offscreen platform: templates, axes and ranges, the data of both
-// layers with gaps, conversions and the hit test, the hold flag and the notifications.
+// layers with gaps, conversions and the hit test, the hold flag, appended points painted where
+// they lie and exactly as a whole drawing, and the notifications.
 // Speed lives in bench/chart_bench.cpp; the rendered pictures are written beside this binary.
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@ namespace {
 class Host : public MessageWindow {
  public:
   std::vector<ChartNotify> events;
+  QRegion painted;  // what the after-paint notices said was painted
   std::function<void(QPainter&)> paintOverlay;
 
   int Count(unsigned code) const {
@@ -40,8 +42,10 @@ class Host : public MessageWindow {
     auto* n = reinterpret_cast<ChartNotify*>(l);
     EXPECT_EQ(w, n->id);
     if (n->code == kChartAfterPaint && paintOverlay) paintOverlay(*n->painter);
+    if (n->code == kChartAfterPaint && n->region) painted += *n->region;
     events.push_back(*n);
     events.back().painter = nullptr;
+    events.back().region = nullptr;
     return 0;
   }
 };
@@ -376,41 +380,97 @@ TEST_F(ChartTest, TheHoldFlagAndTheUpdateFlagGatherChangesIntoOneRepaint) {
   EXPECT_EQ(host.Count(kChartAfterPaint), 0);
 }
 
-TEST_F(ChartTest, AppendedPointsAreAddedToThePictureAndTheScreenShowsTheSameAsAFullDrawing) {
+// Points appended to curves of one look. Each pull must repaint only the bounds of its new
+// segments (widened by the pen and the markers), and the screen must then show exactly what a
+// whole drawing of the same data shows: no pixel left stale, none missing.
+struct AppendCase {
+  const char* name;
+  int lineStyle;  // 1 none, 2 solid, 4 dashed
+  int lineWidth;
+  int markerStyle;  // 1 none
+  double perPixel;  // points a pixel column: above 2 a line is drawn as column spans, else stroked
+  bool gaps;        // a gap now and then in the new points
+  double wave;      // how fast the curves rise and fall: slow ones put markers on one pixel
+};
+
+const AppendCase kAppendCases[] = {
+    {"ManyPointsAPixelColumn", 2, 3, 1, 10, false, 0.013}, {"WideColumnSpansWithGaps", 2, 7, 1, 6, true, 0.013},
+    {"WideStrokesWithGaps", 2, 7, 1, 0.5, true, 0.013},    {"ThinStrokes", 2, 1, 1, 0.7, false, 0.02},
+    {"MarkersAndStrokes", 2, 2, 3, 0.3, false, 0.013},     {"MarkersAlone", 1, 1, 13, 0.5, true, 0.013},
+    {"MarkersOnOnePixel", 1, 1, 10, 8, false, 0.0004},     {"DashedStrokes", 4, 3, 1, 0.5, false, 0.013},
+};
+
+class AppendedPoints : public ChartTest, public ::testing::WithParamInterface<AppendCase> {};
+
+TEST_P(AppendedPoints, RepaintOnlyTheirSegmentsBoundsAndLeaveTheScreenAsAWholeDrawing) {
+  const AppendCase& c = GetParam();
   ChartLayer& layer = *chart->Layer(1);
-  chart->Axis("x")->SetRange(0, 100);
+  // The last point lands near the right edge, the points as dense as the case asks.
+  const double span = (chart->CurrentFrame().right - chart->CurrentFrame().left) * c.perPixel;
+  chart->Axis("x")->SetRange(std::max(0.0, 2200 - 0.9 * span), 2200 + 0.1 * span);
   chart->Axis("y")->SetRange(-2, 2);
-  layer.SetNumCurves(3);
-  for (int c = 1; c <= 3; ++c) {
-    ChartCurve* look = layer.AddCurve(c);
-    look->SetLineWidth(3);
-    look->SetMarkerStyle(c == 2 ? 3 : 1);
+  constexpr int kCurves = 3;
+  layer.SetNumCurves(kCurves);
+  for (int k = 1; k <= kCurves; ++k) {
+    ChartCurve* look = layer.AddCurve(k);
+    look->SetLineStyle(c.lineStyle);
+    look->SetLineWidth(c.lineWidth);
+    look->SetMarkerStyle(c.markerStyle);
   }
+  // The curves cross one another, so a curve drawn later covers an earlier one here and there.
+  const auto y = [&](int k, int p) {
+    if (c.gaps && p % 37 == k * 5) return kChartNoValue;
+    return (k - 2) * 0.3 + 1.2 * std::sin(p * c.wave * (k + 1));
+  };
   auto write = [&](int from, int to) {  // points from..to (1-based)
     chart->SetHold(true);
     layer.SetNumPoints(1, to);
     for (int p = from; p <= to; ++p) {
-      layer.SetX(1, p, p * 0.1);
-      for (int c = 1; c <= 3; ++c) layer.SetY(c, p, (c - 2) * 0.8 + 0.5 * std::sin(p * 0.05 * c));
+      layer.SetX(1, p, p);
+      for (int k = 1; k <= kCurves; ++k) layer.SetY(k, p, y(k, p));
     }
     chart->SetHold(false);
   };
-  write(1, 200);
+  write(1, 2000);
   top->show();
   chart->show();
   ASSERT_TRUE(PumpUntil([&] { return host.Count(kChartAfterPaint) > 0; }));
-  const int full = chart->FullPaints();
+  const int whole = chart->FullPaints();
+  const ChartControl::Frame f = chart->CurrentFrame();
+  const QRect data(QPoint(static_cast<int>(f.left), static_cast<int>(f.top)),
+                   QPoint(static_cast<int>(f.right), static_cast<int>(f.bottom)));
 
-  for (int pull = 0; pull < 20; ++pull) {
+  for (int pull = 0; pull < 8; ++pull) {
+    SCOPED_TRACE(pull);
+    const int first = 2001 + pull * 25;
+    const int last = first + 24;
+    host.painted = QRegion();
     const int appends = chart->AppendPaints();
-    write(201 + pull * 10, 210 + pull * 10);
+    write(first, last);
     ASSERT_TRUE(PumpUntil([&] { return chart->AppendPaints() > appends; }));
     PumpEvents();
-    EXPECT_EQ(chart->AppendPaints(), appends + 1) << pull;
+    EXPECT_EQ(chart->FullPaints(), whole);
+    // What was painted: the bounds of every new segment, from the last point shown, and of every
+    // new point after a gap; and not much more.
+    const QRegion region = host.painted;
+    QRegion segments;
+    for (int k = 1; k <= kCurves; ++k) {
+      for (int p = first; p <= last; ++p) {
+        int ax = 0, ay = 0, bx = 0, by = 0;
+        if (!layer.DataToPixel(layer.X(1, p), layer.Y(k, p), &bx, &by)) continue;
+        if (!layer.DataToPixel(layer.X(1, p - 1), layer.Y(k, p - 1), &ax, &ay)) ax = bx, ay = by;
+        segments += QRect(QPoint(std::min(ax, bx), std::min(ay, by)), QPoint(std::max(ax, bx), std::max(ay, by)));
+      }
+    }
+    const int reach = std::max(c.lineWidth, c.markerStyle > 1 ? 11 : 0) / 2 + 4;
+    QRegion widened;
+    for (const QRect& r : segments) widened += r.adjusted(-reach, -reach, reach, reach);
+    EXPECT_TRUE((segments & data).subtracted(region).isEmpty()) << "a new segment left unpainted";
+    EXPECT_TRUE(region.subtracted(widened).isEmpty()) << "painted beyond the new segments";
+    EXPECT_LT(region.boundingRect().width(), data.width() / 4);
   }
-  EXPECT_EQ(chart->FullPaints(), full);
 
-  // The screen shows what a full drawing of the same data shows (antialiased joints aside).
+  // The screen against a whole drawing of the same data, pixel for pixel.
   const QImage shown = chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
   QImage fresh(shown.size(), QImage::Format_RGB32);
   {
@@ -418,14 +478,49 @@ TEST_F(ChartTest, AppendedPointsAreAddedToThePictureAndTheScreenShowsTheSameAsAF
     chart->Render(painter, fresh.width(), fresh.height());
   }
   int differing = 0;
-  for (int y = 0; y < shown.height(); ++y)
-    for (int x = 0; x < shown.width(); ++x)
-      if (!Near(shown.pixelColor(x, y), fresh.pixelColor(x, y))) ++differing;
-  EXPECT_LT(differing, shown.width() * shown.height() / 500);
+  for (int py = 0; py < shown.height(); ++py)
+    for (int px = 0; px < shown.width(); ++px) differing += shown.pixel(px, py) != fresh.pixel(px, py);
+  EXPECT_EQ(differing, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, AppendedPoints, ::testing::ValuesIn(kAppendCases),
+                         [](const ::testing::TestParamInfo<AppendCase>& info) { return info.param.name; });
+
+TEST_F(ChartTest, PointsThatChangeHowAStretchIsDrawnOrPointsAlreadyShownDrawTheChartAnew) {
+  ChartLayer& layer = *chart->Layer(1);
+  chart->Axis("x")->SetRange(0, 100);
+  chart->Axis("y")->SetRange(-2, 2);
+  layer.SetNumCurves(1);
+  layer.AddCurve(1)->SetLineWidth(3);
+  auto write = [&](int from, int to, double step) {
+    chart->SetHold(true);
+    layer.SetNumPoints(1, to);
+    for (int p = from; p <= to; ++p) {
+      layer.SetX(1, p, 10 + (p - from) * step + (from > 1 ? 60 : 0));
+      layer.SetY(1, p, std::sin(p * 0.7));
+    }
+    chart->SetHold(false);
+  };
+  write(1, 10, 5);  // ten points far apart: strokes
+  top->show();
+  chart->show();
+  ASSERT_TRUE(PumpUntil([&] { return chart->FullPaints() > 0; }));
+  int whole = chart->FullPaints();
+  write(11, 4000, 0.002);  // crowded at the end: the stretch turns to column spans
+  ASSERT_TRUE(PumpUntil([&] { return chart->FullPaints() > whole; }));
+  PumpEvents();
+  const QImage shown = chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  QImage fresh(shown.size(), QImage::Format_RGB32);
+  {
+    QPainter painter(&fresh);
+    chart->Render(painter, fresh.width(), fresh.height());
+  }
+  EXPECT_EQ(shown, fresh);
 
   // Changing a point the picture already shows draws the chart anew; so does a held paint not.
+  whole = chart->FullPaints();
   layer.SetY(1, 5, 1.9);
-  ASSERT_TRUE(PumpUntil([&] { return chart->FullPaints() > full; }));
+  ASSERT_TRUE(PumpUntil([&] { return chart->FullPaints() > whole; }));
   const int before = chart->FullPaints();
   chart->SetHold(true);
   layer.SetY(1, 6, -1.9);

@@ -3,6 +3,7 @@
 // of the form is tested in tests/shared/fileshare.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "platform/core/xml_form.h"
@@ -158,6 +159,40 @@ TEST(XmlForm, TheWriterStreamsThePrintedFormInChunksWithTheLineEndAsked) {
   EXPECT_GT(chunks, 1);
   EXPECT_TRUE(out.Written().empty()) << "the sink took everything";
   EXPECT_EQ(received, crlf);
+}
+
+TEST(XmlForm, RowsWrittenTogetherAreTheBytesOfOneEmptyElementEach) {
+  // A column's rows as the row writer lays them down (numbers straight into the line, texts
+  // escaped) against the same rows written one EmptyElement each, in chunks, at two depths.
+  const std::string texts[] = {"", "a<b>&\"c'", "it's", "\xC3\xA9t\xC3\xA9", "tab\there", "\x01"};
+  for (const int depth : {1, 3}) {
+    SCOPED_TRACE(depth);
+    std::string alone, together;
+    platform::XmlWriter one("\r\n", [&](std::string_view chunk) { alone += chunk; });
+    platform::XmlWriter rows("\r\n", [&](std::string_view chunk) { together += chunk; });
+    for (platform::XmlWriter* out : {&one, &rows}) {
+      for (int d = 0; d < depth; ++d) out->StartElement("E" + std::to_string(d));
+    }
+    platform::XmlRowWriter writer(rows, "v", "v");
+    for (int row = 0; row < 30000; ++row) {
+      if (row % 97 == 3) {
+        const std::string& text = texts[static_cast<std::size_t>(row / 97) % std::size(texts)];
+        one.EmptyElement("v", "v", text);
+        writer.Row(text);
+        continue;
+      }
+      const std::string number = row % 5 == 0 ? "" : std::to_string(row * 0.37 - 500);
+      one.EmptyElement("v", "v", number);
+      writer.Begin() += number;
+      writer.End();
+    }
+    for (platform::XmlWriter* out : {&one, &rows}) {
+      while (out->Depth() > 0) out->EndElement();
+      out->Flush();
+    }
+    EXPECT_GT(together.size(), 512u * 1024) << "crosses the writer's chunks";
+    EXPECT_TRUE(alone == together);
+  }
 }
 
 TEST(XmlForm, ParsingInPlaceReadsAsACopyDoes) {

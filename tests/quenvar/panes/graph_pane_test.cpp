@@ -1,10 +1,12 @@
 // The graph pane window over a real experiment: loading its columns (gaps, short columns, a
-// dropped column), following a live recording pull by pull through the model, the tools'
+// dropped column), following a live recording pull by pull through the model (each pull painted
+// where its segments lie, exactly as a whole redraw), the tools'
 // boxes, the box limit, examine and tangent, picture export by format, and a picture of a live
 // graph. The overlay and the boxes alone are chart_overlay_test.cpp's and graph_box_view_test.cpp's.
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QPaintEvent>
 #include <QWidget>
 
 #include <cmath>
@@ -72,6 +74,63 @@ TEST_F(GraphPaneTest, ALiveFeedPaintsOncePerPullHoldsEveryRowAndTheXAxisFollowsB
     }
     pane.reset();
   }
+}
+
+namespace {
+
+// Gathers the regions a widget is asked to paint.
+class PaintedRegions : public QObject {
+ public:
+  QRegion painted;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(e)->region();
+    return false;
+  }
+};
+
+}  // namespace
+
+TEST_F(GraphPaneTest, ALivePullRepaintsItsNewSegmentsAloneAndTheGraphThenShowsAWholeRedraw) {
+  // Both curves rise and fall across the whole plot height, so the pull's new points of all the
+  // curves together span it: only their own bounds may be repainted.
+  for (int r = 0; r < 2000; ++r) {
+    const double t = r * 0.1;
+    time->Values.push_back(t);
+    temperature->Values.push_back(20 + 5 * std::sin(t / 4));
+    light->Values.push_back(300 + 40 * std::cos(t / 3));
+  }
+  model->PlotXScaleType = 2;
+  SetAxes(0, 300, 15, 345);
+  Open();
+  doc->CollectState = CollectState::Collecting;
+  platform::ChartControl& chart = *pane->Chart();
+  PaintedRegions regions;
+  chart.installEventFilter(&regions);
+  const platform::ChartControl::Frame f = chart.CurrentFrame();
+  const int whole = chart.FullPaints();
+  for (int pull = 0; pull < 20; ++pull) {
+    SCOPED_TRACE(pull);
+    regions.painted = QRegion();
+    const int appended = chart.AppendPaints();
+    Pull(10);
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return chart.AppendPaints() > appended; }));
+    testing_support::PumpEvents();
+    // Each curve's new segments lie in a few pixel columns and a sliver of the height.
+    const QRect bounds = regions.painted.boundingRect();
+    EXPECT_LT(bounds.width(), 30);
+    EXPECT_GT(bounds.height(), (f.bottom - f.top) / 2) << "the two curves lie far apart";
+    int area = 0;
+    for (const QRect& r : regions.painted) area += r.width() * r.height();
+    EXPECT_LT(area, bounds.width() * bounds.height() / 3) << "painted as one strip";
+  }
+  doc->CollectState = CollectState::Idle;
+  EXPECT_EQ(chart.FullPaints(), whole);
+  const QImage pulled = chart.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  chart.SetBackground(chart.Background());  // draws the chart anew
+  ASSERT_TRUE(testing_support::PumpUntil([&] { return chart.FullPaints() > whole; }));
+  const QImage redrawn = chart.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(pulled, redrawn);
+  chart.removeEventFilter(&regions);
 }
 
 TEST_F(GraphPaneTest, ARestartedRecordingStartsTheAxisAtTheColumnsMinimumAndDropsFitsAndExamine) {

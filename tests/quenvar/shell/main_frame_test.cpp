@@ -1,7 +1,9 @@
 // The main window: the states of the collection commands over the collection state and the
 // data, the placement kept between runs, the switch into special-experiment mode and back, the
-// main view following page changes and routing pane commands, and renderings in every language
-// and in the tablet layout (below the build tree, screenshots/, for a person to look at).
+// main view following page changes and routing pane commands, the saved resource servers it
+// connects and stops, and renderings in every language and in the tablet layout (below the build
+// tree, screenshots/, for a person to look at). The client manager itself is tested in
+// tests/quenvar/fileclient/.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -35,6 +37,7 @@
 #include "quenvar/app/quenvar_program.h"
 #include "quenvar/experiments/ui/fixed_view.h"
 #include "quenvar/experiments/ui/station_dlg.h"
+#include "quenvar/fileclient/file_client_manager.h"
 #include "quenvar/model/data/var_set.h"
 #include "quenvar/model/page/dial_pane.h"
 #include "quenvar/model/page/graph_pane.h"
@@ -49,6 +52,7 @@
 #include "quenvar/shell/ruva_option_dlg.h"
 #include "quenvar/shell/ruva_view.h"
 #include "quenvar/shell/var_tree_option_dlg.h"
+#include "tests/pellune/engine/engine_fixture.h"
 #include "tests/quenvar/shell/shell_fixture.h"
 #include "tests/support/test_support.h"
 
@@ -566,6 +570,43 @@ TEST_F(MainFrameTest, TheConnectionDialogShowsAtStartAndTheCollectorCommandsOpen
     EXPECT_TRUE(frame->QueryState(ID_UPGRADE_COLLECTOR).enabled);
   }
   doc->CollectState = CollectState::Idle;
+}
+
+// The frame connects the saved servers and takes their notices on its own timer; when it goes,
+// the list is saved with what the servers reported, and every connection stops before the
+// context ends (ending it would wait for ever on a connection still open).
+TEST_F(MainFrameTest, TheSavedServersConnectWhileTheFrameRunsAndStopBeforeTheContextEndsWithIt) {
+  const std::string data = testing_support::MakeTempFolder("server");
+  TServer settings;
+  settings.label = L"T1";
+  settings.name = L"Physics lab";
+  settings.rootpath = L"serverfiles";
+  TFileServer server;
+  const int port = engine_fixture::StartOnFreePorts(server, settings, data);
+  ASSERT_NE(port, 0) << server.LastError();
+  TFileClientManager& clients = TFileClientManager::Instance();
+  const std::string list = clients.ListPath();
+  TServer lab, nobody;
+  lab.ipaddr = nobody.ipaddr = L"127.0.0.1";
+  lab.port = port;
+  nobody.port = 1;
+  nobody.comment = L"nothing listens";
+  MakeFolders(JoinPath(UserDataFolder(), "recvfiles"));
+  ASSERT_TRUE(SaveServerList({lab, nobody}, Utf8ToWide(list)));
+
+  Start();
+  ASSERT_EQ(clients.SlotCount(), 2u);
+  EXPECT_TRUE(testing_support::PumpUntil(
+      [&] { return clients.GetClient(0)->connected == 1 && clients.GetClient(0)->Server().label == L"T1"; }));
+  FinishProgram(std::move(instance), {});
+  EXPECT_EQ(clients.SlotCount(), 0u);
+  EXPECT_FALSE(clients.HasContext());
+  std::vector<TServer> saved;
+  ASSERT_TRUE(LoadServerList(saved, Utf8ToWide(list), false));
+  ASSERT_EQ(saved.size(), 2u);
+  EXPECT_EQ(saved[0].name, L"Physics lab");
+  EXPECT_EQ(saved[1].comment, L"nothing listens");
+  std::remove(list.c_str());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Hostile documents in Release: a file of 3000 chained formula columns loaded beside the same
-// columns stored as plain data (the run ends with the ratio), the chain's last column computed,
-// and 100000 columns cleared away.
+// columns stored as plain data (the run ends with the ratio), the chain's last column computed
+// anew after its first column announced a change of all its rows, and 100000 columns cleared
+// away.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -49,8 +50,12 @@ void BM_ComputeChainEnd(benchmark::State& state) {
   static const std::string bytes = ChainFile(true);
   TDocument& doc = App().Document;
   if (!doc.LoadExperimentBytes(bytes)) state.SkipWithError("load failed");
+  TVarColumn* first = doc.FirstVarSet()->VarColumns.front();
   const TVarColumn* last = doc.FirstVarSet()->VarColumns.back();
-  for (auto _ : state) benchmark::DoNotOptimize(last->GetValues());
+  for (auto _ : state) {
+    PublishChange(first, BC_CELLS_CHANGED, 0, kRows);
+    benchmark::DoNotOptimize(last->GetValues());
+  }
   state.SetItemsProcessed(state.iterations() * kChain * kRows);
 }
 BENCHMARK(BM_ComputeChainEnd)->Unit(benchmark::kMillisecond);

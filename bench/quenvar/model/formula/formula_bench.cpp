@@ -1,6 +1,7 @@
 // Formula evaluation as a formula column runs it: compiled once, then one run of the program per
-// row with the column variables set; a formula column "X"*2+"Y" of 25000 rows recomputed beside
-// the same arithmetic in a plain loop (the run ends with the ratio); and the three-row
+// row with the column variables set; a formula column "X"*2+"Y" of 25000 rows recomputed after
+// a change of X, and read row by row from its kept rows as the table and the graph read it, each
+// beside the same arithmetic in a plain loop (the run ends with the ratios); and the three-row
 // least-squares slope behind DF.
 #include <benchmark/benchmark.h>
 
@@ -38,10 +39,13 @@ const TVarColumn& FormulaColumn() {
   return *column;
 }
 
+// Every row computed anew: X announces that all its rows changed, then the column is read whole.
 void BM_FormulaColumn(benchmark::State& state) {
   const TVarColumn& column = FormulaColumn();
+  TVarColumn* x = FindVarColumn(4);
   std::vector<double> out(kRows);
   for (auto _ : state) {
+    PublishChange(x, BC_CELLS_CHANGED, 0, kRows);
     column.GetValues(0, kRows, out.data());
     benchmark::DoNotOptimize(out.data());
   }
@@ -49,9 +53,10 @@ void BM_FormulaColumn(benchmark::State& state) {
 }
 BENCHMARK(BM_FormulaColumn);
 
-// The same rows through GetValue, as a reader of single cells takes them.
+// The same rows through GetValue once they are computed, as a reader of single cells takes them.
 void BM_FormulaColumnRowByRow(benchmark::State& state) {
   const TVarColumn& column = FormulaColumn();
+  (void)column.GetCellCount();
   for (auto _ : state) {
     double sum = 0;
     for (int row = 0; row < kRows; ++row) sum += column.GetValue(row);
@@ -116,6 +121,8 @@ BENCHMARK(BM_SlopeThroughNeighbours);
 }  // namespace
 
 int main(int argc, char** argv) {
-  return bench_support::RunWithRatios(
-      argc, argv, {{"BM_FormulaColumn", "BM_PlainLoop"}, {"BM_EvaluateFormulaRows", "BM_PlainLoop"}});
+  return bench_support::RunWithRatios(argc, argv,
+                                      {{"BM_FormulaColumn", "BM_PlainLoop"},
+                                       {"BM_FormulaColumnRowByRow", "BM_PlainLoop"},
+                                       {"BM_EvaluateFormulaRows", "BM_PlainLoop"}});
 }

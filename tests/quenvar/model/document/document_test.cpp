@@ -1,7 +1,7 @@
-// The experiment document and its file: the default experiment against a hand-written file
-// byte for byte, clearing, lookups, the layout lock, save and load round trips with formulas,
-// texts and guidance, hand-written files, and damaged files that must be refused or read into a
-// sound document. The file's framing alone is tested in experiment_file_test.cpp.
+// The experiment document and its file: the default experiment against a hand-written file and a
+// full one against a golden file byte for byte, clearing, lookups, the layout lock, save and load
+// round trips with formulas, texts and guidance, hand-written files, and damaged files that must
+// be refused or read into a sound document. The file's framing alone is tested in experiment_file_test.cpp.
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <string>
@@ -19,6 +19,7 @@
 #include "quenvar/model/page/pane_view.h"
 #include "quenvar/model/page/place_grid.h"
 #include "quenvar/model/page/table_pane.h"
+#include "tests/quenvar/model/document/golden_experiment.h"
 #include "tests/quenvar/model/model_fixture.h"
 #include "tests/support/test_support.h"
 
@@ -103,6 +104,17 @@ class DocumentTest : public ::testing::Test {
 TEST_F(DocumentTest, ANewDocumentIsSavedAsTheHandWrittenFileByteForByte) {
   const std::string saved = ReadBytes(SaveNew("new.ruva"));
   const std::string golden = Golden();
+  EXPECT_EQ(saved.size(), golden.size());
+  EXPECT_TRUE(saved == golden) << FirstDifference(saved, golden);
+}
+
+TEST_F(DocumentTest, AFullExperimentIsSavedAsTheGoldenFileByteForByte) {
+  // The golden file was written by an earlier writer: a faster save must not change a byte.
+  model_test::MakeGoldenExperiment(app);
+  const std::string path = folder + "/golden.ruva";
+  ASSERT_TRUE(doc.SaveExperiment(AnsiToWide(path)));
+  const std::string saved = ReadBytes(path);
+  const std::string golden = ReadBytes(testing_support::TestData("quenvar/model/document/full_experiment.ruva"));
   EXPECT_EQ(saved.size(), golden.size());
   EXPECT_TRUE(saved == golden) << FirstDifference(saved, golden);
 }

@@ -1,11 +1,13 @@
 // Formula columns on real data columns and data sets: the two written forms, the check of typed
-// formulas, recomputation and relaying of changes, derivatives, the element of the experiment
-// file, cloning to another data set, and formulas that go wrong. The parser's own table and the
+// formulas, recomputation and relaying of changes, the kept rows following every change,
+// derivatives, the element of the experiment file, cloning to another data set, and formulas that
+// go wrong. The parser's own table and the
 // added functions are left to formula_parser_test.cpp and formula_functions_test.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -186,6 +188,156 @@ TEST_F(FormulaColumns, ChangesOfAnInputReachTheFormulaColumnAndItsReaders) {
   }
   EXPECT_NE(got[0].sender, got[1].sender);
   EXPECT_EQ(16, d->GetValue(1));
+}
+
+// The chain C = A*2+B, E = C+1, F = E*2 and the derivative D = dB/dA, every row of them read,
+// then something they are computed from changes. Each must then read what the same formula over
+// the data columns alone, made after the change, reads: a kept row left stale differs.
+struct KeptRowsScene {
+  TVarColumn* a;
+  TVarColumn* b;
+  TVarColumn* e;
+  std::function<void()> readAll;
+};
+
+struct KeptRowsCase {
+  const char* name;
+  void (*change)(KeptRowsScene& scene);
+  const wchar_t* e;  // E and F over A and B alone, after the change
+  const wchar_t* f;
+};
+
+void AppendRow(TVarColumn* column, double value) {
+  column->Values.push_back(value);
+}
+
+const KeptRowsCase kKeptRowsCases[] = {
+    {"AnInputRowChanged", [](KeptRowsScene& s) { s.a->SetValue(true, 9, 2); }, nullptr, nullptr},
+    {"RowsAppendedByALivePull",
+     [](KeptRowsScene& s) {
+       // As the collection engine pulls: every column grows, then each announces its rows in
+       // turn, and a window reads between the announcements.
+       const int first = static_cast<int>(s.a->Values.size());
+       AppendRow(s.a, 7);
+       AppendRow(s.a, 11);
+       AppendRow(s.b, 70);
+       AppendRow(s.b, 90);
+       PublishChange(s.a, BC_CELLS_REMOVED | BC_CELLS_CHANGED, first, 2);
+       s.readAll();
+       PublishChange(s.b, BC_CELLS_REMOVED | BC_CELLS_CHANGED, first, 2);
+     },
+     nullptr, nullptr},
+    {"AFormulaOfTheChainEdited",
+     [](KeptRowsScene& s) {
+       auto* source = dynamic_cast<TFormulaColumnSource*>(s.e->FormulaSource);
+       EXPECT_EQ(L"", source->SetFormula(s.e->ID, L"\"C\"-1", false));
+     },
+     L"\"A\"*2+\"B\"-1", L"(\"A\"*2+\"B\"-1)*2"},
+    {"RowsReplacedWithoutAWord",
+     [](KeptRowsScene& s) {
+       s.a->Values = {5, 6, 7};
+     },
+     nullptr, nullptr},
+    {"ARowAppendedWithoutAWord",
+     [](KeptRowsScene& s) {
+       s.a->Values.reserve(16);
+       AppendRow(s.a, 5);
+     },
+     nullptr, nullptr},
+    {"RowsAppendedInPlaceWithoutAWord",
+     [](KeptRowsScene& s) {
+       s.a->Values.reserve(16);
+       s.b->Values.reserve(16);
+       s.readAll();
+       AppendRow(s.a, 5);
+       AppendRow(s.b, 80);
+     },
+     nullptr, nullptr},
+    {"TheReplayLimitMoved", [](KeptRowsScene& s) { s.b->ReplayLimit = 1; }, nullptr, nullptr},
+};
+
+class KeptRows : public FormulaColumns, public ::testing::WithParamInterface<KeptRowsCase> {};
+
+TEST_P(KeptRows, FollowEveryChangeOfWhatTheyAreComputedFrom) {
+  TVarColumn* c = AddFormula(defaultSet, L"C", L"\"A\"*2+\"B\"");
+  TVarColumn* e = AddFormula(defaultSet, L"E", L"\"C\"+1");
+  TVarColumn* f = AddFormula(defaultSet, L"F", L"\"E\"*2");
+  TVarColumn* d = AddFormula(defaultSet, L"D", L"DF(\"B\",\"A\")");
+  const std::vector<TVarColumn*> chain = {f, d, e, c};  // the chain's end first: it computes the rest
+  KeptRowsScene scene{a, b, e, [&] {
+                        for (const TVarColumn* column : chain) (void)Rows(column);
+                      }};
+  scene.readAll();
+
+  GetParam().change(scene);
+
+  const KeptRowsCase& p = GetParam();
+  const std::pair<TVarColumn*, const wchar_t*> expected[] = {
+      {f, p.f ? p.f : L"(\"A\"*2+\"B\"+1)*2"},
+      {d, L"DF(\"B\",\"A\")"},
+      {e, p.e ? p.e : L"\"A\"*2+\"B\"+1"},
+      {c, L"\"A\"*2+\"B\""},
+  };
+  for (const auto& [column, formula] : expected) {
+    SCOPED_TRACE(column->VarObjectName);
+    const std::vector<double> fresh = Rows(AddFormula(defaultSet, L"Fresh", formula));
+    EXPECT_EQ(fresh, Rows(column));
+    EXPECT_EQ(fresh, column->GetValues()) << "read whole";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, KeptRows, ::testing::ValuesIn(kKeptRowsCases),
+                         [](const ::testing::TestParamInfo<KeptRowsCase>& info) { return info.param.name; });
+
+// A window that reads a column whenever it hears of a change.
+class ReadingWindow : public platform::MessageWindow {
+ public:
+  const TVarColumn* column = nullptr;
+  std::vector<double> read;
+  platform::LResult WindowProc(unsigned message, platform::WParam wParam, platform::LParam lParam) override {
+    if (message == WM_BROADCAST) read = column->GetValues();
+    return MessageWindow::WindowProc(message, wParam, lParam);
+  }
+};
+
+TEST_F(FormulaColumns, AWindowHearingOfAChangeReadsNoStaleRowFurtherDownTheChain) {
+  // The change reaches E and F one relay after another; a window of C, told first, reads F.
+  TVarColumn* c = AddFormula(defaultSet, L"C", L"\"A\"*2+\"B\"");
+  TVarColumn* e = AddFormula(defaultSet, L"E", L"\"C\"+1");
+  TVarColumn* f = AddFormula(defaultSet, L"F", L"\"E\"*2");
+  ReadingWindow window;
+  window.column = f;
+  TBroadcast::AddWindow(window.GetSafeHwnd(), c);
+  EXPECT_EQ((std::vector<double>{26, 50, 74, 98}), Rows(f));
+  (void)Rows(e);
+  a->SetValue(true, 9, 2);
+  EXPECT_EQ((std::vector<double>{26, 50, 98, 98}), window.read);
+  TBroadcast::RemoveWindow(window.GetSafeHwnd(), c);
+}
+
+TEST_F(FormulaColumns, ALivePullComputesOnlyItsNewRowsAndOnlyInTheFormulasReadingTheColumns) {
+  TVarColumn* c = AddFormula(defaultSet, L"C", L"\"A\"*2+\"B\"");
+  TVarColumn* d = AddFormula(defaultSet, L"D", L"DF(\"B\",\"A\")");
+  TVarColumn* other = Column(defaultSet, 0, L"O", {1, 2, 3});
+  TVarColumn* g = AddFormula(defaultSet, L"G", L"\"O\"*3");
+  for (const TVarColumn* column : {c, d, g}) (void)Rows(column);
+  const auto computed = [](const TVarColumn* column) {
+    return dynamic_cast<const TFormulaColumnSource*>(column->FormulaSource)->RowsComputed();
+  };
+  const long long before[] = {computed(c), computed(d), computed(g)};
+  EXPECT_EQ(4, before[0]);
+
+  AppendRow(a, 5);
+  AppendRow(b, 50);
+  PublishChange(a, BC_CELLS_REMOVED | BC_CELLS_CHANGED, 4, 1);
+  PublishChange(b, BC_CELLS_REMOVED | BC_CELLS_CHANGED, 4, 1);
+  EXPECT_EQ((std::vector<double>{12, 24, 36, 48, 60}), Rows(c));
+  EXPECT_NEAR(10, d->GetValue(4), 1e-9);
+  EXPECT_EQ((std::vector<double>{3, 6, 9}), Rows(g));
+  EXPECT_EQ(1, computed(c) - before[0]) << "the new row alone";
+  EXPECT_EQ(2, computed(d) - before[1]) << "the new row and the one before it, whose slope it changes";
+  EXPECT_EQ(0, computed(g) - before[2]) << "a formula of other columns keeps its rows";
+  (void)other;
 }
 
 TEST_F(FormulaColumns, SettingAFormulaEmptiesTheOutputAndAnnouncesAllRows) {
