@@ -2,6 +2,8 @@
 // same process, over loopback: one client, and thirty at once. The clients are the same in both
 // (the protocol's peer, reading every answer into memory), so the ratio is what the engine's
 // request handling, file reading and chunk messages cost. A 64 MiB file in a temporary folder.
+// The last lines print the bare loops' time over the engine's: the share of their speed reached.
+// Run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true on a busy machine.
 #include <benchmark/benchmark.h>
 
 #include <zmq.h>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "bench/support/file_server_setup.h"
+#include "bench/support/ratio_main.h"
 
 namespace {
 
@@ -79,4 +82,8 @@ BENCHMARK(BM_BareRequestReply)->Arg(1)->Arg(kClients)->Unit(benchmark::kMillisec
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return bench_support::RunWithRatios(argc, argv,
+                                      {{"BM_BareRequestReply/1/real_time", "BM_EngineDownload/1/real_time"},
+                                       {"BM_BareRequestReply/30/real_time", "BM_EngineDownload/30/real_time"}});
+}

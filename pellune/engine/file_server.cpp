@@ -11,6 +11,7 @@
 #include <cstring>
 #include <future>
 #include <system_error>
+#include <unordered_map>
 
 #include "pellune/engine/notice_publisher.h"
 #include "pellune/engine/peer_guard.h"
@@ -50,6 +51,8 @@ constexpr PeerGuard::Budget kRequestBudget{2 * kMaxFrameBytes, 4 << 20, false, 4
 constexpr PeerGuard::Budget kNoticeBudget{1 << 10, 256 << 10, true, 0};
 constexpr PeerGuard::Budget kTransferBudget{1 << 10, 64 << 10, true, 0};
 constexpr int kPollMs = 250;
+// Downloads whose next chunk is read ahead, at the most (a chunk each).
+constexpr std::size_t kMaxReadsAhead = 64;
 constexpr auto kStartWait = std::chrono::seconds(5);
 
 // One frame, released with its owner.
@@ -79,6 +82,8 @@ class Frame {
     zmq_msg_move(&msg_, &part);
     zmq_msg_close(&part);
   }
+  // Takes the other's content; the other is left empty.
+  void Take(Frame& other) { zmq_msg_move(&msg_, &other.msg_); }
   zmq_msg_t* Get() { return &msg_; }
   char* Data() { return static_cast<char*>(zmq_msg_data(&msg_)); }
   std::size_t Size() { return zmq_msg_size(&msg_); }
@@ -225,11 +230,13 @@ struct TFileServer::Engine {
 
   void LoadTree();
   void Handle(Message& message);
-  pugi::xml_node ReadRequest(Frame* head, pugi::xml_document& doc, Request& request) const;
+  pugi::xml_node ReadRequest(Frame* head, pugi::xml_document& doc, Request& request, TFileBlock& block) const;
   std::string ServerInfo() const;
   std::string Dir(const pugi::xml_node& request);
   std::string CourseOrFile(const pugi::xml_node& request, Request kind);
-  std::string Download(const pugi::xml_node& request, Frame& data, Frame& identity);
+  std::string Download(TFileBlock& block, Frame& data, const std::string& reader);
+  void ReadNextChunk(const TFileBlock& block, const std::string& reader);
+  void DropStaleReadsAhead(std::uint64_t now);
   std::string Upload(const pugi::xml_node& request, Frame* chunk, Frame& identity);
   static std::string UploadAck(const pugi::xml_node& request, bool stored);
   bool FolderListed(const std::wstring& path);
@@ -252,6 +259,14 @@ struct TFileServer::Engine {
   TStoreFolder store;
   TDirNode root;
   TChunkTable table{&store};
+  // The next chunk of each download under way, read while its peer takes the last one, by peer.
+  struct ReadAheadChunk {
+    Frame frame;
+    std::wstring filename;
+    TChunkAhead chunk;
+    std::uint64_t readMs = 0;
+  };
+  std::unordered_map<std::string, std::unique_ptr<ReadAheadChunk>> readsAhead;
   const std::string errAck = TMsg(kMsgErrAck).ToString();
 };
 
@@ -295,6 +310,7 @@ bool TFileServer::Engine::Open(std::string& error) {
 void TFileServer::Engine::Close() {
   publisher.Stop();  // the notice socket is this thread's again
   guard.Stop();
+  readsAhead.clear();
   table.CloseAll();
   CountOpenFiles();
   for (void** socket : {&requests, &notices, &transfer}) {
@@ -328,7 +344,9 @@ void TFileServer::Engine::Serve(const platform::WakeEvent& stop) {
       if (zmq_errno() == EINTR) continue;  // a signal is no reason to stop serving
       break;
     }
-    for (int served = 0; served < kBurst && !stop.IsSet(); ++served) {
+    // The stop is looked at once a burst: a look is a system call, and a burst is short.
+    if ((items[1].revents & ZMQ_POLLIN) != 0) break;
+    for (int served = 0; served < kBurst; ++served) {
       const int got = message.Receive(requests);
       if (got < 0) {
         std::printf("error in zmq_recvmsg: %s\n", zmq_strerror(errno));
@@ -338,10 +356,10 @@ void TFileServer::Engine::Serve(const platform::WakeEvent& stop) {
       guard.Delivered(requestWatch, message.SourceFd(), message.WireBytes());
       Handle(message);
     }
-    if (stop.IsSet()) break;
     const std::uint64_t now = platform::ClockMs();
     if (now - lastSweep >= sweepEvery) {
       table.CloseIdle(options.idleCloseMs);
+      DropStaleReadsAhead(now);
       CountOpenFiles();
       lastSweep = now;
     }
@@ -354,7 +372,10 @@ void TFileServer::Engine::CountOpenFiles() {
   stats.openWrites = table.writeFiles.size();
 }
 
-pugi::xml_node TFileServer::Engine::ReadRequest(Frame* head, pugi::xml_document& doc, Request& request) const {
+// A download request, the one that comes by the thousand, is read without a tree when it has the
+// form every peer prints; `block` then holds it and the element is null.
+pugi::xml_node TFileServer::Engine::ReadRequest(Frame* head, pugi::xml_document& doc, Request& request,
+                                                TFileBlock& block) const {
   request = Request::Unknown;
   // Every peer ends its text with a NUL; anything else, and anything larger than a request can
   // be, is no request.
@@ -365,8 +386,13 @@ pugi::xml_node TFileServer::Engine::ReadRequest(Frame* head, pugi::xml_document&
   const std::string name = GetMsgName(text);
   request = RequestOf(name);
   if (request == Request::Unknown) return {};
+  if (request == Request::Download && ReadPrintedBlockMsg(text, kMsgDownloadReq, block)) return {};
   const pugi::xml_node element = ParseXmlElement(doc, text, kRequestLimits);
-  if (!element || name != element.name()) request = Request::Unknown;
+  if (!element || name != element.name()) {
+    request = Request::Unknown;
+  } else if (request == Request::Download) {
+    block.FromXml(element);
+  }
   return element;
 }
 
@@ -379,9 +405,11 @@ void TFileServer::Engine::Handle(Message& message) {
   const std::size_t parts = message.Frames() - delimiter - 1;
   pugi::xml_document doc;
   Request kind = Request::Unknown;
-  const pugi::xml_node request = ReadRequest(message.At(delimiter + 1), doc, kind);
+  TFileBlock block;
+  const pugi::xml_node request = ReadRequest(message.At(delimiter + 1), doc, kind, block);
   Frame data;
   bool withData = false;
+  std::string reader;
   std::string reply;
   if (kind == Request::Unknown) {
     reply = errAck;
@@ -403,7 +431,8 @@ void TFileServer::Engine::Handle(Message& message) {
         reply = CourseOrFile(request, kind);
         break;
       case Request::Download:
-        reply = Download(request, data, *message.At(0));
+        reader = PeerOf(*message.At(0));
+        reply = Download(block, data, reader);
         withData = true;
         break;
       case Request::Upload:
@@ -414,6 +443,8 @@ void TFileServer::Engine::Handle(Message& message) {
     }
   }
   Send(message, delimiter, reply, withData ? &data : nullptr);
+  // A full chunk has a next one, which the peer asks for once it has this one.
+  if (withData && block.csize == block.bsize) ReadNextChunk(block, reader);
 }
 
 void TFileServer::Engine::Send(Message& message, std::size_t delimiter, const std::string& text, Frame* data) {
@@ -492,12 +523,19 @@ std::string TFileServer::Engine::CourseOrFile(const pugi::xml_node& request, Req
   return msg.ToString();
 }
 
-std::string TFileServer::Engine::Download(const pugi::xml_node& request, Frame& data, Frame& identity) {
-  TFileBlock block;
-  block.FromXml(request);
-  // The chunk is read straight into the frame that carries it. The peer's identity keeps its
-  // download on the file it started with when an upload replaces that file meanwhile.
-  if (data.Allocate(kChunkSize) && ReadFileBlock(table, block, data.Data(), PeerOf(identity))) {
+std::string TFileServer::Engine::Download(TFileBlock& block, Frame& data, const std::string& reader) {
+  // The chunk is read straight into the frame that carries it, unless it was read ahead into
+  // that frame. The peer's identity keeps its download on the file it started with when an
+  // upload replaces that file meanwhile.
+  std::unique_ptr<ReadAheadChunk> ahead;
+  if (const auto found = readsAhead.find(reader); found != readsAhead.end()) {
+    ahead = std::move(found->second);
+    readsAhead.erase(found);
+  }
+  const bool wasAhead = ahead && ahead->filename == block.filename;
+  if (wasAhead) data.Take(ahead->frame);
+  if ((wasAhead || data.Allocate(kChunkSize)) &&
+      ReadFileBlock(table, block, data.Data(), reader, wasAhead ? &ahead->chunk : nullptr)) {
     data.Keep(static_cast<std::size_t>(std::max(block.csize, 0)));
   } else {
     // What cannot be read is answered as the end of an empty file: the request's own csize and
@@ -507,6 +545,26 @@ std::string TFileServer::Engine::Download(const pugi::xml_node& request, Frame& 
   }
   CountOpenFiles();
   return BlockMsgText(kMsgDownloadAck, block);
+}
+
+void TFileServer::Engine::ReadNextChunk(const TFileBlock& block, const std::string& reader) {
+  if (readsAhead.size() >= kMaxReadsAhead) return;
+  auto ahead = std::make_unique<ReadAheadChunk>();
+  if (!ahead->frame.Allocate(kChunkSize) || !ReadAhead(table, block, ahead->frame.Data(), reader, ahead->chunk)) return;
+  ahead->filename = block.filename;
+  ahead->readMs = platform::ClockMs();
+  readsAhead[reader] = std::move(ahead);
+}
+
+// A peer that went away leaves its chunk read ahead; it goes with the idle transfers.
+void TFileServer::Engine::DropStaleReadsAhead(std::uint64_t now) {
+  for (auto it = readsAhead.begin(); it != readsAhead.end();) {
+    if (now - it->second->readMs >= options.idleCloseMs) {
+      it = readsAhead.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 bool TFileServer::Engine::FolderListed(const std::wstring& path) {

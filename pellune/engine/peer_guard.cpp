@@ -52,13 +52,18 @@ bool Received(int fd, std::uint64_t& received, std::uint64_t& taken) {
   return true;
 }
 
-// Edge-triggered: an event for every arrival, none for what waits unread because ZeroMQ is not
-// reading (a look would find nothing new).
-void Arm(int epoll, int fd) {
+// Edge-triggered: an event for an arrival, none for what waits unread because ZeroMQ is not
+// reading (a look would find nothing new). One event only: a busy peer would wake the guard at
+// every request, while the look it makes due comes later anyway; the look arms it again.
+void Arm(int epoll, int fd, bool added) {
   epoll_event event{};
-  event.events = EPOLLIN | EPOLLET;
+  event.events = EPOLLIN | EPOLLET | EPOLLONESHOT;
   event.data.fd = fd;
-  if (::epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &event) != 0 && errno == EEXIST) {
+  if (added) {
+    if (::epoll_ctl(epoll, EPOLL_CTL_MOD, fd, &event) != 0 && errno == ENOENT) {
+      ::epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &event);
+    }
+  } else if (::epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &event) != 0 && errno == EEXIST) {
     ::epoll_ctl(epoll, EPOLL_CTL_MOD, fd, &event);
   }
 }
@@ -114,18 +119,40 @@ void PeerGuard::Stop() {
   watched_.clear();
   std::lock_guard<std::mutex> lock(mutex_);
   connections_.clear();
+  std::lock_guard<std::mutex> credits(creditLock_);
+  credits_.clear();
 }
 
 void PeerGuard::Delivered(int socket, int fd, std::size_t frameSize) {
+  // What the server takes only lowers what a peer holds, so it may wait for the guard's next look;
+  // the server thread then never waits for a look under way. What stays held is judged at once.
+  if (!watched_[static_cast<std::size_t>(socket)].budget.countsAll) {
+    std::lock_guard<std::mutex> lock(creditLock_);
+    credits_.push_back({socket, fd, WireSize(frameSize)});
+    return;
+  }
   std::lock_guard<std::mutex> lock(mutex_);
+  AddDelivered(socket, fd, WireSize(frameSize));
+}
+
+void PeerGuard::AddDelivered(int socket, int fd, std::uint64_t bytes) {
   const auto it = connections_.find(fd);
   if (it == connections_.end() || it->second.socket != socket) return;
   Connection& c = it->second;
-  c.delivered += WireSize(frameSize);
+  c.delivered += bytes;
   if (watched_[static_cast<std::size_t>(socket)].budget.countsAll && !c.dropped &&
       c.delivered > watched_[static_cast<std::size_t>(socket)].budget.perPeer) {
     Drop(fd, c);
   }
+}
+
+void PeerGuard::TakeCredits() {
+  {
+    std::lock_guard<std::mutex> lock(creditLock_);
+    credits_.swap(taking_);
+  }
+  for (const PendingCredit& credit : taking_) AddDelivered(credit.socket, credit.fd, credit.bytes);
+  taking_.clear();
 }
 
 std::uint64_t PeerGuard::Held(const Connection& c) const {
@@ -148,6 +175,9 @@ void PeerGuard::Run() {
     if (zmq_poll(items.data(), static_cast<int>(items.size()), timeout) < 0 && zmq_errno() != EINTR) break;
     std::lock_guard<std::mutex> lock(mutex_);
     for (std::size_t i = 0; i < count; ++i) ReadEvents(watched_[i], static_cast<int>(i));
+    // Credited before any look: a request is credited before its answer goes, so the look that
+    // the peer's next request makes due finds it.
+    TakeCredits();
     epoll_event events[64];
     for (int n; (n = ::epoll_wait(epoll_, events, 64, 0)) > 0;) {
       for (int i = 0; i < n; ++i) {
@@ -219,12 +249,14 @@ void PeerGuard::Accepted(int socket, int fd) {
   if (!Address(fd, c.local, false) || !Address(fd, c.peer, true)) return;  // gone already
   connections_[fd] = c;
   // Looked at at once: what came before the connection was known raises no event.
-  Arm(epoll_, fd);
+  Arm(epoll_, fd, false);
 }
 
 void PeerGuard::Look(int fd, Connection& c, std::uint64_t nowMs) {
   c.lastLookMs = nowMs;
   c.due = false;
+  // Armed before the counts are read: what arrives after them raises the next event.
+  Arm(epoll_, fd, true);
   if (!Received(fd, c.received, c.taken)) return;
   if (Held(c) > watched_[static_cast<std::size_t>(c.socket)].budget.perPeer) Drop(fd, c);
 }

@@ -55,6 +55,8 @@ class PeerGuard {
   void Stop();
 
   // A frame taken from watched socket `socket`, that came by connection `fd` (its ZMQ_SRCFD).
+  // For a socket whose budget counts what is held, the credit is handed over without waiting for
+  // the guard's thread, which takes it before it looks at any connection again.
   void Delivered(int socket, int fd, std::size_t frameSize);
   // The bytes a frame of `size` takes on the wire.
   static std::uint64_t WireSize(std::size_t size) { return size + (size > 255 ? 9 : 2); }
@@ -77,7 +79,15 @@ class PeerGuard {
     bool dropped = false;
   };
 
+  struct PendingCredit {
+    int socket;
+    int fd;
+    std::uint64_t bytes;
+  };
+
   void Run();
+  void AddDelivered(int socket, int fd, std::uint64_t bytes);
+  void TakeCredits();
   void ReadEvents(Watched& watched, int index);
   void Accepted(int socket, int fd);
   void Look(int fd, Connection& c, std::uint64_t nowMs);
@@ -92,6 +102,11 @@ class PeerGuard {
   std::vector<Watched> watched_;
   std::unordered_map<int, Connection> connections_;  // by file descriptor
   std::mutex mutex_;
+  // Credits handed over and not yet taken; `creditLock_` is held for a push or a swap, never
+  // for a system call.
+  std::mutex creditLock_;
+  std::vector<PendingCredit> credits_;
+  std::vector<PendingCredit> taking_;
   int epoll_ = -1;
   platform::WakeEvent stop_;
   std::thread thread_;

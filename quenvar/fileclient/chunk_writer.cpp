@@ -45,7 +45,15 @@ bool TChunkWriter::Write(const TFileBlock& block, zmq_msg_t& data) {
     failed_ = failed_ || !WriteFileBlock(table_, chunk->block, static_cast<const char*>(zmq_msg_data(&chunk->data)));
     return !failed_;
   }
+  // A chunk written is freed here, one for each that comes: freed by the batch on the thread, they
+  // would hand the receiving thread's heap back to the system, and every chunk that came next
+  // would fault its pages in anew.
+  std::unique_ptr<Chunk> spent;
   std::unique_lock<std::mutex> guard(lock_);
+  if (!written_.empty()) {
+    spent = std::move(written_.front());
+    written_.pop_front();
+  }
   if (waiting_.size() >= kMaxWaiting) {
     changed_.notify_all();
     changed_.wait(guard, [&] { return failed_ || waiting_.size() < kMaxWaiting; });
@@ -77,8 +85,8 @@ void TChunkWriter::Run() {
     writing_ = true;
     guard.unlock();
     const bool stored = WriteFileBlock(table_, chunk->block, static_cast<const char*>(zmq_msg_data(&chunk->data)));
-    chunk.reset();
     guard.lock();
+    written_.push_back(std::move(chunk));
     writing_ = false;
     if (!stored) {
       failed_ = true;

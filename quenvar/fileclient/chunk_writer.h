@@ -37,6 +37,7 @@ class TChunkWriter {
   std::mutex lock_;
   std::condition_variable changed_;
   std::deque<std::unique_ptr<Chunk>> waiting_;
+  std::deque<std::unique_ptr<Chunk>> written_;  // stored, freed by Write one at a time
   bool writing_ = false;
   bool failed_ = false;
   bool stop_ = false;

@@ -108,10 +108,11 @@ struct Frames {
   std::string_view Text() const {
     return FrameText(zmq_msg_data(const_cast<zmq_msg_t*>(&head)), zmq_msg_size(const_cast<zmq_msg_t*>(&head)));
   }
-  // The chunk record the text echoes; index and csize -1 when it holds none.
-  TFileBlock Echo() const {
+  // The chunk record the text of reply `name` echoes; index and csize -1 when it holds none.
+  TFileBlock Echo(const char* name) const {
     TFileBlock block;
     block.index = block.csize = -1;
+    if (ReadPrintedBlockMsg(Text(), name, block)) return block;
     pugi::xml_document doc;
     if (const pugi::xml_node element = ParseShort(doc, Text())) block.FromXml(element);
     return block;
@@ -492,7 +493,7 @@ bool TClientThread::OnReply() {
 
 void TClientThread::OnDownloadAck(Frames& reply) {
   Download& d = *download_;
-  const TFileBlock echo = reply.Echo();
+  const TFileBlock echo = reply.Echo(kMsgDownloadAck);
   // The reply must answer this very request, and carry the bytes it says.
   const int csize = echo.csize;
   bool ok = reply.count == 2 && echo.filename == d.path && echo.index == d.index && echo.bsize == kChunkSize &&
@@ -532,7 +533,7 @@ void TClientThread::OnDownloadAck(Frames& reply) {
 
 void TClientThread::OnUploadAck(Frames& reply) {
   Upload& up = *upload_;
-  const TFileBlock echo = reply.Echo();
+  const TFileBlock echo = reply.Echo(kMsgUploadAck);
   // The echoed source path is never read: the source is the one this thread opened. A chunk the
   // server could not store comes back with csize 0; an empty last chunk was sent with 0.
   if (reply.count != 1 || echo.filename != up.destination || echo.index != up.index || echo.csize != up.csize) {

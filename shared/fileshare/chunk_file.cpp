@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <climits>
 #include <new>
 
@@ -104,14 +106,21 @@ ReadMap::iterator StartReading(TChunkTable& table, const std::wstring& name, con
   return current;
 }
 
-// A later chunk: the file the reader started on, else the one at the path.
-ReadMap::iterator GoOnReading(TChunkTable& table, const std::wstring& name, const std::string& reader) {
+// The open file a later chunk is read from: the one the reader started on, else the one at the
+// path; end() when neither is open.
+ReadMap::iterator FindReading(TChunkTable& table, const std::wstring& name, const std::string& reader) {
   auto current = table.readFiles.end();
   for (auto [it, last] = table.readFiles.equal_range(name); it != last; ++it) {
     if (!reader.empty() && it->second->ReadBy(reader)) return it;
     if (!it->second->replaced) current = it;
   }
-  return current != table.readFiles.end() ? current : OpenForReading(table, name);
+  return current;
+}
+
+// A later chunk: the file the reader started on, else the one at the path.
+ReadMap::iterator GoOnReading(TChunkTable& table, const std::wstring& name, const std::string& reader) {
+  const auto open = FindReading(table, name, reader);
+  return open != table.readFiles.end() ? open : OpenForReading(table, name);
 }
 
 }  // namespace
@@ -191,16 +200,16 @@ TChunkFile::~TChunkFile() {
 bool TChunkFile::OpenRead(platform::UniqueFd file) {
   struct stat st {};
   if (!file || ::fstat(file.Get(), &st) != 0) return false;
-  file_ = ::fdopen(file.Get(), "rb");
-  if (file_ == nullptr) return false;
-  file.Release();
+  // Chunks are read straight into the caller's buffer, one system call each, from the page cache
+  // and its read-ahead: a stream buffer would only copy them once more.
+  static std::atomic<std::uint64_t> opened{0};
+  readFd_ = std::move(file);
+  serial = ++opened;
   readMode = 1;
   size = st.st_size;
   device_ = st.st_dev;
   inode_ = st.st_ino;
   modified_ = st.st_mtim;
-  block_ = pool_.Take();
-  if (block_ != nullptr) std::setvbuf(file_, block_, _IOFBF, static_cast<std::size_t>(pool_.BlockSize()));
   return true;
 }
 
@@ -234,17 +243,39 @@ bool TChunkFile::OpenWrite(platform::UniqueFd folder, const std::string& leaf) {
   readMode = 0;
   size = 0;
   block_ = pool_.Take();
-  if (block_ != nullptr) std::setvbuf(file_, block_, _IOFBF, static_cast<std::size_t>(pool_.BlockSize()));
+  // Without a block, each chunk is written whole in one call; the runtime's small buffer would
+  // split it in two.
+  if (block_ != nullptr) {
+    std::setvbuf(file_, block_, _IOFBF, static_cast<std::size_t>(pool_.BlockSize()));
+  } else {
+    std::setvbuf(file_, nullptr, _IONBF, 0);
+  }
   return true;
 }
 
 bool TChunkFile::Seek(std::int64_t pos) {
-  if (file_ == nullptr || pos < 0) return false;
+  if (pos < 0) return false;
+  if (readFd_) {
+    position_ = pos;
+    return true;
+  }
+  if (file_ == nullptr) return false;
   return ::ftello(file_) == pos || ::fseeko(file_, pos, SEEK_SET) == 0;
 }
 
 std::size_t TChunkFile::Read(void* buffer, std::size_t n) {
-  return file_ == nullptr ? 0 : std::fread(buffer, 1, n, file_);
+  if (!readFd_) return 0;
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t got = ::pread(readFd_.Get(), static_cast<char*>(buffer) + done, n - done,
+                                static_cast<off_t>(position_ + static_cast<std::int64_t>(done)));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) failed_ = true;
+    if (got <= 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  position_ += static_cast<std::int64_t>(done);
+  return done;
 }
 
 bool TChunkFile::Write(const void* data, std::size_t n) {
@@ -259,6 +290,7 @@ bool TChunkFile::Failed() const {
 }
 
 void TChunkFile::CloseStream() {
+  readFd_.Reset();
   if (file_ != nullptr) {
     if (std::fclose(file_) != 0) failed_ = true;
     file_ = nullptr;
@@ -309,7 +341,30 @@ void TChunkTable::CloseAll() {
   writeFiles.clear();
 }
 
-bool ReadFileBlock(TChunkTable& table, TFileBlock& block, char* buffer, const std::string& reader) {
+bool ReadAhead(TChunkTable& table, const TFileBlock& block, char* buffer, const std::string& reader,
+               TChunkAhead& ahead) {
+  ahead = TChunkAhead();
+  if (!IsChunkShape(block.index, block.bsize) || block.index == INT_MAX) return false;
+  const auto it = FindReading(table, block.filename, reader);
+  if (it == table.readFiles.end()) return false;
+  TChunkFile& file = *it->second;
+  const int index = block.index + 1;
+  const std::int64_t offset = static_cast<std::int64_t>(index) * block.bsize;
+  const std::int64_t count = std::min<std::int64_t>(block.bsize, file.size - offset);
+  if (count < 0 || !file.Seek(offset)) return false;
+  if (count > 0 &&
+      (file.Read(buffer, static_cast<std::size_t>(count)) != static_cast<std::size_t>(count) || file.Failed())) {
+    return false;  // the request reads it again, and finds the failure
+  }
+  ahead.file = file.serial;
+  ahead.index = index;
+  ahead.bsize = block.bsize;
+  ahead.count = count;
+  return true;
+}
+
+bool ReadFileBlock(TChunkTable& table, TFileBlock& block, char* buffer, const std::string& reader,
+                   const TChunkAhead* ahead) {
   if (!IsChunkShape(block.index, block.bsize)) return false;
   const auto it =
       block.index == 0 ? StartReading(table, block.filename, reader) : GoOnReading(table, block.filename, reader);
@@ -322,11 +377,13 @@ bool ReadFileBlock(TChunkTable& table, TFileBlock& block, char* buffer, const st
     block.csize = static_cast<int>(std::max<std::int64_t>(count, INT_MIN));
     return true;
   }
-  if (!file.Seek(offset)) {
+  const bool readAlready = ahead != nullptr && ahead->file == file.serial && ahead->index == block.index &&
+                           ahead->bsize == block.bsize && ahead->count == count;
+  if (!readAlready && !file.Seek(offset)) {
     table.readFiles.erase(it);
     return false;
   }
-  if (count > 0) count = static_cast<std::int64_t>(file.Read(buffer, static_cast<std::size_t>(count)));
+  if (count > 0 && !readAlready) count = static_cast<std::int64_t>(file.Read(buffer, static_cast<std::size_t>(count)));
   if (file.Failed()) {
     table.readFiles.erase(it);
     return false;

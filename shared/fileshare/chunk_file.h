@@ -30,7 +30,7 @@
 struct TFileBlock;
 class TStoreFolder;
 
-// Large blocks lent to open files as their stream buffers, allocated once.
+// Large blocks lent to files open for writing as their stream buffers, allocated once.
 class TBufferPool {
  public:
   TBufferPool() = default;
@@ -97,6 +97,7 @@ class TChunkFile {
   bool replaced = false;             // reading: another file took the path; only `readers` go on
   std::int64_t size = 0;             // the length when opened for reading; bytes written so far
   int nextIndex = 0;                 // writing: the chunk expected next
+  std::uint64_t serial = 0;          // reading: no other file opened in the process has it
   std::uint64_t lastUseMs = 0;       // platform::ClockMs() of the last chunk
   std::string owner;                 // writing: who started the upload
   bool sync = true;                  // writing: the data reaches the disk before the rename
@@ -105,7 +106,9 @@ class TChunkFile {
   void CloseStream();
 
   TBufferPool& pool_;
-  std::FILE* file_ = nullptr;
+  platform::UniqueFd readFd_;  // reading
+  std::int64_t position_ = 0;  // reading: where the next Read starts
+  std::FILE* file_ = nullptr;  // writing
   dev_t device_ = 0;
   ino_t inode_ = 0;
   struct timespec modified_ {};
@@ -149,13 +152,31 @@ class TChunkTable {
   TBufferPool& pool_;
 };
 
+// A chunk read before it was asked for: the one after a chunk just served, read while the reader
+// takes that one, so that its request finds the bytes read already.
+struct TChunkAhead {
+  std::uint64_t file = 0;  // the serial of the open file read; 0 for nothing read
+  int index = -1;
+  int bsize = 0;
+  std::int64_t count = 0;
+};
+
 // Reads chunk `index` of `filename` into `buffer` (at least bsize bytes): csize becomes the bytes
 // read, negative for a chunk past the end (the file stays open), and total the file's length.
 // Chunk 0 starts `reader`'s download on the file at the path now; a later chunk goes on with the
 // file the reader started on (a reader without an identity: the current one). False, with the
 // block unchanged, when the file cannot be opened or read or the block asks for an index below 0
 // or a bsize outside 1..65536.
-bool ReadFileBlock(TChunkTable& table, TFileBlock& block, char* buffer, const std::string& reader = {});
+bool ReadFileBlock(TChunkTable& table, TFileBlock& block, char* buffer, const std::string& reader = {},
+                   const TChunkAhead* ahead = nullptr);
+
+// Reads the chunk after `block` of `reader`'s download into `buffer` (at least bsize bytes), as
+// ReadFileBlock would read it, and leaves the table as it is; false, with `ahead` empty, when
+// there is nothing to read. ReadFileBlock given `ahead` and that buffer reads nothing when it
+// finds the same open file and chunk.
+bool ReadAhead(TChunkTable& table, const TFileBlock& block, char* buffer, const std::string& reader,
+               TChunkAhead& ahead);
+
 // Writes chunk `index` (csize bytes of `data`): index 0 starts the file anew, every other index
 // must be the next one of the same owner's upload; the last chunk commits it. False when the
 // chunk cannot be stored, and the upload is then abandoned (nothing is left of it).

@@ -32,6 +32,52 @@ bool IsBlank(char c) {
   return platform::IsAsciiSpace(static_cast<unsigned char>(c));
 }
 
+// <tag>text</tag> on a line of its own, one level deep. The tree keeps a text up to a NUL.
+void AppendTextLine(std::string& out, const char* tag, const std::string& text) {
+  out += "    <";
+  out += tag;
+  out += '>';
+  platform::EscapeXml(std::string_view(text.c_str()), out);
+  out += "</";
+  out += tag;
+  out += ">\n";
+}
+
+bool Take(std::string_view& text, std::string_view expected) {
+  if (text.substr(0, expected.size()) != expected) return false;
+  text.remove_prefix(expected.size());
+  return true;
+}
+
+// A text up to the next '<' that the XML reader keeps byte for byte: nothing it decodes (a
+// reference), condenses or trims (white space other than single blanks between other bytes), and
+// no control character.
+bool TakePlainText(std::string_view& text, std::string_view& plain) {
+  std::size_t i = 0;
+  for (; i < text.size() && text[i] != '<'; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7F || c == '&') return false;
+    if (c == ' ' && (i == 0 || text[i - 1] == ' ')) return false;
+  }
+  if (i == text.size() || (i > 0 && text[i - 1] == ' ')) return false;
+  plain = text.substr(0, i);
+  text.remove_prefix(i);
+  return true;
+}
+
+// An optional minus and one to nine digits: a number that fits 32 bits and reads alike everywhere.
+bool TakeDecimal(std::string_view& text, int& value) {
+  const std::size_t first = !text.empty() && text[0] == '-' ? 1 : 0;
+  std::size_t end = first;
+  while (end < text.size() && end - first <= 9 && text[end] >= '0' && text[end] <= '9') ++end;
+  if (end == first || end - first > 9) return false;
+  int magnitude = 0;
+  for (std::size_t i = first; i < end; ++i) magnitude = magnitude * 10 + (text[i] - '0');
+  value = first == 1 ? -magnitude : magnitude;
+  text.remove_prefix(end);
+  return true;
+}
+
 }  // namespace
 
 void TMsg::ToString(std::string& text) const {
@@ -118,11 +164,40 @@ bool TFileBlock::FromXml(const pugi::xml_node& element) {
 }
 
 std::string BlockMsgText(const char* name, const TFileBlock& block, const std::wstring* srcfile) {
-  pugi::xml_document doc;
-  pugi::xml_node element = doc.append_child(name);
-  if (srcfile != nullptr) platform::AppendTextChild(element, "srcfile", WideToUtf8(*srcfile));
-  block.ToXml(element);
-  return platform::PrintXml(element);
+  // Printed straight, as the tree would print it: one line per child, four blanks deep.
+  std::string text;
+  text.reserve(128 + 2 * block.filename.size());
+  text += '<';
+  text += name;
+  text += ">\n";
+  if (srcfile != nullptr) AppendTextLine(text, "srcfile", WideToUtf8(*srcfile));
+  AppendTextLine(text, "filename", WideToUtf8(block.filename));
+  AppendTextLine(text, "index", IntToText(block.index));
+  AppendTextLine(text, "bsize", IntToText(block.bsize));
+  AppendTextLine(text, "csize", IntToText(block.csize));
+  text += "</";
+  text += name;
+  text += ">\n";
+  return text;
+}
+
+bool ReadPrintedBlockMsg(std::string_view text, std::string_view name, TFileBlock& block) {
+  std::string_view filename;
+  int index = 0;
+  int bsize = 0;
+  int csize = 0;
+  if (!(Take(text, "<") && Take(text, name) && Take(text, ">\n    <filename>") && TakePlainText(text, filename) &&
+        Take(text, "</filename>\n    <index>") && TakeDecimal(text, index) && Take(text, "</index>\n    <bsize>") &&
+        TakeDecimal(text, bsize) && Take(text, "</bsize>\n    <csize>") && TakeDecimal(text, csize) &&
+        Take(text, "</csize>\n</") && Take(text, name) && Take(text, ">\n") && text.empty())) {
+    return false;
+  }
+  // An empty text is no text to the XML reader: the field keeps its value.
+  if (!filename.empty()) block.filename = Utf8ToWide(std::string(filename));
+  block.index = index;
+  block.bsize = bsize;
+  block.csize = csize;
+  return true;
 }
 
 void XmlNodeToString(const pugi::xml_node& node, std::string& text) {

@@ -137,6 +137,14 @@ struct TFileBlock {
 // "upload_req"); `srcfile`, when given, is the first child, as "upload_req" carries it.
 std::string BlockMsgText(const char* name, const TFileBlock& block, const std::wstring* srcfile = nullptr);
 
+// Reads the chunk record of a message `name` printed as BlockMsgText prints it (without srcfile),
+// without building a tree: every chunk of a download costs a request and an answer of that form.
+// The file name must read as it stands (no reference, no white space but single inner blanks, no
+// control character) and the numbers be plain decimals of at most nine digits. False for any other
+// text, which the caller reads as XML; for a text it takes, `block` gets what TFileBlock::FromXml
+// gives from the parsed element.
+bool ReadPrintedBlockMsg(std::string_view text, std::string_view name, TFileBlock& block);
+
 // Prints a node in TinyXML's form.
 void XmlNodeToString(const pugi::xml_node& node, std::string& text);
 

@@ -268,6 +268,51 @@ TEST_F(ChunkFileTest, OneUploadOfANameAtATime) {
   EXPECT_EQ(Read(t.store + "/Optics/shared.zov"), mine);
 }
 
+TEST_F(ChunkFileTest, AChunkReadAheadServesOnlyTheVeryFileAndChunkItWasReadFrom) {
+  const std::wstring path = L"\\Optics\\a.zov";
+  const std::string old = Pattern(300000, 'o');
+  const std::string fresh = Pattern(300000, 'f');
+  MakeFile(t.store + "/Optics/a.zov", old);
+  auto chunkOf = [](const std::string& bytes, int index) { return bytes.substr(index * kChunkSize, kChunkSize); };
+  TFileBlock block = Block(path, 0);
+  ASSERT_TRUE(ReadFileBlock(table, block, buffer.data(), "A"));
+  std::string ahead(kChunkSize, '\0');
+  TChunkAhead chunk;
+  ASSERT_TRUE(ReadAhead(table, block, ahead.data(), "A", chunk));
+  EXPECT_EQ(ahead, chunkOf(old, 1));
+  // The request finds the chunk read: nothing is read into the buffer again.
+  std::string marked(kChunkSize, 'z');
+  block.index = 1;
+  ASSERT_TRUE(ReadFileBlock(table, block, marked.data(), "A", &chunk));
+  EXPECT_EQ(block.csize, kChunkSize);
+  EXPECT_EQ(marked, std::string(kChunkSize, 'z'));
+  // Another chunk than the one read ahead is read as ever.
+  block.index = 3;
+  ASSERT_TRUE(ReadFileBlock(table, block, marked.data(), "A", &chunk));
+  EXPECT_EQ(marked, chunkOf(old, 3));
+
+  // B reads without having started at chunk 0, so it reads whatever file is at the path. Its
+  // chunk read ahead is of the old file; when another file has taken the path by its request, it
+  // gets the new file's bytes, as it would have without a read ahead.
+  block = Block(path, 1);
+  ASSERT_TRUE(ReadFileBlock(table, block, buffer.data(), "B"));
+  ASSERT_TRUE(ReadAhead(table, block, ahead.data(), "B", chunk));
+  MakeFile(t.base + "/fresh.zov", fresh);
+  ASSERT_EQ(std::rename((t.base + "/fresh.zov").c_str(), (t.store + "/Optics/a.zov").c_str()), 0);
+  TFileBlock started = Block(path, 0);
+  ASSERT_TRUE(ReadFileBlock(table, started, buffer.data(), "C"));
+  EXPECT_EQ(buffer, chunkOf(fresh, 0));
+  block.index = 2;
+  ASSERT_TRUE(ReadFileBlock(table, block, ahead.data(), "B", &chunk));
+  EXPECT_EQ(ahead, chunkOf(fresh, 2));
+  // A goes on with the file it started on.
+  block.index = 4;
+  ASSERT_TRUE(ReadFileBlock(table, block, buffer.data(), "A"));
+  EXPECT_EQ(buffer.substr(0, block.csize), old.substr(4 * kChunkSize));
+  // Past the last chunk there is nothing to read ahead.
+  EXPECT_FALSE(ReadAhead(table, block, ahead.data(), "A", chunk));
+}
+
 TEST_F(ChunkFileTest, AbandonedEntriesCloseAfterTheIdleTime) {
   platform::testclock::Enable(true);
   MakeFile(t.store + "/Optics/a.zov", Pattern(100000, 'a'));
@@ -275,7 +320,7 @@ TEST_F(ChunkFileTest, AbandonedEntriesCloseAfterTheIdleTime) {
   ASSERT_TRUE(ReadFileBlock(table, download, buffer.data()));
   const std::string bytes = Pattern(kChunkSize, 'x');
   ASSERT_TRUE(WriteFileBlock(table, Block(L"\\Optics\\half.zov", 0, kChunkSize), bytes.data()));
-  EXPECT_EQ(pool.InUse(), 2);
+  EXPECT_EQ(pool.InUse(), 1);  // the upload's; a download reads straight into the caller's buffer
   platform::testclock::Advance(1500);
   EXPECT_EQ(table.CloseIdle(2000), 0u);
   ASSERT_TRUE(WriteFileBlock(table, Block(L"\\Optics\\half.zov", 1, kChunkSize), bytes.data()));
@@ -300,16 +345,15 @@ TEST_F(ChunkFileTest, TheTablesAreBounded) {
   }
   EXPECT_EQ(table.readFiles.size(), 2u);
   EXPECT_EQ(table.readFiles.count(L"\\Optics\\a.zov"), 0u);  // the least recently used went
-  // More open files than pool blocks: the rest use the runtime's own buffers.
-  table.maxReadFiles = 10;
-  for (int i = 0; i < 6; ++i) {
-    const std::string name = "p" + std::to_string(i) + ".zov";
-    MakeFile(t.store + "/Optics/" + name, Pattern(70000, 'p'));
-    TFileBlock block = Block(AnsiToWide("\\Optics\\" + name), 0);
-    ASSERT_TRUE(ReadFileBlock(table, block, buffer.data()));
-    EXPECT_EQ(buffer.substr(0, 65536), Pattern(70000, 'p').substr(0, 65536));
-  }
+  // More uploads under way than pool blocks: the rest are written without one.
+  const std::string bytes = Pattern(kChunkSize + 10, 'w');
+  auto upload = [](int i) { return AnsiToWide("\\Optics\\w" + std::to_string(i) + ".zov"); };
+  for (int i = 0; i < 6; ++i) ASSERT_TRUE(WriteFileBlock(table, Block(upload(i), 0, kChunkSize), bytes.data()));
   EXPECT_EQ(pool.InUse(), 4);
+  for (int i = 0; i < 6; ++i) {
+    ASSERT_TRUE(WriteFileBlock(table, Block(upload(i), 1, 10), bytes.data() + kChunkSize));
+    EXPECT_EQ(Read(t.store + "/Optics/w" + std::to_string(i) + ".zov"), bytes);
+  }
 }
 
 TEST_F(ChunkFileTest, WithoutAStoreLocalFilesAreReadAsTheyStand) {

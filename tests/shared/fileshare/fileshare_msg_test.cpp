@@ -5,8 +5,10 @@
 
 #include <zmq.h>
 
+#include <climits>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -295,6 +297,173 @@ TEST(FileshareMsg, ReceivedTextsAreWholeFramesCutAtTheirNul) {
   ASSERT_TRUE(RecvString(pair.receiver(), text));
   EXPECT_EQ(text, "<STOP_ACK />\n");
   EXPECT_FALSE(RecvString(pair.receiver(), text));  // the receive time-out: nothing came
+}
+
+// The chunk record as the XML reader gives it, from a fresh record marked as read from nothing.
+bool ReadByTree(const std::string& text, const char* name, TFileBlock& block) {
+  pugi::xml_document doc;
+  const pugi::xml_node element = ParseXmlElement(doc, text);
+  if (!element || std::string(element.name()) != name) return false;
+  block.FromXml(element);
+  return true;
+}
+
+TFileBlock Unread() {
+  TFileBlock block;
+  block.filename = L"unread";
+  block.index = block.bsize = block.csize = -7;
+  return block;
+}
+
+void ExpectSameBlock(const TFileBlock& a, const TFileBlock& b, const std::string& text) {
+  EXPECT_EQ(a.filename, b.filename) << text;
+  EXPECT_EQ(a.index, b.index) << text;
+  EXPECT_EQ(a.bsize, b.bsize) << text;
+  EXPECT_EQ(a.csize, b.csize) << text;
+}
+
+// Whenever the reader without a tree takes a text, it gives what the XML reader gives.
+void ExpectReadAsTheTreeReads(const std::string& text, const char* name) {
+  TFileBlock fast = Unread();
+  if (!ReadPrintedBlockMsg(text, name, fast)) return;
+  TFileBlock tree = Unread();
+  ASSERT_TRUE(ReadByTree(text, name, tree)) << text;
+  ExpectSameBlock(fast, tree, text);
+}
+
+std::string PrintedBlock(const std::string& name, const std::string& filename, const std::string& index,
+                         const std::string& bsize, const std::string& csize) {
+  return "<" + name + ">\n    <filename>" + filename + "</filename>\n    <index>" + index + "</index>\n    <bsize>" +
+         bsize + "</bsize>\n    <csize>" + csize + "</csize>\n</" + name + ">\n";
+}
+
+TEST(FileshareMsg, PrintedChunkRecordsAreReadWithoutATreeExactlyAsTheTreeReadsThem) {
+  const std::string names[] = {"\\Optics\\lens.zov",
+                               "\\Bài học\\ống kính 1.zov",
+                               "\\光学\\透镜.zov",
+                               "",
+                               "a b",
+                               "a  b",
+                               " a",
+                               "a ",
+                               "a\tb",
+                               "a\nb",
+                               "a\rb",
+                               "a&amp;b",
+                               "a&#x41;b",
+                               "a&bogus;b",
+                               "a&",
+                               "a>b",
+                               "a\"b'c",
+                               "a\x01z",
+                               "a\x7fz",
+                               "\xff\xfe\xc3",
+                               "\xc3\x28",
+                               "<x/>",
+                               "]]>"};
+  const std::string numbers[] = {"0",         "7",          "-1",         "65536",      "007",         "-0",
+                                 "999999999", "-999999999", "1000000000", "2147483647", "-2147483648", "2147483648",
+                                 "",          " 5",         "5 ",         "+5",         "1e3",         "x",
+                                 "-",         "--1",        "0x10",       "5\n"};
+  int taken = 0;
+  for (const char* name : {kMsgDownloadReq, kMsgDownloadAck}) {
+    for (const std::string& filename : names) {
+      const std::string text = PrintedBlock(name, filename, "3", "65536", "0");
+      ExpectReadAsTheTreeReads(text, name);
+      TFileBlock block = Unread();
+      taken += ReadPrintedBlockMsg(text, name, block) ? 1 : 0;
+    }
+    for (const std::string& number : numbers) {
+      for (int field = 0; field < 3; ++field) {
+        ExpectReadAsTheTreeReads(PrintedBlock(name, "\\A\\b.zov", field == 0 ? number : "1",
+                                              field == 1 ? number : "65536", field == 2 ? number : "0"),
+                                 name);
+      }
+    }
+  }
+  // Every name a peer prints is taken, so the requests of a download never build a tree.
+  for (const wchar_t* filename : {L"\\Optics\\lens.zov", L"\\Bài học\\ống kính 1.zov", L"\\光学\\透镜.zov"}) {
+    const std::string text = BlockMsgText(kMsgDownloadReq, Block(filename, 12, 0));
+    TFileBlock block = Unread();
+    ASSERT_TRUE(ReadPrintedBlockMsg(text, kMsgDownloadReq, block)) << text;
+    EXPECT_EQ(block.filename, filename);
+    EXPECT_EQ(block.index, 12);
+  }
+  EXPECT_GT(taken, 0);
+
+  // Other shapes: the whole text must be the printed form, or the tree reads it.
+  const std::string printed = PrintedBlock(kMsgDownloadReq, "\\A\\b.zov", "1", "65536", "0");
+  const std::string shapes[] = {
+      printed,
+      printed.substr(0, printed.size() - 1),
+      printed + "\n",
+      printed + "<x/>",
+      "<download_req >" + printed.substr(14),
+      "<download_req a=\"1\">" + printed.substr(14),
+      "<download_ack>" + printed.substr(14),
+      "<DOWNLOAD_REQ>" + printed.substr(14),
+      "<download_req>\r\n" + printed.substr(15),
+      "<download_req>\n  <filename>\\A\\b.zov</filename>\n    <index>1</index>\n    <bsize>65536</bsize>\n"
+      "    <csize>0</csize>\n</download_req>\n",
+      "<download_req>\n    <filename>\\A\\b.zov</filename>\n    <index>1</index>\n    <bsize>65536</bsize>\n"
+      "    <csize>0</csize>\n    <csize>5</csize>\n</download_req>\n",
+      "<download_req>\n    <filename>\\A\\b.zov</filename>\n    <index>1</index>\n    <csize>0</csize>\n"
+      "    <bsize>65536</bsize>\n</download_req>\n",
+      "<download_req>\n    <srcfile>/x</srcfile>\n    <filename>\\A\\b.zov</filename>\n    <index>1</index>\n"
+      "    <bsize>65536</bsize>\n    <csize>0</csize>\n</download_req>\n",
+      "<download_req>\n    <filename><![CDATA[\\A\\b.zov]]></filename>\n    <index>1</index>\n"
+      "    <bsize>65536</bsize>\n    <csize>0</csize>\n</download_req>\n",
+      "<download_req>\n    <filename>\\A\\b.zov<!-- c --></filename>\n    <index>1</index>\n"
+      "    <bsize>65536</bsize>\n    <csize>0</csize>\n</download_req>\n",
+  };
+  for (const std::string& text : shapes) ExpectReadAsTheTreeReads(text, kMsgDownloadReq);
+
+  // Random damage to printed texts, hostile bytes included.
+  std::mt19937 random(7);
+  const std::string bytes =
+      "<>/&;\"' \t\n\r\x01\x7f\xff"
+      "0123456789-abcdefilmnqrsuwxz_#!";
+  for (int round = 0; round < 20000; ++round) {
+    std::string text = random() % 2 == 0
+                           ? printed
+                           : PrintedBlock(kMsgDownloadReq, names[random() % std::size(names)], "4", "65536", "9");
+    for (int edits = 1 + static_cast<int>(random() % 3); edits > 0; --edits) {
+      const std::size_t at = random() % (text.size() + 1);
+      const char c = bytes[random() % bytes.size()];
+      switch (random() % 3) {
+        case 0:
+          text.insert(at, 1, c);
+          break;
+        case 1:
+          if (at < text.size()) text.erase(at, 1);
+          break;
+        default:
+          if (at < text.size()) text[at] = c;
+          break;
+      }
+    }
+    ExpectReadAsTheTreeReads(text, kMsgDownloadReq);
+  }
+}
+
+TEST(FileshareMsg, ChunkRecordsArePrintedAsTheTreePrintsThem) {
+  const std::wstring names[] = {L"\\Optics\\lens.zov",     L"",
+                                L"a & b < c > d \" e ' f", L"\x01\x1f\ttab\nline",
+                                L"\\Bài học\\光学.zov",    std::wstring(L"cut\0here", 8)};
+  const int numbers[] = {0, -1, 65536, INT_MAX, INT_MIN};
+  for (const std::wstring& name : names) {
+    for (const int number : numbers) {
+      TFileBlock block = Block(name, number, number);
+      block.bsize = ~number;
+      for (const std::wstring* srcfile : {static_cast<const std::wstring*>(nullptr), &name}) {
+        pugi::xml_document doc;
+        pugi::xml_node element = doc.append_child(kMsgUploadReq);
+        if (srcfile != nullptr) platform::AppendTextChild(element, "srcfile", WideToUtf8(*srcfile));
+        block.ToXml(element);
+        EXPECT_EQ(BlockMsgText(kMsgUploadReq, block, srcfile), platform::PrintXml(element));
+      }
+    }
+  }
 }
 
 TEST(FileshareText, SixtyFourBitIntegersAndGuids) {
