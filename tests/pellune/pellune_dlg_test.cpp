@@ -226,10 +226,14 @@ TEST_F(PelluneWindowTest, APortAnotherServerHoldsFailsTheStartWithItsMessage) {
 TEST_F(PelluneWindowTest, AutoStartStartsTheServerAsTheWindowOpensAndItsClickIsKept) {
   TServer settings = DefaultServerSettings();
   settings.label = L"Auto";
-  settings.port = FreePortBase();
-  WriteSettings(settings);
   WriteAutorun(true);
-  ASSERT_TRUE(Open());
+  // A port found free may be taken by a parallel test before the window binds it: try others.
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    settings.port = FreePortBase();
+    WriteSettings(settings);
+    ASSERT_TRUE(Open());
+    if (dlg->Server().IsRunning()) break;
+  }
   ASSERT_TRUE(dlg->Server().IsRunning()) << platform::ToUtf8(LastMessage());
   EXPECT_FALSE(Enabled(CPelluneDlg::IDC_NAME));
   EXPECT_EQ(ItemText(CPelluneDlg::IDC_START), L"Stop");
