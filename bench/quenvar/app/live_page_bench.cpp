@@ -152,8 +152,6 @@ class RunningProgram {
     platform::SetSerialPortEnumerator(std::make_unique<SimulatedUsbPorts>(devices));
     instance_ = platform::StartProgram(QuenvarProgram());
     if (!instance_) return;
-    // A school laptop's screen; the offscreen one is smaller than the window's least size.
-    theApp->GetMainFrame()->MainWindow()->resize(1366, 740);
     doc_ = theApp->GetDocument();
     auto bound = [&] {
       int n = 0;
@@ -162,6 +160,12 @@ class RunningProgram {
       return n;
     };
     ready_ = RunUntil([&] { return bound() == sensors; }, 15);
+    // A school laptop's screen, once the frame has been placed on the offscreen one (800 x 600,
+    // smaller than the window's least size), which a first paint fits the frame into.
+    QWidget* window = theApp->GetMainFrame()->MainWindow();
+    window->setMinimumSize(0, 0);
+    window->resize(1366, 740);
+    ready_ = ready_ && RunUntil([&] { return window->width() == 1366; }, 5);
   }
   ~RunningProgram() {
     if (instance_) platform::FinishProgram(std::move(instance_), {});
