@@ -175,8 +175,7 @@ void PeerGuard::Run() {
     if (zmq_poll(items.data(), static_cast<int>(items.size()), timeout) < 0 && zmq_errno() != EINTR) break;
     std::lock_guard<std::mutex> lock(mutex_);
     for (std::size_t i = 0; i < count; ++i) ReadEvents(watched_[i], static_cast<int>(i));
-    // Credited before any look: a request is credited before its answer goes, so the look that
-    // the peer's next request makes due finds it.
+    // Credited before the totals are judged, for connections no look reads this turn too.
     TakeCredits();
     epoll_event events[64];
     for (int n; (n = ::epoll_wait(epoll_, events, 64, 0)) > 0;) {
@@ -258,6 +257,11 @@ void PeerGuard::Look(int fd, Connection& c, std::uint64_t nowMs) {
   // Armed before the counts are read: what arrives after them raises the next event.
   Arm(epoll_, fd, true);
   if (!Received(fd, c.received, c.taken)) return;
+  // Credits taken after the counts: a REQ peer's next request comes only once the one before is
+  // answered, and the server credits a request before it answers, so the counts hold nothing whose
+  // credit is not in by now. Taken before them, a busy server's last credit could still be on its
+  // way while the next request is counted, and a peer within its budget would look over it.
+  TakeCredits();
   if (Held(c) > watched_[static_cast<std::size_t>(c.socket)].budget.perPeer) Drop(fd, c);
 }
 

@@ -153,13 +153,15 @@ void Enable(bool on) {
   if (on == g_virtual) return;
   if (on) {
     g_virtualNow = realNow();
-    g_virtualWallFrom = g_virtualNow.load();
-    g_virtualWallUs =
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count();
+    SetWallClock(std::chrono::system_clock::now());
   }
   g_virtual = on;
   table().Rearm();
+}
+
+void SetWallClock(std::chrono::system_clock::time_point at) {
+  g_virtualWallFrom = g_virtualNow.load();
+  g_virtualWallUs = std::chrono::duration_cast<std::chrono::microseconds>(at.time_since_epoch()).count();
 }
 
 bool Enabled() {

@@ -30,6 +30,8 @@ namespace testclock {
 void Enable(bool on);
 bool Enabled();
 void Advance(std::uint64_t ms);
+// While enabled: the calendar clock stands at `at` now and moves with the test clock from there.
+void SetWallClock(std::chrono::system_clock::time_point at);
 }  // namespace testclock
 
 }  // namespace platform

@@ -1,8 +1,9 @@
 #include "quenvar/experiments/motion_capture.h"
 
+#include <chrono>
 #include <cmath>
-#include <ctime>
 
+#include "platform/core/timers.h"
 #include "quenvar/model/fit/curve_fit.h"
 #include "quenvar/model/numerics/least_squares.h"
 #include "quenvar/model/text/text_conversion.h"
@@ -68,7 +69,8 @@ bool FitFall(const MotionRecord& r, double& a) {
 GapRandom::GapRandom(std::function<std::uint32_t()> seedSource) : seedSource_(std::move(seedSource)) {}
 
 std::uint32_t GapRandom::ClockSeconds() {
-  return static_cast<std::uint32_t>(std::time(nullptr));
+  return static_cast<std::uint32_t>(
+      std::chrono::duration_cast<std::chrono::seconds>(platform::WallClock().time_since_epoch()).count());
 }
 
 void GapRandom::Reseed() {

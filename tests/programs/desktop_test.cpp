@@ -173,6 +173,27 @@ class DesktopTest : public ::testing::Test {
         },
         30000))
         << "the window manager did not start: " << Log("openbox.log");
+    ASSERT_TRUE(WindowManagerTakesKeys()) << "the window manager's key bindings never worked";
+  }
+
+  // The first key typed from outside gives the server the typing device's keyboard map, and the
+  // window manager then takes its key bindings anew: a close key pressed meanwhile would reach the
+  // window instead. A binding seen working (a desktop to the right, then back) shows they stand;
+  // the keys are typed again until it works, as the first ones may come during that change.
+  bool WindowManagerTakesKeys() const {
+    const auto desktop = [this] { return Tool({"xdotool", "get_desktop"}); };
+    std::string first;  // once the window manager has set up its desktops
+    if (!WaitUntil([&] { return !(first = desktop()).empty(); }, 30000)) return false;
+    const auto until = [&](const char* keys, const std::function<bool()>& moved) {
+      return WaitUntil(
+          [&] {
+            Type({keys});
+            return WaitUntil(moved, 500);
+          },
+          kEndMs);
+    };
+    return until("ctrl+alt+Right", [&] { return desktop() != first; }) &&
+           until("ctrl+alt+Left", [&] { return desktop() == first; });
   }
 
   // Xvfb on a display number no other server uses. Servers of other sandboxes on this machine
@@ -293,10 +314,51 @@ class DesktopTest : public ::testing::Test {
       if (!line.empty()) ids.push_back(line);
     return ids;
   }
-  std::string WaitForWindow(const std::string& pattern, pid_t pid, int ms = kStartMs) const {
-    std::vector<std::string> found;
-    WaitUntil([&] { return !(found = Windows(pattern, pid)).empty(); }, ms);
-    return found.empty() ? std::string() : found.front();
+  // One of those windows that `accept` takes (any when null), once one shows.
+  std::string WaitForWindow(const std::string& pattern, pid_t pid, int ms = kStartMs,
+                            const std::function<bool(const std::string&)>& accept = nullptr) const {
+    std::string found;
+    WaitUntil(
+        [&] {
+          for (const std::string& w : Windows(pattern, pid))
+            if (!accept || accept(w)) found = w;
+          return !found.empty();
+        },
+        ms);
+    return found;
+  }
+  // A program's question: a dialog window of its own, never its splash screen or a menu, which
+  // bear the program's name too.
+  std::string WaitForQuestion(const std::string& pattern, pid_t pid, const std::string& besides = {}) const {
+    return WaitForWindow(pattern, pid, kEndMs, [&](const std::string& w) {
+      return w != besides && WindowType(w) == "_NET_WM_WINDOW_TYPE_DIALOG";
+    });
+  }
+  // The window's type as the program declares it (its first, most specific one).
+  std::string WindowType(const std::string& window) const {
+    const QRegularExpressionMatch m =
+        QRegularExpression(R"(= (\w+))")
+            .match(
+                QString::fromStdString(Tool({"xprop", "-id", QString::fromStdString(window), "_NET_WM_WINDOW_TYPE"})));
+    return m.hasMatch() ? m.captured(1).toStdString() : std::string();
+  }
+  // The menus the process shows now: a menu bar's drop-down menu and the submenus opened from it.
+  std::size_t OpenMenus(pid_t pid) const {
+    std::size_t n = 0;
+    for (const std::string& w : Windows(".*", pid)) n += WindowType(w).find("_MENU") != std::string::npos ? 1 : 0;
+    return n;
+  }
+  // Goes through a menu by keys as a person does, looking at each menu before the next keys: the
+  // first keys open it in `window`, each later step types into the menu the step before opened,
+  // and the last one chooses the command, which closes every menu. Keys typed before their menu
+  // shows would reach the window under it.
+  bool ThroughMenus(const std::string& window, pid_t pid, const std::vector<QStringList>& steps) const {
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      if (!(i == 0 ? Press(window, steps[i]) : Type(steps[i]))) return false;
+      const std::size_t open = i + 1 < steps.size() ? i + 1 : 0;
+      if (!WaitUntil([&] { return OpenMenus(pid) == open; }, kEndMs)) return false;
+    }
+    return true;
   }
   std::string Name(const std::string& window) const {
     std::string name = Tool({"xdotool", "getwindowname", QString::fromStdString(window)});
@@ -333,7 +395,10 @@ class DesktopTest : public ::testing::Test {
   bool Press(const std::string& window, const QStringList& keys) const {
     Tool({"xdotool", "windowactivate", QString::fromStdString(window)});
     const bool active = WaitUntil([&] { return Tool({"xdotool", "getactivewindow"}) == window + "\n"; }, 10000);
-    if (!active) return false;
+    return active && Type(keys);
+  }
+  // Types the keys into whatever has the keyboard.
+  bool Type(const QStringList& keys) const {
     QStringList command{"xdotool", "key", "--clearmodifiers"};
     command << keys;
     return RunTool(command);
@@ -403,9 +468,10 @@ TEST_F(DesktopTest, QuenvarInTheTabletLayoutFitsTheScreenAndTheCloseButtonAsksTo
   EXPECT_TRUE(WaitUntil([&] { return FrameOnScreen(window, &frame); }, kStartMs))
       << frame.left << "," << frame.top << " " << frame.right << "," << frame.bottom;
 
-  ASSERT_TRUE(Press(window, {"alt+i", "Return"}));  // Insert > Insert Graph: something to save
-  ASSERT_TRUE(Press(window, {"alt+F4"}));           // the window manager's close
-  const std::string question = WaitForWindow("^Quenvar$", quenvar.Pid(), kEndMs);
+  // Insert > Insert Graph: something to save; then the window manager's close.
+  ASSERT_TRUE(ThroughMenus(window, quenvar.Pid(), {{"alt+i"}, {"Return"}}));
+  ASSERT_TRUE(Press(window, {"alt+F4"}));
+  const std::string question = WaitForQuestion("^Quenvar$", quenvar.Pid());
   ASSERT_FALSE(question.empty()) << "no question to save the experiment";
   ASSERT_TRUE(Press(question, {"Tab", "space"}));  // No
   EXPECT_EQ(quenvar.WaitForEnd(kEndMs), std::optional<int>(0))
@@ -418,8 +484,8 @@ TEST_F(DesktopTest, QuenvarStartsAgainInVietnameseAfterALanguageChange) {
   const std::string window = WaitForWindow("^Untitled - Quenvar$", quenvar.Pid());
   ASSERT_FALSE(window.empty()) << Log("programs.log");
   // Tools > Language > Tiếng Việt (the second entry), then OK to the restart's question.
-  ASSERT_TRUE(Press(window, {"alt+o", "l", "Down", "Return"}));
-  const std::string question = WaitForWindow("^Quenvar$", quenvar.Pid(), kEndMs);
+  ASSERT_TRUE(ThroughMenus(window, quenvar.Pid(), {{"alt+o"}, {"l"}, {"Down", "Return"}}));
+  const std::string question = WaitForQuestion("^Quenvar$", quenvar.Pid());
   ASSERT_FALSE(question.empty()) << "no question before the switch";
   ASSERT_TRUE(Press(question, {"Return"}));
   EXPECT_EQ(quenvar.WaitForEnd(kEndMs), std::optional<int>(0));
@@ -428,13 +494,14 @@ TEST_F(DesktopTest, QuenvarStartsAgainInVietnameseAfterALanguageChange) {
   platform::LoadStringTables(":/quenvar/strings");
   const std::string vietnamese =
       platform::ToUtf8(platform::LoadString(203, platform::Language::Vietnamese) + L" - Quenvar");
-  const std::string again = WaitForWindow("Quenvar$", 0);
-  ASSERT_FALSE(again.empty()) << "the program did not start again: " << Log("programs.log");
+  // Its main window, by the title it starts with (its splash screen shows first).
+  const std::string again =
+      WaitForWindow("Quenvar$", 0, kStartMs, [&](const std::string& w) { return Name(w) == vietnamese; });
+  ASSERT_FALSE(again.empty()) << "the program did not start again in Vietnamese: " << Log("programs.log");
   const pid_t pid = static_cast<pid_t>(
       QString::fromStdString(Tool({"xdotool", "getwindowpid", QString::fromStdString(again)})).trimmed().toInt());
   ASSERT_GT(pid, 0);
   Process& restarted = Adopt(pid);
-  EXPECT_TRUE(WaitUntil([&] { return Name(again) == vietnamese; }, kEndMs)) << Name(again);
   ASSERT_TRUE(Press(again, {"ctrl+q"}));
   EXPECT_EQ(restarted.WaitForEnd(kEndMs), std::optional<int>(0));
 }
@@ -460,14 +527,8 @@ TEST_F(DesktopTest, PelluneAndDravikStartAndCloseOnTheCloseButton) {
     EXPECT_TRUE(WaitUntil([&] { return FrameOnScreen(window, &frame); }, kStartMs));
     ASSERT_TRUE(Press(window, {"alt+F4"}));
     if (p.asks) {
-      std::string question;
-      ASSERT_TRUE(WaitUntil(
-          [&] {
-            for (const std::string& w : Windows(std::string("^") + p.name + "$", program.Pid()))
-              if (w != window) question = w;
-            return !question.empty();
-          },
-          kEndMs));
+      const std::string question = WaitForQuestion(std::string("^") + p.name + "$", program.Pid(), window);
+      ASSERT_FALSE(question.empty());
       ASSERT_TRUE(Press(question, {"Return"}));  // Yes
     }
     EXPECT_EQ(program.WaitForEnd(kEndMs), std::optional<int>(0)) << Log("programs.log");

@@ -73,6 +73,12 @@ TEST_F(VirtualClock, ClocksStandStillUntilAdvancedAndTimersDieWithTheirWindow) {
   testclock::Advance(3000);
   EXPECT_EQ(GetTickCount() - tick, 3000u);
   EXPECT_EQ(WallClock() - wall, std::chrono::milliseconds(3000));
+  // A test may set the calendar clock, which then moves on from there with the test clock.
+  const std::chrono::system_clock::time_point set{std::chrono::seconds(1714557600)};
+  testclock::SetWallClock(set);
+  EXPECT_EQ(WallClock(), set);
+  testclock::Advance(1500);
+  EXPECT_EQ(WallClock() - set, std::chrono::milliseconds(1500));
 
   auto* w = new TimerWindow;
   const Handle h = w->GetSafeHwnd();

@@ -308,10 +308,15 @@ TEST_F(ClassroomTest, AServerKilledOrHungMidTransferLeavesNoPartFileAnywhereAndE
       ASSERT_TRUE(pupil->client->SendAddDownload(L"\\Class\\small.ruva"));
     }
     ASSERT_TRUE(uploader.client->SendStartUpload(Utf8ToWide(base + "/up.ruva"), L"\\Class\\up.ruva"));
+    const auto states = [&] {
+      std::string text = "upload " + std::to_string(uploader.client->uploadState) + ", downloads";
+      for (auto& pupil : pupils) text += " " + std::to_string(pupil->State(L"\\Class\\small.ruva"));
+      return text;
+    };
     ASSERT_TRUE(PumpAll([&] {
       return uploader.client->uploadState == kUploadDone &&
              Every([](Pupil& p) { return p.State(L"\\Class\\small.ruva") == kFileDownloaded; });
-    }));
+    })) << states();
     for (auto& pupil : pupils) EXPECT_EQ(Read(pupil->Local(L"\\Class\\small.ruva")), small);
     EXPECT_EQ(Sha256(Read(store + "/Class/up.ruva")), Sha256(big));
     pupils.clear();

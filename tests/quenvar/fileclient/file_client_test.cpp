@@ -191,6 +191,7 @@ TEST_F(FileClientTest, AnUploadRefusedWhileAnotherRunsIsNeverTakenForTheOthersEn
   MakeFile(base + "/second.ruva", "second");
   StartServer();
   TFileClient& client = Connected();
+  AwaitNotices(client);
 
   ASSERT_TRUE(client.SendStartUpload(Utf8ToWide(base + "/first.ruva"), L"\\Up\\first.ruva"));
   ASSERT_TRUE(client.SendStartUpload(Utf8ToWide(base + "/second.ruva"), L"\\Up\\second.ruva"));
@@ -206,6 +207,8 @@ TEST_F(FileClientTest, ManagesCoursesAndFilesAndEveryClientFollowsTheServersNoti
   StartServer();
   TFileClient& teacher = Connected();
   TFileClient& pupil = Connected();
+  AwaitNotices(teacher);
+  AwaitNotices(pupil);
   const auto both = [&](const std::function<bool(TFileClient&)>& holds) {
     return PumpClient(teacher, [&] {
       pupil.DrainNotifications();
@@ -232,12 +235,15 @@ TEST_F(FileClientTest, ManagesCoursesAndFilesAndEveryClientFollowsTheServersNoti
 
 TEST_F(FileClientTest, AServerStoppedMidDownloadLeavesNothingAndADownloadAfterItsReturnGoesThrough) {
   MakeFolder(store + "/Big");
-  MakeFile(store + "/Big/big.ruva", RandomBytes(64 * 65536, 3));
+  // The thread stops for the GUI only at its second progress notice, tens of milliseconds in,
+  // whenever this thread gets to stop the server: the file is far more than arrives by then even
+  // with this thread held up and nothing slowing the transfer.
+  MakeFile(store + "/Big/big.ruva", std::string(512 * 65536, 'b'));
   const std::string small = RandomBytes(1000, 4);
   MakeFile(store + "/Big/small.ruva", small);
   StartServer();
   TFileClientOptions options;
-  options.noticeQueue = 2;  // the thread waits for the GUI after a few chunks
+  options.noticeQueue = 1;  // the thread waits for the GUI after its first notices
   options.replyTimeoutMs = 3000;
   TFileClient& client = Connected(options);
 

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QScrollBar>
 
+#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -36,6 +37,9 @@ class MotionDialogTest : public ExperimentWindowTest {
   void SetUp() override {
     ExperimentWindowTest::SetUp();
     ResetMotionReferences();
+    // The projectile's gap fill draws from a generator seeded with the calendar clock's seconds:
+    // a fixed date gives every run the same points and the same pictures.
+    testclock::SetWallClock(std::chrono::system_clock::time_point(std::chrono::seconds(1714557600)));
   }
   void TearDown() override {
     ExperimentWindowTest::TearDown();
