@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <cwctype>
+
 namespace platform {
 
 std::string ToUtf8(std::wstring_view text) {
@@ -73,6 +75,13 @@ bool IsUtf8(std::string_view text) {
 
 std::wstring FoldCase(std::wstring_view text) {
   return QString::fromStdWString(std::wstring(text)).toCaseFolded().toStdWString();
+}
+
+std::wstring TrimBlanks(std::wstring_view text) {
+  std::size_t first = 0, last = text.size();
+  while (first < last && std::iswspace(static_cast<wint_t>(text[first]))) ++first;
+  while (last > first && std::iswspace(static_cast<wint_t>(text[last - 1]))) --last;
+  return std::wstring(text.substr(first, last - first));
 }
 
 }  // namespace platform

@@ -3,9 +3,9 @@
 #include <QFontMetrics>
 
 #include <algorithm>
-#include <cwctype>
 #include <vector>
 
+#include "platform/core/text.h"
 #include "platform/core/timers.h"
 #include "platform/ui/dc.h"
 #include "quenvar/model/data/var_column.h"
@@ -27,13 +27,6 @@ using platform::LResult;
 using platform::WParam;
 
 namespace {
-
-std::wstring Trimmed(const std::wstring& text) {
-  std::size_t begin = 0, end = text.size();
-  while (begin < end && std::iswspace(text[begin])) ++begin;
-  while (end > begin && std::iswspace(text[end - 1])) --end;
-  return text.substr(begin, end - begin);
-}
 
 CRuvaDocModel* Document() {
   return dynamic_cast<CRuvaDocModel*>(g_pCurrentDoc);
@@ -327,7 +320,7 @@ LResult CTableSpread::OnEditEnded(int col, int row) {
     // An edit (or a paste) that reaches no column, or comes while the table may not be changed,
     // is put back.
     if (!column || !IsTableEditable()) return -1;
-    const std::wstring text = Trimmed(GetText(col, row).substr(0, 259));
+    const std::wstring text = platform::TrimBlanks(GetText(col, row).substr(0, 259));
     MarkDocumentModified();
     column->SetCellText(text, false, row - 1);
     edited_.insert(column->ID);

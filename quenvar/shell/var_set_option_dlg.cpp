@@ -2,9 +2,9 @@
 
 #include <ctime>
 #include <cwchar>
-#include <cwctype>
 
 #include "platform/core/string_table.h"
+#include "platform/core/text.h"
 #include "platform/ui/message_box.h"
 #include "quenvar/model/document/application_document.h"
 #include "quenvar/string_ids.h"
@@ -12,13 +12,6 @@
 using platform::EditControl;
 
 namespace {
-
-std::wstring Trimmed(const std::wstring& text) {
-  std::size_t first = 0, last = text.size();
-  while (first < last && std::iswspace(text[first])) ++first;
-  while (last > first && std::iswspace(text[last - 1])) --last;
-  return text.substr(first, last - first);
-}
 
 // The local time of `seconds` in the string table's format.
 std::wstring AddedText(std::int64_t seconds) {
@@ -76,7 +69,7 @@ void CVarSetOptionXDlg::RejectName(unsigned stringId) {
 }
 
 bool CVarSetOptionXDlg::ValidateName() {
-  std::wstring name = Trimmed(GetDlgItem(IDC_NAME)->GetWindowText());
+  std::wstring name = platform::TrimBlanks(GetDlgItem(IDC_NAME)->GetWindowText());
   if (name.empty()) {
     RejectName(kStringNameEmpty);
     return false;

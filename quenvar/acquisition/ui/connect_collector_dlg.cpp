@@ -3,10 +3,10 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
-#include <cwctype>
 
 #include "platform/core/profile.h"
 #include "platform/core/string_table.h"
+#include "platform/core/text.h"
 #include "platform/ui/ip_address_control.h"
 #include "platform/ui/message_box.h"
 #include "quenvar/acquisition/collector_search.h"
@@ -22,14 +22,12 @@ constexpr std::uint32_t kSearchRangeLength = 11;
 
 // The port as a whole unsigned number: digits with blanks around them, nothing else.
 bool ParsePort(const std::wstring& text, unsigned long long* value) {
-  std::size_t at = 0, end = text.size();
-  while (at < end && std::iswspace(text[at])) ++at;
-  while (end > at && std::iswspace(text[end - 1])) --end;
-  if (at == end || end - at > 12) return false;
+  const std::wstring digits = TrimBlanks(text);
+  if (digits.empty() || digits.size() > 12) return false;
   unsigned long long v = 0;
-  for (std::size_t i = at; i < end; ++i) {
-    if (text[i] < L'0' || text[i] > L'9') return false;
-    v = v * 10 + static_cast<unsigned>(text[i] - L'0');
+  for (const wchar_t c : digits) {
+    if (c < L'0' || c > L'9') return false;
+    v = v * 10 + static_cast<unsigned>(c - L'0');
   }
   *value = v;
   return true;

@@ -2,11 +2,11 @@
 
 #include "platform/core/profile.h"
 #include "platform/core/string_table.h"
+#include "platform/core/text.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/numeric_edit.h"
 #include "quenvar/fileclient/file_client_manager.h"
 #include "quenvar/fileclient/server_address.h"
-#include "quenvar/fileclient/ui/online_names.h"
 #include "quenvar/string_ids.h"
 
 using namespace platform;

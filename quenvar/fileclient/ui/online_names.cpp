@@ -1,7 +1,5 @@
 #include "quenvar/fileclient/ui/online_names.h"
 
-#include <cwctype>
-
 #include "platform/core/paths.h"
 #include "platform/core/text.h"
 #include "quenvar/string_ids.h"
@@ -17,14 +15,6 @@ bool IsForbiddenInName(wchar_t c) {
 }
 
 }  // namespace
-
-std::wstring TrimBlanks(const std::wstring& text) {
-  std::size_t first = 0;
-  std::size_t last = text.size();
-  while (first < last && std::iswspace(static_cast<wint_t>(text[first]))) ++first;
-  while (last > first && std::iswspace(static_cast<wint_t>(text[last - 1]))) --last;
-  return text.substr(first, last - first);
-}
 
 std::wstring SafeUserName(const std::wstring& name) {
   std::wstring safe = name;
@@ -53,7 +43,7 @@ std::string ChooseCopyPath(const std::string& folder, const std::wstring& fileNa
 
 unsigned CheckCourseName(const std::wstring& typed, const std::string& localFolder, std::wstring* name) {
   if (typed.empty()) return kStringCourseNameEmpty;
-  const std::wstring trimmed = TrimBlanks(typed);
+  const std::wstring trimmed = platform::TrimBlanks(typed);
   if (trimmed.empty()) return kStringCourseNameBlank;
   if (trimmed.find_first_of(L"\\/:") != std::wstring::npos) return kStringCourseNameSeparators;
   // The probe is the server's own course creation on the local copy of its store, so a name is

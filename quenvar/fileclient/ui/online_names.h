@@ -3,9 +3,6 @@
 // user opens, and a new course's name, tried out on the local disk before the server is asked.
 #include <string>
 
-// The text without white space at either end, as names and addresses are typed.
-std::wstring TrimBlanks(const std::wstring& text);
-
 // The user's name as it may stand in a file name: path separators, the characters a Windows peer
 // cannot hold in a name and control characters become "_".
 std::wstring SafeUserName(const std::wstring& name);
