@@ -1,10 +1,12 @@
 #include "platform/ui/message_box.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
 
 #include <map>
 
@@ -196,6 +198,23 @@ std::wstring FileDialog::GetFileExt() const {
   return QFileInfo(QString::fromStdWString(path_)).suffix().toStdWString();
 }
 
+namespace {
+
+// The folder of the last file chosen in a file dialog, for the next one to start in.
+std::wstring& LastChosenFolder() {
+  static std::wstring folder;
+  return folder;
+}
+
+}  // namespace
+
+std::wstring FileDialog::StartFolder() {
+  if (!LastChosenFolder().empty() && QFileInfo(QString::fromStdWString(LastChosenFolder())).isDir())
+    return LastChosenFolder();
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return (!documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath()).toStdWString();
+}
+
 int FileDialog::DoModal() {
   path_.clear();
   std::wstring chosen;
@@ -222,7 +241,7 @@ int FileDialog::DoModal() {
     dlg.setLabelText(QFileDialog::FileType, QString::fromStdWString(GetStandardText(StandardText::FileType)));
     dlg.setLabelText(QFileDialog::LookIn, QString::fromStdWString(GetStandardText(StandardText::LookIn)));
     if (!filter_.empty()) dlg.setNameFilter(QString::fromStdWString(QtFilter(filter_)));
-    if (!folder_.empty()) dlg.setDirectory(QString::fromStdWString(folder_));
+    dlg.setDirectory(QString::fromStdWString(folder_.empty() ? StartFolder() : folder_));
     if (!fileName_.empty()) dlg.selectFile(QString::fromStdWString(fileName_));
     if (!defExt_.empty()) dlg.setDefaultSuffix(QString::fromStdWString(defExt_));
     if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) {
@@ -233,6 +252,7 @@ int FileDialog::DoModal() {
   if (result != IDOK) return IDCANCEL;
   // A name typed without an extension takes the default one, matched without regard to case.
   QFileInfo info(QString::fromStdWString(chosen));
+  if (info.isAbsolute()) LastChosenFolder() = info.absolutePath().toStdWString();
   if (info.suffix().isEmpty() && !defExt_.empty()) chosen += L"." + defExt_;
   path_ = chosen;
   return IDOK;

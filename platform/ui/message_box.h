@@ -60,6 +60,9 @@ class FileDialog {
   static std::wstring QtFilter(const std::wstring& filter);
   // The first pattern's extension of filter entry `index` ("txt"), or empty.
   static std::wstring FilterExtension(const std::wstring& filter, int index);
+  // Where a dialog without a folder of its own starts: the folder of the last file chosen in
+  // one, else the user's documents folder (or home), never the folder the program was run from.
+  static std::wstring StartFolder();
 
  private:
   bool open_;

@@ -3,19 +3,24 @@
 // Drawing, the numeric edit and the tip combo have their own files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTabBar>
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include "platform/core/text.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/numeric_edit.h"
@@ -595,6 +600,20 @@ TEST_F(DialogTest, TheScreensResolutionChoosesTheTabletLayoutUnlessAProgramSetsI
   SetTabletLayout(true);
   EXPECT_TRUE(TabletLayout());
   qunsetenv("QUENVAR_DPI");
+}
+
+TEST_F(DialogTest, AFileDialogStartsWhereTheLastFileWasChosenNeverWhereTheProgramWasRun) {
+  const std::string folder = testing_support::MakeTempFolder("chosen");
+  dialoghook::Answer(IDOK, FromUtf8(folder + "/pendulum"));
+  FileDialog save(false, L"ruva");
+  ASSERT_EQ(save.DoModal(), IDOK);
+  EXPECT_EQ(save.GetPathName(), FromUtf8(folder + "/pendulum.ruva"));
+  EXPECT_EQ(FileDialog::StartFolder(), FromUtf8(folder));
+  // A folder gone since gives the documents folder or home.
+  std::filesystem::remove_all(folder);
+  const QString start = QString::fromStdWString(FileDialog::StartFolder());
+  EXPECT_TRUE(start == QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) || start == QDir::homePath())
+      << start.toStdString();
 }
 
 TEST_F(DialogTest, TemplateParserNamesTheBadLine) {
