@@ -3,17 +3,16 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 
 #include "platform/core/paths.h"
 #include "platform/core/profile.h"
@@ -151,19 +150,6 @@ constexpr unsigned kToolBar[] = {ID_FILE_NEW,
                                  ID_LINEAR_FIT,
                                  ID_CURVE_FIT};
 // The buttons that show their caption beside the icon.
-// Calls `then` on the event loop's next turn after the object it filters has shown.
-class ShownFilter : public QObject {
- public:
-  explicit ShownFilter(std::function<void()> then) : then_(std::move(then)) {}
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Show) QTimer::singleShot(0, this, then_);
-    return false;
-  }
-
- private:
-  std::function<void()> then_;
-};
-
 constexpr unsigned kCaptioned[] = {ID_START_COLLECTION, ID_RECORD_DATA,         ID_CALIBRATE, ID_ZERO,
                                    ID_OPTIONS,          ID_AUTO_DETECT_SENSORS, ID_CURVE_FIT, ID_ONLINE_FILES};
 
@@ -254,13 +240,7 @@ void CMainFrame::OnCommandBarsBuilt() {
       QObject::connect(file, &QMenu::aboutToShow, file, [this, file, action] { ShowRecentFiles(file, action); });
   }
   toolBar_ = ToolBars().empty() ? nullptr : ToolBars().front();
-  if (toolBar_) {
-    toolBar_->setFont(font);
-    // Buttons measure their true size only once the style has polished them, as the bar first
-    // shows; fitted before that, the captions overflowed the window on a first start.
-    toolBarShown_ = std::make_unique<ShownFilter>([this] { FitToolBar(); });
-    toolBar_->installEventFilter(toolBarShown_.get());
-  }
+  if (toolBar_) toolBar_->setFont(font);
   FitToolBar();
 }
 
@@ -285,6 +265,8 @@ void CMainFrame::FitToolBar() {
     }
   for (QToolButton* button : buttons) {
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // The bar's layout keeps its size hint until told: a style change alone leaves it stale.
+    toolBar_->layout()->invalidate();
     if (toolBar_->sizeHint().width() > MainWindow()->width()) {
       button->setToolButtonStyle(Qt::ToolButtonIconOnly);
       return;

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include <QIcon>
-#include <QObject>
 
 #include "platform/ui/frame_window.h"
 #include "quenvar/shell/ruva_doc.h"
@@ -78,8 +77,6 @@ class CMainFrame : public platform::FrameWindow {
   std::map<unsigned, QIcon> icons_;
   platform::CommandBarLayout defaultBars_;
   QToolBar* toolBar_ = nullptr;
-  // Fits the tool bar again once it has shown.
-  std::unique_ptr<QObject> toolBarShown_;
   int lastSizeType_ = 0;
   bool closing_ = false;
   bool serversLoaded_ = false;  // the saved list of servers was read

@@ -187,6 +187,15 @@ TEST_F(MainFrameTest, ExitTheCloseBoxAndALanguageChangeAskToSaveOnceAndEndThePro
 
 // The offscreen screen is 800 by 800 pixels, so a frame is at most 800 wide there; its borders are
 // 2 pixels wide, so the smallest window (620 high inside) has a frame 624 high.
+TEST_F(MainFrameTest, AFirstStartShowsEveryToolBarButtonWithinTheWindow) {
+  Start();
+  testing_support::PumpEvents();
+  QToolBar* bar = frame->ToolBars().front();
+  for (QAction* action : bar->actions())
+    if (!action->isSeparator())
+      EXPECT_TRUE(bar->widgetForAction(action)->isVisibleTo(bar)) << action->text().toStdString();
+}
+
 TEST_F(MainFrameTest, ThePlacementComesBackAtTheNextStartAndTheWholeFrameStaysOnTheScreen) {
   WriteProfileString(L"MainFrame", L"NormalPosition", L"0,40,800,700");
   Start();
