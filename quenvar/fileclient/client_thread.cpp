@@ -26,6 +26,12 @@ namespace {
 constexpr std::int64_t kMaxReplyBytes = 16 << 20;
 // A notice is one short text.
 constexpr std::int64_t kMaxNoticeBytes = 64 << 10;
+// What a server may send as one message on each port, as the relay judges it on the wire: a
+// reply is the envelope's delimiter, the text and a chunk; a notice one text; the transfer port
+// carries nothing worth keeping.
+constexpr ZmtpLimits kReplyLimits{3, kMaxReplyBytes + kChunkSize};
+constexpr ZmtpLimits kNoticeLimits{1, kMaxNoticeBytes};
+constexpr ZmtpLimits kTransferLimits{2, 256};
 // A reply that echoes a chunk record, or a request from the GUI, is a few small elements.
 constexpr platform::XmlReadLimits kEchoLimits{8, 64};
 constexpr std::size_t kMaxGuiText = 1 << 20;
@@ -50,15 +56,23 @@ const char* ReplyName(int kind) {
   return kNames[kind];
 }
 
-void* NewSocket(void* context, int type, std::int64_t maxMessage, bool ipv6) {
+void* NewSocket(void* context, int type, std::int64_t maxMessage = -1) {
   void* socket = zmq_socket(context, type);
   if (socket == nullptr) return nullptr;
   const int linger = 0;
-  const int on = 1;
   zmq_setsockopt(socket, ZMQ_LINGER, &linger, sizeof linger);
   if (maxMessage >= 0) zmq_setsockopt(socket, ZMQ_MAXMSGSIZE, &maxMessage, sizeof maxMessage);
-  if (ipv6) zmq_setsockopt(socket, ZMQ_IPV6, &on, sizeof on);
-  if (type == ZMQ_REQ) zmq_setsockopt(socket, ZMQ_TCP_KEEPALIVE, &on, sizeof on);
+  return socket;
+}
+
+// A socket that reaches the server through the relay, which also keeps its connection alive.
+void* NewServerSocket(void* context, int type, std::int64_t maxMessage, const ServerRelay& relay) {
+  void* socket = NewSocket(context, type, maxMessage);
+  const std::string proxy = relay.ProxyAddress();
+  if (socket != nullptr && zmq_setsockopt(socket, ZMQ_SOCKS_PROXY, proxy.c_str(), proxy.size()) != 0) {
+    CloseSocketNoLinger(socket);
+    return nullptr;
+  }
   return socket;
 }
 
@@ -160,21 +174,25 @@ TClientThread::TClientThread(TFileClient& client, const TServer& entry)
       requestEndpoint_(ServerEndpoint(entry.ipaddr, entry.port)),
       noticeEndpoint_(ServerEndpoint(entry.ipaddr, entry.port + 1)),
       transferEndpoint_(ServerEndpoint(entry.ipaddr, entry.port + 2)),
-      ipv6_(IsIpv6Literal(entry.ipaddr)),
+      host_(WideToUtf8(entry.ipaddr)),
+      port_(entry.port),
       chunk_(kChunkSize) {}
 
 TClientThread::~TClientThread() = default;
 
 void TClientThread::Run() {
   const std::string transferPair = "inproc://client.transfer." + std::to_string(id_);
-  transferPair_ = NewSocket(context_, ZMQ_PAIR, -1, false);
-  bool ok = transferPair_ != nullptr && zmq_bind(transferPair_, transferPair.c_str()) == 0;
+  transferPair_ = NewSocket(context_, ZMQ_PAIR);
+  bool ok = relay_.Start(host_, {{port_, kReplyLimits, true},
+                                 {port_ + 1, kNoticeLimits, false},
+                                 {port_ + 2, kTransferLimits, false}}) &&
+            transferPair_ != nullptr && zmq_bind(transferPair_, transferPair.c_str()) == 0;
   try {
     if (ok) transfer_ = std::thread([this, transferPair] { RunTransfer(transferPair); });
   } catch (const std::system_error&) {
     ok = false;
   }
-  gui_ = NewSocket(context_, ZMQ_PAIR, -1, false);
+  gui_ = NewSocket(context_, ZMQ_PAIR);
   if (gui_ != nullptr) {
     SetInt(gui_, ZMQ_SNDHWM, client_.options_.noticeQueue);
     SetInt(gui_, ZMQ_SNDTIMEO, kNoticeWaitMs);
@@ -187,17 +205,19 @@ void TClientThread::Run() {
   if (gui_ != nullptr) ToGui(TMsg(ok ? kMsgStartAck : kMsgStartNack).ToString());
   if (ok) Serve();
   CloseSockets();
+  // Only once ZeroMQ has let go of its connections to it.
+  relay_.Stop();
 }
 
 bool TClientThread::OpenSockets() {
   if (!OpenRequestSocket()) return false;
-  notices_ = NewSocket(context_, ZMQ_SUB, kMaxNoticeBytes, ipv6_);
+  notices_ = NewServerSocket(context_, ZMQ_SUB, kMaxNoticeBytes, relay_);
   return notices_ != nullptr && zmq_setsockopt(notices_, ZMQ_SUBSCRIBE, "", 0) == 0 &&
          zmq_connect(notices_, noticeEndpoint_.c_str()) == 0;
 }
 
 bool TClientThread::OpenRequestSocket() {
-  request_ = NewSocket(context_, ZMQ_REQ, kMaxReplyBytes, ipv6_);
+  request_ = NewServerSocket(context_, ZMQ_REQ, kMaxReplyBytes, relay_);
   if (request_ == nullptr) return false;
   // A socket made anew after a lost reply gets a monitor of its own: the old one's endpoint may
   // not be free yet.
@@ -207,7 +227,7 @@ bool TClientThread::OpenRequestSocket() {
       0) {
     return false;
   }
-  monitor_ = NewSocket(context_, ZMQ_PAIR, -1, false);
+  monitor_ = NewSocket(context_, ZMQ_PAIR);
   return monitor_ != nullptr && zmq_connect(monitor_, endpoint.c_str()) == 0 &&
          zmq_connect(request_, requestEndpoint_.c_str()) == 0;
 }
@@ -240,9 +260,9 @@ void TClientThread::CloseSockets() {
 }
 
 void TClientThread::RunTransfer(std::string endpoint) {
-  void* pair = NewSocket(context_, ZMQ_PAIR, -1, false);
+  void* pair = NewSocket(context_, ZMQ_PAIR);
   // Nothing is ever read from it: the server looks for the peer, nothing more.
-  void* transfer = NewSocket(context_, ZMQ_REP, 0, ipv6_);
+  void* transfer = NewServerSocket(context_, ZMQ_REP, 0, relay_);
   if (pair != nullptr) zmq_connect(pair, endpoint.c_str());
   if (transfer != nullptr) zmq_connect(transfer, transferEndpoint_.c_str());
   zmq_pollitem_t items[] = {{pair, 0, ZMQ_POLLIN, 0}, {nullptr, client_.stop_.fd(), ZMQ_POLLIN, 0}};

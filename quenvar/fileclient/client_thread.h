@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "quenvar/fileclient/server_relay.h"
 #include "shared/fileshare/chunk_file.h"
 #include "shared/fileshare/server_list.h"
 #include "shared/fileshare/store_folder.h"
@@ -86,7 +87,10 @@ class TClientThread {
   std::string requestEndpoint_;
   std::string noticeEndpoint_;
   std::string transferEndpoint_;
-  bool ipv6_ = false;
+  std::string host_;
+  int port_;
+  // Every socket to the server goes through it; it outlives them.
+  ServerRelay relay_;
 
   void* gui_ = nullptr;
   void* transferPair_ = nullptr;

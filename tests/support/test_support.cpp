@@ -14,10 +14,26 @@
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 
 #include "platform/core/window.h"
 
+// Present in a sanitizer build only: the bytes the program holds in blocks it allocated.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
+
 namespace testing_support {
+
+long HeldKiB() {
+  if (&__sanitizer_get_current_allocated_bytes != nullptr) {
+    return static_cast<long>(__sanitizer_get_current_allocated_bytes() >> 10);
+  }
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return 0;
+}
 
 bool PumpUntil(const std::function<bool()>& condition, int timeoutMs) {
   QDeadlineTimer deadline(timeoutMs);

@@ -38,6 +38,11 @@ std::string ScreenshotFolder();
 // A fresh empty folder below the run's temporary root, removed at exit.
 std::string MakeTempFolder(const std::string& hint = "t");
 
+// The memory this process holds, in KiB: its resident size, or under AddressSanitizer (whose own
+// keeping of freed blocks, red zones and shadow a flood of short-lived connections churns up) the
+// allocator's count of the bytes in blocks in use.
+long HeldKiB();
+
 // Runs `write` with files limited to `limitBytes`, so a write beyond fails as on a full disk
 // (EFBIG; the signal that would end the process is ignored meanwhile). Returns what `write` did.
 bool WithFileSizeLimit(unsigned long limitBytes, const std::function<bool()>& write);

@@ -71,6 +71,11 @@ ZmtpPeer::ZmtpPeer(int port, const std::string& socketType, int timeoutMs) : tim
   }
 }
 
+ZmtpPeer::ZmtpPeer(Accepted accepted, const std::string& socketType, int timeoutMs)
+    : fd_(accepted.fd), timeoutMs_(timeoutMs) {
+  if (fd_ >= 0 && !Handshake(socketType)) Close();
+}
+
 ZmtpPeer::~ZmtpPeer() {
   Close();
 }
@@ -156,4 +161,33 @@ std::string ZmtpPeer::Read(int timeoutMs) {
     }
   }
   return bytes;
+}
+
+ZmtpListener::ZmtpListener(int port) {
+  fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd_ < 0) return;
+  const int on = 1;
+  ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  if (::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 && ::listen(fd_, 8) == 0 &&
+      ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
+    port_ = ntohs(address.sin_port);
+  }
+}
+
+ZmtpListener::~ZmtpListener() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::unique_ptr<ZmtpPeer> ZmtpListener::Accept(const std::string& socketType, int timeoutMs) {
+  pollfd item{fd_, POLLIN, 0};
+  if (port_ == 0 || ::poll(&item, 1, timeoutMs) <= 0) return nullptr;
+  const int fd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+  if (fd < 0) return nullptr;
+  auto peer = std::make_unique<ZmtpPeer>(ZmtpPeer::Accepted{fd}, socketType, timeoutMs);
+  return peer->Connected() ? std::move(peer) : nullptr;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // A peer that speaks ZeroMQ's wire protocol by hand over a plain TCP socket (ZMTP 3.0, no
 // security), for what no ZeroMQ socket sends: a message whose last frame never comes, floods of
-// subscriptions without a subscription set of its own to keep. Loopback only.
+// subscriptions without a subscription set of its own to keep. It connects to a server, or
+// plays the server on a connection a ZmtpListener accepted. Loopback only.
+#include <memory>
 #include <string>
 
 // One frame on the wire: flags, size (one byte, or eight for a long body) and body.
@@ -12,6 +14,11 @@ class ZmtpPeer {
   // Connects to 127.0.0.1:`port` and greets as a socket of `socketType` ("REQ", "SUB", ...),
   // waiting for the server's greeting; Connected() tells whether the handshake passed.
   ZmtpPeer(int port, const std::string& socketType, int timeoutMs = 5000);
+  // Greets on an accepted connection, which it then owns.
+  struct Accepted {
+    int fd;
+  };
+  ZmtpPeer(Accepted accepted, const std::string& socketType, int timeoutMs = 5000);
   ~ZmtpPeer();
   ZmtpPeer(const ZmtpPeer&) = delete;
   ZmtpPeer& operator=(const ZmtpPeer&) = delete;
@@ -38,4 +45,23 @@ class ZmtpPeer {
 
   int fd_ = -1;
   int timeoutMs_;
+};
+
+// Listens on 127.0.0.1 for ZeroMQ sockets to play a server to.
+class ZmtpListener {
+ public:
+  // On `port`, or on one the system picks for 0; port() is 0 when it cannot listen.
+  explicit ZmtpListener(int port = 0);
+  ~ZmtpListener();
+  ZmtpListener(const ZmtpListener&) = delete;
+  ZmtpListener& operator=(const ZmtpListener&) = delete;
+
+  int port() const { return port_; }
+  // The next connection within `timeoutMs`, greeted as a socket of `socketType`; null when none
+  // came or its handshake failed.
+  std::unique_ptr<ZmtpPeer> Accept(const std::string& socketType, int timeoutMs = 5000);
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
 };

@@ -3,16 +3,12 @@
 // ends, each while a well-behaved client downloads, asks and is timed. Malformed requests, paths
 // and chunk shapes are left to file_server_hostile_test.cpp.
 #include <atomic>
-#include <fstream>
 #include <functional>
 #include <ostream>
 #include <thread>
 
 #include "tests/pellune/engine/engine_fixture.h"
 #include "tools/fileshare_peer/zmtp_peer.h"
-
-// Present in a sanitizer build only: the bytes the program holds in blocks it allocated.
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
 
 namespace {
 
@@ -25,22 +21,6 @@ constexpr long kMaxAnswerMs = 1000;
 // test instead of the machine.
 constexpr long kFloodMinMs = 1000;
 constexpr long kFloodLimitMs = 20000;
-
-// The memory this process holds (server, peers and test), in KiB: its resident size. Under
-// AddressSanitizer the resident size mostly shows the sanitizer's own keeping (a quarantine of
-// freed blocks, red zones, shadow), which a flood of short-lived connections churns up; there it
-// is the allocator's count of the bytes in blocks in use.
-long HeldKiB() {
-  if (&__sanitizer_get_current_allocated_bytes != nullptr) {
-    return static_cast<long>(__sanitizer_get_current_allocated_bytes() >> 10);
-  }
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  }
-  return 0;
-}
 
 // What the well-behaved client saw while a hostile peer was at work.
 struct Seen {
@@ -61,7 +41,7 @@ class FileServerFloodTest : public EngineTest {
     Seen seen;
     Download(Peer(), seen);
     Probe(Peer(), seen);
-    baselineKiB = HeldKiB();
+    baselineKiB = testing_support::HeldKiB();
   }
 
   // Downloads the file again and again, timing every answer and sampling the memory, until
@@ -114,7 +94,9 @@ class FileServerFloodTest : public EngineTest {
     return true;
   }
 
-  void Sample(Seen& seen) const { seen.peakGrowthKiB = std::max(seen.peakGrowthKiB, HeldKiB() - baselineKiB); }
+  void Sample(Seen& seen) const {
+    seen.peakGrowthKiB = std::max(seen.peakGrowthKiB, testing_support::HeldKiB() - baselineKiB);
+  }
 
   void ExpectBounded(const Seen& seen, const char* flood) const {
     std::printf("%s: %d downloads, slowest answer %ld ms, peak growth %ld KiB, %llu peers dropped\n", flood,

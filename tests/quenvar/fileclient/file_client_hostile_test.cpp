@@ -190,7 +190,6 @@ TEST_F(HostileTest, ADownloadReplyThatAnswersAnythingElseFailsAndWritesNothing) 
       {"more bytes than listed", {Ack(kMsgDownloadAck, path, 0, 65536), std::string(65536, 'x')}},
       {"an empty file for a missing one", {Ack(kMsgDownloadAck, path, 0, 0), ""}},
       {"no chunk", {Ack(kMsgDownloadAck, path, 0, 10)}},
-      {"a frame too many", {Ack(kMsgDownloadAck, path, 0, 10), std::string(10, 'x'), "more"}},
       {"an error", {TextFrame(TMsg(kMsgErrAck).ToString())}},
       {"another reply", {TextFrame(DirAck("", ""))}},
   };

@@ -393,12 +393,12 @@ TEST_F(FileClientTest, StartsOnlyWhatCanRunAndStopsEveryThreadItStarted) {
   ASSERT_TRUE(elsewhere.Start(Entry(port)));
   EXPECT_TRUE(PumpClient(elsewhere, [&] { return elsewhere.connected == 1; }));
 
-  // Each stop ends the connection's two threads.
+  // Each stop ends the connection's three threads: its own, the transfer and the relay.
   for (TFileClient* client : {&first, &elsewhere, &early}) {
     const std::size_t before = ThreadCount();
     EXPECT_TRUE(client->Stop());
     EXPECT_FALSE(client->Stop());
-    EXPECT_TRUE(testing_support::PumpUntil([&] { return ThreadCount() == before - 2; }))
+    EXPECT_TRUE(testing_support::PumpUntil([&] { return ThreadCount() == before - 3; }))
         << ThreadCount() << " threads, " << before << " before";
   }
 }

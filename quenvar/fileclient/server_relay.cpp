@@ -1,0 +1,487 @@
+#include "quenvar/fileclient/server_relay.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <system_error>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// ZeroMQ opens one connection per socket; a few more wait while old ones close.
+constexpr std::size_t kMaxPairs = 16;
+// What waits to be written in one direction before the relay stops reading the other side.
+constexpr std::size_t kMaxPending = 256 << 10;
+constexpr std::size_t kReadSize = 64 << 10;
+constexpr auto kRetryEvery = std::chrono::milliseconds(100);
+// How long a connection still in SOCKS is left for ZeroMQ to close once the relay stops.
+constexpr auto kCloseWait = std::chrono::seconds(2);
+
+constexpr unsigned char kSocksVersion = 5;
+constexpr unsigned char kNoAuthentication = 0;
+constexpr unsigned char kConnect = 1;
+constexpr unsigned char kIpv4 = 1;
+constexpr unsigned char kDomain = 3;
+constexpr unsigned char kIpv6 = 4;
+
+void SetInt(int fd, int level, int option, int value) {
+  setsockopt(fd, level, option, &value, sizeof value);
+}
+
+// A literal address's bytes (4 or 16), or nothing for a name.
+std::string AddressBytes(const std::string& host) {
+  unsigned char bytes[16];
+  if (inet_pton(AF_INET, host.c_str(), bytes) == 1) return std::string(reinterpret_cast<char*>(bytes), 4);
+  if (inet_pton(AF_INET6, host.c_str(), bytes) == 1) return std::string(reinterpret_cast<char*>(bytes), 16);
+  return {};
+}
+
+}  // namespace
+
+struct ServerRelay::Pair {
+  enum class State { Greeting, Request, Connecting, Waiting, Relaying, Closing };
+
+  std::uint64_t id = 0;
+  State state = State::Greeting;
+  int local = -1;     // from ZeroMQ
+  int upstream = -1;  // to the server
+  std::string socks;  // what ZeroMQ said of SOCKS so far
+  std::string toLocal;
+  std::string toUpstream;
+  const Target* target = nullptr;
+  std::unique_ptr<ZmtpCheck> check;
+  sockaddr_storage address{};
+  socklen_t addressSize = 0;
+  Clock::time_point retryAt;
+  Clock::time_point closeBy;
+  std::string name;  // the server's name, resolved anew for every try; empty for an address
+  int port = 0;
+  std::uint32_t localEvents = 0;
+  std::uint32_t upstreamEvents = 0;
+  bool localWatched = false;
+  bool upstreamWatched = false;
+};
+
+ServerRelay::ServerRelay() = default;
+
+ServerRelay::~ServerRelay() {
+  Stop();
+}
+
+bool ServerRelay::Start(const std::string& host, std::vector<Target> targets) {
+  if (thread_.joinable() || !stop_.Valid()) return false;
+  host_ = host;
+  targets_ = std::move(targets);
+  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  epoll_ = epoll_create1(EPOLL_CLOEXEC);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  bool ok = listener_ >= 0 && epoll_ >= 0 &&
+            ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            ::listen(listener_, static_cast<int>(kMaxPairs)) == 0 &&
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) == 0;
+  if (ok) {
+    port_ = ntohs(address.sin_port);
+    epoll_event listen{EPOLLIN, {}};
+    listen.data.u64 = 0;
+    epoll_event stop{EPOLLIN, {}};
+    stop.data.u64 = 1;
+    ok = epoll_ctl(epoll_, EPOLL_CTL_ADD, listener_, &listen) == 0 &&
+         epoll_ctl(epoll_, EPOLL_CTL_ADD, stop_.fd(), &stop) == 0;
+  }
+  try {
+    if (ok) thread_ = std::thread([this] { Run(); });
+  } catch (const std::system_error&) {
+    ok = false;
+  }
+  if (!ok) Stop();
+  return ok;
+}
+
+void ServerRelay::Stop() {
+  if (thread_.joinable()) {
+    stop_.Set();
+    thread_.join();
+  }
+  for (auto& [id, pair] : pairs_) {
+    if (pair->local >= 0) ::close(pair->local);
+    if (pair->upstream >= 0) ::close(pair->upstream);
+  }
+  pairs_.clear();
+  for (int* fd : {&listener_, &epoll_}) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = -1;
+  }
+}
+
+std::string ServerRelay::ProxyAddress() const {
+  return "127.0.0.1:" + std::to_string(port_);
+}
+
+void ServerRelay::Run() {
+  epoll_event events[32];
+  for (;;) {
+    if (stop_.IsSet() && !stopping_) {
+      stopping_ = true;
+      // Relayed connections are the relay's to close; the others wait for ZeroMQ.
+      std::vector<Pair*> closing;
+      for (auto& [id, pair] : pairs_) closing.push_back(pair.get());
+      for (Pair* pair : closing) {
+        if (pair->state == Pair::State::Relaying) {
+          Close(*pair);
+        } else {
+          pair->closeBy = Clock::now() + kCloseWait;
+        }
+      }
+      epoll_ctl(epoll_, EPOLL_CTL_DEL, stop_.fd(), nullptr);
+      epoll_ctl(epoll_, EPOLL_CTL_DEL, listener_, nullptr);
+    }
+    if (stopping_) {
+      const auto now = Clock::now();
+      for (auto it = pairs_.begin(); it != pairs_.end();) {
+        Pair& pair = *(it++)->second;
+        if (now >= pair.closeBy) Close(pair);
+      }
+      if (pairs_.empty()) return;
+    }
+    // Until the next try of a server not reached, or the end of the wait for ZeroMQ to close.
+    auto next = Clock::time_point::max();
+    for (const auto& [id, pair] : pairs_) {
+      if (stopping_) {
+        next = std::min(next, pair->closeBy);
+      } else if (pair->state == Pair::State::Waiting) {
+        next = std::min(next, pair->retryAt);
+      }
+    }
+    int timeout = -1;
+    if (next != Clock::time_point::max()) {
+      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count() + 1;
+      timeout = static_cast<int>(std::clamp<long long>(ms, 0, 1000));
+    }
+    const int ready = epoll_wait(epoll_, events, 32, timeout);
+    if (ready < 0 && errno != EINTR) return;
+    for (int i = 0; i < ready; ++i) {
+      const std::uint64_t key = events[i].data.u64;
+      if (key == 0) {
+        Accept();
+        continue;
+      }
+      if (key == 1) continue;  // the stop event, taken at the top
+      const auto it = pairs_.find(key >> 1);
+      if (it != pairs_.end()) OnEvent(*it->second, (key & 1) != 0, events[i].events);
+    }
+    if (!stopping_) Retry();
+  }
+}
+
+void ServerRelay::Accept() {
+  while (pairs_.size() < kMaxPairs) {
+    const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) break;
+    SetInt(fd, IPPROTO_TCP, TCP_NODELAY, 1);
+    auto pair = std::make_unique<Pair>();
+    pair->id = ++nextId_;
+    pair->local = fd;
+    Pair& added = *pair;
+    pairs_.emplace(added.id, std::move(pair));
+    Watch(added);
+  }
+  // Full: the listener waits until a pair closes.
+  const bool accept = pairs_.size() < kMaxPairs;
+  if (accept != accepting_) {
+    accepting_ = accept;
+    epoll_event listen{accept ? static_cast<std::uint32_t>(EPOLLIN) : 0u, {}};
+    listen.data.u64 = 0;
+    epoll_ctl(epoll_, EPOLL_CTL_MOD, listener_, &listen);
+  }
+}
+
+// Registers the pair's descriptors for what it can do now: read a side while the other side's
+// queue has room, write a side that has something queued, and learn that a connect ended.
+void ServerRelay::Watch(Pair& pair) {
+  const bool relaying = pair.state == Pair::State::Relaying;
+  std::uint32_t local = EPOLLRDHUP;
+  // A connection waiting for the server says nothing, but is watched for ZeroMQ closing it.
+  if (!relaying || pair.toUpstream.size() < kMaxPending) local |= EPOLLIN;
+  if (!pair.toLocal.empty()) local |= EPOLLOUT;
+  if (!pair.localWatched || local != pair.localEvents) {
+    epoll_event event{local, {}};
+    event.data.u64 = pair.id << 1;
+    epoll_ctl(epoll_, pair.localWatched ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, pair.local, &event);
+    pair.localEvents = local;
+    pair.localWatched = true;
+  }
+  if (pair.upstream < 0) return;
+  std::uint32_t upstream = 0;
+  if (pair.state == Pair::State::Connecting || !pair.toUpstream.empty()) upstream |= EPOLLOUT;
+  if (relaying && pair.toLocal.size() < kMaxPending) upstream |= EPOLLIN | EPOLLRDHUP;
+  if (!pair.upstreamWatched || upstream != pair.upstreamEvents) {
+    epoll_event event{upstream, {}};
+    event.data.u64 = pair.id << 1 | 1;
+    epoll_ctl(epoll_, pair.upstreamWatched ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, pair.upstream, &event);
+    pair.upstreamEvents = upstream;
+    pair.upstreamWatched = true;
+  }
+}
+
+void ServerRelay::Close(Pair& pair) {
+  for (int* fd : {&pair.local, &pair.upstream}) {
+    if (*fd < 0) continue;
+    epoll_ctl(epoll_, EPOLL_CTL_DEL, *fd, nullptr);
+    ::close(*fd);
+    *fd = -1;
+  }
+  pairs_.erase(pair.id);
+  if (!stopping_ && !accepting_) Accept();
+}
+
+void ServerRelay::OnEvent(Pair& pair, bool upstream, std::uint32_t events) {
+  if (pair.state == Pair::State::Relaying) {
+    // Either end gone ends the other; the server's data still queued for ZeroMQ goes first.
+    const std::uint64_t id = pair.id;
+    if ((events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0) Relay(pair, upstream);
+    if (pairs_.count(id) == 0) return;
+    if ((events & EPOLLOUT) != 0 && !Flush(pair, upstream)) {
+      Close(pair);
+      return;
+    }
+    Watch(pair);
+    return;
+  }
+  if (upstream) {
+    if (pair.state == Pair::State::Connecting) Connected(pair);
+    return;
+  }
+  if ((events & EPOLLOUT) != 0 && !Flush(pair, false)) {
+    Close(pair);
+    return;
+  }
+  if ((events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0) ReadSocks(pair);
+}
+
+// Reads ZeroMQ's greeting and request. A malformed one is no ZeroMQ socket, and is closed.
+void ServerRelay::ReadSocks(Pair& pair) {
+  char buffer[512];
+  const ssize_t n = ::recv(pair.local, buffer, sizeof buffer, 0);
+  if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+    Close(pair);
+    return;
+  }
+  if (n < 0) return;
+  if (pair.state != Pair::State::Greeting && pair.state != Pair::State::Request) {
+    // Nothing is said before the relay's reply: whoever speaks now is not ZeroMQ.
+    Close(pair);
+    return;
+  }
+  pair.socks.append(buffer, static_cast<std::size_t>(n));
+  if (pair.socks.size() > 300) {
+    Close(pair);
+    return;
+  }
+  const auto* s = reinterpret_cast<const unsigned char*>(pair.socks.data());
+  const std::size_t size = pair.socks.size();
+  if (pair.state == Pair::State::Greeting) {
+    if (size < 2) return;
+    if (s[0] != kSocksVersion) {
+      Close(pair);
+      return;
+    }
+    const std::size_t end = 2 + s[1];
+    if (size < end) return;
+    if (std::find(s + 2, s + end, kNoAuthentication) == s + end) {
+      Close(pair);
+      return;
+    }
+    pair.socks.erase(0, end);
+    pair.toLocal.append({static_cast<char>(kSocksVersion), static_cast<char>(kNoAuthentication)});
+    pair.state = Pair::State::Request;
+    if (!Flush(pair, false)) {
+      Close(pair);
+      return;
+    }
+    if (pair.socks.empty()) {
+      Watch(pair);
+      return;
+    }
+    s = reinterpret_cast<const unsigned char*>(pair.socks.data());
+  }
+  const std::size_t have = pair.socks.size();
+  if (have < 5) return;
+  if (s[0] != kSocksVersion || s[1] != kConnect || s[2] != 0) {
+    Close(pair);
+    return;
+  }
+  std::size_t addressSize = s[3] == kIpv4 ? 4 : s[3] == kIpv6 ? 16 : s[3] == kDomain ? 1u + s[4] : 0;
+  if (addressSize == 0) {
+    Close(pair);
+    return;
+  }
+  if (have < 4 + addressSize + 2) return;
+  if (have > 4 + addressSize + 2) {
+    Close(pair);
+    return;
+  }
+  const int port = s[4 + addressSize] << 8 | s[5 + addressSize];
+  const auto target = std::find_if(targets_.begin(), targets_.end(), [&](const Target& t) { return t.port == port; });
+  // Only the server the relay is for: the literal address asked must be the host's, a name the
+  // host's name as written.
+  const std::string asked = s[3] == kDomain ? std::string(reinterpret_cast<const char*>(s + 5), addressSize - 1)
+                                            : std::string(reinterpret_cast<const char*>(s + 4), addressSize);
+  const std::string hostBytes = AddressBytes(host_);
+  const bool sameHost = s[3] == kDomain ? hostBytes.empty() && asked == host_ : asked == hostBytes;
+  if (target == targets_.end() || !sameHost) {
+    Close(pair);
+    return;
+  }
+  pair.target = &*target;
+  pair.check = std::make_unique<ZmtpCheck>(target->limits);
+  pair.port = port;
+  if (s[3] == kDomain) {
+    pair.name = asked;
+  } else if (s[3] == kIpv4) {
+    auto* in = reinterpret_cast<sockaddr_in*>(&pair.address);
+    in->sin_family = AF_INET;
+    std::memcpy(&in->sin_addr, s + 4, 4);
+    pair.addressSize = sizeof *in;
+  } else {
+    auto* in6 = reinterpret_cast<sockaddr_in6*>(&pair.address);
+    in6->sin6_family = AF_INET6;
+    std::memcpy(&in6->sin6_addr, s + 4, 16);
+    pair.addressSize = sizeof *in6;
+  }
+  pair.socks.clear();
+  Connect(pair);
+}
+
+// Starts a connection to the server; one that cannot start is tried again later.
+void ServerRelay::Connect(Pair& pair) {
+  pair.state = Pair::State::Waiting;
+  pair.retryAt = Clock::now() + kRetryEvery;
+  if (!pair.name.empty()) {
+    // As ZeroMQ itself resolves a name without ZMQ_IPV6.
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    pair.addressSize = 0;
+    if (getaddrinfo(pair.name.c_str(), nullptr, &hints, &found) == 0 && found != nullptr &&
+        found->ai_addrlen <= sizeof pair.address) {
+      std::memcpy(&pair.address, found->ai_addr, found->ai_addrlen);
+      pair.addressSize = found->ai_addrlen;
+    }
+    if (found != nullptr) freeaddrinfo(found);
+  }
+  if (pair.addressSize == 0) {
+    Watch(pair);
+    return;
+  }
+  // Both families keep the port at the same place.
+  reinterpret_cast<sockaddr_in*>(&pair.address)->sin_port = htons(static_cast<std::uint16_t>(pair.port));
+  const int fd = ::socket(pair.address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd >= 0) {
+    SetInt(fd, IPPROTO_TCP, TCP_NODELAY, 1);
+    if (pair.target->keepAlive) SetInt(fd, SOL_SOCKET, SO_KEEPALIVE, 1);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&pair.address), pair.addressSize) == 0 ||
+        errno == EINPROGRESS) {
+      pair.upstream = fd;
+      pair.upstreamWatched = false;
+      pair.state = Pair::State::Connecting;
+    } else {
+      ::close(fd);
+    }
+  }
+  Watch(pair);
+}
+
+void ServerRelay::Connected(Pair& pair) {
+  int error = 0;
+  socklen_t size = sizeof error;
+  if (getsockopt(pair.upstream, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
+    epoll_ctl(epoll_, EPOLL_CTL_DEL, pair.upstream, nullptr);
+    ::close(pair.upstream);
+    pair.upstream = -1;
+    pair.upstreamWatched = false;
+    pair.state = Pair::State::Waiting;
+    pair.retryAt = Clock::now() + kRetryEvery;
+    Watch(pair);
+    return;
+  }
+  // Succeeded, bound to no address worth telling.
+  static const char kReply[] = {kSocksVersion, 0, 0, kIpv4, 0, 0, 0, 0, 0, 0};
+  pair.toLocal.append(kReply, sizeof kReply);
+  pair.state = Pair::State::Relaying;
+  if (!Flush(pair, false)) {
+    Close(pair);
+    return;
+  }
+  Watch(pair);
+}
+
+void ServerRelay::Retry() {
+  const auto now = Clock::now();
+  std::vector<Pair*> due;
+  for (auto& [id, pair] : pairs_) {
+    if (pair->state == Pair::State::Waiting && now >= pair->retryAt) due.push_back(pair.get());
+  }
+  for (Pair* pair : due) Connect(*pair);
+}
+
+// Moves what one side sent to the other; what the server sends passes its check first.
+void ServerRelay::Relay(Pair& pair, bool fromUpstream) {
+  const int from = fromUpstream ? pair.upstream : pair.local;
+  std::string& queue = fromUpstream ? pair.toLocal : pair.toUpstream;
+  while (queue.size() < kMaxPending) {
+    char buffer[kReadSize];
+    const ssize_t n = ::recv(from, buffer, sizeof buffer, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) break;
+    if (n <= 0) {
+      // The server's last bytes still go to ZeroMQ before the end.
+      if (fromUpstream) Flush(pair, false);
+      Close(pair);
+      return;
+    }
+    std::size_t pass = static_cast<std::size_t>(n);
+    if (fromUpstream) {
+      pass = pair.check->Feed(reinterpret_cast<const unsigned char*>(buffer), pass);
+      queue.append(buffer, pass);
+      if (pair.check->fault() != ZmtpCheck::Fault::None) {
+        ++cuts_;
+        Close(pair);
+        return;
+      }
+    } else {
+      queue.append(buffer, pass);
+    }
+  }
+  if (!Flush(pair, !fromUpstream)) Close(pair);
+}
+
+// Writes what waits for one side; false when that side has gone.
+bool ServerRelay::Flush(Pair& pair, bool toUpstream) {
+  const int to = toUpstream ? pair.upstream : pair.local;
+  std::string& queue = toUpstream ? pair.toUpstream : pair.toLocal;
+  std::size_t sent = 0;
+  while (sent < queue.size()) {
+    const ssize_t n = ::send(to, queue.data() + sent, queue.size() - sent, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) break;
+    if (n < 0) return false;
+    sent += static_cast<std::size_t>(n);
+  }
+  queue.erase(0, sent);
+  return true;
+}

@@ -1,0 +1,78 @@
+#pragma once
+// Stands between a client's ZeroMQ sockets and one server, so that what the server sends can be
+// judged a frame at a time (zmtp_check.h) before ZeroMQ buffers it.
+//
+// The sockets reach the server through ZeroMQ's SOCKS5 support (ZMQ_SOCKS_PROXY), with this
+// relay as the proxy on loopback: it connects on their behalf to the server's host at the ports
+// it was given, passes what the client sends as it is, and passes what the server sends only
+// while it keeps to its port's limits. At the first byte beyond them the connection is cut, and
+// ZeroMQ connects again after its reconnect interval, as after any lost connection.
+//
+// ZeroMQ (4.3) mishandles a SOCKS connection that fails before its reply: it forgets to drop the
+// descriptor it stopped polling, and closing the socket later aborts the process. So the relay
+// never fails a connection during SOCKS: while the server cannot be reached it tries again and
+// ZeroMQ waits; only connections ZeroMQ itself closes, or that relay data already, are closed.
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/core/wake_event.h"
+#include "quenvar/fileclient/zmtp_check.h"
+
+class ServerRelay {
+ public:
+  struct Target {
+    int port = 0;
+    ZmtpLimits limits;
+    bool keepAlive = false;  // TCP keep-alive to the server, to notice a silent loss
+  };
+
+  ServerRelay();
+  ~ServerRelay();
+  ServerRelay(const ServerRelay&) = delete;
+  ServerRelay& operator=(const ServerRelay&) = delete;
+
+  // Listens on loopback and starts the relay's thread. Only `host` (as the sockets name it in
+  // their endpoints) and the targets' ports are relayed to; anything else asked is refused.
+  bool Start(const std::string& host, std::vector<Target> targets);
+  // Ends the thread and every connection; called once the sockets that use the relay are closed.
+  void Stop();
+
+  // For ZMQ_SOCKS_PROXY: "127.0.0.1:<port>".
+  std::string ProxyAddress() const;
+  // Connections cut because the server broke its limits.
+  std::uint64_t Cuts() const { return cuts_.load(); }
+
+ private:
+  struct Pair;
+
+  void Run();
+  void Accept();
+  void OnEvent(Pair& pair, bool upstream, std::uint32_t events);
+  void ReadSocks(Pair& pair);
+  void Connect(Pair& pair);
+  void Connected(Pair& pair);
+  void Relay(Pair& pair, bool fromUpstream);
+  bool Flush(Pair& pair, bool toUpstream);
+  void Watch(Pair& pair);
+  void Close(Pair& pair);
+  void Retry();
+
+  std::string host_;
+  std::vector<Target> targets_;
+  int listener_ = -1;
+  int port_ = 0;
+  int epoll_ = -1;
+  platform::WakeEvent stop_;
+  std::thread thread_;
+  std::map<std::uint64_t, std::unique_ptr<Pair>> pairs_;
+  std::uint64_t nextId_ = 1;
+  bool accepting_ = true;
+  bool stopping_ = false;
+  std::atomic<std::uint64_t> cuts_{0};
+};
