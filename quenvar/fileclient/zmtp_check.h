@@ -23,7 +23,8 @@ class ZmtpCheck {
   explicit ZmtpCheck(const ZmtpLimits& limits) : limits_(limits) {}
 
   // Takes `size` more bytes of the stream and returns how many of them may go on: all of them,
-  // or those before the first byte that breaks a limit (then `fault()` tells which).
+  // or those before the first byte that breaks a limit (then `fault()` tells which). A refused
+  // frame's header passes: ZeroMQ bounds a frame by ZMQ_MAXMSGSIZE, and the cut ends it.
   std::size_t Feed(const unsigned char* data, std::size_t size);
 
   Fault fault() const { return fault_; }

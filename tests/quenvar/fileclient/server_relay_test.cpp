@@ -1,0 +1,166 @@
+// The relay between a client's ZeroMQ sockets and its server, with real sockets on loopback: an
+// honest exchange with a server that comes up late, what it refuses to relay to, a server cut off
+// for breaking its limits and connected to again, and a stop while ZeroMQ still waits for a
+// server that never came.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <zmq.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "quenvar/fileclient/server_relay.h"
+#include "shared/fileshare/fileshare_socket.h"
+#include "tools/fileshare_peer/fileshare_peer.h"
+#include "tools/fileshare_peer/zmtp_peer.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class RelayTest : public ::testing::Test {
+ protected:
+  RelayTest() : context(zmq_ctx_new()), port(FreePortBase()) {}
+  ~RelayTest() override {
+    for (void* socket : sockets) CloseSocketNoLinger(socket);
+    relay.Stop();
+    zmq_ctx_term(context);
+  }
+
+  void* Socket(int type) {
+    void* socket = zmq_socket(context, type);
+    const int linger = 0;
+    const int timeout = 5000;
+    zmq_setsockopt(socket, ZMQ_LINGER, &linger, sizeof linger);
+    zmq_setsockopt(socket, ZMQ_RCVTIMEO, &timeout, sizeof timeout);
+    sockets.push_back(socket);
+    return socket;
+  }
+  void* ThroughRelay(int type, int offset = 0) {
+    void* socket = Socket(type);
+    const std::string proxy = relay.ProxyAddress();
+    EXPECT_EQ(zmq_setsockopt(socket, ZMQ_SOCKS_PROXY, proxy.c_str(), proxy.size()), 0);
+    if (type == ZMQ_SUB) zmq_setsockopt(socket, ZMQ_SUBSCRIBE, "", 0);
+    EXPECT_EQ(zmq_connect(socket, ("tcp://127.0.0.1:" + std::to_string(port + offset)).c_str()), 0);
+    return socket;
+  }
+  static std::string Receive(void* socket) {
+    char buffer[256];
+    const int n = zmq_recv(socket, buffer, sizeof buffer, 0);
+    return n < 0 ? "(nothing)" : std::string(buffer, static_cast<std::size_t>(std::min<int>(n, sizeof buffer)));
+  }
+
+  void* context;
+  int port;
+  ServerRelay relay;
+  std::vector<void*> sockets;
+};
+
+TEST_F(RelayTest, RelaysAnHonestExchangeWithAServerThatComesUpLate) {
+  ASSERT_NE(port, 0);
+  ASSERT_TRUE(relay.Start("127.0.0.1", {{port, {3, 1 << 20}, true}}));
+  void* client = ThroughRelay(ZMQ_REQ);
+  ASSERT_EQ(zmq_send(client, "hello", 5, 0), 5);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  void* server = Socket(ZMQ_REP);
+  ASSERT_EQ(zmq_bind(server, ("tcp://127.0.0.1:" + std::to_string(port)).c_str()), 0);
+  EXPECT_EQ(Receive(server), "hello");
+  ASSERT_EQ(zmq_send(server, "world", 5, 0), 5);
+  EXPECT_EQ(Receive(client), "world");
+  EXPECT_EQ(relay.Cuts(), 0u);
+}
+
+// A SOCKS request as ZeroMQ sends it, after its greeting.
+std::string SocksRequest(unsigned char type, const std::string& address, int port) {
+  std::string request = {5, 1, 0, static_cast<char>(type)};
+  if (type == 3) request += static_cast<char>(address.size());
+  request += address;
+  request += static_cast<char>(port >> 8);
+  request += static_cast<char>(port & 0xff);
+  return request;
+}
+
+// Whether the relay closes a connection that asks for `request` (after a proper greeting).
+bool Refused(const ServerRelay& relay, const std::string& request) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const std::string proxy = relay.ProxyAddress();
+  address.sin_port = htons(static_cast<std::uint16_t>(std::stoi(proxy.substr(proxy.find(':') + 1))));
+  bool closed = false;
+  char reply[16];
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      ::send(fd, "\x05\x01\x00", 3, 0) == 3 && ::recv(fd, reply, 2, MSG_WAITALL) == 2 &&
+      ::send(fd, request.data(), request.size(), 0) > 0) {
+    pollfd item{fd, POLLIN, 0};
+    closed = ::poll(&item, 1, 1000) == 1 && ::recv(fd, reply, sizeof reply, 0) == 0;
+  }
+  ::close(fd);
+  return closed;
+}
+
+TEST_F(RelayTest, RelaysToNoOtherHostOrPort) {
+  ASSERT_NE(port, 0);
+  ASSERT_TRUE(relay.Start("127.0.0.1", {{port, {1, 100}, false}}));
+  const std::string self("\x7f\x00\x00\x01", 4);
+  const std::string other("\x7f\x00\x00\x02", 4);
+  const struct {
+    const char* what;
+    std::string request;
+    bool refused;
+  } cases[] = {
+      {"another address", SocksRequest(1, other, port), true},
+      {"another port", SocksRequest(1, self, port + 1), true},
+      {"a name for the address", SocksRequest(3, "localhost", port), true},
+      {"an IPv6 address", SocksRequest(4, std::string(15, '\0') + "\x01", port), true},
+      {"a command other than connect", std::string("\x05\x02\x00\x01", 4) + self + "\x00\x01", true},
+      {"the server itself", SocksRequest(1, self, port), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Refused(relay, c.request), c.refused) << c.what;
+}
+
+TEST_F(RelayTest, CutsAServerBeyondItsLimitsAndZeroMQConnectsAgain) {
+  ZmtpListener listener(port);
+  ASSERT_NE(listener.port(), 0);
+  ASSERT_TRUE(relay.Start("127.0.0.1", {{port, {1, 100}, false}}));
+  void* client = ThroughRelay(ZMQ_SUB);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const auto server = listener.Accept("PUB");
+    ASSERT_TRUE(server);
+    // A subscription joins a moment after the connection; the first messages may go unheard.
+    std::string heard;
+    for (int i = 0; i < 50 && heard != "news"; ++i) {
+      ASSERT_TRUE(server->SendFrame("news", false));
+      char buffer[16];
+      const int n = zmq_recv(client, buffer, sizeof buffer, ZMQ_DONTWAIT);
+      if (n > 0) heard.assign(buffer, static_cast<std::size_t>(n));
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(heard, "news");
+    server->SendFrame("one", true);
+    server->SendFrame("two", false);
+    EXPECT_TRUE(server->Dropped(2000));
+    EXPECT_EQ(relay.Cuts(), static_cast<std::uint64_t>(round + 1));
+  }
+}
+
+TEST_F(RelayTest, StopsWhileZeroMQStillWaitsForAServerThatNeverCame) {
+  ASSERT_TRUE(relay.Start("127.0.0.1", {{port, {1, 100}, false}}));
+  void* client = ThroughRelay(ZMQ_REQ);
+  zmq_send(client, "hello", 5, ZMQ_DONTWAIT);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  CloseSocketNoLinger(client);
+  sockets.clear();
+  const auto start = Clock::now();
+  relay.Stop();
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2500));
+}
+
+}  // namespace
