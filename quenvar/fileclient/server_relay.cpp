@@ -39,12 +39,24 @@ void SetInt(int fd, int level, int option, int value) {
   setsockopt(fd, level, option, &value, sizeof value);
 }
 
-// A literal address's bytes (4 or 16), or nothing for a name.
+// A literal address's bytes (4 or 16), or nothing for a name: read as ZeroMQ reads it when it
+// asks for a connection, so that the two agree on what the server's address is.
 std::string AddressBytes(const std::string& host) {
-  unsigned char bytes[16];
-  if (inet_pton(AF_INET, host.c_str(), bytes) == 1) return std::string(reinterpret_cast<char*>(bytes), 4);
-  if (inet_pton(AF_INET6, host.c_str(), bytes) == 1) return std::string(reinterpret_cast<char*>(bytes), 16);
-  return {};
+  addrinfo hints{};
+  hints.ai_flags = AI_NUMERICHOST;
+  addrinfo* found = nullptr;
+  std::string bytes;
+  if (getaddrinfo(host.c_str(), nullptr, &hints, &found) == 0 && found != nullptr) {
+    if (found->ai_family == AF_INET) {
+      const auto* in = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
+      bytes.assign(reinterpret_cast<const char*>(&in->sin_addr), 4);
+    } else if (found->ai_family == AF_INET6) {
+      const auto* in6 = reinterpret_cast<const sockaddr_in6*>(found->ai_addr);
+      bytes.assign(reinterpret_cast<const char*>(&in6->sin6_addr), 16);
+    }
+  }
+  if (found != nullptr) freeaddrinfo(found);
+  return bytes;
 }
 
 }  // namespace

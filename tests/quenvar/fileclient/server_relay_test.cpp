@@ -63,8 +63,12 @@ class RelayTest : public ::testing::Test {
 
 TEST_F(RelayTest, RelaysAnHonestExchangeWithAServerThatComesUpLate) {
   ASSERT_NE(port, 0);
-  ASSERT_TRUE(relay.Start("127.0.0.1", {{port, {3, 1 << 20}, true}}));
-  void* client = ThroughRelay(ZMQ_REQ);
+  // The address as a person may write it, and as ZeroMQ reads it.
+  ASSERT_TRUE(relay.Start("127.1", {{port, {3, 1 << 20}, true}}));
+  void* client = Socket(ZMQ_REQ);
+  const std::string proxy = relay.ProxyAddress();
+  ASSERT_EQ(zmq_setsockopt(client, ZMQ_SOCKS_PROXY, proxy.c_str(), proxy.size()), 0);
+  ASSERT_EQ(zmq_connect(client, ("tcp://127.1:" + std::to_string(port)).c_str()), 0);
   ASSERT_EQ(zmq_send(client, "hello", 5, 0), 5);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   void* server = Socket(ZMQ_REP);
