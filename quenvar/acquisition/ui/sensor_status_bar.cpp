@@ -88,7 +88,7 @@ bool CSensorStatusBar::OnInitDialog() {
 
 void CSensorStatusBar::FollowDefaultSet() {
   TVarSet* set = doc_->Document.FirstVarSet();
-  if (defaultSet_.Object() == set) return;
+  if (defaultSet_.ListensTo(set) || (!set && !defaultSet_.Listening())) return;
   if (set)
     defaultSet_.Listen(GetSafeHwnd(), set);
   else
@@ -97,7 +97,7 @@ void CSensorStatusBar::FollowDefaultSet() {
 
 // --- sensor buttons ------------------------------------------------------------------------------
 
-void CSensorStatusBar::TakeButton(std::size_t position, int sensorId, ObjectId columnId) {
+void CSensorStatusBar::TakeButton(std::size_t position, int sensorId, const TVarColumn* column) {
   if (position == buttons_.size()) {
     auto button = std::make_unique<CSensorVarBtn>(this, IDC_FIRST_SENSOR_BUTTON + static_cast<int>(position), this);
     button->Widget()->setFont(Widget()->font());
@@ -105,8 +105,9 @@ void CSensorStatusBar::TakeButton(std::size_t position, int sensorId, ObjectId c
   }
   CSensorVarBtn& button = *buttons_[position];
   button.SetSensorId(sensorId);
-  if (button.ColumnId() != columnId) button.SetColumn(columnId);
-  button.EnableWindow(sensorId != 0 || columnId != 0);
+  // By the column itself: a new document reuses the ids of the old one's columns.
+  if (!button.Follows(column)) button.SetColumn(column ? column->ID : 0);
+  button.EnableWindow(sensorId != 0 || column);
 }
 
 void CSensorStatusBar::RebuildSensorButtons() {
@@ -114,7 +115,7 @@ void CSensorStatusBar::RebuildSensorButtons() {
   FollowDefaultSet();
   std::size_t i = 0;
   const auto message = [&](unsigned text) {
-    TakeButton(i, 0, 0);
+    TakeButton(i, 0, nullptr);
     buttons_[i++]->SetWindowText(LoadString(text));
   };
   CSensorDataSource* engine = CurrentSensorDataSource();
@@ -127,14 +128,14 @@ void CSensorStatusBar::RebuildSensorButtons() {
       if (!channel || !channel->Collector) continue;
       linked = true;
       const SensorType* type = FindSensorType(channel->SensorId());
-      if (!channel->Column && type && type->Listed) TakeButton(i++, type->Id, 0);
+      if (!channel->Column && type && type->Listed) TakeButton(i++, type->Id, nullptr);
     }
     if (!linked) message(kStringNoSensor);
   }
   if (const TVarSet* set = doc_->Document.FirstVarSet()) {
     for (const bool sensors : {true, false})
       for (const TVarColumn* column : set->VarColumns)
-        if ((column->ColumnVarMode == CVM_SENSOR) == sensors) TakeButton(i++, column->ColumnSensorHWID, column->ID);
+        if ((column->ColumnVarMode == CVM_SENSOR) == sensors) TakeButton(i++, column->ColumnSensorHWID, column);
   }
   if (i < buttons_.size()) {
     for (std::size_t j = i; j < buttons_.size(); ++j) {

@@ -16,6 +16,7 @@
 #include "quenvar/model/document/collection_option.h"
 
 class CCollectionDoc;
+class TVarColumn;
 
 class CSensorStatusBar : public platform::DialogBar, public SensorButtonHost {
  public:
@@ -68,7 +69,7 @@ class CSensorStatusBar : public platform::DialogBar, public SensorButtonHost {
 
  private:
   // The button at `position` (made when it is the next one) for a sensor and a column.
-  void TakeButton(std::size_t position, int sensorId, ObjectId columnId);
+  void TakeButton(std::size_t position, int sensorId, const TVarColumn* column);
   void OnSensorButton(int position);
   void OnRateChosen();
   void OnDurationChosen();

@@ -73,6 +73,10 @@ void CSensorVarBtn::SetColumn(ObjectId columnId) {
   if (TVarColumn* column = ColumnOf(columnId_)) listening_.Listen(GetSafeHwnd(), column);
 }
 
+bool CSensorVarBtn::Follows(const TVarColumn* column) const {
+  return column ? columnId_ == column->ID && listening_.ListensTo(column) : columnId_ == 0;
+}
+
 std::wstring CSensorVarBtn::GetCaption(bool forSizing) const {
   const TVarColumn* column = ColumnOf(columnId_);
   if (sensorId_) {

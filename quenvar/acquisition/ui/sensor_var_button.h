@@ -35,6 +35,9 @@ class CSensorVarBtn : public platform::ButtonControl {
   // Listens to the new column (0: none) instead of the old one.
   void SetColumn(ObjectId columnId);
   ObjectId ColumnId() const { return columnId_; }
+  // Whether the button stands for this very column (null: for none); a column of another
+  // document under the same id is another column.
+  bool Follows(const TVarColumn* column) const;
   void SetSensorId(int sensorId) { sensorId_ = sensorId; }
   int SensorId() const { return sensorId_; }
 

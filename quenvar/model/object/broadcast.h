@@ -204,6 +204,8 @@ class ListeningWindow {
   bool Listening() const { return object_ != nullptr; }
   // The object listened to (null when not listening).
   TBroadcast* Object() const { return object_; }
+  // Whether this very object is the one listened to: one made where a destroyed one stood is not.
+  bool ListensTo(const TBroadcast* object) const { return object && object_ == object && watch_.Alive(); }
 
  private:
   platform::Handle window_ = 0;

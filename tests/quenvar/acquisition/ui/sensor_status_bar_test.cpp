@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "platform/core/timers.h"
 #include "platform/ui/drag_drop.h"
@@ -19,6 +20,7 @@
 #include "quenvar/acquisition/ui/sensor_status_bar.h"
 #include "quenvar/model/data/var_column.h"
 #include "quenvar/model/data/var_set.h"
+#include "quenvar/model/object/object_ids.h"
 #include "tests/quenvar/acquisition/ui/acquisition_window_fixture.h"
 
 using namespace platform;
@@ -78,6 +80,37 @@ TEST_F(SensorStatusBarTest, WithoutACollectorOneDisabledMessageStandsBeforeEvery
       expected.push_back(column->ID == kTimeColumnId ? L"Time: Time(s)" : column->VarObjectName);
   EXPECT_EQ(Captions(), expected);
   EXPECT_NE(ButtonOf(voltage->ID), nullptr);
+}
+
+TEST_F(SensorStatusBarTest, AfterANewOrReopenedDocumentTheButtonsFollowItsColumnsThoughTheIdsAreTheOldOnes) {
+  const std::wstring file =
+      QString::fromStdString(testing_support::MakeTempFolder("bar") + "/Quãng đường.ruva").toStdWString();
+  FindVarColumn(kDefaultColumnXId)->VarObjectName = L"Distance";
+  ASSERT_TRUE(doc->Document.SaveExperiment(file));
+  doc->Document.NewDocument();
+  Open();
+  struct Case {
+    const char* name;
+    std::function<void()> replace;
+    std::wstring first;
+  } const cases[] = {
+      {"new document", [&] { doc->Document.NewDocument(); }, L"X"},
+      {"reopened file",
+       [&] {
+         ASSERT_TRUE(doc->Document.LoadExperiment(file));
+         Publish(BC_VARSETS | BC_COLLECT_STATE | BC_OPTIONS);
+       },
+       L"Distance"},
+  };
+  for (const Case& c : cases) {
+    c.replace();
+    ASSERT_EQ(Captions(), (std::vector<std::wstring>{L"No device connected", c.first, L"Y"})) << c.name;
+    // The column under the old id is another object: its changes reach its button.
+    TVarColumn* column = FindVarColumn(kDefaultColumnXId);
+    column->VarObjectName = L"Height";
+    PublishChange(column, BC_NAME_CHANGED);
+    EXPECT_EQ(Captions()[1], L"Height") << c.name;
+  }
 }
 
 TEST_F(SensorStatusBarTest, TheBarFollowsCollectorsAndSensorsPluggedAndUnplugged) {
