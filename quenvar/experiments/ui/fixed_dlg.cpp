@@ -55,8 +55,8 @@ void CFixedXDlg::OnScreenCapture() {
   QImage picture;
   if (!CaptureWindow(&picture, GetSafeHwnd())) return;
   QWidget* top = Widget() ? Widget()->window() : nullptr;
-  // No default extension: a name without one is written as BMP under that very name.
-  FileDialog dialog(false, std::wstring(), top ? top->windowTitle().toStdWString() : std::wstring(),
+  // A name typed without an extension becomes a PNG.
+  FileDialog dialog(false, L"png", top ? top->windowTitle().toStdWString() : std::wstring(),
                     OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LoadString(kStringPictureFilter), GetSafeHwnd());
   if (dialog.DoModal() != IDOK) return;
   const std::wstring path = dialog.GetPathName();

@@ -3,9 +3,10 @@
 //
 // CFixedXDlg gives them all the same rules: Enter never closes one, Exit (and Escape) leaves the
 // experiment only once no sensor column is bound to a channel and the user agrees, and button 3
-// saves a picture of the dialog as PNG, JPEG or BMP by the file's extension. The raw blocks of
-// the special sensor arrive through OnSensorPacket. The dialog never closes itself: leaving is
-// the document's change of mode, on which the main frame takes the host away. GUI thread only.
+// saves a picture of the dialog as PNG, JPEG or BMP by the file's extension (PNG when the name has
+// none). The raw blocks of the special sensor arrive through OnSensorPacket. The dialog never
+// closes itself: leaving is the document's change of mode, on which the main frame takes the
+// host away. GUI thread only.
 #include <cstdint>
 #include <functional>
 #include <initializer_list>

@@ -1,7 +1,8 @@
 // The special-experiment host and the base dialog: which sensor opens which experiment, blocks
 // reaching only a held dialog, a dialog replaced, the exit rule against bound sensor columns, the
-// screen capture by extension, and the title label. The experiments themselves are
-// station_dlg_test's, gm_dlg_test's and motion_dlg_test's; the main frame's mode switch is the shell's.
+// screen capture by extension (PNG without one), and the title label. The experiments themselves
+// are station_dlg_test's, gm_dlg_test's and motion_dlg_test's; the main frame's mode switch is the
+// shell's.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -164,25 +165,26 @@ TEST_F(FixedViewTest, ExitFromADocumentStuckInTheModeWithoutASensorColumnLeavesI
   EXPECT_EQ(Options().RecordMode, 0);
 }
 
-TEST_F(FixedViewTest, ACaptureTakesTheFormatItsNameAsksForUnderThatVeryName) {
+TEST_F(FixedViewTest, ACaptureTakesTheFormatItsNameAsksForAndANameWithoutOneBecomesAPng) {
   struct Case {
     const char* name;
+    const char* written;  // where the file is
     std::string magic;
   };
   const Case cases[] = {
-      {"shot.png", "\x89PNG"}, {"shot.PNG", "\x89PNG"}, {"shot.jpg", "\xFF\xD8\xFF"}, {"shot.Jpeg", "\xFF\xD8\xFF"},
-      {"shot", "BM"},          {"shot.gif", "BM"},      {"v1.2/shot", "BM"},  // a dot in a folder's name is no
-                                                                              // extension
+      {"shot.png", "shot.png", "\x89PNG"},       {"shot.PNG", "shot.PNG", "\x89PNG"},
+      {"shot.jpg", "shot.jpg", "\xFF\xD8\xFF"},  {"shot.Jpeg", "shot.Jpeg", "\xFF\xD8\xFF"},
+      {"radiation", "radiation.png", "\x89PNG"}, {"shot.gif", "shot.gif", "BM"},
+      {"v1.2/shot", "v1.2/shot.png", "\x89PNG"},  // a dot in a folder's name is no extension
   };
   const std::string folder = testing_support::MakeTempFolder("capture");
   ASSERT_EQ(::mkdir((folder + "/v1.2").c_str(), 0700), 0);
   Host(78);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = folder + "/" + c.name;
-    dialoghook::Answer(IDOK, FromUtf8(path));
+    dialoghook::Answer(IDOK, FromUtf8(folder + "/" + c.name));
     ClickDlgButton(DialogHandle(), CFixedXDlg::IDC_CAPTURE);
-    EXPECT_EQ(FirstBytes(path, c.magic.size()), c.magic);
+    EXPECT_EQ(FirstBytes(folder + "/" + c.written, c.magic.size()), c.magic);
     ASSERT_FALSE(dialoghook::Shown().empty());
     EXPECT_EQ(dialoghook::Shown().back().kind, "save");
     EXPECT_EQ(dialoghook::Shown().back().text, L"Weather Monitoring Special Experiment  - Quenvar");
