@@ -4,12 +4,15 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
 
+#include <cwchar>
 #include <map>
 
+#include "platform/core/number_format.h"
 #include "platform/core/paths.h"
 #include "platform/core/string_table.h"
 #include "platform/ui/ui_window.h"
@@ -56,6 +59,14 @@ std::wstring GetStandardText(StandardText which) {
       {T::ReplaceQuestion,
        {L"%s already exists.\nDo you want to replace it?", L"%s đã có.\nBạn có muốn thay thế không?",
         L"%s 已存在。\n要替换它吗?"}},
+      {T::NameCharacter,
+       {L"A file name cannot hold the character %s. Please type the name without it.",
+        L"Tên tệp không được chứa ký tự %s. Hãy gõ lại tên không có ký tự này.",
+        L"文件名不能包含字符 %s。请输入不含该字符的名称。"}},
+      {T::NameLineBreak,
+       {L"A file name cannot hold a line break or a tab. Please type the name on one line.",
+        L"Tên tệp không được chứa dấu xuống dòng hay dấu tab. Hãy gõ tên trên một dòng.",
+        L"文件名不能包含换行符或制表符。请在一行内输入名称。"}},
   };
   return InCurrentLanguage(texts.at(which));
 }
@@ -208,6 +219,38 @@ std::wstring& LastChosenFolder() {
 
 }  // namespace
 
+std::wstring FileDialog::RefusedNameReason(const std::wstring& typed) {
+  // Qt's file dialog reads quotes as the bounds of several names and keeps only what stands
+  // between them; the others have a meaning in a pattern or on another system's disks.
+  for (const wchar_t c : typed) {
+    if (c < 32 || c == 127) return GetStandardText(StandardText::NameLineBreak);
+    if (std::wcschr(L"\"*?<>|\\", c))
+      return FormatText(GetStandardText(StandardText::NameCharacter), {std::wstring(1, c)});
+  }
+  return {};
+}
+
+namespace {
+
+// A save dialog that refuses a typed name it would otherwise turn into another one.
+class CheckedFileDialog : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+  void accept() override {
+    const auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (acceptMode() == AcceptSave && edit) {
+      const std::wstring why = FileDialog::RefusedNameReason(edit->text().toStdWString());
+      if (!why.empty()) {
+        MessageBox(0, why, std::wstring(), MB_OK | MB_ICONEXCLAMATION);
+        return;
+      }
+    }
+    QFileDialog::accept();
+  }
+};
+
+}  // namespace
+
 std::wstring FileDialog::StartFolder() {
   if (!LastChosenFolder().empty() && QFileInfo(QString::fromStdWString(LastChosenFolder())).isDir())
     return LastChosenFolder();
@@ -220,12 +263,19 @@ int FileDialog::DoModal() {
   std::wstring chosen;
   int result = IDCANCEL;
   if (dialoghook::Enabled()) {
-    const DialogAnswer a =
-        dialoghook::Take(ShownDialog{open_ ? "open" : "save", title_, fileName_, flags_, {}}, IDCANCEL);
-    result = a.result == IDOK && !a.text.empty() ? IDOK : IDCANCEL;
-    chosen = a.text;
+    // As the dialog does: a refused name leaves it open for the next answer.
+    for (;;) {
+      const DialogAnswer a =
+          dialoghook::Take(ShownDialog{open_ ? "open" : "save", title_, fileName_, flags_, {}}, IDCANCEL);
+      result = a.result == IDOK && !a.text.empty() ? IDOK : IDCANCEL;
+      chosen = a.text;
+      if (result != IDOK || open_) break;
+      const std::wstring why = RefusedNameReason(chosen.substr(chosen.rfind(L'/') + 1));
+      if (why.empty()) break;
+      MessageBox(0, why, std::wstring(), MB_OK | MB_ICONEXCLAMATION);
+    }
   } else {
-    QFileDialog dlg(OwnerWidget(owner_));
+    CheckedFileDialog dlg(OwnerWidget(owner_));
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setAcceptMode(open_ ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dlg.setFileMode(open_ ? QFileDialog::ExistingFile : QFileDialog::AnyFile);

@@ -50,7 +50,9 @@ class FileDialog {
              std::wstring filter = {}, Handle owner = 0);
   void SetTitle(std::wstring title) { title_ = std::move(title); }
   void SetInitialFolder(std::wstring folder) { folder_ = std::move(folder); }
-  // IDOK with a path, or IDCANCEL. A chosen name without an extension gets the default one.
+  // IDOK with a path, or IDCANCEL. A chosen name without an extension gets the default one. A
+  // save name holding a character no file name may hold here is refused with a message saying
+  // which, and the dialog asks again: nothing is ever saved under a name other than the typed one.
   int DoModal();
   std::wstring GetPathName() const { return path_; }
   std::wstring GetFileName() const;
@@ -60,6 +62,9 @@ class FileDialog {
   static std::wstring QtFilter(const std::wstring& filter);
   // The first pattern's extension of filter entry `index` ("txt"), or empty.
   static std::wstring FilterExtension(const std::wstring& filter, int index);
+  // Why a typed save name cannot be used as it stands (the message naming its first character
+  // that cannot be used), or empty when it can. Folders are parted by '/'.
+  static std::wstring RefusedNameReason(const std::wstring& typed);
   // Where a dialog without a folder of its own starts: the folder of the last file chosen in
   // one, else the user's documents folder (or home), never the folder the program was run from.
   static std::wstring StartFolder();
@@ -85,7 +90,9 @@ enum class StandardText {
   FileName,
   FileType,
   LookIn,
-  ReplaceQuestion
+  ReplaceQuestion,
+  NameCharacter,
+  NameLineBreak
 };
 std::wstring GetStandardText(StandardText which);
 

@@ -4,14 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <iterator>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
@@ -614,6 +619,101 @@ TEST_F(DialogTest, AFileDialogStartsWhereTheLastFileWasChosenNeverWhereTheProgra
   const QString start = QString::fromStdWString(FileDialog::StartFolder());
   EXPECT_TRUE(start == QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) || start == QDir::homePath())
       << start.toStdString();
+}
+
+// The names a save dialog must refuse, each with the character its message names; the last
+// one is a name that must pass.
+struct TypedName {
+  std::wstring typed;
+  std::wstring named;  // in the message; empty: the name is used as typed
+};
+const TypedName kTypedNames[] = {
+    {L"Bài \"1\"", L"\""},
+    {L"đo*", L"*"},
+    {L"đo?", L"?"},
+    {L"a<b", L"<"},
+    {L"a>b", L">"},
+    {L"a|b", L"|"},
+    {L"a\\b", L"\\"},
+    {L"hai\ndòng", L"line break"},
+    {L"Thí nghiệm con lắc đơn", L""},
+};
+
+TEST_F(DialogTest, ASaveNameWithACharacterNoFileNameMayHoldIsRefusedSayingWhichAndNothingElseIsChosen) {
+  const std::wstring folder = FromUtf8(testing_support::MakeTempFolder("names"));
+  for (const TypedName& c : kTypedNames) {
+    SCOPED_TRACE(ToUtf8(c.typed));
+    dialoghook::Reset();
+    dialoghook::Answer(IDOK, folder + L"/" + c.typed);
+    FileDialog save(false, L"ruva", {}, OFN_OVERWRITEPROMPT);
+    if (c.named.empty()) {
+      ASSERT_EQ(save.DoModal(), IDOK);
+      EXPECT_EQ(save.GetPathName(), folder + L"/" + c.typed + L".ruva");
+      EXPECT_EQ(dialoghook::Shown().size(), 1u);
+      continue;
+    }
+    // The dialog stays for another name; none comes, so nothing is chosen.
+    EXPECT_EQ(save.DoModal(), IDCANCEL);
+    EXPECT_EQ(save.GetPathName(), L"");
+    ASSERT_EQ(dialoghook::Shown().size(), 3u);
+    EXPECT_EQ(dialoghook::Shown()[1].kind, "message");
+    EXPECT_NE(dialoghook::Shown()[1].text.find(c.named), std::wstring::npos) << ToUtf8(dialoghook::Shown()[1].text);
+    EXPECT_EQ(dialoghook::Shown()[2].kind, "save");
+  }
+  // A name typed again after the refusal is taken; an open dialog looks for what exists.
+  dialoghook::Reset();
+  dialoghook::Answer(IDOK, folder + L"/a\"b");
+  dialoghook::Answer(IDOK);  // the message
+  dialoghook::Answer(IDOK, folder + L"/ab");
+  FileDialog again(false, L"ruva");
+  ASSERT_EQ(again.DoModal(), IDOK);
+  EXPECT_EQ(again.GetPathName(), folder + L"/ab.ruva");
+  EXPECT_EQ(FileDialog::RefusedNameReason(L"/tmp/v1.2/đo"), L"") << "folders are parted by '/'";
+}
+
+// Runs `act` on the modal window of kind T once it shows (within a few seconds).
+template <class T>
+void WhenModal(std::function<void(T*)> act, int tries = 250) {
+  QTimer::singleShot(20, [act = std::move(act), tries] {
+    if (auto* modal = qobject_cast<T*>(QApplication::activeModalWidget()))
+      act(modal);
+    else if (tries > 0)
+      WhenModal<T>(act, tries - 1);
+  });
+}
+
+TEST_F(DialogTest, TheDesktopsSaveDialogRefusesTheseNamesItselfAndStaysOpenForAnother) {
+  const std::wstring folder = FromUtf8(testing_support::MakeTempFolder("typed"));
+  std::vector<std::wstring> messages;
+  std::vector<bool> stayed;
+  dialoghook::Enable(false);
+  WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(edit, nullptr);
+    for (const TypedName& c : kTypedNames) {
+      if (c.named.empty()) continue;
+      edit->setText(QString::fromStdWString(c.typed));
+      WhenModal<QMessageBox>([&](QMessageBox* box) {
+        messages.push_back(box->text().toStdWString());
+        box->done(0);
+      });
+      static_cast<QDialog*>(dialog)->accept();  // as the Save button does
+      stayed.push_back(dialog->isVisible());
+    }
+    edit->setText(QString::fromStdWString(kTypedNames[std::size(kTypedNames) - 1].typed));
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  FileDialog save(false, L"ruva", {}, OFN_OVERWRITEPROMPT);
+  save.SetInitialFolder(folder);
+  const int result = save.DoModal();
+  dialoghook::Enable(true);
+  ASSERT_EQ(result, IDOK);
+  EXPECT_EQ(save.GetPathName(), folder + L"/Thí nghiệm con lắc đơn.ruva");
+  ASSERT_EQ(messages.size(), std::size(kTypedNames) - 1);
+  for (std::size_t i = 0; i < messages.size(); ++i) {
+    EXPECT_NE(messages[i].find(kTypedNames[i].named), std::wstring::npos) << ToUtf8(messages[i]);
+    EXPECT_TRUE(stayed[i]) << ToUtf8(kTypedNames[i].typed);
+  }
 }
 
 TEST_F(DialogTest, TemplateParserNamesTheBadLine) {
