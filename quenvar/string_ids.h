@@ -17,7 +17,8 @@ constexpr unsigned kStringAskLanguageSwitch = 681;
 constexpr unsigned kStringBusyNoOpen = 8010;
 constexpr unsigned kStringMayNotOpenCollectors = 8011;
 constexpr unsigned kStringNotice = 8061;
-constexpr unsigned kStringNoHelp = 8082;
+constexpr unsigned kStringNoHelpPage = 8082;    // the page looked for
+constexpr unsigned kStringNoHelpOpener = 8084;  // the page
 
 // The main window.
 constexpr unsigned kStringStandardToolbar = 230;

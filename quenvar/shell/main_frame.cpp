@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "platform/core/paths.h"
 #include "platform/core/profile.h"
@@ -154,14 +156,19 @@ constexpr unsigned kCaptioned[] = {ID_START_COLLECTION, ID_RECORD_DATA,         
                                    ID_OPTIONS,          ID_AUTO_DETECT_SENSORS, ID_CURVE_FIT, ID_ONLINE_FILES};
 
 // The first page of the help in the interface's language (English when that language has none);
-// empty when there is no help at all.
-std::string HelpPage() {
+// when there is none, the page of the interface's language that was looked for, and `found` false.
+std::string HelpPage(bool* found) {
   const std::string help = JoinPath(JoinPath(ProgramFolder(), "Utils"), "help");
+  std::vector<std::string> pages;
   for (const char* language : {LanguageCode(CurrentLanguage()), "en"}) {
-    const std::string page = JoinPath(JoinPath(help, language), "index.html");
-    if (QFileInfo::exists(QString::fromStdString(page))) return page;
+    pages.push_back(JoinPath(JoinPath(help, language), "index.html"));
+    if (QFileInfo::exists(QString::fromStdString(pages.back()))) {
+      *found = true;
+      return pages.back();
+    }
   }
-  return std::string();
+  *found = false;
+  return pages.front();
 }
 
 }  // namespace
@@ -330,8 +337,12 @@ void CMainFrame::BindCommands() {
   OnCommand(ID_APP_ABOUT, [this] { CSystemAboutXDlg(this).DoModal(); });
   OnCommand(ID_CUSTOMIZE, [this] { Customize(); });
   OnCommand(ID_HELP_CONTENTS, [] {
-    const std::string page = HelpPage();
-    if (page.empty() || !OpenWithDesktop(page)) AfxMessageBox(kStringNoHelp, MB_OK | MB_ICONEXCLAMATION);
+    bool found = false;
+    const std::string page = HelpPage(&found);
+    if (!found)
+      AfxMessageBox(LoadStringWith(kStringNoHelpPage, FromUtf8(page)), MB_OK | MB_ICONEXCLAMATION);
+    else if (!OpenWithDesktop(page))
+      AfxMessageBox(LoadStringWith(kStringNoHelpOpener, FromUtf8(page)), MB_OK | MB_ICONEXCLAMATION);
   });
 }
 

@@ -3,12 +3,14 @@
 // the interface's language through the desktop, and renderings of the About box.
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QWidget>
 
 #include <string>
 #include <vector>
 
 #include "platform/core/paths.h"
+#include "platform/core/text.h"
 #include "platform/core/timers.h"
 #include "platform/ui/application.h"
 #include "platform/ui/display.h"
@@ -119,13 +121,31 @@ TEST_F(SplashAboutTest, HelpOpensThePageOfTheInterfacesLanguageInTheDesktopsBrow
   SetLanguage(Language::English);
   EXPECT_TRUE(Messages().empty());
 
-  // No help beside the program: said so, nothing opened.
+  // No help beside the program: the message names the page looked for, nothing opened.
   opened.clear();
-  SetProgramFolder(testing_support::MakeTempFolder("nohelp"));
+  const std::string bare = testing_support::MakeTempFolder("nohelp");
+  SetProgramFolder(bare);
+  SetLanguage(Language::Vietnamese);
   frame->Execute(ID_HELP_CONTENTS);
+  SetLanguage(Language::English);
   EXPECT_TRUE(opened.empty());
-  EXPECT_EQ(Messages(), std::vector<std::wstring>{L"The help pages could not be opened."});
+  EXPECT_EQ(Messages(), std::vector<std::wstring>{L"Không tìm thấy trang trợ giúp " + FromUtf8(bare) +
+                                                  L"/Utils/help/vi/index.html."});
   SetDesktopOpener(nullptr);
+}
+
+TEST_F(SplashAboutTest, HelpWithoutAProgramToOpenItsPageSaysSoAndNamesThePage) {
+  Start();
+  SetProgramFolder(testing_support::SourceDir());
+  // The desktop's own opener, on a PATH that holds no xdg-open.
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", QByteArray::fromStdString(testing_support::MakeTempFolder("bin")));
+  frame->Execute(ID_HELP_CONTENTS);
+  qputenv("PATH", path);
+  const std::wstring page = FromUtf8(testing_support::SourceDir() + "/Utils/help/en/index.html");
+  EXPECT_EQ(Messages(), std::vector<std::wstring>{L"No program was found to open the help page " + page +
+                                                  L" in a browser. Install xdg-utils (it gives xdg-open) and a "
+                                                  L"web browser."});
 }
 
 TEST(HelpPages, EveryLanguageHasTheSamePagesAndTheirLinksLead) {
