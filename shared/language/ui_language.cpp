@@ -1,6 +1,7 @@
 #include "shared/language/ui_language.h"
 
 #include "platform/core/profile.h"
+#include "platform/ui/qt_translations.h"
 
 namespace {
 
@@ -45,5 +46,6 @@ std::wstring ReadStartLanguageSetting(LanguageSet set, platform::Language system
 platform::Language InitUiLanguage(LanguageSet set, platform::Language system) {
   const platform::Language language = LanguageOfSetting(ReadStartLanguageSetting(set, system));
   platform::SetLanguage(language);
+  platform::UseQtTranslations(language);
   return language;
 }

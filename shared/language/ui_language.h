@@ -25,5 +25,6 @@ platform::Language LanguageOfSetting(const std::wstring& value);
 std::wstring ReadStartLanguageSetting(LanguageSet set, platform::Language system = platform::SystemLanguage());
 
 // At the program's start, once its profile is known: reads the setting and makes its language
-// the one the program's texts and dialogs are shown in. Answers that language.
+// the one the program's texts and dialogs are shown in, Qt's own texts included. Answers that
+// language.
 platform::Language InitUiLanguage(LanguageSet set, platform::Language system = platform::SystemLanguage());

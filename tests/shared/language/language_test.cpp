@@ -6,6 +6,13 @@
 
 #include <unistd.h>
 
+#include <QAbstractButton>
+#include <QColorDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QToolButton>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -17,6 +24,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/image.h"
+#include "platform/ui/qt_translations.h"
 #include "shared/language/language_dlg.h"
 #include "tests/support/test_support.h"
 #include "tests/support/text_fit.h"
@@ -43,6 +51,7 @@ class LanguageTest : public ::testing::Test {
     platform::SetProcessLauncher(nullptr);
     platform::dialoghook::Reset();
     platform::SetLanguage(Language::English);
+    platform::UseQtTranslations(Language::English);
   }
   // The program's texts and dialogs, and a profile of its own with no language stored.
   static void UseProgram(const std::string& resources, const std::string& name) {
@@ -107,6 +116,47 @@ TEST_F(LanguageTest, TheStartReadsTheSettingAsEachProgramDoes) {
     EXPECT_EQ(InitUiLanguage(c.set, c.system), c.shown);
     EXPECT_EQ(platform::CurrentLanguage(), c.shown);
     EXPECT_EQ(Stored(), c.storedAfter);
+  }
+}
+
+TEST_F(LanguageTest, AStartInVietnameseOrChineseShowsQtsOwnDialogTextsInThatLanguage) {
+  const LanguageSet dravik = LanguageSet::EnglishVietnamese;
+  const LanguageSet pellune = LanguageSet::EnglishChineseVietnamese;
+  struct Case {
+    const char* name;
+    LanguageSet set;
+    const wchar_t* stored;
+    const char* yes;
+    const char* noToAll;
+    const char* colours;
+    const char* newFolder;
+  } const cases[] = {
+      {"vi", dravik, L"VIETNAMESE", "&Có", "Không với tấ&t cả", "Chọn màu", "Tạo thư mục mới"},
+      {"zh", pellune, L"CN", "是(&Y)", "全否(&O)", "选择颜色", "新建文件夹"},
+      {"en", pellune, L"EN", "&Yes", "N&o to All", "Select Color", "Create New Folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Store(c.stored);
+    InitUiLanguage(c.set);
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::NoToAll);
+    EXPECT_EQ(box.button(QMessageBox::Yes)->text(), QString::fromUtf8(c.yes));
+    EXPECT_EQ(box.button(QMessageBox::NoToAll)->text(), QString::fromUtf8(c.noToAll));
+    QColorDialog colours;
+    EXPECT_EQ(colours.windowTitle(), QString::fromUtf8(c.colours));
+    // The file dialog as the programs show it, with its tool tips in the language.
+    QFileDialog files(nullptr, QString(), QDir::homePath());
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    files.setAcceptMode(QFileDialog::AcceptSave);
+    const auto* newFolder = files.findChild<QToolButton*>(QStringLiteral("newFolderButton"));
+    ASSERT_NE(newFolder, nullptr);
+    EXPECT_EQ(newFolder->toolTip(), QString::fromUtf8(c.newFolder));
+    files.resize(640, 400);
+    files.show();
+    platform::PumpPostedMessages();
+    EXPECT_TRUE(platform::SaveImageFile(files.grab().toImage(),
+                                        testing_support::ScreenshotFolder() + "/qt_file_dialog_" + c.name + ".png"));
   }
 }
 
