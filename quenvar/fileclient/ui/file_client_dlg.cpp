@@ -195,6 +195,12 @@ int CFileClientXDlg::SelectedClientIndex() const {
   return IsSlot(id) ? id : -1;
 }
 
+int CFileClientXDlg::CommandClientIndex() const {
+  const int item = servers_ ? servers_->ItemOfMenu() : -1;
+  if (item < 0) return SelectedClientIndex();
+  return IsSlot(item) ? item : -1;
+}
+
 TFileClient* CFileClientXDlg::SelectedClient() const {
   return manager_.GetClient(SelectedClientIndex());
 }
@@ -425,14 +431,14 @@ void CFileClientXDlg::OnAddServer() {
 }
 
 void CFileClientXDlg::OnRemoveServer() {
-  const int id = SelectedClientIndex();
+  const int id = CommandClientIndex();
   if (id < 0) return;
   const std::wstring question = LoadStringWith(kStringAskRemoveServer, servers_->GetItemCaption(id));
   if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) == IDYES) manager_.RemoveClient(id);
 }
 
 void CFileClientXDlg::OnServerProperty() {
-  const int id = SelectedClientIndex();
+  const int id = CommandClientIndex();
   if (id < 0) return;
   const TServer server = manager_.ServerOf(id);
   CFileServerXDlg dialog(manager_, this);

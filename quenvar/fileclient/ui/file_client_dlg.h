@@ -62,6 +62,9 @@ class CFileClientXDlg : public platform::Dialog {
 
  private:
   TFileClient* SelectedClient() const;
+  // The server a Delete or Property acts on: the one whose menu is open, else the chosen one; -1
+  // for none.
+  int CommandClientIndex() const;
   // The connection of the chosen server when it is started and connected; else null.
   TFileClient* ConnectedClient() const;
   TDirNode* SelectedCourse() const;

@@ -72,7 +72,9 @@ void CMenuTaskPanel::OnContextMenu(Point screen) {
   if (item >= 0 && IsItemEnabled(item) && item != GetSelectedItem()) ClickItem(item);
   const std::vector<MenuItem> menu =
       item < 0 ? Popup(kServerMenu, 0, {ID_ONLINE_SERVER_PROPERTY, ID_ONLINE_REMOVE_SERVER}) : Popup(kServerMenu, 0);
+  menuItem_ = item;
   TrackFor(menu, screen, GetParent());
+  menuItem_ = -1;
 }
 
 bool CMenuTaskPanel::OnWidgetEvent(QObject* watched, QEvent* event) {

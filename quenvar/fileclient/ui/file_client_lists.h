@@ -37,15 +37,21 @@ enum : unsigned {
   ID_ONLINE_DOWNLOAD_ALL = 32899,
 };
 
-// The servers. A right click on an item selects it (as a person's choice) and offers Property,
-// Add and Delete; anywhere else only Add.
+// The servers. A right click on an item selects it (as a person's choice) when it can be chosen
+// and offers Property, Add and Delete for that item, greyed or not; anywhere else only Add.
 class CMenuTaskPanel : public platform::TaskPanelControl {
  public:
   CMenuTaskPanel(platform::UiWindow* parent, int id);
   void OnContextMenu(platform::Point screen);
+  // The item whose menu is open: its commands act on it, not on the chosen one, since a greyed
+  // item under the pointer is never chosen. -1 while no menu is open for an item.
+  int ItemOfMenu() const { return menuItem_; }
 
  protected:
   bool OnWidgetEvent(QObject* watched, QEvent* event) override;
+
+ private:
+  int menuItem_ = -1;
 };
 
 // The courses of the chosen server, a row each. A right click on a row selects it (the dialog

@@ -234,6 +234,59 @@ TEST_F(OnlineDialogTest, RightClicksOfferWhatAppliesWhereTheyLand) {
   EXPECT_EQ(Menus(), (std::vector<std::wstring>{L"Add...\n"}));
 }
 
+TEST_F(OnlineDialogTest, TheServerMenuActsOnTheItemUnderThePointerGreyedOrNot) {
+  TServer unusable;
+  unusable.ipaddr = L"no such host!";
+  unusable.port = 5100;
+  TServer silent = Lab();
+  silent.port = FreePortBase();  // nothing listens
+  Manager().AddClient(unusable);
+  Manager().AddClient(silent);
+  CFileClientXDlg& dlg = Open();
+  CMenuTaskPanel& panel = *dlg.Servers();
+  ASSERT_FALSE(panel.IsItemEnabled(0));
+  const std::wstring silentCaption = L"(127.0.0.1)";
+  // A right click in the middle of the item, the menu's choice `command` and the answer to its question.
+  const auto rightClick = [&](int id, unsigned command, int answer = 0) {
+    QListWidget* list = panel.List();
+    for (int row = 0; row < list->count(); ++row) {
+      if (list->item(row)->text().toStdWString() != panel.GetItemCaption(id)) continue;
+      const QPoint at = list->viewport()->mapToGlobal(list->visualItemRect(list->item(row)).center());
+      dialoghook::Answer(static_cast<int>(command));
+      if (answer != 0) dialoghook::Answer(answer);
+      panel.OnContextMenu(Point{at.x(), at.y()});
+      return;
+    }
+    ADD_FAILURE() << "no item " << id;
+  };
+  const auto propertyAddress = [&](int id) {
+    std::wstring address;
+    dialoghook::OnNextModal([&](Handle h) { address = GetDlgItemText(h, CFileServerXDlg::IDC_ADDRESS); });
+    rightClick(id, ID_ONLINE_SERVER_PROPERTY);
+    return address;
+  };
+  const std::wstring askSilent = L"Sure you want to delete the server \"" + silentCaption + L"\"?";
+
+  // The greyed item was chosen before (the first is chosen when none was); a right click on the
+  // other chooses that one, and the menu acts on it.
+  ASSERT_EQ(dlg.SelectedClientIndex(), 0);
+  EXPECT_EQ(propertyAddress(1), L"127.0.0.1");
+  EXPECT_EQ(dlg.SelectedClientIndex(), 1);
+  rightClick(1, ID_ONLINE_REMOVE_SERVER, IDNO);
+  EXPECT_EQ(Messages(), (std::vector<std::wstring>{askSilent}));
+
+  // The other is chosen now; the greyed item under the pointer cannot be chosen, yet its menu is its.
+  EXPECT_EQ(propertyAddress(0), L"no such host!");
+  EXPECT_EQ(Menus(), (std::vector<std::wstring>{L"Property...\nAdd...\nDelete\n"}));
+  EXPECT_EQ(dlg.SelectedClientIndex(), 1);
+  rightClick(0, ID_ONLINE_REMOVE_SERVER, IDYES);
+  EXPECT_EQ(Messages(), (std::vector<std::wstring>{L"Sure you want to delete the server \"(no such host!)\"?"}));
+  EXPECT_EQ(Manager().GetClient(0), nullptr);
+  ASSERT_NE(Manager().GetClient(1), nullptr);
+  EXPECT_EQ(panel.GetItemIds(), (std::vector<int>{1}));
+  EXPECT_EQ(dlg.SelectedClientIndex(), 1);
+}
+
 TEST_F(OnlineDialogTest, FileActionsFollowTheStateAndNeedAConnection) {
   StartServer();
   TFileClient& client = Connected();
