@@ -7,6 +7,8 @@
 
 #include "pellune/server_settings.h"
 #include "pellune/string_ids.h"
+#include "platform/core/narrow_text.h"
+#include "platform/core/number_format.h"
 #include "platform/core/paths.h"
 #include "platform/core/string_table.h"
 #include "platform/ui/image.h"
@@ -64,7 +66,6 @@ void CPelluneDlg::DoDataExchange(bool save) {
   auto* autorun = Item<ButtonControl>(IDC_AUTORUN);
   if (save) {
     settings_.name = GetDlgItemText(h, IDC_NAME);
-    settings_.ipaddr = GetDlgItemText(h, IDC_IPADDR);
     settings_.port = PortOfText(GetDlgItemText(h, IDC_PORT));
     settings_.label = GetDlgItemText(h, IDC_LABEL);
     settings_.rootpath = GetDlgItemText(h, IDC_ROOTPATH);
@@ -73,7 +74,6 @@ void CPelluneDlg::DoDataExchange(bool save) {
     return;
   }
   SetDlgItemText(h, IDC_NAME, settings_.name);
-  SetDlgItemText(h, IDC_IPADDR, settings_.ipaddr);
   SetDlgItemText(h, IDC_PORT, std::to_wstring(settings_.port));
   SetDlgItemText(h, IDC_LABEL, settings_.label);
   SetDlgItemText(h, IDC_ROOTPATH, settings_.rootpath);
@@ -87,6 +87,9 @@ void CPelluneDlg::UpdateControls() {
     if (Control* c = GetDlgItem(id)) c->EnableWindow(stopped);
   }
   SetDlgItemText(GetSafeHwnd(), IDC_START, LoadString(stopped ? kStringStart : kStringStop));
+  // The address the server listens on, or would at the next start: the profile's, not the settings
+  // file's, which no start reads.
+  SetDlgItemText(GetSafeHwnd(), IDC_IPADDR, Utf8ToWide(stopped ? ReadBindAddress() : boundAddress_));
 }
 
 void CPelluneDlg::OnBnClickedStart() {
@@ -100,7 +103,9 @@ void CPelluneDlg::OnBnClickedStart() {
   }
   DoDataExchange(true);
   if (const unsigned refusal = CheckServerSettings(settings_)) {
-    AfxMessageBox(refusal, MB_OK | MB_ICONEXCLAMATION);
+    std::wstring text = LoadString(refusal);
+    if (refusal == kStringPortInvalid) text = FormatText(text, {kMinServerPort, kMaxServerPort});
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     return;
   }
   // The description clients receive carries no address of its own.
@@ -112,6 +117,7 @@ void CPelluneDlg::OnBnClickedStart() {
     AfxMessageBox(kStringStartFailed, MB_OK | MB_ICONEXCLAMATION);
     return;
   }
+  boundAddress_ = options.bindAddress;
   SaveServerSettings();
   UpdateControls();
 }

@@ -2,7 +2,9 @@
 // Pellune's window: the server's settings, its Start/Stop button, Auto Start, the language dialog
 // and, on a right click, the About box. The settings are checked before every start and kept
 // after every successful one, when Auto Start is clicked and when the window goes; the server
-// stops with the window.
+// stops with the window. The address field shows where the server listens (Config/BindAddress).
+#include <string>
+
 #include "pellune/engine/file_server.h"
 #include "platform/ui/dialog.h"
 
@@ -57,7 +59,8 @@ class CPelluneDlg : public platform::Dialog {
   TServer settings_;
   bool autorun_ = true;
   TFileServer server_;
-  bool started_ = false;  // the window was shown, so it has settings to keep
+  std::string boundAddress_;  // what the running server was bound to
+  bool started_ = false;      // the window was shown, so it has settings to keep
 };
 
 // Pellune's About box.

@@ -40,7 +40,7 @@ TServer LoadServerSettings() {
   const TServer& stored = list.front();
   if (Fits(stored.name, kMaxNameLength)) settings.name = stored.name;
   if (Fits(stored.ipaddr, kMaxAddressLength)) settings.ipaddr = stored.ipaddr;
-  if (stored.port >= kMinServerPort && stored.port <= kMaxServerPort) settings.port = stored.port;
+  if (IsServerPort(stored.port)) settings.port = stored.port;
   if (Fits(stored.label, kMaxLabelLength) && IsValidLabel(stored.label)) settings.label = stored.label;
   if (Fits(stored.rootpath, kMaxRootPathLength)) settings.rootpath = stored.rootpath;
   if (stored.comment.size() <= kMaxCommentLength) settings.comment = stored.comment;
@@ -65,7 +65,7 @@ bool IsValidLabel(const std::wstring& label) {
 
 unsigned CheckServerSettings(const TServer& settings) {
   if (settings.name.empty()) return kStringNameEmpty;
-  if (settings.port < kMinServerPort || settings.port > kMaxServerPort) return kStringPortInvalid;
+  if (!IsServerPort(settings.port)) return kStringPortInvalid;
   if (settings.label.empty()) return kStringLabelEmpty;
   if (!IsValidLabel(settings.label)) return kStringLabelInvalid;
   if (settings.rootpath.empty()) return kStringRootPathEmpty;

@@ -7,8 +7,6 @@
 
 #include "shared/fileshare/server_list.h"
 
-inline constexpr int kMinServerPort = 5000;
-inline constexpr int kMaxServerPort = 65535;
 // The edits' limits, in characters.
 inline constexpr std::size_t kMaxNameLength = 64;
 inline constexpr std::size_t kMaxAddressLength = 64;

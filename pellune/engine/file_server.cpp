@@ -635,8 +635,8 @@ bool TFileServer::Start(const TServer& settings, const std::string& dataFolder, 
     lastError_ = "the label is no folder name";
     return false;
   }
-  if (settings.port < 1 || settings.port > 65535 - 2) {
-    lastError_ = "the port leaves no room for the two after it";
+  if (!IsServerPort(settings.port)) {
+    lastError_ = "the port is not one from " + std::to_string(kMinServerPort) + " to " + std::to_string(kMaxServerPort);
     return false;
   }
   storagePath_ = StoragePathOf(settings, dataFolder);

@@ -56,7 +56,9 @@ TFileClient::~TFileClient() {
 }
 
 bool TFileClient::Start(const TServer& entry) {
-  if (uiPair_ != nullptr || context_ == nullptr || ServerEndpoint(entry.ipaddr, entry.port).empty()) return false;
+  if (uiPair_ != nullptr || context_ == nullptr || !IsServerPort(entry.port) ||
+      ServerEndpoint(entry.ipaddr, entry.port).empty())
+    return false;
   void* pair = zmq_socket(context_, ZMQ_PAIR);
   if (pair == nullptr) return false;
   const int timeout = options_.handshakeTimeoutMs;

@@ -33,7 +33,7 @@ bool IsServerAddress(const std::wstring& address) {
 }
 
 std::string ServerEndpoint(const std::wstring& address, int port) {
-  if (!IsServerAddress(address) || port < 1 || port > 65535 - 2) return {};
+  if (!IsServerAddress(address) || port < 1 || port > 65535) return {};
   const std::string host = WideToUtf8(address);
   return "tcp://" + (IsIpv6Literal(address) ? "[" + host + "]" : host) + ":" + std::to_string(port);
 }

@@ -8,5 +8,6 @@
 bool IsServerAddress(const std::wstring& address);
 bool IsIpv6Literal(const std::wstring& address);
 // "tcp://address:port" (an IPv6 literal in brackets); empty when the address is none or the port
-// leaves no room for the two after it.
+// no TCP port. It names each of a server's three ports, so a server port's own limit is
+// IsServerPort's, checked where a connection starts.
 std::string ServerEndpoint(const std::wstring& address, int port);

@@ -6,6 +6,13 @@
 
 #include <pugixml.hpp>
 
+// A server listens on its port and the two above it, so a port above 65533 could never serve.
+inline constexpr int kMinServerPort = 5000;
+inline constexpr int kMaxServerPort = 65533;
+constexpr bool IsServerPort(int port) {
+  return port >= kMinServerPort && port <= kMaxServerPort;
+}
+
 class TServer {
  public:
   TServer() = default;
@@ -29,8 +36,8 @@ class TServer {
 };
 
 // Reads the top-level "server" elements of a list file into `list` (emptied first unless
-// `append`). False when the file cannot be read or parsed or holds no element; a file larger
-// than any list could be is refused unread.
+// `append`), each as it stands: a port that is no server port is kept for the caller to refuse. False when the file
+// cannot be read or parsed or holds no element; a file larger than any list could be is refused unread.
 bool LoadServerList(std::vector<TServer>& list, const std::wstring& path, bool append);
 // Replaces the file (written beside it and renamed) with the list's "server" elements, each line
 // ending in CR LF; false when anything could not be written, and the old file is then whole.

@@ -109,7 +109,7 @@ class PelluneWindowTest : public ::testing::Test {
 TEST_F(PelluneWindowTest, TheFirstStartShowsTheDefaultsAndAFreshLabelTheCheckAccepts) {
   ASSERT_TRUE(Open());
   EXPECT_EQ(ItemText(CPelluneDlg::IDC_NAME), L"Experiment resource server");
-  EXPECT_EQ(ItemText(CPelluneDlg::IDC_IPADDR), L"*");
+  EXPECT_EQ(ItemText(CPelluneDlg::IDC_IPADDR), L"127.0.0.1");  // the fixture's bind address
   EXPECT_EQ(ItemText(CPelluneDlg::IDC_PORT), L"5000");
   EXPECT_EQ(ItemText(CPelluneDlg::IDC_ROOTPATH), L"serverfiles");
   EXPECT_EQ(ItemText(CPelluneDlg::IDC_COMMENT), L"");
@@ -124,16 +124,18 @@ TEST_F(PelluneWindowTest, TheFirstStartShowsTheDefaultsAndAFreshLabelTheCheckAcc
 }
 
 TEST_F(PelluneWindowTest, SettingsThatCannotStartAreRefusedWithTheirMessageBeforeAnyStart) {
+  const std::wstring kPortRefused = L"Port is invalidate. Enter a port from 5000 to 65533.";
   const struct {
     int id;
     std::wstring text;
     std::wstring message;
   } cases[] = {
       {CPelluneDlg::IDC_NAME, L"", L"The Name can not be empty."},
-      {CPelluneDlg::IDC_PORT, L"4999", L"Port is invalidate."},
-      {CPelluneDlg::IDC_PORT, L"65536", L"Port is invalidate."},
-      {CPelluneDlg::IDC_PORT, L"50x0", L"Port is invalidate."},
-      {CPelluneDlg::IDC_PORT, L"", L"Port is invalidate."},
+      {CPelluneDlg::IDC_PORT, L"4999", kPortRefused},
+      {CPelluneDlg::IDC_PORT, L"65534", kPortRefused},  // its two above could not follow
+      {CPelluneDlg::IDC_PORT, L"65536", kPortRefused},
+      {CPelluneDlg::IDC_PORT, L"50x0", kPortRefused},
+      {CPelluneDlg::IDC_PORT, L"", kPortRefused},
       {CPelluneDlg::IDC_LABEL, L"", L"Label can not be empty."},
       {CPelluneDlg::IDC_LABEL, L"Room 4", L"Label is invalidate."},
       {CPelluneDlg::IDC_LABEL, L"../x", L"Label is invalidate."},
@@ -200,6 +202,36 @@ TEST_F(PelluneWindowTest, StartServesWithTheWindowsSettingsKeepsThemAndStopFrees
   TServerOptions loopback;
   loopback.bindAddress = "127.0.0.1";
   EXPECT_TRUE(other.Start(same, testing_support::MakeTempFolder("other"), loopback)) << other.LastError();
+}
+
+TEST_F(PelluneWindowTest, TheAddressFieldShowsTheAddressTheServerListensOn) {
+  ASSERT_TRUE(Open());
+  EXPECT_EQ(ItemText(CPelluneDlg::IDC_IPADDR), L"127.0.0.1");
+  int port = StartOnFreePorts();
+  ASSERT_NE(port, 0) << platform::ToUtf8(LastMessage());
+  EXPECT_EQ(ItemText(CPelluneDlg::IDC_IPADDR), L"127.0.0.1");
+  EXPECT_NE(Describe(port), "");
+
+  // An address set while it runs is the next start's; the field keeps the one in force till then.
+  platform::WriteProfileString(L"Config", L"BindAddress", L"127.0.0.2");
+  EXPECT_EQ(ItemText(CPelluneDlg::IDC_IPADDR), L"127.0.0.1");
+  Click(CPelluneDlg::IDC_START);
+  ASSERT_FALSE(dlg->Server().IsRunning());
+  EXPECT_EQ(ItemText(CPelluneDlg::IDC_IPADDR), L"127.0.0.2");
+  port = StartOnFreePorts();
+  ASSERT_NE(port, 0) << platform::ToUtf8(LastMessage());
+  EXPECT_EQ(ItemText(CPelluneDlg::IDC_IPADDR), L"127.0.0.2");
+  FileSharePeer there(context, "tcp://127.0.0.2:" + std::to_string(port), ZMQ_REQ);
+  std::string reply;
+  EXPECT_TRUE(there.Ask(TMsg(kMsgGetServerInfoReq), reply, 5000));
+  EXPECT_EQ(StoredSettings().ipaddr, L"*") << "the settings file's own address is left as it was";
+
+  // Every address: the field says so.
+  Click(CPelluneDlg::IDC_START);
+  dlg.reset();
+  platform::WriteProfileString(L"Config", L"BindAddress", L"");
+  ASSERT_TRUE(Open());
+  EXPECT_EQ(ItemText(CPelluneDlg::IDC_IPADDR), L"*");
 }
 
 TEST_F(PelluneWindowTest, APortAnotherServerHoldsFailsTheStartWithItsMessage) {
@@ -284,14 +316,18 @@ TEST_F(PelluneWindowTest, SettingsEditedByHandAreCheckedAsTheyAreRead) {
   TServer good = DefaultServerSettings();
   good.name = L"Chemistry";
   good.label = L"{A-1_b}";
-  good.port = 65535;
+  good.port = 65533;
   good.comment = L"second floor";
   WriteSettings(good);
   const TServer kept = LoadServerSettings();
   EXPECT_EQ(kept.name, L"Chemistry");
   EXPECT_EQ(kept.label, L"{A-1_b}");
-  EXPECT_EQ(kept.port, 65535);
+  EXPECT_EQ(kept.port, 65533);
   EXPECT_EQ(kept.comment, L"second floor");
+  // The port's two above could not follow.
+  good.port = 65534;
+  WriteSettings(good);
+  EXPECT_EQ(LoadServerSettings().port, 5000);
 
   // Not XML at all: the defaults.
   ASSERT_TRUE(platform::WriteFileAtomic(ServerSettingsPath(), "<server><label>"));

@@ -1,5 +1,6 @@
 #include "quenvar/fileclient/ui/file_server_dlg.h"
 
+#include "platform/core/number_format.h"
 #include "platform/core/profile.h"
 #include "platform/core/string_table.h"
 #include "platform/core/text.h"
@@ -25,7 +26,7 @@ int PortOfText(const std::wstring& text) {
     if (c < L'0' || c > L'9') return 0;
     port = port * 10 + (c - L'0');
   }
-  return port >= CFileServerXDlg::kMinPort && port <= CFileServerXDlg::kMaxPort ? port : 0;
+  return IsServerPort(port) ? port : 0;
 }
 
 }  // namespace
@@ -84,7 +85,8 @@ void CFileServerXDlg::OnOK() {
   const Handle h = GetSafeHwnd();
   const int typedPort = PortOfText(GetDlgItemText(h, IDC_PORT));
   if (typedPort == 0) {
-    AfxMessageBox(kStringPortRange, MB_OK | MB_ICONEXCLAMATION);
+    AfxMessageBox(FormatText(LoadString(kStringPortRange), {kMinServerPort, kMaxServerPort}),
+                  MB_OK | MB_ICONEXCLAMATION);
     SelectField(IDC_PORT);
     return;
   }

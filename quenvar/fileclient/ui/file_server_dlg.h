@@ -1,5 +1,5 @@
 #pragma once
-// A resource server's entry (dialog 176): in add mode the address, port (5000 to 65535) and
+// A resource server's entry (dialog 176): in add mode the address, port (5000 to 65533) and
 // comment of a new server, refused while a configured server has the same address and port;
 // in view mode a configured server as it reported itself, read-only, with one button. "Add Cloud
 // Server" fills in the preset server of the profile (FileClient / CloudServer) and is shown only
@@ -22,7 +22,7 @@ class CFileServerXDlg : public platform::Dialog {
     IDC_LABEL = 1088,
   };
   enum : int { kAdd = 0, kView = 1 };
-  enum : int { kMinPort = 5000, kMaxPort = 65535, kCloudPort = 5100 };
+  enum : int { kCloudPort = 5100 };
 
   explicit CFileServerXDlg(const TFileClientManager& manager, platform::MessageWindow* parent = nullptr);
 

@@ -403,8 +403,10 @@ TEST_F(FileServerTest, AStoreThatCannotBeMadeFailsTheStartAndLeavesThePortsFree)
   bad.label = L"..";
   EXPECT_FALSE(server.Start(bad, data, Loopback()));
   bad.label = L"T1";
-  bad.port = 65534;
-  EXPECT_FALSE(server.Start(bad, data, Loopback()));
+  for (const int port : {4999, 65534}) {
+    bad.port = port;
+    EXPECT_FALSE(server.Start(bad, data, Loopback())) << port;
+  }
   settings.port = free;
   EXPECT_TRUE(server.Start(settings, data, Loopback())) << server.LastError();
 }

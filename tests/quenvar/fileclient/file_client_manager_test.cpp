@@ -57,7 +57,7 @@ class ManagerTest : public EngineTest {
 };
 
 // Nothing listens on the port of these servers: a connection starts all the same.
-constexpr int kNobody = 1;
+const int kNobody = FreePortBase();
 
 TEST_F(ManagerTest, IdsAreSlotsThatRemovedServersFreeAndTheListFollowsEveryChange) {
   TFileClientManager manager(Options());
@@ -173,6 +173,30 @@ TEST_F(ManagerTest, EveryServerOfASavedListStartsUpToSixtyFourAndTheRestIsLogged
       EXPECT_NE(logged[0].find("70 servers"), std::string::npos) << logged[0];
     }
   }
+}
+
+TEST_F(ManagerTest, ASavedServerOnAPortNoServerCanUseLoadsUnstartedAndIsSavedBackAsItWas) {
+  // A server listens on its port and the two above it.
+  const struct {
+    int port;
+    bool started;
+  } cases[] = {{4999, false}, {5000, true}, {65533, true}, {65534, false}, {65535, false}, {70000, false}};
+  std::vector<TServer> list;
+  for (const auto& c : cases) list.push_back(Server(c.port, std::to_wstring(c.port)));
+  SaveList(list);
+  const std::string saved = Read(ListPath());
+  TFileClientManager manager(Options());
+  ASSERT_TRUE(manager.LoadServerList());
+  ASSERT_EQ(manager.SlotCount(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].port);
+    const TFileClient* client = manager.GetClient(static_cast<int>(i));
+    ASSERT_NE(client, nullptr) << "an entry is never lost";
+    EXPECT_EQ(client->IsStarted(), cases[i].started);
+    EXPECT_EQ(manager.ServerOf(static_cast<int>(i)).port, cases[i].port);
+  }
+  ASSERT_TRUE(manager.SaveServerList());
+  EXPECT_EQ(Read(ListPath()), saved);
 }
 
 TEST_F(ManagerTest, ADamagedListStartsNoServerIsLoggedAndKeptAside) {

@@ -84,9 +84,10 @@ TEST_F(SmallDialogTest, AServerEntryNeedsAPortInRangeAnAddressAndNoTwin) {
   dialoghook::OnNextModal([&](Handle h) {
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(h, CFileServerXDlg::IDC_ADD_CLOUD)));  // no preset set
     const std::pair<std::wstring, std::wstring> refused[] = {
-        {L"4999", L"Please enter an integer between 5000 and 65535."},
-        {L"65536", L"Please enter an integer between 5000 and 65535."},
-        {L"", L"Please enter an integer between 5000 and 65535."},
+        {L"4999", L"Please enter an integer between 5000 and 65533."},
+        {L"65534", L"Please enter an integer between 5000 and 65533."},  // its two above could not follow
+        {L"65536", L"Please enter an integer between 5000 and 65533."},
+        {L"", L"Please enter an integer between 5000 and 65533."},
     };
     SetDlgItemText(h, CFileServerXDlg::IDC_ADDRESS, L"127.0.0.5");
     for (const auto& [port, text] : refused) {
@@ -101,12 +102,12 @@ TEST_F(SmallDialogTest, AServerEntryNeedsAPortInRangeAnAddressAndNoTwin) {
     SetDlgItemText(h, CFileServerXDlg::IDC_ADDRESS, L"  127.0.0.5\t");
     ClickDlgButton(h, IDOK);
     EXPECT_EQ(Messages(), (std::vector<std::wstring>{L"With server address and port already exists."}));
-    SetDlgItemText(h, CFileServerXDlg::IDC_PORT, L"6001");  // another port of the same address
+    SetDlgItemText(h, CFileServerXDlg::IDC_PORT, L"65533");  // another port of the same address, the highest
     ClickDlgButton(h, IDOK);
   });
   EXPECT_EQ(entry.DoModal(), IDOK);
   EXPECT_EQ(entry.address, L"127.0.0.5");
-  EXPECT_EQ(entry.port, 6001);
+  EXPECT_EQ(entry.port, 65533);
 }
 
 TEST_F(SmallDialogTest, ThePresetServerIsASettingShownOnlyWhileSetAndRefusedWhenConfigured) {
