@@ -356,10 +356,11 @@ void CDravikDlg::OnModeSwitch() {
 void CDravikDlg::OnGoStop() {
   if (ramp_.Running()) {
     ramp_.Stop();
-  } else {
-    // A count the person typed that is no count (0, letters) starts nothing.
-    ramp_.Start(ReadRampCount(platform::GetDlgItemText(GetSafeHwnd(), IDC_STEPS)),
-                ReadRampCount(platform::GetDlgItemText(GetSafeHwnd(), IDC_SECONDS)));
+  } else if (!ramp_.Start(ReadRampCount(platform::GetDlgItemText(GetSafeHwnd(), IDC_STEPS)),
+                          ReadRampCount(platform::GetDlgItemText(GetSafeHwnd(), IDC_SECONDS)))) {
+    // A count the person typed that is no count (0, letters) starts nothing, and says so.
+    platform::MessageBox(GetSafeHwnd(), platform::LoadString(kStringRampCounts), std::wstring(),
+                         platform::MB_OK | platform::MB_ICONEXCLAMATION);
   }
   UpdateConnectState();
 }

@@ -26,3 +26,4 @@ constexpr unsigned kStringQuit = 215;
 constexpr unsigned kStringPower = 216;
 constexpr unsigned kStringNotAllowed = 312;
 constexpr unsigned kStringOutOfRange = 313;
+constexpr unsigned kStringRampCounts = 314;

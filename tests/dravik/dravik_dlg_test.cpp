@@ -311,14 +311,32 @@ TEST_F(DravikWindowTest, TheSupplysOutputClimbsWithEachRampStepStartsAgainAfterT
   EXPECT_TRUE(dlg->Connection().IsOpen());
 }
 
-TEST_F(DravikWindowTest, ATypedStepCountOfZeroStartsNoRamp) {
+TEST_F(DravikWindowTest, ACountThatIsNoCountStartsNoRampAndSaysWhy) {
   platform::WriteProfileInt(L"state", L"static_output", 0);
   Open();
-  platform::SetDlgItemText(Window(), CDravikDlg::IDC_SECONDS, L"0");
+  const struct {
+    const wchar_t* steps;
+    const wchar_t* seconds;
+  } cases[] = {{L"0", L"2"}, {L"5", L"0"}, {L"x", L"2"}, {L"", L""}, {L"-3", L"2"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(platform::ToUtf8(std::wstring(c.steps) + L" times per " + c.seconds));
+    platform::dialoghook::Reset();
+    platform::SetDlgItemText(Window(), CDravikDlg::IDC_STEPS, c.steps);
+    platform::SetDlgItemText(Window(), CDravikDlg::IDC_SECONDS, c.seconds);
+    Click(CDravikDlg::IDC_GO_STOP);
+    EXPECT_FALSE(dlg->Ramp().Running());
+    EXPECT_EQ(ItemText(CDravikDlg::IDC_GO_STOP), L"Go");
+    ASSERT_EQ(platform::dialoghook::Shown().size(), 1u);
+    EXPECT_EQ(platform::dialoghook::Shown()[0].text,
+              L"Enter at least 1 in both boxes: Change ... Times and Per ... s.");
+    Second();  // and the ramp's timer divides nothing by zero
+  }
+  platform::dialoghook::Reset();
+  platform::SetDlgItemText(Window(), CDravikDlg::IDC_STEPS, L"1");
+  platform::SetDlgItemText(Window(), CDravikDlg::IDC_SECONDS, L"1");
   Click(CDravikDlg::IDC_GO_STOP);
-  EXPECT_FALSE(dlg->Ramp().Running());
-  EXPECT_EQ(ItemText(CDravikDlg::IDC_GO_STOP), L"Go");
-  Second();  // and the ramp's timer divides nothing by zero
+  EXPECT_TRUE(dlg->Ramp().Running());
+  EXPECT_TRUE(platform::dialoghook::Shown().empty());
 }
 
 TEST_F(DravikWindowTest, SwitchingOutputHandsTheValuesOverAndStopsARunningRamp) {
