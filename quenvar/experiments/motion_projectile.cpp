@@ -100,11 +100,12 @@ ProjectileChart ProjectileViewChart(const MotionRecord& run, int view, const Mot
     Span(run.t, n, chart.ranges.x);
     Span(*values, n, chart.ranges.y);
     AxisRange& y = chart.ranges.y;
+    // The top is a whole number rounded up: truncated, it would cut off the fastest points.
     if (view == kViewHorizontalVT) {
-      if (y.max > 0) y.max = std::trunc(y.max * 2);
+      if (y.max > 0) y.max = std::ceil(y.max * 2);
       if (y.min > 0) y.min = 0;
     } else if (view >= kViewVerticalVT) {
-      if (y.max > 0) y.max = std::trunc(y.max + 0.2);
+      if (y.max > 0) y.max = std::ceil(y.max + 0.2);
       if (y.min > 0) y.min = 0;
     }
     if (view == kViewAcceleration && IsReal(run.g)) {
@@ -113,7 +114,7 @@ ProjectileChart ProjectileViewChart(const MotionRecord& run, int view, const Mot
     }
   }
   if (chart.ranges.x.min > 0) chart.ranges.x.min = 0;
-  // A rule can leave an axis without extent (one point, or a small speed truncated to 0).
+  // A rule can leave an axis without extent (one point, or a run that never moved).
   for (AxisRange* r : {&chart.ranges.x, &chart.ranges.y})
     if (!(r->max > r->min)) r->max = r->min + 1;
   return chart;

@@ -247,8 +247,8 @@ TEST(ProjectileViewChart, AppliesEachViewsAxisRules) {
     AxisRange x, y;
   } cases[] = {
       {kViewLocation, {-0.1, 1.0}, {-0.1, 1.0}}, {kViewHorizontalST, {0, 0.6}, {0.1, 0.6}},
-      {kViewVerticalST, {0, 0.6}, {0.05, 0.3}},  {kViewHorizontalVT, {0, 0.6}, {0, 2}},
-      {kViewVerticalVT, {0, 0.6}, {0, 3}},       {kViewAcceleration, {0, 0.6}, {0, 3}},
+      {kViewVerticalST, {0, 0.6}, {0.05, 0.3}},  {kViewHorizontalVT, {0, 0.6}, {0, 3}},
+      {kViewVerticalVT, {0, 0.6}, {0, 4}},       {kViewAcceleration, {0, 0.6}, {0, 4}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.view);
@@ -269,6 +269,34 @@ TEST(ProjectileViewChart, AppliesEachViewsAxisRules) {
   EXPECT_TRUE(ProjectileViewChart(run, kViewVerticalVT, none).curve2.empty());
 }
 
+TEST(ProjectileViewChart, TheVelocityChartsTopIsRoundedUpSoEveryPointIsOnTheChart) {
+  // vx's top is twice its fastest, vy's its fastest plus 0.2, each rounded up to a whole number;
+  // a positive bottom becomes 0, a negative one stays, and a run that only falls keeps its top.
+  const struct {
+    int view;
+    double slowest, fastest;
+    AxisRange y;
+  } cases[] = {
+      {kViewHorizontalVT, 0.5, 1.9, {0, 4}},         {kViewHorizontalVT, 0.2, 0.3, {0, 1}},
+      {kViewHorizontalVT, 0.5, 1.5, {0, 3}},         {kViewHorizontalVT, -0.5, 0.2, {-0.5, 1}},
+      {kViewVerticalVT, 0.5, 1.7, {0, 2}},           {kViewVerticalVT, 0.5, 1.9, {0, 3}},
+      {kViewVerticalVT, 0.5, 0.8, {0, 1}},           {kViewAcceleration, -2.5, 1.7, {-2.5, 2}},
+      {kViewAcceleration, -2.5, -0.4, {-2.5, -0.4}},
+  };
+  const MotionTrail none(52);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "view " << c.view << ", " << c.slowest << " to " << c.fastest);
+    MotionRecord run;
+    for (int k = 0; k < 3; ++k) run.AppendPoint(0.1 * (k + 1), 0.1, 0.1);
+    const double middle = (c.slowest + c.fastest) / 2;
+    run.vx = run.vy = {c.slowest, middle, c.fastest};
+    const ProjectileChart chart = ProjectileViewChart(run, c.view, none);
+    EXPECT_DOUBLE_EQ(c.y.min, chart.ranges.y.min);
+    EXPECT_DOUBLE_EQ(c.y.max, chart.ranges.y.max);
+    for (const auto& point : chart.curve1) EXPECT_LE(point.y, chart.ranges.y.max);
+  }
+}
+
 TEST(ProjectileViewChart, NeverLeavesAnAxisWithoutExtentAndShowsAnEmptyRunAsNoData) {
   MotionRecord slow;
   slow.AppendPoint(0.3, 0.2, 0.5);
@@ -278,7 +306,7 @@ TEST(ProjectileViewChart, NeverLeavesAnAxisWithoutExtentAndShowsAnEmptyRunAsNoDa
   const MotionTrail none(52);
   const ProjectileChart vx = ProjectileViewChart(slow, kViewHorizontalVT, none);
   EXPECT_EQ(0.0, vx.ranges.y.min);
-  EXPECT_EQ(1.0, vx.ranges.y.max) << "0.4 m/s doubled and truncated would give 0 to 0";
+  EXPECT_EQ(1.0, vx.ranges.y.max);
   const ProjectileChart st = ProjectileViewChart(slow, kViewVerticalST, none);
   EXPECT_DOUBLE_EQ(0.2, st.ranges.y.min);
   EXPECT_DOUBLE_EQ(1.2, st.ranges.y.max);
