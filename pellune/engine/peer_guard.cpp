@@ -1,5 +1,6 @@
 #include "pellune/engine/peer_guard.h"
 
+#include <fcntl.h>
 #include <linux/sockios.h>
 #include <linux/tcp.h>
 #include <netinet/in.h>
@@ -55,18 +56,16 @@ bool Received(int fd, std::uint64_t& received, std::uint64_t& taken) {
 // Edge-triggered: an event for an arrival, none for what waits unread because ZeroMQ is not
 // reading (a look would find nothing new). One event only: a busy peer would wake the guard at
 // every request, while the look it makes due comes later anyway; the look arms it again.
-void Arm(int epoll, int fd, bool added) {
+void Arm(int epoll, int fd, std::uint64_t key, int op) {
   epoll_event event{};
   event.events = EPOLLIN | EPOLLET | EPOLLONESHOT;
-  event.data.fd = fd;
-  if (added) {
-    if (::epoll_ctl(epoll, EPOLL_CTL_MOD, fd, &event) != 0 && errno == ENOENT) {
-      ::epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &event);
-    }
-  } else if (::epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &event) != 0 && errno == EEXIST) {
-    ::epoll_ctl(epoll, EPOLL_CTL_MOD, fd, &event);
-  }
+  event.data.u64 = key;
+  ::epoll_ctl(epoll, op, fd, &event);
 }
+
+// Rounds of taking and proving descriptors in one reading of the monitors; connections heard
+// later wait for the next turn, which comes at once.
+constexpr int kProvingRounds = 4;
 
 }  // namespace
 
@@ -118,32 +117,36 @@ void PeerGuard::Stop() {
   for (Watched& w : watched_) zmq_close(w.monitor);
   watched_.clear();
   std::lock_guard<std::mutex> lock(mutex_);
-  connections_.clear();
+  while (!connections_.empty()) Forget(connections_.begin());
+  endedFirst_.clear();
   std::lock_guard<std::mutex> credits(creditLock_);
   credits_.clear();
 }
 
-void PeerGuard::Delivered(int socket, int fd, std::size_t frameSize) {
+void PeerGuard::Delivered(int socket, int number, std::size_t frameSize) {
   // What the server takes only lowers what a peer holds, so it may wait for the guard's next look;
   // the server thread then never waits for a look under way. What stays held is judged at once.
   if (!watched_[static_cast<std::size_t>(socket)].budget.countsAll) {
     std::lock_guard<std::mutex> lock(creditLock_);
-    credits_.push_back({socket, fd, WireSize(frameSize)});
+    credits_.push_back({socket, number, WireSize(frameSize)});
     return;
   }
+  // All a peer sent counts, and the kernel's count of it is at least the frames taken from it:
+  // the count read through our own descriptor judges, never the credit, which may name another.
   std::lock_guard<std::mutex> lock(mutex_);
-  AddDelivered(socket, fd, WireSize(frameSize));
+  const auto it = connections_.find(KeyOf(socket, number));
+  if (it == connections_.end()) return;
+  Connection& c = it->second;
+  if (c.stage == Stage::Watched && c.fd >= 0 && !c.dropped && Measure(c) &&
+      Held(c) > watched_[static_cast<std::size_t>(socket)].budget.perPeer) {
+    Drop(c);
+  }
 }
 
-void PeerGuard::AddDelivered(int socket, int fd, std::uint64_t bytes) {
-  const auto it = connections_.find(fd);
-  if (it == connections_.end() || it->second.socket != socket) return;
-  Connection& c = it->second;
-  c.delivered += bytes;
-  if (watched_[static_cast<std::size_t>(socket)].budget.countsAll && !c.dropped &&
-      c.delivered > watched_[static_cast<std::size_t>(socket)].budget.perPeer) {
-    Drop(fd, c);
-  }
+void PeerGuard::AddDelivered(int socket, int number, std::uint64_t bytes) {
+  // Kept from the start, before the descriptor is proved: a request answered meanwhile is credited.
+  const auto it = connections_.find(KeyOf(socket, number));
+  if (it != connections_.end()) it->second.delivered += bytes;
 }
 
 void PeerGuard::TakeCredits() {
@@ -151,12 +154,12 @@ void PeerGuard::TakeCredits() {
     std::lock_guard<std::mutex> lock(creditLock_);
     credits_.swap(taking_);
   }
-  for (const PendingCredit& credit : taking_) AddDelivered(credit.socket, credit.fd, credit.bytes);
+  for (const PendingCredit& credit : taking_) AddDelivered(credit.socket, credit.number, credit.bytes);
   taking_.clear();
 }
 
 std::uint64_t PeerGuard::Held(const Connection& c) const {
-  if (watched_[static_cast<std::size_t>(c.socket)].budget.countsAll) return std::max(c.received, c.delivered);
+  if (watched_[static_cast<std::size_t>(c.socket)].budget.countsAll) return c.received;
   return c.taken > c.delivered ? c.taken - c.delivered : 0;
 }
 
@@ -174,13 +177,13 @@ void PeerGuard::Run() {
     }
     if (zmq_poll(items.data(), static_cast<int>(items.size()), timeout) < 0 && zmq_errno() != EINTR) break;
     std::lock_guard<std::mutex> lock(mutex_);
-    for (std::size_t i = 0; i < count; ++i) ReadEvents(watched_[i], static_cast<int>(i));
+    ReadEvents();
     // Credited before the totals are judged, for connections no look reads this turn too.
     TakeCredits();
     epoll_event events[64];
     for (int n; (n = ::epoll_wait(epoll_, events, 64, 0)) > 0;) {
       for (int i = 0; i < n; ++i) {
-        const auto it = connections_.find(events[i].data.fd);
+        const auto it = connections_.find(events[i].data.u64);
         if (it != connections_.end()) it->second.due = true;
       }
       if (n < 64) break;
@@ -188,9 +191,9 @@ void PeerGuard::Run() {
     const std::uint64_t now = NowMs();
     const bool sweep = now - lastSweepMs_ >= kSweepEveryMs;
     if (sweep) lastSweepMs_ = now;
-    for (auto& [fd, c] : connections_) {
-      if (c.dropped) continue;
-      if ((c.due || sweep) && now - c.lastLookMs >= LookEveryMs(c)) Look(fd, c, now);
+    for (auto& [key, c] : connections_) {
+      if (c.stage != Stage::Watched || c.fd < 0 || c.dropped) continue;
+      if ((c.due || sweep) && now - c.lastLookMs >= LookEveryMs(c)) Look(c, now);
     }
     EnforceTotals();
   }
@@ -198,12 +201,42 @@ void PeerGuard::Run() {
 
 int PeerGuard::NextLookMs(std::uint64_t nowMs) const {
   std::uint64_t wait = kSweepEveryMs - std::min(kSweepEveryMs, nowMs - lastSweepMs_);
-  for (const auto& [fd, c] : connections_) {
-    if (!c.due || c.dropped) continue;
+  for (const auto& [key, c] : connections_) {
+    if (c.stage != Stage::Watched) return 0;  // still to be proved
+    if (!c.due || c.dropped || c.fd < 0) continue;
     const std::uint64_t next = c.lastLookMs + LookEveryMs(c);
     wait = std::min(wait, next > nowMs ? next - nowMs : 0);
   }
   return static_cast<int>(wait);
+}
+
+// A descriptor of our own is taken only between two readings of the monitors, and kept only if
+// neither ended the connection. ZeroMQ reports the end before it closes its descriptor, so a dup
+// that no later reading contradicts was taken while the number was still the connection's; one
+// that may be of a reused number is given back unread.
+void PeerGuard::ReadEvents() {
+  for (int round = 0; round < kProvingRounds; ++round) {
+    for (std::size_t i = 0; i < watched_.size(); ++i) ReadEvents(watched_[i], static_cast<int>(i));
+    bool taken = false;
+    for (auto& [key, c] : connections_) {
+      if (c.stage == Stage::Proving) {
+        c.stage = Stage::Watched;
+        if (c.fd < 0) continue;
+        if (!Address(c.fd, c.local, false) || !Address(c.fd, c.peer, true)) {
+          ::close(c.fd);
+          c.fd = -1;
+          continue;
+        }
+        // Looked at at once: what came before the connection was known raises no event.
+        Arm(epoll_, c.fd, key, EPOLL_CTL_ADD);
+      } else if (c.stage == Stage::Heard) {
+        c.stage = Stage::Proving;
+        c.fd = ::fcntl(c.number, F_DUPFD_CLOEXEC, 0);
+        taken = true;
+      }
+    }
+    if (!taken) return;
+  }
 }
 
 void PeerGuard::ReadEvents(Watched& watched, int index) {
@@ -215,11 +248,11 @@ void PeerGuard::ReadEvents(Watched& watched, int index) {
       return;
     }
     std::uint16_t event = 0;
-    std::int32_t fd = -1;
+    std::int32_t number = -1;
     const bool known = zmq_msg_size(&head) == 6;
     if (known) {
       std::memcpy(&event, zmq_msg_data(&head), sizeof event);
-      std::memcpy(&fd, static_cast<const char*>(zmq_msg_data(&head)) + 2, sizeof fd);
+      std::memcpy(&number, static_cast<const char*>(zmq_msg_data(&head)) + 2, sizeof number);
     }
     // The endpoint follows in a frame of its own.
     for (bool more = zmq_msg_more(&head) != 0; more;) {
@@ -229,59 +262,81 @@ void PeerGuard::ReadEvents(Watched& watched, int index) {
       zmq_msg_close(&part);
     }
     zmq_msg_close(&head);
-    if (!known) continue;
+    if (!known || number < 0) continue;
     if (event == ZMQ_EVENT_ACCEPTED) {
-      Accepted(index, fd);
+      Accepted(index, number);
     } else if (event == ZMQ_EVENT_DISCONNECTED) {
-      // The descriptor closes with the connection, which takes it out of the epoll set. Each
-      // socket reports in order, but not in order with the others: the number may already be a
-      // connection of another socket's.
-      const auto it = connections_.find(fd);
-      if (it != connections_.end() && it->second.socket == index) connections_.erase(it);
+      Disconnected(index, number);
     }
   }
 }
 
-void PeerGuard::Accepted(int socket, int fd) {
+// One number's events come in pairs that never interleave, its start and end in either order.
+void PeerGuard::Accepted(int socket, int number) {
+  const Key key = KeyOf(socket, number);
+  if (endedFirst_.erase(key) != 0) return;
+  const auto it = connections_.find(key);
+  if (it != connections_.end()) Forget(it);
   Connection c;
   c.socket = socket;
-  if (!Address(fd, c.local, false) || !Address(fd, c.peer, true)) return;  // gone already
-  connections_[fd] = c;
-  // Looked at at once: what came before the connection was known raises no event.
-  Arm(epoll_, fd, false);
+  c.number = number;
+  connections_.emplace(key, c);
 }
 
-void PeerGuard::Look(int fd, Connection& c, std::uint64_t nowMs) {
+void PeerGuard::Disconnected(int socket, int number) {
+  const Key key = KeyOf(socket, number);
+  const auto it = connections_.find(key);
+  if (it == connections_.end()) {
+    endedFirst_.insert(key);
+  } else {
+    Forget(it);
+  }
+}
+
+void PeerGuard::Forget(std::unordered_map<Key, Connection>::iterator it) {
+  const Connection& c = it->second;
+  if (c.fd >= 0) {
+    if (c.stage == Stage::Watched) ::epoll_ctl(epoll_, EPOLL_CTL_DEL, c.fd, nullptr);
+    ::close(c.fd);
+  }
+  connections_.erase(it);
+}
+
+bool PeerGuard::Measure(Connection& c) {
+  return Received(c.fd, c.received, c.taken);
+}
+
+void PeerGuard::Look(Connection& c, std::uint64_t nowMs) {
   c.lastLookMs = nowMs;
   c.due = false;
   // Armed before the counts are read: what arrives after them raises the next event.
-  Arm(epoll_, fd, true);
-  if (!Received(fd, c.received, c.taken)) return;
+  Arm(epoll_, c.fd, KeyOf(c.socket, c.number), EPOLL_CTL_MOD);
+  if (!Measure(c)) return;
   // Credits taken after the counts: a REQ peer's next request comes only once the one before is
   // answered, and the server credits a request before it answers, so the counts hold nothing whose
   // credit is not in by now. Taken before them, a busy server's last credit could still be on its
   // way while the next request is counted, and a peer within its budget would look over it.
   TakeCredits();
-  if (Held(c) > watched_[static_cast<std::size_t>(c.socket)].budget.perPeer) Drop(fd, c);
+  if (Held(c) > watched_[static_cast<std::size_t>(c.socket)].budget.perPeer) Drop(c);
 }
 
-void PeerGuard::Drop(int fd, Connection& c) {
+void PeerGuard::Drop(Connection& c) {
   c.dropped = true;
-  // ZeroMQ closes the descriptor when its connection ends, and the number may then be another
-  // connection's: it is cut only while it is still the same connection.
+  // Our descriptor is the connection's for as long as we hold it; the addresses are a second
+  // proof, cheap beside a wrong cut.
   sockaddr_storage local{};
   sockaddr_storage peer{};
-  if (!Address(fd, local, false) || !Address(fd, peer, true) || !SameAddress(local, c.local) ||
+  if (!Address(c.fd, local, false) || !Address(c.fd, peer, true) || !SameAddress(local, c.local) ||
       !SameAddress(peer, c.peer)) {
     return;
   }
-  // An abort: the kernel throws away what the peer sent and ZeroMQ has not read, and resets the
-  // connection (a mere shutdown lets ZeroMQ read all that first). ZeroMQ then ends it and frees
-  // what it held. Its I/O threads block every signal, so a write to the reset connection fails
-  // instead of raising SIGPIPE.
+  // An abort, through our descriptor on the socket ZeroMQ shares: the kernel throws away what the
+  // peer sent and ZeroMQ has not read, and resets the connection (a mere shutdown lets ZeroMQ read
+  // all that first). ZeroMQ then ends it and frees what it held. Its I/O threads block every
+  // signal, so a write to the reset connection fails instead of raising SIGPIPE.
   sockaddr none{};
   none.sa_family = AF_UNSPEC;
-  if (::connect(fd, &none, sizeof none) == 0) ++dropped_;
+  if (::connect(c.fd, &none, sizeof none) == 0) ++dropped_;
 }
 
 void PeerGuard::EnforceTotals() {
@@ -289,18 +344,14 @@ void PeerGuard::EnforceTotals() {
     for (;;) {
       std::uint64_t total = 0;
       Connection* largest = nullptr;
-      int largestFd = -1;
-      for (auto& [fd, c] : connections_) {
-        if (c.dropped || c.socket != static_cast<int>(s)) continue;
+      for (auto& [key, c] : connections_) {
+        if (c.dropped || c.fd < 0 || c.stage != Stage::Watched || c.socket != static_cast<int>(s)) continue;
         const std::uint64_t held = Held(c);
         total += held;
-        if (largest == nullptr || held > Held(*largest)) {
-          largest = &c;
-          largestFd = fd;
-        }
+        if (largest == nullptr || held > Held(*largest)) largest = &c;
       }
       if (largest == nullptr || total <= watched_[s].budget.total) break;
-      Drop(largestFd, *largest);
+      Drop(*largest);
     }
   }
 }

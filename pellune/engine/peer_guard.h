@@ -13,6 +13,12 @@
 //
 // Bytes are counted as they are on the wire. ZeroMQ spends up to 64 bytes on a frame of two, so a
 // peer can make it hold up to 32 times its budget in memory, and no more.
+//
+// The monitor names a connection by ZeroMQ's descriptor number, which ZeroMQ closes when the
+// connection ends and the process may reuse at once. So the guard never acts on that number: it
+// takes a descriptor of its own (a dup) as soon as it learns of a connection, keeps it only once
+// the order of the monitor's events proves it is of that connection, and reads, arms and cuts
+// only through it.
 #include <sys/socket.h>
 
 #include <atomic>
@@ -23,6 +29,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/core/wake_event.h"
@@ -54,10 +61,13 @@ class PeerGuard {
   // Stops watching; called on the sockets' thread before they close.
   void Stop();
 
-  // A frame taken from watched socket `socket`, that came by connection `fd` (its ZMQ_SRCFD).
-  // For a socket whose budget counts what is held, the credit is handed over without waiting for
-  // the guard's thread, which takes it before it looks at any connection again.
-  void Delivered(int socket, int fd, std::size_t frameSize);
+  // A frame taken from watched socket `socket`, that came by ZeroMQ's descriptor `number` (its
+  // ZMQ_SRCFD). The number may be stale: the frame's connection may have ended, and the number be
+  // another's of the same socket by now. So a credit only ever lowers what a connection is judged
+  // to hold, and for a socket whose budget counts all a peer sends, it only makes the guard look
+  // at once (through its own descriptor) at the connection the number names now. A stale credit
+  // is thus lost, or lowers a newer peer's count by a frame; it never cuts a peer.
+  void Delivered(int socket, int number, std::size_t frameSize);
   // The bytes a frame of `size` takes on the wire.
   static std::uint64_t WireSize(std::size_t size) { return size + (size > 255 ? 9 : 2); }
 
@@ -67,13 +77,26 @@ class PeerGuard {
     void* monitor = nullptr;  // our end of the socket's event monitor
     Budget budget;
   };
+  // A connection as the monitor names it: the watched socket and ZeroMQ's descriptor number.
+  using Key = std::uint64_t;
+  static Key KeyOf(int socket, int number) {
+    return (static_cast<Key>(static_cast<std::uint32_t>(socket)) << 32) | static_cast<std::uint32_t>(number);
+  }
+  enum class Stage {
+    Heard,    // accepted; no descriptor of our own yet
+    Proving,  // dup taken; ours once the monitor, read again, has not ended the connection
+    Watched,  // `fd` is the connection's
+  };
   struct Connection {
     int socket = 0;
+    int number = -1;  // ZeroMQ's descriptor
+    int fd = -1;      // ours; -1 when none could be had
+    Stage stage = Stage::Heard;
     sockaddr_storage local{};
     sockaddr_storage peer{};
-    std::uint64_t received = 0;  // from the peer, at the last look
-    std::uint64_t taken = 0;     // of that, read by ZeroMQ from the kernel
-    std::uint64_t delivered = 0;
+    std::uint64_t received = 0;   // from the peer, at the last look
+    std::uint64_t taken = 0;      // of that, read by ZeroMQ from the kernel
+    std::uint64_t delivered = 0;  // credited, for a budget that counts what is held
     std::uint64_t lastLookMs = 0;
     bool due = true;
     bool dropped = false;
@@ -81,17 +104,21 @@ class PeerGuard {
 
   struct PendingCredit {
     int socket;
-    int fd;
+    int number;
     std::uint64_t bytes;
   };
 
   void Run();
-  void AddDelivered(int socket, int fd, std::uint64_t bytes);
+  void AddDelivered(int socket, int number, std::uint64_t bytes);
   void TakeCredits();
+  void ReadEvents();
   void ReadEvents(Watched& watched, int index);
-  void Accepted(int socket, int fd);
-  void Look(int fd, Connection& c, std::uint64_t nowMs);
-  void Drop(int fd, Connection& c);
+  void Accepted(int socket, int number);
+  void Disconnected(int socket, int number);
+  void Forget(std::unordered_map<Key, Connection>::iterator it);
+  bool Measure(Connection& c);
+  void Look(Connection& c, std::uint64_t nowMs);
+  void Drop(Connection& c);
   void EnforceTotals();
   std::uint64_t Held(const Connection& c) const;
   std::uint64_t LookEveryMs(const Connection& c) const {
@@ -100,7 +127,10 @@ class PeerGuard {
   int NextLookMs(std::uint64_t nowMs) const;
 
   std::vector<Watched> watched_;
-  std::unordered_map<int, Connection> connections_;  // by file descriptor
+  std::unordered_map<Key, Connection> connections_;
+  // Ends heard before their start: events of one number come in pairs, but an I/O thread may
+  // report the end before the listener, on another, reports the start.
+  std::unordered_set<Key> endedFirst_;
   std::mutex mutex_;
   // Credits handed over and not yet taken; `creditLock_` is held for a push or a swap, never
   // for a system call.
