@@ -11,6 +11,7 @@
 #include "platform/core/paths.h"
 #include "platform/core/xml_form.h"
 #include "quenvar/fileclient/chunk_writer.h"
+#include "quenvar/fileclient/dir_ack.h"
 #include "quenvar/fileclient/file_client.h"
 #include "quenvar/fileclient/pair_text.h"
 #include "quenvar/fileclient/server_address.h"
@@ -503,6 +504,9 @@ bool TClientThread::OnReply() {
     case Request::Upload:
       OnUploadAck(reply);
       break;
+    case Request::Dir:
+      if (reply.count == 1) return ToGuiRead(reply);
+      break;
     default:
       if (reply.count == 1) return ToGui(std::string(reply.Text()));
       Fail(kind);
@@ -663,6 +667,20 @@ bool TClientThread::ToGui(const std::string& text) {
   for (;;) {
     if (SendText(gui_, text)) return true;
     // The GUI takes its notices every few milliseconds; it may also be stopping the thread.
+    if (zmq_errno() != EAGAIN || client_.stop_.IsSet()) return false;
+  }
+}
+
+bool TClientThread::ToGuiRead(Frames& reply) {
+  // The tree is read here, where the reply lies, so the GUI thread only merges it; it takes no
+  // more than the GUI's copy has room for.
+  const std::size_t max = client_.options_.maxTreeEntries;
+  const std::size_t entries = client_.treeEntries_;
+  auto read = ReadDirAck(static_cast<char*>(zmq_msg_data(&reply.head)), zmq_msg_size(&reply.head),
+                         WideToUtf8(client_.LocalFolder()), max > entries ? max - entries : 0);
+  if (!read) return true;
+  for (;;) {
+    if (SendMsg(gui_, TMsg(kMsgDirAck), ZMQ_SNDMORE)) return SendObjectFrame(gui_, std::move(read));
     if (zmq_errno() != EAGAIN || client_.stop_.IsSet()) return false;
   }
 }

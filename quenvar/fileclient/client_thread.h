@@ -79,6 +79,8 @@ class TClientThread {
   void EndUpload(int state);
 
   bool ToGui(const std::string& text);
+  // A tree reply, read, to the GUI thread.
+  bool ToGuiRead(Frames& reply);
   bool Notice(const char* name, int errorcode, int value1, int value2, const std::wstring& value);
 
   TFileClient& client_;

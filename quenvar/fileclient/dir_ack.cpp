@@ -1,11 +1,11 @@
 #include "quenvar/fileclient/dir_ack.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/core/narrow_text.h"
 #include "platform/core/paths.h"
 #include "platform/core/xml_form.h"
-#include "shared/fileshare/course_tree.h"
 #include "shared/fileshare/fileshare_msg.h"
 #include "shared/fileshare/safe_name.h"
 
@@ -16,38 +16,47 @@ namespace {
 constexpr std::size_t kNodesPerEntry = 6;
 constexpr std::size_t kSpareNodes = 64;
 
-int Depth(const TDirNode& node) {
-  int depth = 0;
-  for (const TDirNode* n = node.parent; n != nullptr; n = n->parent) ++depth;
-  return depth;
-}
-
 }  // namespace
 
-DirAckResult MergeDirAck(TDirNode& root, std::string_view text, const std::string& localFolder, std::size_t room) {
-  text = FrameText(text.data(), text.size());
+std::unique_ptr<TReceivedDir> ReadDirAck(char* text, std::size_t size, const std::string& localFolder,
+                                         std::size_t room) {
+  size = FrameText(text, size).size();
   const std::size_t maxNodes = kSpareNodes + kNodesPerEntry * room;
-  const auto marks =
-      static_cast<std::size_t>(std::count(text.begin(), text.end(), '<') + std::count(text.begin(), text.end(), '='));
-  if (marks > maxNodes) return DirAckResult::Nothing;
+  const auto marks = static_cast<std::size_t>(std::count(text, text + size, '<') + std::count(text, text + size, '='));
+  if (marks > maxNodes) return nullptr;
   pugi::xml_document doc;
-  const pugi::xml_node element = ParseXmlElement(doc, text, {kMaxWirePathNames + 4, maxNodes});
-  const pugi::xml_node answered = element ? platform::FirstChildElement(element) : pugi::xml_node();
-  if (!answered || std::string_view(answered.name()) != "path") return DirAckResult::Nothing;
+  if (!platform::ParseXmlInPlace(doc, text, size, {kMaxWirePathNames + 4, maxNodes})) return nullptr;
+  const pugi::xml_node element = doc.document_element();
+  const pugi::xml_node answered = platform::FirstChildElement(element);
+  if (!answered || std::string_view(answered.name()) != "path") return nullptr;
   TDirReq req;
   req.FromXml(element);
-  TDirNode* node = root.FindNode(req.name);
-  if (node == nullptr) return DirAckResult::UnknownNode;
+  auto received = std::make_unique<TReceivedDir>();
+  received->path = req.name;
+  // A node no tree could hold is answered as unknown, unread.
+  std::vector<std::string> names;
+  if (!req.name.empty() && !SplitWirePath(req.name, names)) return received;
   TreeReadLimits limits;
-  limits.maxDepth = std::max(0, static_cast<int>(kMaxWirePathNames) - 1 - Depth(*node));
+  limits.maxDepth = std::max(0, static_cast<int>(kMaxWirePathNames) - 1 - static_cast<int>(names.size()));
   limits.maxEntries = room;
-  TDirNode received;
-  if (!received.FromXml(answered, limits)) return DirAckResult::Nothing;
+  if (!received->node.FromXml(answered, limits)) return nullptr;
   if (!localFolder.empty()) {
-    // The received node lies where the node it is merged into lies.
+    // The node lies in the folder of the node above it.
     std::string folder = localFolder;
-    if (node->parent != nullptr) folder = platform::JoinPath(folder, WideToUtf8(node->parent->FullPath()));
-    received.CheckLocalFiles(folder);
+    for (std::size_t i = 0; i + 1 < names.size(); ++i) folder = platform::JoinPath(folder, names[i]);
+    received->node.CheckLocalFiles(folder);
   }
-  return node->Merge(received) ? DirAckResult::Merged : DirAckResult::Nothing;
+  return received;
+}
+
+DirAckResult MergeDirAck(TDirNode& root, TReceivedDir&& received, std::size_t& room) {
+  TDirNode* node = root.FindNode(received.path);
+  if (node == nullptr) return DirAckResult::UnknownNode;
+  return node->Merge(std::move(received.node), room) ? DirAckResult::Merged : DirAckResult::Nothing;
+}
+
+DirAckResult MergeDirAck(TDirNode& root, std::string_view text, const std::string& localFolder, std::size_t room) {
+  std::string copy(text);
+  auto received = ReadDirAck(copy.data(), copy.size(), localFolder, room);
+  return received ? MergeDirAck(root, std::move(*received), room) : DirAckResult::Nothing;
 }

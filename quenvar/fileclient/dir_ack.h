@@ -3,11 +3,15 @@
 // input: it is bounded before it is parsed, and only what a store could hold is taken from it
 // (TDirNode::FromXml), so the tree stays within its entries and depth and every name in it is
 // one that can be a file or folder below the connection's local folder.
+//
+// A reply is read, and its local copies checked, where it arrives (the connection's thread); the
+// GUI thread only merges the tree read, which moves what its copy lacks.
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
-class TDirNode;
+#include "shared/fileshare/course_tree.h"
 
 enum class DirAckResult {
   Nothing,      // no node in the reply, or a reply that is none
@@ -15,7 +19,19 @@ enum class DirAckResult {
   UnknownNode,  // the reply answers a node the tree does not have
 };
 
-// Merges the node a dir_ack carries into the node of `root` it names, after setting its local
+// A dir_ack as read, waiting to be merged.
+struct TReceivedDir {
+  std::wstring path;  // of the node it answers: "" for the root, "\Optics" for a course
+  TDirNode node;      // what the reply carries, with the states of its local copies
+};
+
+// Reads the node a dir_ack carries where the text lies (the text is changed), and sets its local
 // sizes and states from the copies below `localFolder` (a local path; empty: none are known). At
-// most `room` folders and files are taken.
+// most `room` folders and files are taken. Null when the reply carries no node.
+std::unique_ptr<TReceivedDir> ReadDirAck(char* text, std::size_t size, const std::string& localFolder,
+                                         std::size_t room);
+// Merges a reply read into the node of `root` it answers. At most `room` folders and files are
+// added, and `room` is lowered by those added.
+DirAckResult MergeDirAck(TDirNode& root, TReceivedDir&& received, std::size_t& room);
+// Both on a copy of the text.
 DirAckResult MergeDirAck(TDirNode& root, std::string_view text, const std::string& localFolder, std::size_t room);

@@ -22,8 +22,8 @@
 
 namespace {
 
-// The largest text the client thread passes on: a course tree as large as a server may send.
-constexpr std::size_t kMaxNoticeText = 17 << 20;
+// The largest text the client thread passes on: its course trees come read, beside their text.
+constexpr std::size_t kMaxNoticeText = 1 << 20;
 constexpr platform::XmlReadLimits kShortLimits{8, 256};
 constexpr std::uint32_t kDoneThrottleMs = 1000;
 
@@ -170,9 +170,14 @@ TServer TFileClient::Server() const {
 std::size_t TFileClient::DrainNotifications(std::size_t max) {
   std::size_t taken = 0;
   std::string text;
-  while (uiPair_ != nullptr && taken < max && TryRecvText(uiPair_, text, kMaxNoticeText) > 0) {
+  std::unique_ptr<TReceivedDir> read;
+  while (uiPair_ != nullptr && taken < max && TryRecvTextAndObject(uiPair_, text, kMaxNoticeText, read) > 0) {
     ++taken;
-    HandleNotification(text);
+    if (read) {
+      OnDirRead(*read);
+    } else {
+      HandleNotification(text);
+    }
   }
   return taken;
 }
@@ -241,10 +246,18 @@ void TFileClient::OnDownloadNty(std::string_view text) {
 }
 
 void TFileClient::OnDirAck(std::string_view text) {
-  const std::wstring folder = LocalFolder();
+  std::string copy(text);
+  const auto read = ReadDirAck(copy.data(), copy.size(), WideToUtf8(LocalFolder()), options_.maxTreeEntries);
+  if (read) OnDirRead(*read);
+}
+
+void TFileClient::OnDirRead(TReceivedDir& received) {
   const std::size_t entries = root.CountEntries();
-  const std::size_t room = options_.maxTreeEntries > entries ? options_.maxTreeEntries - entries : 0;
-  switch (MergeDirAck(root, text, WideToUtf8(folder), room)) {
+  const std::size_t roomBefore = options_.maxTreeEntries > entries ? options_.maxTreeEntries - entries : 0;
+  std::size_t room = roomBefore;
+  const DirAckResult result = MergeDirAck(root, std::move(received), room);
+  treeEntries_ = entries + (roomBefore - room);
+  switch (result) {
     case DirAckResult::Merged:
       Post(WM_FILECLIENT_LIST_CHANGED, 0);
       break;
@@ -274,6 +287,13 @@ void TFileClient::OnServerInfo(std::string_view text) {
     }
   }
   if (changed) Post(WM_FILECLIENT_SERVER_INFO, 0);
+  // A description comes with every connection made: the tree starts afresh with it, so what an
+  // earlier reply filled it with cannot keep this one's out.
+  const bool listed = !root.nodes.empty() || !root.files.empty();
+  root.Clear();
+  root.time.clear();
+  treeEntries_ = 0;
+  if (listed) Post(WM_FILECLIENT_LIST_CHANGED, 0);
   if (notifyWindow != 0 && connected == 1) SendDirReq(root.time);
 }
 

@@ -54,6 +54,8 @@ struct TFileClientOptions {
   std::size_t maxTreeEntries = 100000;           // folders and files of one server's tree
 };
 
+struct TReceivedDir;
+
 class TFileClient {
  public:
   // `context` is the ZeroMQ context of the client manager; it must outlive the connection.
@@ -107,6 +109,7 @@ class TFileClient {
   bool SendToThread(const std::string& text);
   void OnDownloadNty(std::string_view text);
   void OnDirAck(std::string_view text);
+  void OnDirRead(TReceivedDir& received);
   void OnServerInfo(std::string_view text);
 
   void* context_;
@@ -118,6 +121,9 @@ class TFileClient {
   platform::WakeEvent stop_;
   bool doneSeen_ = false;  // a completion was posted: lastDoneTick holds its time
   int uploadSerial_ = 0;   // the number of the latest upload asked for
+  // The tree's folders and files after its last merge, for the client thread's reading of the
+  // next reply: it takes no more than the tree has room for.
+  std::atomic<std::size_t> treeEntries_{0};
 };
 
 // Reads one socket-monitor event (two frames); its code, or -1 when a receive failed.

@@ -1,29 +1,14 @@
 #include "quenvar/fileclient/pair_text.h"
 
-#include <zmq.h>
-
 #include <cerrno>
 
 #include "shared/fileshare/fileshare_msg.h"
 
 int TryRecvText(void* socket, std::string& text, std::size_t maxBytes) {
-  for (;;) {
-    zmq_msg_t msg;
-    zmq_msg_init(&msg);
-    const int got = zmq_msg_recv(&msg, socket, ZMQ_DONTWAIT);
-    if (got < 0) {
-      const int error = zmq_errno();
-      zmq_msg_close(&msg);
-      if (error == EINTR) continue;
-      return error == EAGAIN ? 0 : -1;
-    }
-    const bool more = zmq_msg_more(&msg) != 0;
-    const bool fits = zmq_msg_size(&msg) <= maxBytes;
-    if (fits) text.assign(FrameText(zmq_msg_data(&msg), zmq_msg_size(&msg)));
-    zmq_msg_close(&msg);
-    if (more) DropRestOfMessage(socket);
-    if (fits) return 1;
-  }
+  zmq_msg_t frame;
+  const int got = pair_detail::TryRecvTextAndFrame(socket, text, maxBytes, frame);
+  zmq_msg_close(&frame);
+  return got;
 }
 
 void DropRestOfMessage(void* socket) {
@@ -39,3 +24,48 @@ void DropRestOfMessage(void* socket) {
     zmq_msg_close(&msg);
   }
 }
+
+namespace pair_detail {
+
+bool SendLastFrame(void* socket, zmq_msg_t& frame) {
+  for (;;) {
+    // The rest of a message that has begun is always taken.
+    if (zmq_msg_send(&frame, socket, 0) >= 0) return true;
+    if (zmq_errno() != EINTR) break;
+  }
+  zmq_msg_close(&frame);
+  return false;
+}
+
+int TryRecvTextAndFrame(void* socket, std::string& text, std::size_t maxBytes, zmq_msg_t& frame) {
+  zmq_msg_init(&frame);
+  for (;;) {
+    zmq_msg_t msg;
+    zmq_msg_init(&msg);
+    const int got = zmq_msg_recv(&msg, socket, ZMQ_DONTWAIT);
+    if (got < 0) {
+      const int error = zmq_errno();
+      zmq_msg_close(&msg);
+      if (error == EINTR) continue;
+      return error == EAGAIN ? 0 : -1;
+    }
+    const bool more = zmq_msg_more(&msg) != 0;
+    const bool fits = zmq_msg_size(&msg) <= maxBytes;
+    if (fits) text.assign(FrameText(zmq_msg_data(&msg), zmq_msg_size(&msg)));
+    zmq_msg_close(&msg);
+    if (more && fits) {
+      // The rest of a message is there once its first frame is.
+      const bool last = zmq_msg_recv(&frame, socket, ZMQ_DONTWAIT) >= 0 && zmq_msg_more(&frame) == 0;
+      if (!last) {
+        zmq_msg_close(&frame);
+        zmq_msg_init(&frame);
+        DropRestOfMessage(socket);
+      }
+    } else if (more) {
+      DropRestOfMessage(socket);
+    }
+    if (fits) return 1;
+  }
+}
+
+}  // namespace pair_detail

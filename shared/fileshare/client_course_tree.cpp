@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <limits>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/core/narrow_text.h"
@@ -91,6 +94,40 @@ class TreeReader {
   TreeReadCounts& counts_;
 };
 
+// The children of one node by name, for a merge: a name is looked up once for each child of the
+// other tree, so a list walked for each would make a wide folder's merge quadratic. The names
+// stay where the children keep them.
+template <class T>
+class ChildIndex {
+ public:
+  explicit ChildIndex(const std::vector<std::unique_ptr<T>>& list) {
+    byName_.reserve(list.size());
+    for (const auto& item : list) byName_.emplace(item->name, item.get());
+  }
+  T* Find(const std::wstring& name) const {
+    const auto found = byName_.find(name);
+    return found == byName_.end() ? nullptr : found->second;
+  }
+  void Add(T& item) { byName_.emplace(item.name, &item); }
+
+ private:
+  std::unordered_map<std::wstring_view, T*> byName_;
+};
+
+// Keeps no more than `room` folders and files below `node` (folders first, each with what lies
+// below it) and lowers `room` by those kept.
+void KeepWithin(TDirNode& node, std::size_t& room) {
+  std::size_t kept = 0;
+  for (; kept < node.nodes.size() && room > 0; ++kept) {
+    --room;
+    KeepWithin(*node.nodes[kept], room);
+  }
+  node.nodes.erase(node.nodes.begin() + static_cast<std::ptrdiff_t>(kept), node.nodes.end());
+  const std::size_t files = std::min(room, node.files.size());
+  node.files.erase(node.files.begin() + static_cast<std::ptrdiff_t>(files), node.files.end());
+  room -= files;
+}
+
 void ClearLocalState(TDirNode& node) {
   for (const auto& file : node.files) {
     file->localSize = 0;
@@ -151,35 +188,49 @@ bool TDirNode::FromXml(const pugi::xml_node& element, const TreeReadLimits& limi
   return true;
 }
 
-bool TDirNode::Merge(const TDirNode& other) {
+bool TDirNode::Merge(TDirNode&& other) {
+  std::size_t room = std::numeric_limits<std::size_t>::max();
+  return Merge(std::move(other), room);
+}
+
+bool TDirNode::Merge(TDirNode&& other, std::size_t& room) {
   if (name != other.name) return false;
   // Times are whole seconds: a node of the same time may hold what came within that second, so
   // it is walked too, but only for what the copy lacks.
   if (other.time < time) return true;
   time = other.time;
-  for (const auto& sub : other.nodes) {
-    auto mine = std::find_if(nodes.begin(), nodes.end(), [&](const auto& n) { return n->name == sub->name; });
-    if (mine != nodes.end()) {
-      (*mine)->Merge(*sub);
-    } else {
-      auto copy = std::make_unique<TDirNode>();
-      copy->CopyFrom(*sub);
-      copy->parent = this;
-      nodes.push_back(std::move(copy));
+  if (!other.nodes.empty()) {
+    ChildIndex<TDirNode> mine(nodes);
+    for (auto& sub : other.nodes) {
+      if (TDirNode* same = mine.Find(sub->name)) {
+        same->Merge(std::move(*sub), room);
+      } else if (room > 0) {
+        --room;
+        KeepWithin(*sub, room);
+        sub->parent = this;
+        mine.Add(*sub);
+        nodes.push_back(std::move(sub));
+      }
     }
   }
-  for (const auto& file : other.files) {
-    TFileItem* mine = FindFile(file->name);
-    if (mine == nullptr) {
-      mine = files.emplace_back(std::make_unique<TFileItem>(*file)).get();
-    } else if (mine->time < file->time) {
-      mine->size = file->size;
-      mine->auth = file->auth;
-      mine->time = file->time;
-      mine->state = file->state;
-      mine->localSize = file->localSize;
+  if (!other.files.empty()) {
+    ChildIndex<TFileItem> mine(files);
+    for (auto& file : other.files) {
+      TFileItem* same = mine.Find(file->name);
+      if (same == nullptr) {
+        if (room == 0) continue;
+        --room;
+        file->parent = this;
+        mine.Add(*file);
+        files.push_back(std::move(file));
+      } else if (same->time < file->time) {
+        same->size = file->size;
+        same->auth = std::move(file->auth);
+        same->time = std::move(file->time);
+        same->state = file->state;
+        same->localSize = file->localSize;
+      }
     }
-    mine->parent = this;
   }
   return true;
 }

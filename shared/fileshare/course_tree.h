@@ -96,9 +96,12 @@ class TDirNode {
   bool FromXml(const pugi::xml_node& element, const TreeReadLimits& limits = {}, TreeReadCounts* counts = nullptr);
   // Client: takes what is newer in `other`, a node of the same name: a node newer than `other` is
   // left as it is with everything below, one of the same time only gains what it lacks (times
-  // are whole seconds), an entry changes only for a newer one; nothing is ever removed. False when
-  // the names differ.
-  bool Merge(const TDirNode& other);
+  // are whole seconds), an entry changes only for a newer one; nothing is ever removed. What this
+  // node lacks is moved out of `other`, which is spent. At most `room` folders and files are
+  // added, and `room` is lowered by those added. False when the names differ. Children are found
+  // by name through an index, so a merge costs in proportion to both trees' sizes.
+  bool Merge(TDirNode&& other, std::size_t& room);
+  bool Merge(TDirNode&& other);
   // A deep copy of `other` (its parent aside).
   void CopyFrom(const TDirNode& other);
   // Client: local size and state of every file below from the copies in `folder` (a local path,

@@ -185,3 +185,21 @@ int FreePortBase() {
   }
   return 0;
 }
+
+int BindServerSockets(void* context, void*& router, void*& pub) {
+  const auto bind = [](void* socket, int port) {
+    const int linger = 0;
+    zmq_setsockopt(socket, ZMQ_LINGER, &linger, sizeof linger);
+    return zmq_bind(socket, ("tcp://127.0.0.1:" + std::to_string(port)).c_str()) == 0;
+  };
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    const int base = FreePortBase();
+    router = zmq_socket(context, ZMQ_ROUTER);
+    pub = zmq_socket(context, ZMQ_PUB);
+    if (base != 0 && bind(router, base) && bind(pub, base + 1)) return base;
+    CloseSocketNoLinger(router);
+    CloseSocketNoLinger(pub);
+    router = pub = nullptr;
+  }
+  return 0;
+}

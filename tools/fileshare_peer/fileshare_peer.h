@@ -58,6 +58,9 @@ class FileSharePeer {
 // A port p of 127.0.0.1 such that p, p+1 and p+2 are free right now (a server needs all three),
 // from a range below the kernel's ephemeral ports; 0 when none was found.
 int FreePortBase();
+// A server's sockets for a fake server in `context`: a ROUTER on a free loopback port, a PUB on
+// the next; that port, or 0 (and both null) when none could be bound.
+int BindServerSockets(void* context, void*& router, void*& pub);
 
 // The chunk record of a download_ack or upload_ack text; false when it is none.
 bool ReadBlock(const std::string& text, TFileBlock& block);

@@ -121,19 +121,7 @@ struct Heard {
 // next one, on loopback.
 class FakeServer {
  public:
-  explicit FakeServer(void* context) {
-    for (int attempt = 0; attempt < 20 && port == 0; ++attempt) {
-      const int base = FreePortBase();
-      router_ = zmq_socket(context, ZMQ_ROUTER);
-      pub_ = zmq_socket(context, ZMQ_PUB);
-      if (Bind(router_, base) && Bind(pub_, base + 1)) {
-        port = base;
-      } else {
-        CloseSocketNoLinger(router_);
-        CloseSocketNoLinger(pub_);
-      }
-    }
-  }
+  explicit FakeServer(void* context) { port = BindServerSockets(context, router_, pub_); }
   ~FakeServer() {
     CloseSocketNoLinger(router_);
     CloseSocketNoLinger(pub_);
@@ -168,11 +156,6 @@ class FakeServer {
   int port = 0;
 
  private:
-  static bool Bind(void* socket, int port) {
-    const int linger = 0;
-    zmq_setsockopt(socket, ZMQ_LINGER, &linger, sizeof linger);
-    return zmq_bind(socket, ("tcp://127.0.0.1:" + std::to_string(port)).c_str()) == 0;
-  }
   bool TryNext(Heard& heard) {
     std::vector<std::string> frames;
     for (;;) {

@@ -78,7 +78,10 @@ class HostileTest : public ::testing::Test {
     EXPECT_EQ(BlockOf(heard).index, index);
     return heard;
   }
-  static int State(TFileClient& client, const std::wstring& path) { return client.root.FindFile(path)->state; }
+  static int State(TFileClient& client, const std::wstring& path) {
+    const TFileItem* item = client.root.FindFile(path);
+    return item != nullptr ? item->state : -1;
+  }
 
   std::string base;
   std::string home;
@@ -159,6 +162,13 @@ TEST_F(HostileTest, TreesWithUnsafeNamesOrBeyondTheBoundsKeepOnlyWhatIsSafe) {
   EXPECT_NE(heard.identity, first);
   EXPECT_EQ(heard.Name(), kMsgGetServerInfoReq);
   server.ReplyText(heard, ServerInfo("T1"));
+  // The description starts the tree afresh, and it is asked for whole.
+  ASSERT_TRUE(server.Serve(
+      client,
+      [&](const Heard& h) {
+        server.ReplyText(h, h.Name() == kMsgDirReq ? DirAck("", unsafe + "</path>") : ServerInfo("T1"));
+      },
+      [&] { return client.root.CountEntries() == 2 && client.root.FindFile(L"\\Good\\ok.ruva") != nullptr; }));
 
   // The one safe file downloads into its course's folder, and only there.
   ASSERT_TRUE(client.SendAddDownload(L"\\Good\\ok.ruva"));
@@ -168,7 +178,7 @@ TEST_F(HostileTest, TreesWithUnsafeNamesOrBeyondTheBoundsKeepOnlyWhatIsSafe) {
         if (h.Name() == kMsgDownloadReq) {
           server.Reply(h, {Ack(kMsgDownloadAck, L"\\Good\\ok.ruva", 0, 5), "12345"});
         } else {
-          server.ReplyText(h, h.Name() == kMsgDirReq ? DirAck("", "") : ServerInfo("T1"));
+          server.ReplyText(h, h.Name() == kMsgDirReq ? DirAck("", unsafe + "</path>") : ServerInfo("T1"));
         }
       },
       [&] { return State(client, L"\\Good\\ok.ruva") == kFileDownloaded; }));
@@ -285,9 +295,11 @@ TEST_F(HostileTest, AReplyThatNeverComesRemakesTheSocketFailsTheRequestAndAsksAg
   const Heard lost = ExpectDownload(client, L"\\C\\a.ruva");
   ASSERT_TRUE(PumpClient(client, [&] { return State(client, L"\\C\\a.ruva") == kFileNotDownloaded; }));
 
-  // A new socket (a new peer to the server) asks who the server is, and the queue goes on. The
-  // label changes meanwhile, read by the client thread as the GUI replaces it.
+  // A new socket (a new peer to the server) asks who the server is, lists the tree afresh, and
+  // the queue goes on. The label changes meanwhile, read by the client thread as the GUI
+  // replaces it; the copy goes below either.
   bool askedAgain = false;
+  const auto stored = [&](const char* label) { return Exists(home + "/recvfiles/" + label + "/C/b.ruva"); };
   ASSERT_TRUE(server.Serve(
       client,
       [&](const Heard& heard) {
@@ -296,13 +308,13 @@ TEST_F(HostileTest, AReplyThatNeverComesRemakesTheSocketFailsTheRequestAndAsksAg
           askedAgain = true;
           server.ReplyText(heard, ServerInfo("T2"));
         } else if (heard.Name() == kMsgDirReq) {
-          server.ReplyText(heard, DirAck("", ""));
+          server.ReplyText(heard, DirAck("", kTree));
         } else if (heard.Name() == kMsgDownloadReq) {
           EXPECT_EQ(BlockOf(heard).filename, L"\\C\\b.ruva");
           server.Reply(heard, {Ack(kMsgDownloadAck, L"\\C\\b.ruva", 0, 10), "0123456789"});
         }
       },
-      [&] { return State(client, L"\\C\\b.ruva") == kFileDownloaded; }));
+      [&] { return stored("T1") || stored("T2"); }));
   EXPECT_TRUE(askedAgain);
   const std::vector<std::string> files = FilesBelow(home + "/recvfiles");
   ASSERT_EQ(files.size(), 1u);

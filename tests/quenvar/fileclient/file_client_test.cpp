@@ -258,7 +258,8 @@ TEST_F(FileClientTest, AServerStoppedMidDownloadLeavesNothingAndADownloadAfterIt
   EXPECT_TRUE(FilesBelow(home + "/recvfiles/T1/Big").empty());
 
   ASSERT_TRUE(server.Start(Running(), data, Loopback())) << server.LastError();
-  ASSERT_TRUE(PumpClient(client, [&] { return client.connected == 1; }));
+  // The tree is listed afresh with the server's description.
+  ASSERT_TRUE(PumpClient(client, [&] { return client.connected == 1 && State(client, L"\\Big\\small.ruva") >= 0; }));
   ASSERT_TRUE(client.SendAddDownload(L"\\Big\\small.ruva"));
   ASSERT_TRUE(DownloadUntil(client, {L"\\Big\\small.ruva"},
                             [&] { return State(client, L"\\Big\\small.ruva") == kFileDownloaded; }));
@@ -353,6 +354,73 @@ TEST_F(FileClientTest, OneDrainTakesEveryNoticeThatWaits) {
   EXPECT_GE(taken, static_cast<std::size_t>(kFiles - 1));
   PumpClient(client, [&] { return State(client, paths.back()) == kFileDownloaded; });
   for (const std::wstring& path : paths) EXPECT_EQ(State(client, path), kFileDownloaded);
+}
+
+// A tree of as many folders as a copy may hold, all newer than anything the engine has.
+std::string FullHostileTree() {
+  std::string tree = "<path name=\"\" time=\"2030-01-01 00:00:00\">";
+  for (int i = 0; i < 100000; ++i) tree += "<path name=\"h" + std::to_string(i) + "\" time=\"2030-01-01 00:00:00\" />";
+  return tree + "</path>";
+}
+
+TEST_F(FileClientTest, ATreeFilledByAHostileServerGivesWayToTheHonestServerOfTheNextConnection) {
+  MakeFolder(store + "/Optics");
+  MakeFile(store + "/Optics/lens.ruva", "lens");
+  const std::string hostile = FullHostileTree();
+  const struct Case {
+    const char* what;
+    bool relay;  // the hostile server stays and passes requests to the engine after a lost reply
+  } cases[] = {{"the server goes and the engine takes its port", false},
+               {"a reply never comes and the same server then relays the engine", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TZmqContext fakeContext;
+    auto fake = std::make_unique<FakeServer>(fakeContext.Get());
+    ASSERT_NE(fake->port, 0);
+    TFileClientOptions options;
+    options.replyTimeoutMs = 3000;  // the lost reply's; a loaded machine still answers the rest in time
+    TFileClient& client = NewClient(options);
+    client.notifyWindow = window.GetSafeHwnd();
+    ASSERT_TRUE(client.Start(Entry(fake->port)));
+    Heard heard;
+    ASSERT_TRUE(fake->Next(client, heard));
+    ASSERT_EQ(heard.Name(), kMsgGetServerInfoReq);
+    fake->ReplyText(heard, ServerInfo("T1"));
+    ASSERT_TRUE(fake->Next(client, heard));
+    ASSERT_EQ(heard.Name(), kMsgDirReq);
+    fake->ReplyText(heard, DirAck("", hostile));
+    ASSERT_TRUE(PumpClient(
+        client, [&] { return client.root.nodes.size() == 100000; }, 60000));
+
+    if (c.relay) {
+      StartServer();
+      // The tree asked for again is never answered; the socket made anew is relayed.
+      ASSERT_TRUE(client.SendDirReq(client.root.time));
+      ASSERT_TRUE(fake->Next(client, heard));
+      const std::string lost = heard.identity;
+      FileSharePeer& engine = Peer();
+      ASSERT_TRUE(fake->Serve(
+          client,
+          [&](const Heard& h) {
+            std::vector<std::string> reply;
+            if (h.identity != lost && engine.Exchange(h.frames, reply)) fake->Reply(h, reply);
+          },
+          [&] { return client.root.FindNode(L"\\Optics") != nullptr; }, 60000));
+    } else {
+      const int hostilePort = fake->port;
+      fake.reset();
+      ASSERT_TRUE(PumpClient(client, [&] { return client.connected == 0; }));
+      settings.port = hostilePort;
+      ASSERT_TRUE(server.Start(settings, data, Loopback())) << server.LastError();
+      port = hostilePort;
+      ASSERT_TRUE(PumpClient(
+          client, [&] { return client.root.FindNode(L"\\Optics") != nullptr; }, 60000));
+    }
+    EXPECT_EQ(client.root.CountEntries(), 2u);
+    EXPECT_NE(client.root.FindFile(L"\\Optics\\lens.ruva"), nullptr);
+    client.Stop();
+    server.Stop();
+  }
 }
 
 TEST_F(FileClientTest, StartsOnlyWhatCanRunAndStopsEveryThreadItStarted) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "platform/core/narrow_text.h"
@@ -142,9 +143,9 @@ class MergeTest : public ::testing::Test {
   TFileItem* lens;
 };
 
-TEST_F(MergeTest, IntoAnEmptyRootEverythingIsCopied) {
+TEST_F(MergeTest, IntoAnEmptyRootEverythingIsTaken) {
   TDirNode fresh;
-  ASSERT_TRUE(fresh.Merge(copy));
+  ASSERT_TRUE(fresh.Merge(std::move(copy)));
   EXPECT_EQ(fresh.time, kNine);
   const TFileItem* copied = fresh.FindFile(L"\\Optics\\lens.ruva");
   ASSERT_NE(copied, nullptr);
@@ -161,7 +162,7 @@ TEST_F(MergeTest, NewerDataWinsAndNothingIsRemoved) {
   newer->state = 0;
   AddItem(*opticsThere, L"new.ruva", kTen, 5);
   AddNode(*opticsThere, L"Part 2", kTen);
-  ASSERT_TRUE(copy.Merge(received));
+  ASSERT_TRUE(copy.Merge(std::move(received)));
   EXPECT_EQ(copy.time, kTen);
   EXPECT_EQ(lens->size, 20);
   EXPECT_EQ(lens->state, 0);
@@ -172,14 +173,14 @@ TEST_F(MergeTest, NewerDataWinsAndNothingIsRemoved) {
 
   TDirNode other;
   other.name = L"Elsewhere";
-  EXPECT_FALSE(copy.Merge(other));
+  EXPECT_FALSE(copy.Merge(std::move(other)));
 }
 
 TEST_F(MergeTest, AnOlderNodeChangesNothingAndOneOfTheSameSecondOnlyAddsWhatIsMissing) {
   TDirNode older;
   older.time = L"2024-05-01 08:00:00";
   AddItem(*AddNode(older, L"Optics", kEleven), L"lost.ruva", kEleven);
-  ASSERT_TRUE(copy.Merge(older));
+  ASSERT_TRUE(copy.Merge(std::move(older)));
   EXPECT_EQ(copy.FindFile(L"\\Optics\\lost.ruva"), nullptr);
   EXPECT_EQ(copy.time, kNine);
 
@@ -190,7 +191,7 @@ TEST_F(MergeTest, AnOlderNodeChangesNothingAndOneOfTheSameSecondOnlyAddsWhatIsMi
   TDirNode* opticsThere = AddNode(same, L"Optics", kNine);
   AddItem(*opticsThere, L"lens.ruva", kNine, 99);
   AddItem(*opticsThere, L"second.ruva", kNine, 7);
-  ASSERT_TRUE(copy.Merge(same));
+  ASSERT_TRUE(copy.Merge(std::move(same)));
   EXPECT_EQ(lens->size, 10);
   EXPECT_EQ(lens->state, 3);
   EXPECT_EQ(lens->localSize, 10);
@@ -209,6 +210,69 @@ TEST_F(MergeTest, CopiesAreDeepAndPointAtTheirOwnParents) {
   EXPECT_EQ(copied->parent, twin.FindNode(L"\\Optics"));
   EXPECT_EQ(twin.FindNode(L"\\Optics")->parent, &twin);
   EXPECT_EQ(twin.time, kNine);
+}
+
+TEST(ClientCourseTree, AReplyOfAHundredThousandEntriesMergesInBoundedTime) {
+  // Each child looked up along its folder's list made such a merge take minutes; by name it takes
+  // a fraction of a second. The bound leaves room for a slow, instrumented build.
+  constexpr int kEntries = 100000;
+  const struct Case {
+    const char* what;
+    bool files;
+    bool again;  // merged into a copy that holds every entry already, each one looked up
+  } cases[] = {{"folders into an empty copy", false, false},
+               {"files into an empty copy", true, false},
+               {"folders into a copy that has them", false, true},
+               {"files into a copy that has them", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string xml = "<path name=\"\" time=\"2024-05-01 10:00:00\">";
+    for (int i = 0; i < kEntries; ++i) {
+      const std::string name = "e" + std::to_string(i);
+      xml += c.files ? File(name + ".ruva") : "<path name=\"" + name + "\" time=\"2024-05-01 10:00:00\" />";
+    }
+    xml += "</path>";
+    TDirNode copy;
+    if (c.again) {
+      TDirNode first;
+      ASSERT_TRUE(Read(first, xml));
+      ASSERT_TRUE(copy.Merge(std::move(first)));
+    }
+    TDirNode received;
+    ASSERT_TRUE(Read(received, xml));
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(copy.Merge(std::move(received)));
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took.count(), 5.0);
+    EXPECT_EQ(copy.CountEntries(), static_cast<std::size_t>(kEntries));
+    // The copy keeps the order it was given in, and its entries know their folder.
+    const std::wstring last = L"e" + std::to_wstring(kEntries - 1) + (c.files ? L".ruva" : L"");
+    EXPECT_EQ(c.files ? copy.files.back()->name : copy.nodes.back()->name, last);
+    EXPECT_EQ(c.files ? copy.files.back()->parent : copy.nodes.back()->parent, &copy);
+  }
+}
+
+TEST_F(MergeTest, NoMoreIsAddedThanTheRoomLeftWithWhatLiesBelowCounted) {
+  TDirNode received;
+  received.time = kTen;
+  TDirNode* opticsThere = AddNode(received, L"Optics", kTen);
+  AddItem(*opticsThere, L"lens.ruva", kTen, 20);  // known: an update takes no room
+  AddItem(*opticsThere, L"new.ruva", kTen, 5);
+  TDirNode* heat = AddNode(received, L"Heat", kTen);
+  AddItem(*AddNode(*heat, L"Part 1", kTen), L"p.ruva", kTen);
+  AddItem(*heat, L"h.ruva", kTen);
+  AddNode(received, L"Waves", kTen);
+  std::size_t room = 3;
+  ASSERT_TRUE(copy.Merge(std::move(received), room));
+  EXPECT_EQ(room, 0u);
+  EXPECT_EQ(lens->size, 20);
+  EXPECT_NE(copy.FindFile(L"\\Optics\\new.ruva"), nullptr);
+  ASSERT_NE(copy.FindNode(L"\\Heat\\Part 1"), nullptr);
+  EXPECT_EQ(copy.FindNode(L"\\Heat\\Part 1")->parent, copy.FindNode(L"\\Heat"));
+  EXPECT_EQ(copy.FindFile(L"\\Heat\\Part 1\\p.ruva"), nullptr);
+  EXPECT_EQ(copy.FindFile(L"\\Heat\\h.ruva"), nullptr);
+  EXPECT_EQ(copy.FindNode(L"\\Waves"), nullptr);
+  EXPECT_EQ(copy.CountEntries(), 6u);
 }
 
 TEST(ClientCourseTree, ChecksLocalCopiesBySizeAndNeverThroughALink) {

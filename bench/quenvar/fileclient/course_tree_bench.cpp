@@ -1,0 +1,157 @@
+// A large course tree from a server: the merge of a dir_ack of 100,000 folders under the root in
+// entries per second (into an empty copy, and into a copy that holds them all already), and the
+// whole way of such a reply through a connection: the longest the GUI thread is held in one take
+// of its notices, and the peak heap the reply adds, for a 5 MB reply and a 15 MiB one.
+#include <benchmark/benchmark.h>
+
+#include <zmq.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "bench/support/heap_count.h"
+#include "platform/core/narrow_text.h"
+#include "platform/core/xml_form.h"
+#include "quenvar/fileclient/dir_ack.h"
+#include "quenvar/fileclient/file_client.h"
+#include "quenvar/fileclient/zmq_context.h"
+#include "shared/fileshare/course_tree.h"
+#include "shared/fileshare/fileshare_msg.h"
+#include "shared/fileshare/fileshare_socket.h"
+#include "tools/fileshare_peer/fileshare_peer.h"
+
+namespace {
+
+constexpr int kEntries = 100000;
+
+// A dir_ack of the root holding `count` folders, each name padded to `nameBytes`.
+std::string Reply(int count, std::size_t nameBytes) {
+  std::string text = "<dir_ack name=\"\" option=\"filepath\" time=\"\" range=\"0,-1\">";
+  text += "<path name=\"\" time=\"2024-05-01 10:00:00\">";
+  for (int i = 0; i < count; ++i) {
+    std::string name = "course" + std::to_string(i);
+    if (name.size() < nameBytes) name.append(nameBytes - name.size(), 'x');
+    text += "<path name=\"" + name + "\" time=\"2024-05-01 10:00:00\" />";
+  }
+  return text + "</path></dir_ack>";
+}
+
+void BM_MergeIntoEmptyCopy(benchmark::State& state) {
+  const std::string reply = Reply(kEntries, 8);
+  for (auto _ : state) {
+    TDirNode root;
+    if (MergeDirAck(root, reply, "", kEntries) != DirAckResult::Merged) state.SkipWithError("not merged");
+    state.PauseTiming();
+    root.Clear();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kEntries);
+}
+BENCHMARK(BM_MergeIntoEmptyCopy)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_MergeIntoFullCopy(benchmark::State& state) {
+  const std::string reply = Reply(kEntries, 8);
+  TDirNode root;
+  MergeDirAck(root, reply, "", kEntries);
+  for (auto _ : state) {
+    if (MergeDirAck(root, reply, "", kEntries) != DirAckResult::Merged) state.SkipWithError("not merged");
+  }
+  state.SetItemsProcessed(state.iterations() * kEntries);
+}
+BENCHMARK(BM_MergeIntoFullCopy)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A server that describes itself and answers the tree request with one reply, on loopback.
+class OneReplyServer {
+ public:
+  OneReplyServer(void* context, std::string reply) : reply_(std::move(reply)) {
+    port = BindServerSockets(context, router_, pub_);
+  }
+  ~OneReplyServer() {
+    CloseSocketNoLinger(router_);
+    CloseSocketNoLinger(pub_);
+  }
+  // Answers what waits; true once the tree was sent.
+  bool Serve() {
+    for (;;) {
+      std::string frames[3];
+      int count = 0;
+      for (int more = 1; more != 0 && count < 3; ++count) {
+        zmq_msg_t msg;
+        zmq_msg_init(&msg);
+        if (zmq_msg_recv(&msg, router_, count == 0 ? ZMQ_DONTWAIT : 0) < 0) {
+          zmq_msg_close(&msg);
+          return sent_;
+        }
+        frames[count].assign(static_cast<const char*>(zmq_msg_data(&msg)), zmq_msg_size(&msg));
+        more = zmq_msg_more(&msg);
+        zmq_msg_close(&msg);
+      }
+      zmq_send(router_, frames[0].data(), frames[0].size(), ZMQ_SNDMORE);
+      zmq_send(router_, "", 0, ZMQ_SNDMORE);
+      if (GetMsgName(frames[2]) == kMsgGetServerInfoReq) {
+        SendText(router_, "<get_server_info_ack><server name=\"Lab\" label=\"T1\" /></get_server_info_ack>");
+      } else {
+        // Sent from where it lies: the server's copy is not the client's to pay for.
+        zmq_send_const(router_, reply_.c_str(), reply_.size() + 1, 0);
+        sent_ = true;
+      }
+    }
+  }
+
+  int port = 0;
+
+ private:
+  std::string reply_;
+  void* router_ = nullptr;
+  void* pub_ = nullptr;
+  bool sent_ = false;
+};
+
+// One connection takes the reply while the GUI thread takes its notices every millisecond.
+void BM_ReplyThroughConnection(benchmark::State& state) {
+  const std::string reply = Reply(kEntries, static_cast<std::size_t>(state.range(0)));
+  double longestMs = 0;
+  double peakMiB = 0;
+  for (auto _ : state) {
+    TZmqContext context;
+    OneReplyServer server(context.Get(), reply);
+    TFileClient client(context.Get(), 0);
+    TServer entry;
+    entry.ipaddr = L"127.0.0.1";
+    entry.port = server.port;
+    if (!client.Start(entry)) std::abort();
+    while (client.connected == 0 || client.LocalFolder().empty()) {
+      server.Serve();
+      client.DrainNotifications();
+    }
+    bench_support::ResetHeapPeak();
+    const std::int64_t before = bench_support::HeapInUse();
+    client.SendDirReq(L"");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (client.root.nodes.size() < static_cast<std::size_t>(kEntries)) {
+      server.Serve();
+      const auto start = std::chrono::steady_clock::now();
+      client.DrainNotifications();
+      const std::chrono::duration<double, std::milli> held = std::chrono::steady_clock::now() - start;
+      if (held.count() > longestMs) longestMs = held.count();
+      if (std::chrono::steady_clock::now() > deadline) {
+        state.SkipWithError("the tree did not come");
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    peakMiB = std::max(peakMiB, static_cast<double>(bench_support::HeapPeak() - before) / (1 << 20));
+    client.Stop();
+  }
+  state.counters["reply_MiB"] = static_cast<double>(reply.size()) / (1 << 20);
+  state.counters["longest_gui_ms"] = longestMs;
+  state.counters["peak_heap_MiB"] = peakMiB;
+}
+BENCHMARK(BM_ReplyThroughConnection)->Arg(8)->Arg(115)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
