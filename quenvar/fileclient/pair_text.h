@@ -3,6 +3,7 @@
 // thread to the other beside a text.
 #include <zmq.h>
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -16,14 +17,22 @@ void DropRestOfMessage(void* socket);
 
 namespace pair_detail {
 
+// The queue that carries the frame synchronises out of sight of ThreadSanitizer (the library is
+// not built with it); the flag makes the hand-over one it sees: whoever takes or deletes the
+// object reads, with acquire, what the sender wrote, with release, once the object was whole.
 template <class T>
 struct Held {
+  std::atomic<bool> sent{false};
   std::unique_ptr<T> object;
+
+  std::unique_ptr<T> Take() { return sent.load(std::memory_order_acquire) ? std::move(object) : nullptr; }
 };
 
 template <class T>
 void DeleteHeld(void* data, void*) {
-  delete static_cast<Held<T>*>(data);
+  auto* held = static_cast<Held<T>*>(data);
+  held->Take();
+  delete held;
 }
 
 // Sends the frame of a message that has begun; the frame is closed, and what it holds deleted,
@@ -40,7 +49,9 @@ int TryRecvTextAndFrame(void* socket, std::string& text, std::size_t maxBytes, z
 // pairs, between threads that agree on the object's type.
 template <class T>
 bool SendObjectFrame(void* socket, std::unique_ptr<T> object) {
-  auto* held = new pair_detail::Held<T>{std::move(object)};
+  auto* held = new pair_detail::Held<T>;
+  held->object = std::move(object);
+  held->sent.store(true, std::memory_order_release);
   zmq_msg_t frame;
   if (zmq_msg_init_data(&frame, held, sizeof *held, &pair_detail::DeleteHeld<T>, nullptr) != 0) {
     delete held;
@@ -57,7 +68,7 @@ int TryRecvTextAndObject(void* socket, std::string& text, std::size_t maxBytes, 
   zmq_msg_t frame;
   const int got = pair_detail::TryRecvTextAndFrame(socket, text, maxBytes, frame);
   if (got > 0 && zmq_msg_size(&frame) == sizeof(pair_detail::Held<T>)) {
-    object = std::move(static_cast<pair_detail::Held<T>*>(zmq_msg_data(&frame))->object);
+    object = static_cast<pair_detail::Held<T>*>(zmq_msg_data(&frame))->Take();
   }
   zmq_msg_close(&frame);
   return got;
