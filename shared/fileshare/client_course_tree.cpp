@@ -40,8 +40,9 @@ class TreeReader {
   TreeReader(const TreeReadLimits& limits, TreeReadCounts& counts) : limits_(limits), counts_(counts) {}
 
   void Read(TDirNode& node, const pugi::xml_node& element, int depth) {
-    std::unordered_set<std::wstring> folders;
-    std::unordered_set<std::wstring> files;
+    // The names as the entries taken keep them.
+    std::unordered_set<std::wstring_view> folders;
+    std::unordered_set<std::wstring_view> files;
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
       const std::string_view tag = child.name();
       const bool folder = tag == "path";
@@ -94,9 +95,9 @@ class TreeReader {
   TreeReadCounts& counts_;
 };
 
-// The children of one node by name, for a merge: a name is looked up once for each child of the
-// other tree, so a list walked for each would make a wide folder's merge quadratic. The names
-// stay where the children keep them.
+// The children a node has before a merge, by name: a name is looked up once for each child of
+// the other tree, so a list walked for each would make a wide folder's merge quadratic. The
+// names stay where the children keep them.
 template <class T>
 class ChildIndex {
  public:
@@ -105,10 +106,10 @@ class ChildIndex {
     for (const auto& item : list) byName_.emplace(item->name, item.get());
   }
   T* Find(const std::wstring& name) const {
+    if (byName_.empty()) return nullptr;
     const auto found = byName_.find(name);
     return found == byName_.end() ? nullptr : found->second;
   }
-  void Add(T& item) { byName_.emplace(item.name, &item); }
 
  private:
   std::unordered_map<std::wstring_view, T*> byName_;
@@ -200,7 +201,8 @@ bool TDirNode::Merge(TDirNode&& other, std::size_t& room) {
   if (other.time < time) return true;
   time = other.time;
   if (!other.nodes.empty()) {
-    ChildIndex<TDirNode> mine(nodes);
+    const ChildIndex<TDirNode> mine(nodes);
+    nodes.reserve(nodes.size() + std::min(room, other.nodes.size()));
     for (auto& sub : other.nodes) {
       if (TDirNode* same = mine.Find(sub->name)) {
         same->Merge(std::move(*sub), room);
@@ -208,20 +210,19 @@ bool TDirNode::Merge(TDirNode&& other, std::size_t& room) {
         --room;
         KeepWithin(*sub, room);
         sub->parent = this;
-        mine.Add(*sub);
         nodes.push_back(std::move(sub));
       }
     }
   }
   if (!other.files.empty()) {
-    ChildIndex<TFileItem> mine(files);
+    const ChildIndex<TFileItem> mine(files);
+    files.reserve(files.size() + std::min(room, other.files.size()));
     for (auto& file : other.files) {
       TFileItem* same = mine.Find(file->name);
       if (same == nullptr) {
         if (room == 0) continue;
         --room;
         file->parent = this;
-        mine.Add(*file);
         files.push_back(std::move(file));
       } else if (same->time < file->time) {
         same->size = file->size;

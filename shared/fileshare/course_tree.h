@@ -97,7 +97,8 @@ class TDirNode {
   // Client: takes what is newer in `other`, a node of the same name: a node newer than `other` is
   // left as it is with everything below, one of the same time only gains what it lacks (times
   // are whole seconds), an entry changes only for a newer one; nothing is ever removed. What this
-  // node lacks is moved out of `other`, which is spent. At most `room` folders and files are
+  // node lacks is moved out of `other`, which is spent; `other`'s sub-nodes have names of their
+  // own, and so have its files, as a tree read has them. At most `room` folders and files are
   // added, and `room` is lowered by those added. False when the names differ. Children are found
   // by name through an index, so a merge costs in proportion to both trees' sizes.
   bool Merge(TDirNode&& other, std::size_t& room);

@@ -27,20 +27,21 @@ namespace {
 
 constexpr int kEntries = 100000;
 
-// A dir_ack of the root holding `count` folders, each name padded to `nameBytes`.
-std::string Reply(int count, std::size_t nameBytes) {
+// A dir_ack of the root holding `count` folders, padded with blanks between them (which a reader
+// passes over) to `bytes` when that is more.
+std::string Reply(int count, std::size_t bytes = 0) {
   std::string text = "<dir_ack name=\"\" option=\"filepath\" time=\"\" range=\"0,-1\">";
   text += "<path name=\"\" time=\"2024-05-01 10:00:00\">";
+  const std::size_t blanks = bytes / static_cast<std::size_t>(count);
   for (int i = 0; i < count; ++i) {
-    std::string name = "course" + std::to_string(i);
-    if (name.size() < nameBytes) name.append(nameBytes - name.size(), 'x');
-    text += "<path name=\"" + name + "\" time=\"2024-05-01 10:00:00\" />";
+    text += "<path name=\"course" + std::to_string(i) + "\" time=\"2024-05-01 10:00:00\" />";
+    text.append(blanks, ' ');
   }
   return text + "</path></dir_ack>";
 }
 
 void BM_MergeIntoEmptyCopy(benchmark::State& state) {
-  const std::string reply = Reply(kEntries, 8);
+  const std::string reply = Reply(kEntries);
   for (auto _ : state) {
     TDirNode root;
     if (MergeDirAck(root, reply, "", kEntries) != DirAckResult::Merged) state.SkipWithError("not merged");
@@ -53,7 +54,7 @@ void BM_MergeIntoEmptyCopy(benchmark::State& state) {
 BENCHMARK(BM_MergeIntoEmptyCopy)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_MergeIntoFullCopy(benchmark::State& state) {
-  const std::string reply = Reply(kEntries, 8);
+  const std::string reply = Reply(kEntries);
   TDirNode root;
   MergeDirAck(root, reply, "", kEntries);
   for (auto _ : state) {
@@ -92,7 +93,12 @@ class OneReplyServer {
       zmq_send(router_, frames[0].data(), frames[0].size(), ZMQ_SNDMORE);
       zmq_send(router_, "", 0, ZMQ_SNDMORE);
       if (GetMsgName(frames[2]) == kMsgGetServerInfoReq) {
-        SendText(router_, "<get_server_info_ack><server name=\"Lab\" label=\"T1\" /></get_server_info_ack>");
+        pugi::xml_document doc;
+        pugi::xml_node ack = doc.append_child(kMsgGetServerInfoAck);
+        TServer server;
+        server.label = L"T1";
+        server.ToXml(ack);
+        SendText(router_, platform::PrintXml(ack));
       } else {
         // Sent from where it lies: the server's copy is not the client's to pay for.
         zmq_send_const(router_, reply_.c_str(), reply_.size() + 1, 0);
@@ -110,9 +116,11 @@ class OneReplyServer {
   bool sent_ = false;
 };
 
-// One connection takes the reply while the GUI thread takes its notices every millisecond.
+// One connection takes the reply while the GUI thread takes its notices every millisecond: a
+// reply of 100,000 folders, and a 15 MiB one of 1,000 (the copies of the text on its way).
 void BM_ReplyThroughConnection(benchmark::State& state) {
-  const std::string reply = Reply(kEntries, static_cast<std::size_t>(state.range(0)));
+  const int entries = static_cast<int>(state.range(0));
+  const std::string reply = Reply(entries, static_cast<std::size_t>(state.range(1)) << 20);
   double longestMs = 0;
   double peakMiB = 0;
   for (auto _ : state) {
@@ -131,7 +139,7 @@ void BM_ReplyThroughConnection(benchmark::State& state) {
     const std::int64_t before = bench_support::HeapInUse();
     client.SendDirReq(L"");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-    while (client.root.nodes.size() < static_cast<std::size_t>(kEntries)) {
+    while (client.root.nodes.size() < static_cast<std::size_t>(entries)) {
       server.Serve();
       const auto start = std::chrono::steady_clock::now();
       client.DrainNotifications();
@@ -150,7 +158,12 @@ void BM_ReplyThroughConnection(benchmark::State& state) {
   state.counters["longest_gui_ms"] = longestMs;
   state.counters["peak_heap_MiB"] = peakMiB;
 }
-BENCHMARK(BM_ReplyThroughConnection)->Arg(8)->Arg(115)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ReplyThroughConnection)
+    ->Args({kEntries, 0})
+    ->Args({1000, 15})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 }  // namespace
 
