@@ -302,6 +302,10 @@ TEST_F(ClassroomTest, AServerKilledOrHungMidTransferLeavesNoPartFileAnywhereAndE
     std::printf("server started again: every pupil connected after %.0f ms\n",
                 Seconds(Clock::now() - restarted) * 1000);
     ASSERT_TRUE(AllAskedAgain());
+    // Each connection made starts its copy of the tree afresh: the courses are listed again.
+    ASSERT_TRUE(PumpAll(
+        [&] { return Every([](Pupil& p) { return p.client->root.FindFile(L"\\Class\\small.ruva") != nullptr; }); },
+        kReplyTimeoutMs));
     EXPECT_EQ(FilesBelow(store), (std::vector<std::string>{"Class/big.ruva", "Class/small.ruva"}));
     for (auto& pupil : pupils) {
       EXPECT_EQ(pupil->client->root.FindFile(L"\\Class\\up.ruva"), nullptr);
