@@ -126,6 +126,7 @@ class CSerialBlocks : public CVMemPool<CSerialBlocks, kSerialBlockPool> {
  public:
   virtual ~CSerialBlocks() = default;
   int count = 0;
-  std::uint64_t arrivalMs = 0;  // host clock when the chunk came in
+  std::uint32_t connection = 0;  // the link's number of the connection that brought it
+  std::uint64_t arrivalMs = 0;   // host clock when the chunk came in
   std::uint8_t data[kSerialBlockBytes];
 };

@@ -97,6 +97,10 @@ void CCollector::ClosePortNow() {
   // What the old device sent and nobody read must not reach the next one.
   port_.ReadReceived(nullptr, port_.ReceivedSize());
   modbusBuffer_.clear();
+  ClearScanner();
+}
+
+void CCollector::ClearScanner() {
   if (scanning_)
     staleReceive_ = true;  // the scan is handing over frames: it clears itself when it returns
   else
@@ -261,7 +265,7 @@ platform::LResult CCollector::WindowProc(unsigned message, platform::WParam wPar
       OnLinkData();
       return 0;
     case WM_LINK_CONNECTED:
-      OnLinkConnected();
+      OnLinkConnected(static_cast<std::uint32_t>(lParam));
       return 0;
     case WM_LINK_LOST:
       OnLinkLost();
@@ -355,15 +359,26 @@ void CCollector::OnLinkData() {
   while (CSerialBlocks* block = TakeReceivedBlock(link_)) {
     const std::size_t count =
         static_cast<std::size_t>(std::clamp(block->count, 0, static_cast<int>(kSerialBlockBytes)));
+    // Bytes of a newer connection may be queued before its connection is reported.
+    BeginLinkConnection(block->connection);
     FeedScanner(block->data, count, block->arrivalMs);
     delete block;
     if (serial_) return;  // the engine took the window off the link meanwhile
   }
 }
 
-void CCollector::OnLinkConnected() {
+// A packet cut off with the old connection would otherwise wait on, swallowing what the new one
+// sends (its identification reply first), and never complete.
+void CCollector::BeginLinkConnection(std::uint32_t connection) {
+  if (connection == linkConnection_) return;
+  linkConnection_ = connection;
+  ClearScanner();
+}
+
+void CCollector::OnLinkConnected(std::uint32_t connection) {
   if (engine_) engine_->SelectCollectorLinks();
   if (serial_) return;
+  BeginLinkConnection(connection);
   SendIdentification();
   platform::SetTimer(GetSafeHwnd(), kTimerIdentify, kIdentifyWaitMs);
 }

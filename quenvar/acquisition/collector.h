@@ -158,11 +158,14 @@ class CCollector : public platform::MessageWindow, private FrameHandler, private
  private:
   void ResetDeviceState();
   void ClosePortNow();
+  void ClearScanner();
   void OnTimer(platform::TimerId id);
   void OnSerialReceive();
   void OnSerialError();
   void OnLinkData();
-  void OnLinkConnected();
+  // The scanner holds bytes of one connection of the link only.
+  void BeginLinkConnection(std::uint32_t connection);
+  void OnLinkConnected(std::uint32_t connection);
   void OnLinkLost();
   void FeedScanner(const std::uint8_t* data, std::size_t length, std::uint64_t arrivalMs);
   void OnModbusBytes(const std::uint8_t* data, std::size_t length);
@@ -205,6 +208,7 @@ class CCollector : public platform::MessageWindow, private FrameHandler, private
   std::int64_t clockOffset_ = 0;
   std::array<CollectorInput*, kCollectorInputs> inputs_{};
   ReceiveScanner scanner_;
+  std::uint32_t linkConnection_ = 0;  // the link's connection whose bytes the scanner holds
   std::vector<std::uint8_t> modbusBuffer_;
   bool streaming_ = false;
   bool optionsDirty_ = false;

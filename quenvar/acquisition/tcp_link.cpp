@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 #include "platform/core/timers.h"
 #include "platform/core/window.h"
@@ -24,8 +25,8 @@ constexpr int kRetryWaitMs = 1000;
 constexpr int kReceiveWaitMs = 100;
 constexpr int kDrainMs = 100;
 
-void Post(TcpLink& link, unsigned message, platform::WParam w = 0) {
-  platform::PostMessage(link.owner.load(), message, w, 0);
+void Post(TcpLink& link, unsigned message, std::uint32_t connection, platform::WParam w = 0) {
+  platform::PostMessage(link.owner.load(), message, w, static_cast<platform::LParam>(connection));
 }
 
 // Shuts sending down, drops what the peer still sends for a bounded time, then closes. The
@@ -106,13 +107,15 @@ bool Connect(TcpLink& link, int& fd) {
 void TcpLinkThread(TcpLink& link) {
   int fd = -1;
   bool lossReported = false;  // the owner hears of every end of a connection once
+  std::uint32_t connection = 0;
   while (link.running) {
     link.connected = false;
     CloseSocketGracefully(fd);
     if (!Connect(link, fd)) break;
     link.connected = true;
     lossReported = false;
-    Post(link, WM_LINK_CONNECTED);
+    connection = ++link.connections;
+    Post(link, WM_LINK_CONNECTED, connection);
     std::uint64_t lastData = platform::ClockMs();
     bool lost = false;
     while (link.running && !lost) {
@@ -161,16 +164,17 @@ void TcpLinkThread(TcpLink& link) {
       }
       lastData = platform::ClockMs();
       block->count = static_cast<int>(n);
+      block->connection = connection;
       block->arrivalMs = lastData;
       StampFrames(block->data, static_cast<std::size_t>(n), HostStamp(lastData));
       {
         std::lock_guard<std::mutex> lock(link.receiveLock);
         link.receiveQueue.push_back(block);
       }
-      Post(link, WM_LINK_DATA, reinterpret_cast<platform::WParam>(block));
+      Post(link, WM_LINK_DATA, connection, reinterpret_cast<platform::WParam>(block));
     }
     link.connected = false;
-    Post(link, WM_LINK_LOST);
+    Post(link, WM_LINK_LOST, connection);
     lossReported = true;
     // Something on the address that takes a connection and drops it at once (another device
     // where the module should be) is tried again after the pause a refused connection gets,
@@ -179,15 +183,23 @@ void TcpLinkThread(TcpLink& link) {
     link.wake.Reset();
   }
   link.connected = false;
-  if (!lossReported) Post(link, WM_LINK_LOST);
+  if (!lossReported) Post(link, WM_LINK_LOST, connection);
   CloseSocketGracefully(fd);
 }
 
 // A worker that overran the stop bound still uses the link's queues and event: wait for it (all
-// its waits are bounded) before they are freed or a second worker is started.
+// its waits are bounded) before they are freed or a second worker is started. What it left queued
+// goes back to the pool: bytes of its connections must not reach the next one.
 void EndWorker(TcpLink& link) {
-  if (StopTcpLink(link)) return;
-  while (!link.worker.Stop(1000)) {
+  if (!StopTcpLink(link)) {
+    while (!link.worker.Stop(1000)) {
+    }
+  }
+  for (auto [lock, queue] :
+       {std::pair{&link.receiveLock, &link.receiveQueue}, std::pair{&link.sendLock, &link.sendQueue}}) {
+    std::lock_guard<std::mutex> hold(*lock);
+    for (CSerialBlocks* block : *queue) delete block;
+    queue->clear();
   }
 }
 
@@ -195,10 +207,6 @@ void EndWorker(TcpLink& link) {
 
 TcpLink::~TcpLink() {
   EndWorker(*this);
-  for (auto* queue : {&receiveQueue, &sendQueue}) {
-    for (CSerialBlocks* block : *queue) delete block;
-    queue->clear();
-  }
 }
 
 bool StartTcpLink(TcpLink& link, std::uint32_t address, int port) {

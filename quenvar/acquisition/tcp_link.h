@@ -15,6 +15,8 @@
 #include "platform/core/worker_thread.h"
 #include "quenvar/acquisition/block_pool.h"
 
+// The second parameter of each is the connection's number (0: none was made), which the received
+// blocks carry too.
 enum : unsigned {
   WM_LINK_DATA = 1652,       // first parameter: the received block, also queued (drain the queue)
   WM_LINK_CONNECTED = 1653,  // the connection is made
@@ -43,13 +45,17 @@ struct TcpLink {
   platform::WakeEvent wake;
   std::atomic<bool> running{true};
   std::atomic<std::uint64_t> poolWaits{0};  // pauses the worker made for want of a free block
+  // Connections made, over every worker; only the worker counts, and one worker ends before the
+  // next starts.
+  std::uint32_t connections = 0;
   std::mutex receiveLock;
   std::deque<CSerialBlocks*> receiveQueue;
   std::mutex sendLock;
   std::deque<CSerialBlocks*> sendQueue;
 };
 
-// Stops a running worker, then starts one for the address and port. The caller has set the owner.
+// Stops a running worker and gives back what it left queued (received or still to send), then
+// starts one for the address and port. The caller has set the owner.
 bool StartTcpLink(TcpLink& link, std::uint32_t address, int port);
 // Asks the worker to stop and waits for it up to 200 ms; false when it has not ended by then.
 bool StopTcpLink(TcpLink& link);

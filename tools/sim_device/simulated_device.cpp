@@ -53,6 +53,7 @@ void SimulatedDevice::SendRaw(const SimBytes& bytes) {
   {
     std::lock_guard<std::mutex> lock(rawMutex_);
     raw_.push_back(bytes);
+    ++unwritten_;
   }
   wake_.Set();
 }
@@ -107,15 +108,17 @@ void SimulatedDevice::Loop(platform::WorkerThread& self) {
       }
     }
     const bool answered = !out.empty();
+    int raws = 0;
     {
       std::lock_guard<std::mutex> lock(rawMutex_);
       while (!raw_.empty()) {
         out.push_back(std::move(raw_.front()));
         raw_.pop_front();
+        ++raws;
       }
     }
     WriteAll(out);
-    if (answered) --unwritten_;
+    unwritten_ -= raws + (answered ? 1 : 0);
     std::vector<SimBytes> packets;
     {
       std::lock_guard<std::mutex> lock(mutex_);

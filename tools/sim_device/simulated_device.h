@@ -37,9 +37,9 @@ class SimulatedDevice {
   // Pause between the writes of one answer, so the host reads them separately.
   void SetSplitPause(int ms) { splitPauseMs_ = ms; }
   void Stop();
-  // True once everything the core has made to send is written. The core's state (read through
-  // `With`) changes before its answer goes out, so a test that saw a frame taken waits on this
-  // before it counts on the answer being on the line rather than still to come.
+  // True once everything the core has made to send, and every raw send, is written. The core's
+  // state (read through `With`) changes before its answer goes out, so a test that saw a frame
+  // taken waits on this before it counts on the answer being on the line rather than still to come.
   bool AllWritten() const { return unwritten_.load() == 0; }
 
  protected:
@@ -68,7 +68,7 @@ class SimulatedDevice {
   std::mutex rawMutex_;
   std::deque<SimBytes> raw_;
   std::atomic<int> splitPauseMs_{2};
-  std::atomic<int> unwritten_{0};  // batches made under the lock and not yet written
+  std::atomic<int> unwritten_{0};  // batches made under the lock or sent raw, not yet written
   platform::WorkerThread thread_;
 };
 

@@ -5,7 +5,9 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "quenvar/acquisition/protocol/crc16.h"
 #include "quenvar/acquisition/protocol/modbus_rtu.h"
@@ -494,6 +496,125 @@ TEST_F(CollectorWindow, ASilentNetworkCollectorIsLostAfter2SecondsAndReconnected
   EXPECT_EQ(engine.collectorChanges, 2);
   EXPECT_EQ(collector.SensorId(0), 0);
   ASSERT_TRUE(PumpUntil([&] { return device.Connections() == 2; })) << "no reconnection";
+}
+
+TEST_F(CollectorWindow, ANetworkCollectorWhoseBytesComeOneByOneIsHeardWhole) {
+  SimCollectorConfig config = WithSensors({3, 0, 0, 0});
+  config.packetPeriodMs = 200;
+  TcpCollector device(config);
+  device.SetSplitPause(1);
+  device.With([](CollectorCore& c) { return c.GetFaults().splitBytes = 1; });
+  ASSERT_TRUE(device.Start());
+  InputRecorder input;
+  CCollector collector(&engine, 0, &engine);
+  collector.SetInput(0, &input);
+  collector.OpenNetworkLink(htonl(INADDR_LOOPBACK), device.Port());
+  ASSERT_TRUE(PumpUntil([&] { return input.samples.size() >= 10; }));
+  EXPECT_EQ(collector.SensorId(0), 3);
+  EXPECT_EQ(collector.GetScanCounters().bytesSkipped, 0u) << "a frame lost its start";
+  EXPECT_EQ(device.Connections(), 1);
+}
+
+// A data packet header that announces the most blocks the receive buffer holds (87), and no block.
+SimBytes LongPacketHeader() {
+  SimBytes p = SimFrameBytes(CID_DATA);
+  PutLeU16(&p[4], 3);
+  p[16] = 1;
+  p[28] = 87;
+  return p;
+}
+
+// Waits for `condition` without processing events, as while the GUI thread is busy elsewhere.
+bool WaitWithoutEvents(const std::function<bool()>& condition, int timeoutMs = 5000) {
+  const auto start = std::chrono::steady_clock::now();
+  while (!condition()) {
+    if (testing_support::MsSince(start) > timeoutMs) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// True when a chunk of the link's connection `connection` waits in its receive queue.
+bool Queued(TcpLink& link, std::uint32_t connection) {
+  std::lock_guard<std::mutex> lock(link.receiveLock);
+  return std::any_of(link.receiveQueue.begin(), link.receiveQueue.end(),
+                     [&](const CSerialBlocks* b) { return b->connection == connection; });
+}
+
+// The collector streams, then sends a long packet's header and falls silent, as one whose Wi-Fi
+// drops in the middle of a packet. Up to the loss `device` is that collector; then it is gone and
+// `next` (a fresh one on the same port) answers the link's next connection.
+class LinkLostMidPacket : public CollectorTest {
+ protected:
+  void Stream() {
+    device = std::make_unique<TcpCollector>(WithSensors({3, 0, 0, 0}));
+    ASSERT_TRUE(device->Start());
+    port = device->Port();
+    collector.SetInput(0, &input);
+    collector.OpenNetworkLink(htonl(INADDR_LOOPBACK), port);
+    ASSERT_TRUE(PumpUntil([&] { return input.samples.size() >= 10; }));
+  }
+  // The header is on its way: its chunk waits for the GUI thread, which has not taken it in yet.
+  void CutAPacketShort() {
+    device->With([](CollectorCore& c) { return c.GetFaults().silent = true; });
+    device->SendRaw(LongPacketHeader());
+    ASSERT_TRUE(WaitWithoutEvents([&] { return device->AllWritten(); }));
+  }
+  void ReplaceTheCollector() {
+    device.reset();
+    next = std::make_unique<TcpCollector>(WithSensors({3, 0, 0, 0}));
+    ASSERT_TRUE(next->Start(port));
+  }
+
+  InputRecorder input;
+  CCollector collector{&engine, 0, &engine};
+  std::unique_ptr<TcpCollector> device;
+  std::unique_ptr<TcpCollector> next;
+  int port = 0;
+};
+
+// The link is lost to silence (2 s on the test clock) or to the collector hanging up.
+class LinkLostMidPacketBy : public LinkLostMidPacket, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LinkLostMidPacketBy, TheNextConnectionIsHeard) {
+  const bool silence = GetParam();
+  TestClockScope clock;
+  ASSERT_NO_FATAL_FAILURE(Stream());
+  ASSERT_NO_FATAL_FAILURE(CutAPacketShort());
+  if (!silence) device.reset();
+  // Whatever was under way is read before the link can find silence.
+  for (int i = 0; i < 10 && collector.SensorId(0) != 0; ++i) {
+    if (silence) Advance(kLinkSilenceMs);
+    PumpUntil([&] { return collector.SensorId(0) == 0; }, 300);
+  }
+  ASSERT_EQ(collector.SensorId(0), 0) << "the link was not dropped";
+  ASSERT_NO_FATAL_FAILURE(ReplaceTheCollector());
+  // The clock stands still: a reply lost in the old packet's wait would never be asked again.
+  ASSERT_TRUE(PumpUntil([&] { return collector.SensorId(0) == 3; })) << "the next connection was not heard";
+  EXPECT_EQ(CountFrom(*next, CID_GETDEVINFO), 1u);
+  const std::size_t before = input.samples.size();
+  EXPECT_TRUE(PumpUntil([&] { return input.samples.size() > before + 10; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LinkLostMidPacketBy, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "silence" : "hangUp"); });
+
+// The GUI thread is busy while the link drops and connects again: the new connection's packets
+// are drained together with the cut packet, before either change is handled.
+TEST_F(LinkLostMidPacket, TheNextConnectionsBytesDrainedWithTheCutPacketAreHeard) {
+  ASSERT_NO_FATAL_FAILURE(Stream());
+  ASSERT_NO_FATAL_FAILURE(CutAPacketShort());
+  device->DropConnection();
+  ASSERT_TRUE(WaitWithoutEvents([&] { return !device->Connected(); }));
+  device->With([](CollectorCore& c) {
+    c.SetSignal(0, 999);
+    c.GetFaults().silent = false;
+  });
+  ASSERT_TRUE(WaitWithoutEvents([&] { return Queued(collector.Link(), 2); }));
+  ASSERT_TRUE(Queued(collector.Link(), 1)) << "the cut packet was taken in already";
+  PumpEvents();
+  EXPECT_TRUE(std::any_of(input.samples.begin(), input.samples.end(), [](const auto& s) { return s.raw == 999; }))
+      << "the stream of the new connection went into the old packet";
 }
 
 // --- Unplugging ----------------------------------------------------------------------------------

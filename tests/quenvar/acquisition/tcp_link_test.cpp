@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include <atomic>
-
 #include <chrono>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -30,9 +30,11 @@ namespace {
 
 struct LinkWindow : platform::MessageWindow {
   std::vector<unsigned> messages;
+  std::vector<platform::LParam> connected;  // the number each connection reported
   int Count(unsigned m) const { return static_cast<int>(std::count(messages.begin(), messages.end(), m)); }
   platform::LResult WindowProc(unsigned m, platform::WParam w, platform::LParam l) override {
     if (m == WM_LINK_DATA || m == WM_LINK_CONNECTED || m == WM_LINK_LOST) messages.push_back(m);
+    if (m == WM_LINK_CONNECTED) connected.push_back(l);
     return MessageWindow::WindowProc(m, w, l);
   }
 };
@@ -138,6 +140,32 @@ TEST_F(TcpLinkTest, APeerThatClosesIsLostAndReconnected) {
   module.DropConnection();
   ASSERT_TRUE(PumpUntil([&] { return window.Count(WM_LINK_LOST) == 1; }));
   ASSERT_TRUE(PumpUntil([&] { return window.Count(WM_LINK_CONNECTED) == 2; }));
+}
+
+// The collector window tells the connections' bytes apart by their number: it never repeats, not
+// even after a restart, and nothing the link received before a restart is left queued.
+TEST_F(TcpLinkTest, EachConnectionHasANumberOfItsOwnAndARestartKeepsNothingOfTheOneBefore) {
+  ASSERT_TRUE(StartTcpLink(link, Loopback(), module.Port()));
+  ASSERT_TRUE(PumpUntil([&] { return window.Count(WM_LINK_CONNECTED) == 1; }));
+  CCommand identify = CCommand::Make(CID_GETDEVINFO);
+  QueueTcpSend(link, identify.GetBuffer(), kCollectorFrameSize);
+  ASSERT_TRUE(PumpUntil([&] { return window.Count(WM_LINK_DATA) == 1; }));
+  {
+    std::lock_guard<std::mutex> lock(link.receiveLock);
+    ASSERT_EQ(link.receiveQueue.size(), 1u);
+    EXPECT_EQ(link.receiveQueue.front()->connection, static_cast<std::uint32_t>(window.connected[0]));
+  }
+  module.DropConnection();
+  ASSERT_TRUE(PumpUntil([&] { return window.Count(WM_LINK_CONNECTED) == 2; }));
+
+  TcpCollector other;
+  ASSERT_TRUE(other.Start());
+  ASSERT_TRUE(StartTcpLink(link, Loopback(), other.Port()));
+  EXPECT_EQ(TakeReceivedBlock(link), nullptr) << "the reply to the old link is still queued";
+  ASSERT_TRUE(PumpUntil([&] { return window.Count(WM_LINK_CONNECTED) == 3; }));
+  EXPECT_GT(window.connected[0], 0);
+  EXPECT_LT(window.connected[0], window.connected[1]);
+  EXPECT_LT(window.connected[1], window.connected[2]);
 }
 
 TEST_F(TcpLinkTest, APeerThatDropsEveryConnectionAtOnceIsTriedAgainAfterAPause) {
