@@ -186,6 +186,25 @@ TEST_F(HostileTest, TreesWithUnsafeNamesOrBeyondTheBoundsKeepOnlyWhatIsSafe) {
   EXPECT_EQ(FilesBelow(home), std::vector<std::string>{"recvfiles/T1/Good/ok.ruva"});
 }
 
+TEST_F(HostileTest, AReplyIsReadIntoTheRoomItsTreeHasLeftAndARemovalLeavesMore) {
+  TFileClientOptions options;
+  options.maxTreeEntries = 10;
+  const auto course = [](const std::string& name, int files, const std::string& time) {
+    std::string node = "<path name=\"\" time=\"" + time + "\"><path name=\"" + name + "\" time=\"" + time + "\">";
+    for (int i = 0; i < files; ++i) node += FileEntry(name + std::to_string(i) + ".ruva", 1);
+    return node + "</path></path>";
+  };
+  TFileClient& client = Introduced("T1", course("A", 9, "2024-05-01 09:00:00"), options);
+  EXPECT_EQ(client.root.CountEntries(), 10u);
+  AnswerTree(client, course("B", 3, "2024-05-01 10:00:00"));
+  EXPECT_EQ(client.root.FindNode(L"\\B"), nullptr);
+  // The server removes a course: what it held is room for the next reply.
+  client.HandleNotification(TStdMsg(kMsgDelCoursePub, 0, 0, 0, L"A").ToString());
+  AnswerTree(client, course("B", 3, "2024-05-01 11:00:00"));
+  ASSERT_NE(client.root.FindNode(L"\\B"), nullptr);
+  EXPECT_EQ(client.root.CountEntries(), 4u);
+}
+
 TEST_F(HostileTest, ADownloadReplyThatAnswersAnythingElseFailsAndWritesNothing) {
   const std::wstring path = L"\\C\\a.ruva";
   const struct {
