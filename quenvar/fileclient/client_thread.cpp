@@ -680,8 +680,8 @@ bool TClientThread::ToGuiRead(Frames& reply) {
                          WideToUtf8(client_.LocalFolder()), max > entries ? max - entries : 0);
   if (!read) return true;
   for (;;) {
-    if (SendMsg(gui_, TMsg(kMsgDirAck), ZMQ_SNDMORE)) return SendObjectFrame(gui_, std::move(read));
-    if (zmq_errno() != EAGAIN || client_.stop_.IsSet()) return false;
+    if (SendObject(gui_, read)) return true;
+    if (!read || zmq_errno() != EAGAIN || client_.stop_.IsSet()) return false;
   }
 }
 

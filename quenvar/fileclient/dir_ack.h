@@ -27,9 +27,15 @@ struct TReceivedDir {
 
 // Reads the node a dir_ack carries where the text lies (the text is changed), and sets its local
 // sizes and states from the copies below `localFolder` (a local path; empty: none are known). At
-// most `room` folders and files are taken. Null when the reply carries no node.
+// most `room` folders and files are taken, and no more are parsed. Null when the reply carries no
+// node.
 std::unique_ptr<TReceivedDir> ReadDirAck(char* text, std::size_t size, const std::string& localFolder,
                                          std::size_t room);
+// Ends the text of a reply, in place, where the "path" or "file" element after its first `count`
+// begins, with the end tags of the elements open there, so that a parse builds no more of them.
+// The text's new size: `size` when it holds no more; 0 when it cannot be ended so (it is not XML
+// as a server writes it, or it nests more than `maxDepth` elements).
+std::size_t EndBeforeEntry(char* text, std::size_t size, std::size_t count, int maxDepth);
 // Merges a reply read into the node of `root` it answers. At most `room` folders and files are
 // added, and `room` is lowered by those added.
 DirAckResult MergeDirAck(TDirNode& root, TReceivedDir&& received, std::size_t& room);

@@ -216,7 +216,11 @@ void TFileClient::HandleNotification(std::string_view text) {
     const auto msg = ReadStdMsg(text);
     const bool removed =
         msg && (name == kMsgDelCoursePub ? root.RemoveNode(msg->valueStr) : root.RemoveFile(msg->valueStr));
-    if (removed) Post(WM_FILECLIENT_LIST_CHANGED, 0);
+    if (removed) {
+      // The room it leaves is the client thread's to read the next reply into.
+      treeEntries_ = root.CountEntries();
+      Post(WM_FILECLIENT_LIST_CHANGED, 0);
+    }
   }
 }
 

@@ -1,12 +1,13 @@
 #include "quenvar/fileclient/pair_text.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include "shared/fileshare/fileshare_msg.h"
 
 int TryRecvText(void* socket, std::string& text, std::size_t maxBytes) {
   zmq_msg_t frame;
-  const int got = pair_detail::TryRecvTextAndFrame(socket, text, maxBytes, frame);
+  const int got = pair_detail::TryRecvTextOrFrame(socket, text, maxBytes, {}, frame);
   zmq_msg_close(&frame);
   return got;
 }
@@ -27,6 +28,13 @@ void DropRestOfMessage(void* socket) {
 
 namespace pair_detail {
 
+bool SendMark(void* socket, std::string_view mark) {
+  for (;;) {
+    if (zmq_send(socket, mark.data(), mark.size(), ZMQ_SNDMORE) >= 0) return true;
+    if (zmq_errno() != EINTR) return false;
+  }
+}
+
 bool SendLastFrame(void* socket, zmq_msg_t& frame) {
   for (;;) {
     // The rest of a message that has begun is always taken.
@@ -37,7 +45,7 @@ bool SendLastFrame(void* socket, zmq_msg_t& frame) {
   return false;
 }
 
-int TryRecvTextAndFrame(void* socket, std::string& text, std::size_t maxBytes, zmq_msg_t& frame) {
+int TryRecvTextOrFrame(void* socket, std::string& text, std::size_t maxBytes, std::string_view mark, zmq_msg_t& frame) {
   zmq_msg_init(&frame);
   for (;;) {
     zmq_msg_t msg;
@@ -50,10 +58,17 @@ int TryRecvTextAndFrame(void* socket, std::string& text, std::size_t maxBytes, z
       return error == EAGAIN ? 0 : -1;
     }
     const bool more = zmq_msg_more(&msg) != 0;
-    const bool fits = zmq_msg_size(&msg) <= maxBytes;
-    if (fits) text.assign(FrameText(zmq_msg_data(&msg), zmq_msg_size(&msg)));
+    const std::size_t size = zmq_msg_size(&msg);
+    const bool marked =
+        more && !mark.empty() && size == mark.size() && std::memcmp(zmq_msg_data(&msg), mark.data(), size) == 0;
+    const bool fits = size <= maxBytes;
+    if (marked) {
+      text.clear();
+    } else if (fits) {
+      text.assign(FrameText(zmq_msg_data(&msg), size));
+    }
     zmq_msg_close(&msg);
-    if (more && fits) {
+    if (marked) {
       // The rest of a message is there once its first frame is.
       const bool last = zmq_msg_recv(&frame, socket, ZMQ_DONTWAIT) >= 0 && zmq_msg_more(&frame) == 0;
       if (!last) {
@@ -61,9 +76,9 @@ int TryRecvTextAndFrame(void* socket, std::string& text, std::size_t maxBytes, z
         zmq_msg_init(&frame);
         DropRestOfMessage(socket);
       }
-    } else if (more) {
-      DropRestOfMessage(socket);
+      return 1;
     }
+    if (more) DropRestOfMessage(socket);
     if (fits) return 1;
   }
 }

@@ -1,7 +1,8 @@
 // A dir_ack is outside input: any two of them, merged one after the other into a connection's
 // tree, must leave a tree that holds only what a store could hold (valid names, paths a request
 // can carry, no deeper and no larger than its bounds, every parent right) without a crash or a
-// hang, and a deep copy of it must be the same tree.
+// hang, and a deep copy of it must be the same tree. A text ended before its entries past a
+// count parses, when it does, to no more of them.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/xml_form.h"
 #include "quenvar/fileclient/dir_ack.h"
 #include "shared/fileshare/course_tree.h"
 #include "shared/fileshare/safe_name.h"
@@ -16,6 +18,7 @@
 namespace {
 
 constexpr std::size_t kRoom = 2000;
+constexpr std::size_t kCut = 3;
 
 void Check(bool condition, const char* what) {
   if (condition) return;
@@ -49,6 +52,16 @@ void Dump(const TDirNode& node, std::wstring& out) {
   out += L">";
 }
 
+std::size_t CountEntryElements(const pugi::xml_node& node) {
+  std::size_t count = 0;
+  for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+    const std::string_view tag = child.name();
+    if (child.type() == pugi::node_element && (tag == "path" || tag == "file")) ++count;
+    count += CountEntryElements(child);
+  }
+  return count;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -57,6 +70,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t split = input.find('\0');
   const std::string_view first = input.substr(0, split);
   const std::string_view second = split == std::string_view::npos ? std::string_view() : input.substr(split + 1);
+
+  std::string text(first);
+  const std::size_t cut = EndBeforeEntry(text.data(), text.size(), kCut, 12);
+  pugi::xml_document doc;
+  if (cut != 0 && platform::ParseXmlInPlace(doc, text.data(), cut, {12, 100000})) {
+    Check(CountEntryElements(doc) <= kCut, "no more entries parsed than the text was ended at");
+  }
 
   TDirNode root;
   MergeDirAck(root, first, "/nonexistent-fuzz-folder", kRoom);

@@ -1,12 +1,15 @@
 // A large course tree from a server: the merge of a dir_ack of 100,000 folders under the root in
 // entries per second (into an empty copy, and into a copy that holds them all already), and the
 // whole way of such a reply through a connection: the longest the GUI thread is held in one take
-// of its notices, and the peak heap the reply adds, for a 5 MB reply and a 15 MiB one.
+// of its notices, and the peak heap the reply adds, for a 5 MB reply, a 15 MiB one and a 7 MB
+// one of 200,000 files in one folder, of which a copy holds half.
 #include <benchmark/benchmark.h>
 
 #include <zmq.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -28,16 +31,23 @@ namespace {
 constexpr int kEntries = 100000;
 
 // A dir_ack of the root holding `count` folders, padded with blanks between them (which a reader
-// passes over) to `bytes` when that is more.
-std::string Reply(int count, std::size_t bytes = 0) {
+// passes over) to `bytes` when that is more; or, with `files`, one folder of `count` files.
+std::string Reply(int count, std::size_t bytes = 0, bool files = false) {
   std::string text = "<dir_ack name=\"\" option=\"filepath\" time=\"\" range=\"0,-1\">";
   text += "<path name=\"\" time=\"2024-05-01 10:00:00\">";
+  if (files) text += "<path name=\"course\" time=\"2024-05-01 10:00:00\">";
   const std::size_t blanks = bytes / static_cast<std::size_t>(count);
+  char name[16];
   for (int i = 0; i < count; ++i) {
-    text += "<path name=\"course" + std::to_string(i) + "\" time=\"2024-05-01 10:00:00\" />";
+    if (files) {
+      std::snprintf(name, sizeof name, "f%06d", i);
+      text += std::string("<file name=\"") + name + ".ruva\" size=\"1\"/>";
+    } else {
+      text += "<path name=\"course" + std::to_string(i) + "\" time=\"2024-05-01 10:00:00\" />";
+    }
     text.append(blanks, ' ');
   }
-  return text + "</path></dir_ack>";
+  return text + (files ? "</path></path></dir_ack>" : "</path></dir_ack>");
 }
 
 void BM_MergeIntoEmptyCopy(benchmark::State& state) {
@@ -117,10 +127,13 @@ class OneReplyServer {
 };
 
 // One connection takes the reply while the GUI thread takes its notices every millisecond: a
-// reply of 100,000 folders, and a 15 MiB one of 1,000 (the copies of the text on its way).
+// reply of 100,000 folders, a 15 MiB one of 1,000 (the copies of the text on its way), and one
+// folder of 200,000 files, twice what a copy holds.
 void BM_ReplyThroughConnection(benchmark::State& state) {
-  const int entries = static_cast<int>(state.range(0));
-  const std::string reply = Reply(entries, static_cast<std::size_t>(state.range(1)) << 20);
+  const int count = static_cast<int>(state.range(0));
+  const bool files = state.range(2) != 0;
+  const std::string reply = Reply(count, static_cast<std::size_t>(state.range(1)) << 20, files);
+  const std::size_t entries = std::min<std::size_t>(kEntries, static_cast<std::size_t>(count) + (files ? 1 : 0));
   double longestMs = 0;
   double peakMiB = 0;
   for (auto _ : state) {
@@ -139,7 +152,7 @@ void BM_ReplyThroughConnection(benchmark::State& state) {
     const std::int64_t before = bench_support::HeapInUse();
     client.SendDirReq(L"");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-    while (client.root.nodes.size() < static_cast<std::size_t>(entries)) {
+    while (client.root.CountEntries() < entries) {
       server.Serve();
       const auto start = std::chrono::steady_clock::now();
       client.DrainNotifications();
@@ -159,8 +172,10 @@ void BM_ReplyThroughConnection(benchmark::State& state) {
   state.counters["peak_heap_MiB"] = peakMiB;
 }
 BENCHMARK(BM_ReplyThroughConnection)
-    ->Args({kEntries, 0})
-    ->Args({1000, 15})
+    ->ArgNames({"count", "pad_MiB", "files"})
+    ->Args({kEntries, 0, 0})
+    ->Args({1000, 15, 0})
+    ->Args({2 * kEntries, 0, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseRealTime();

@@ -78,6 +78,18 @@ class HostileTest : public ::testing::Test {
     EXPECT_EQ(BlockOf(heard).index, index);
     return heard;
   }
+  // Answers the next request, a tree request, with `node`, and makes sure the reply was handled.
+  void AnswerTree(TFileClient& client, const std::string& node) {
+    ASSERT_TRUE(client.SendDirReq(client.root.time));
+    Heard heard;
+    ASSERT_TRUE(server.Next(client, heard));
+    ASSERT_EQ(heard.Name(), kMsgDirReq);
+    server.ReplyText(heard, DirAck("", node));
+    ASSERT_TRUE(client.SendDirReq(client.root.time));
+    ASSERT_TRUE(server.Next(client, heard));
+    server.ReplyText(heard, DirAck("", ""));
+    client.DrainNotifications();
+  }
   static int State(TFileClient& client, const std::wstring& path) {
     const TFileItem* item = client.root.FindFile(path);
     return item != nullptr ? item->state : -1;
@@ -116,18 +128,6 @@ TEST_F(HostileTest, TreesWithUnsafeNamesOrBeyondTheBoundsKeepOnlyWhatIsSafe) {
   TFileClientOptions options;
   options.maxTreeEntries = 1000;
   TFileClient& client = Introduced("T1", "<path name=\"\" time=\"2024-05-01 09:00:00\" />", options);
-  // Answers the next request, a tree request, with `node`, and makes sure the reply was handled.
-  const auto answer = [&](const std::string& node) {
-    ASSERT_TRUE(client.SendDirReq(client.root.time));
-    Heard heard;
-    ASSERT_TRUE(server.Next(client, heard));
-    ASSERT_EQ(heard.Name(), kMsgDirReq);
-    server.ReplyText(heard, DirAck("", node));
-    ASSERT_TRUE(client.SendDirReq(client.root.time));
-    ASSERT_TRUE(server.Next(client, heard));
-    server.ReplyText(heard, DirAck("", ""));
-    client.DrainNotifications();
-  };
 
   std::string unsafe = "<path name=\"\" time=\"2024-05-01 10:00:00\">";
   for (const char* name : {"..", "a/b", "/etc", "C:\\x", "x&#1;y", "."}) {
@@ -140,17 +140,18 @@ TEST_F(HostileTest, TreesWithUnsafeNamesOrBeyondTheBoundsKeepOnlyWhatIsSafe) {
   for (int i = 0; i < 100; ++i) deep += "<path name=\"d" + std::to_string(i) + "\" time=\"t\">";
   for (int i = 0; i < 100; ++i) deep += "</path>";
   // Deeper than any path: the reply is not read at all.
-  answer(unsafe + deep + "</path>");
+  AnswerTree(client, unsafe + deep + "</path>");
   EXPECT_EQ(client.root.CountEntries(), 0u);
-  answer(unsafe + "</path>");
+  AnswerTree(client, unsafe + "</path>");
   ASSERT_NE(client.root.FindFile(L"\\Good\\ok.ruva"), nullptr);
   EXPECT_EQ(client.root.CountEntries(), 2u);
 
-  // More entries than a tree may hold: only so many are taken.
+  // Many times more entries than a tree may hold: the first so many are taken.
   std::string many = "<path name=\"\" time=\"2024-05-01 11:00:00\"><path name=\"H\" time=\"2024-05-01 11:00:00\">";
-  for (int i = 0; i < 1100; ++i) many += FileEntry("h" + std::to_string(i) + ".ruva", 1);
-  answer(many + "</path></path>");
+  for (int i = 0; i < 5000; ++i) many += FileEntry("h" + std::to_string(i) + ".ruva", 1);
+  AnswerTree(client, many + "</path></path>");
   EXPECT_EQ(client.root.CountEntries(), 1000u);
+  EXPECT_NE(client.root.FindFile(L"\\H\\h996.ruva"), nullptr);
 
   // A reply larger than any tree drops the connection; a new one asks who the server is.
   ASSERT_TRUE(client.SendDirReq(L""));
@@ -183,6 +184,25 @@ TEST_F(HostileTest, TreesWithUnsafeNamesOrBeyondTheBoundsKeepOnlyWhatIsSafe) {
       },
       [&] { return State(client, L"\\Good\\ok.ruva") == kFileDownloaded; }));
   EXPECT_EQ(FilesBelow(home), std::vector<std::string>{"recvfiles/T1/Good/ok.ruva"});
+}
+
+TEST_F(HostileTest, AReplyIsReadIntoTheRoomItsTreeHasLeftAndARemovalLeavesMore) {
+  TFileClientOptions options;
+  options.maxTreeEntries = 10;
+  const auto course = [](const std::string& name, int files, const std::string& time) {
+    std::string node = "<path name=\"\" time=\"" + time + "\"><path name=\"" + name + "\" time=\"" + time + "\">";
+    for (int i = 0; i < files; ++i) node += FileEntry(name + std::to_string(i) + ".ruva", 1);
+    return node + "</path></path>";
+  };
+  TFileClient& client = Introduced("T1", course("A", 9, "2024-05-01 09:00:00"), options);
+  EXPECT_EQ(client.root.CountEntries(), 10u);
+  AnswerTree(client, course("B", 3, "2024-05-01 10:00:00"));
+  EXPECT_EQ(client.root.FindNode(L"\\B"), nullptr);
+  // The server removes a course: what it held is room for the next reply.
+  client.HandleNotification(TStdMsg(kMsgDelCoursePub, 0, 0, 0, L"A").ToString());
+  AnswerTree(client, course("B", 3, "2024-05-01 11:00:00"));
+  ASSERT_NE(client.root.FindNode(L"\\B"), nullptr);
+  EXPECT_EQ(client.root.CountEntries(), 4u);
 }
 
 TEST_F(HostileTest, ADownloadReplyThatAnswersAnythingElseFailsAndWritesNothing) {

@@ -199,19 +199,18 @@ TEST_F(NoticesTest, ADirAckFillsTheTreeWithItsLocalStatesAndOneForAnUnknownNodeI
   EXPECT_EQ(Taken(WM_FILECLIENT_LIST_CHANGED), 1u);
 }
 
-TEST_F(NoticesTest, ATreeGrowsNoLargerThanItsRoomAndAReplyTooLargeForItIsNotRead) {
+TEST_F(NoticesTest, ATreeGrowsNoLargerThanItsRoomAndTakesTheFirstEntriesOfAReplyTooLargeForIt) {
   std::string many = "<path name=\"\" time=\"2024-05-01 10:00:00\">";
   for (int i = 0; i < 20; ++i) {
     many += "<file name=\"f" + std::to_string(i) + ".ruva\" size=\"1\" auth=\"\" time=\"2024-05-01 10:00:00\" />";
   }
   many += "</path>";
-  TDirNode root;
-  EXPECT_EQ(MergeDirAck(root, DirAck("", many), "", 8), DirAckResult::Merged);
-  EXPECT_LE(root.CountEntries(), 8u);
-  EXPECT_GT(root.CountEntries(), 0u);
-  TDirNode other;
-  EXPECT_EQ(MergeDirAck(other, DirAck("", many), "", 2), DirAckResult::Nothing);
-  EXPECT_TRUE(other.files.empty());
+  for (const std::size_t room : {8, 2}) {
+    TDirNode root;
+    EXPECT_EQ(MergeDirAck(root, DirAck("", many), "", room), DirAckResult::Merged);
+    EXPECT_EQ(root.CountEntries(), room);
+    EXPECT_NE(root.FindFile(L"\\f" + std::to_wstring(room - 1) + L".ruva"), nullptr);
+  }
 }
 
 TEST_F(NoticesTest, ServerRepliesBecomeErrorsAndServerNoticesEditTheTree) {
