@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "platform/ui/image.h"
 #include "shared/language/ui_language.h"
 #include "tests/dravik/ordinary_user.h"
+#include "tests/support/mouse_wheel.h"
 #include "tests/support/test_support.h"
 #include "tests/support/text_fit.h"
 #include "tools/supply_sim/simulated_supply.h"
@@ -116,6 +118,15 @@ class DravikWindowTest : public ::testing::Test {
     platform::SendMessage(Window(), platform::WM_HSCROLL, platform::MakeWParam(code, static_cast<unsigned>(pos)),
                           static_cast<platform::LParam>(Item(barId)));
   }
+  // The wheel turned over a scroll bar (below 0: down), and a click on one of its arrows.
+  void Wheel(int barId, int notches) { testing_support::TurnWheel(Widget(barId), notches); }
+  void ClickArrow(int barId, bool increase) {
+    QWidget* bar = Widget(barId);
+    const int arrow = bar->height() / 2;
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(increase ? bar->width() - arrow : arrow, bar->height() / 2));
+  }
+  QWidget* Widget(int id) const { return platform::UiWindowFromHandle(Item(id))->Widget(); }
   void Click(int id) { platform::ClickDlgButton(Window(), id); }
   void SelectCombo(int id, int index) {
     platform::SendMessage(Item(id), platform::CB_SETCURSEL, static_cast<platform::WParam>(index));
@@ -192,6 +203,42 @@ TEST_F(DravikWindowTest, TypedValuesBeyondTheRangeAreRefusedAndScrolledOnesSentA
   ASSERT_TRUE(WaitForSets(6));
   EXPECT_EQ(Sets().back(), Text(SetVoltageFrame(7.5)));
   EXPECT_EQ(dlg->Group(0).ScrollPosition(), 7);
+}
+
+// The wheel over the voltage bar moves the value shown, which is sent, and an arrow click then
+// steps from it: never from a thumb the wheel moved on its own.
+TEST_F(DravikWindowTest, TheWheelOverAScrollBarMovesTheValueSentAndTheArrowsStepFromIt) {
+  Open();
+  ASSERT_TRUE(WaitForSets(2));
+  struct Case {
+    int typed;
+    int notches;  // below 0: down, which moves a bar across to the right
+    int wheeled;
+    bool increase;
+    int clicked;
+  } const cases[] = {{2, -25, 20, false, 19}, {20, 25, 0, true, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const std::size_t before = Sets().size();
+    Type(1005, std::to_wstring(c.typed));
+    Wheel(1004, c.notches);
+    EXPECT_EQ(ItemText(1005), std::to_wstring(c.wheeled));
+    EXPECT_EQ(dlg->Group(0).scrollBar->GetScrollPos(), c.wheeled);
+    ClickArrow(1004, c.increase);
+    EXPECT_EQ(ItemText(1005), std::to_wstring(c.clicked));
+    ASSERT_TRUE(PumpUntil([&] { return Sets().back() == Text(SetVoltageFrame(c.clicked)); }))
+        << testing::PrintToString(Sets());
+    // Every volt on the way was sent, in order; a step's frame comes twice (the step and the end
+    // of the scroll).
+    std::vector<std::string> sent = Sets();
+    sent.erase(sent.begin(), sent.begin() + static_cast<long>(before));
+    sent.erase(std::unique(sent.begin(), sent.end()), sent.end());
+    std::vector<std::string> expected;
+    for (int v = c.typed; v != c.wheeled; v += c.wheeled > c.typed ? 1 : -1)
+      expected.push_back(Text(SetVoltageFrame(v)));
+    for (int v : {c.wheeled, c.clicked}) expected.push_back(Text(SetVoltageFrame(v)));
+    EXPECT_EQ(sent, expected);
+  }
 }
 
 TEST_F(DravikWindowTest, TheModeSwitchSetsItsDefaultsAndSendsThemInStaticOutput) {
