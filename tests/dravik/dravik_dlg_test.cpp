@@ -405,13 +405,27 @@ TEST_F(DravikWindowTest, SwitchingOutputHandsTheValuesOverAndStopsARunningRamp) 
   EXPECT_FALSE(Shown(CDravikDlg::IDC_RAMP_LABEL));
 }
 
-TEST_F(DravikWindowTest, MeasuredValuesReachTheMetersAndThePowerLabel) {
+TEST_F(DravikWindowTest, MeasuredValuesReachTheMetersAndThePowerLabelAndNoiseBeyondTheConverterDoesNot) {
   Open();
   supply.With([](SupplyCore& c) { c.QueueMeasurement(1241, 1737); });
   Second();
   ASSERT_TRUE(PumpUntil([&] { return ItemText(CDravikDlg::IDC_POWER) == L"Power 9.999W"; }));
   EXPECT_NEAR(dlg->VoltageMeter()->value, 10.0007, 1e-4);
   EXPECT_NEAR(dlg->CurrentMeter()->value, 999.84, 1e-2);
+
+  // "EU0399999999eu" would read 80.58 V and 5755.6 mA: the last real reading stays.
+  const auto replies = [&] {
+    const SupplyScanCounters& counted = dlg->Connection().Counters();
+    return counted.measurements + counted.badMeasurements;
+  };
+  const auto before = replies();
+  supply.With([](SupplyCore& c) { c.QueueMeasurement(9999, 9999); });
+  platform::testclock::Advance(1000);
+  ASSERT_TRUE(PumpUntil([&] { return replies() > before; }));
+  EXPECT_EQ(dlg->Connection().Counters().badMeasurements, 1u);
+  EXPECT_NEAR(dlg->VoltageMeter()->value, 10.0007, 1e-4);
+  EXPECT_NEAR(dlg->CurrentMeter()->value, 999.84, 1e-2);
+  EXPECT_EQ(ItemText(CDravikDlg::IDC_POWER), L"Power 9.999W");
 }
 
 TEST_F(DravikWindowTest, ASupplyFallingSilentIsDroppedAndTheControlsGoDead) {
