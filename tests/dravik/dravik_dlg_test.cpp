@@ -298,10 +298,10 @@ TEST_F(DravikWindowTest, DynamicOutputRunsARampOfFramesUnderTheClock) {
     Second();
     labels.push_back(ItemText(CDravikDlg::IDC_RAMP_LABEL));
   }
-  ASSERT_TRUE(WaitForSets(8)) << testing::PrintToString(Sets());
+  ASSERT_TRUE(WaitForSets(9)) << testing::PrintToString(Sets());
   const std::vector<std::string> sets = Sets();
   const std::vector<std::string> ramp(sets.begin() + 1, sets.end());
-  std::vector<std::string> expected;
+  std::vector<std::string> expected = {Text(SetCurrentFrame(1000))};  // Go: the limit before the steps
   for (double v : {0.0, 2.0, 4.0, 6.0, 8.0, 10.0, 0.0}) expected.push_back(Text(SetVoltageFrame(v)));
   EXPECT_EQ(ramp, expected);
   EXPECT_EQ(labels[0], L"=0.0V(1s)");
@@ -313,7 +313,7 @@ TEST_F(DravikWindowTest, DynamicOutputRunsARampOfFramesUnderTheClock) {
   EXPECT_FALSE(dlg->Ramp().Running());
   Second();
   Second();
-  EXPECT_EQ(Sets().size(), 8u);  // stopped: the output stays where it was
+  EXPECT_EQ(Sets().size(), 9u);  // stopped: the output stays where it was
   EXPECT_FALSE(Shown(CDravikDlg::IDC_RAMP_LABEL));
   EXPECT_TRUE(Enabled(1005));
 }
@@ -403,6 +403,34 @@ TEST_F(DravikWindowTest, SwitchingOutputHandsTheValuesOverAndStopsARunningRamp) 
   EXPECT_EQ(dlg->Group(1).value, 800);  // back to the current limit, and sent
   ASSERT_TRUE(PumpUntil([&] { return Sets().back() == Text(SetCurrentFrame(800)); }));
   EXPECT_FALSE(Shown(CDravikDlg::IDC_RAMP_LABEL));
+}
+
+// In dynamic output the current limit shown is the one in force: sent as it is typed or scrolled,
+// before or while a ramp runs, and again at Go before the ramp's first step.
+TEST_F(DravikWindowTest, TheRampsCurrentLimitIsSentAsItIsSetAndAtGo) {
+  Open();
+  ASSERT_TRUE(WaitForSets(2));
+  const auto inForce = [&] {
+    const int shown = CurrentToCode(dlg->Group(2).value);
+    return PumpUntil([&] { return supply.With([](SupplyCore& c) { return c.CurrentCode(); }) == shown; });
+  };
+  Type(1007, L"1000");
+  Click(CDravikDlg::IDC_DYNAMIC_OUTPUT);
+  EXPECT_EQ(ItemText(1009), L"1000");
+  EXPECT_TRUE(inForce());
+  Type(1009, L"50");
+  EXPECT_TRUE(inForce()) << "typed";
+  const std::size_t beforeGo = Sets().size();
+  Click(CDravikDlg::IDC_GO_STOP);
+  ASSERT_TRUE(dlg->Ramp().Running());
+  Second();  // the first step: from 10 V, as group 0 was in static output
+  ASSERT_TRUE(PumpUntil([&] { return Sets().back() == Text(SetVoltageFrame(10)); }));
+  std::vector<std::string> sinceGo = Sets();
+  sinceGo.erase(sinceGo.begin(), sinceGo.begin() + static_cast<long>(beforeGo));
+  EXPECT_EQ(sinceGo, (std::vector<std::string>{Text(SetCurrentFrame(50)), Text(SetVoltageFrame(10))}));
+  Scroll(1008, platform::SB_THUMBPOSITION, 4);  // 200 mA while the ramp runs
+  EXPECT_EQ(ItemText(1009), L"200");
+  EXPECT_TRUE(inForce()) << "scrolled";
 }
 
 TEST_F(DravikWindowTest, MeasuredValuesReachTheMetersAndThePowerLabelAndNoiseBeyondTheConverterDoesNot) {
