@@ -334,12 +334,14 @@ void CDravikDlg::OnOutputKind() {
   UpdateModeLayout();
   if (constVoltage_) {
     if (staticOutput_) {
-      SetGroupValue(before[2], 1);  // the current limit
+      groups_[1].SetValue(before[2]);  // the current limit, sent below
     } else {
       SetGroupValue(before[0], 1);  // the ramp starts flat
       SetGroupValue(before[1], 2);  // the current limit
     }
   }
+  // Static output holds the supply at what it shows; the ramp left it wherever it had got to.
+  if (staticOutput_ && connection_.IsOpen()) SendSettings();
   UpdateConnectState();
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // Dravik's window: the supply's connection, the measured voltage and current on two meters, and
 // the output it sets. Constant-voltage or constant-current mode, each with static output (a value
-// is sent as soon as it is set) or dynamic output (a ramp from a start value to an end value in N
-// steps of M seconds, again and again until stopped; its current limit is sent as soon as it is
-// set, and again at Go). The three value groups mean what the mode makes them mean:
+// is sent as soon as it is set, and all it shows on coming back from a ramp) or dynamic output (a
+// ramp from a start value to an end value in N steps of M seconds, again and again until stopped;
+// its current limit is sent as soon as it is set, and again at Go). The three value groups mean
+// what the mode makes them mean:
 //
 //   mode              group 0              group 1              group 2
 //   voltage, static   output voltage (V)   current limit (mA)   -

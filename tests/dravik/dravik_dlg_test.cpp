@@ -433,6 +433,44 @@ TEST_F(DravikWindowTest, TheRampsCurrentLimitIsSentAsItIsSetAndAtGo) {
   EXPECT_TRUE(inForce()) << "scrolled";
 }
 
+// Coming back to static output sends what the window now shows: the ramp left the supply at its
+// last step, which the window no longer shows.
+TEST_F(DravikWindowTest, BackFromARampStaticOutputSendsWhatItShows) {
+  struct Case {
+    bool constantVoltage;
+    const wchar_t* from;
+    const wchar_t* to;
+    int toCode;  // the ramp's top, as the supply holds it
+  } const cases[] = {{true, L"2", L"20", VoltageToCode(20)}, {false, L"500", L"1500", CurrentToCode(1500)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.constantVoltage ? "constant voltage" : "constant current");
+    platform::WriteProfileInt(L"state", L"const_voltmode", c.constantVoltage);
+    platform::WriteProfileInt(L"state", L"static_output", 0);
+    Open();
+    const auto held = [&] {
+      return supply.With([&](SupplyCore& core) { return c.constantVoltage ? core.VoltageCode() : core.CurrentCode(); });
+    };
+    Type(1005, c.from);
+    Type(1007, c.to);
+    SelectCombo(CDravikDlg::IDC_STEPS, 0);    // 1 step
+    SelectCombo(CDravikDlg::IDC_SECONDS, 0);  // of 1 s
+    Click(CDravikDlg::IDC_GO_STOP);
+    for (int second = 0; second < 5 && held() != c.toCode; ++second) Second();
+    ASSERT_EQ(held(), c.toCode);
+
+    Click(CDravikDlg::IDC_STATIC_OUTPUT);
+    EXPECT_FALSE(dlg->Ramp().Running());
+    EXPECT_EQ(ItemText(1005), c.from);
+    const int shown = c.constantVoltage ? VoltageToCode(dlg->Group(0).value) : CurrentToCode(dlg->Group(0).value);
+    EXPECT_TRUE(PumpUntil([&] { return held() == shown; })) << held();
+    if (c.constantVoltage) {
+      const int limit = CurrentToCode(dlg->Group(1).value);
+      EXPECT_TRUE(PumpUntil([&] { return supply.With([](SupplyCore& core) { return core.CurrentCode(); }) == limit; }));
+    }
+    dlg.reset();
+  }
+}
+
 TEST_F(DravikWindowTest, MeasuredValuesReachTheMetersAndThePowerLabelAndNoiseBeyondTheConverterDoesNot) {
   Open();
   supply.With([](SupplyCore& c) { c.QueueMeasurement(1241, 1737); });
