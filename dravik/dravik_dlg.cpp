@@ -276,7 +276,12 @@ void CDravikDlg::UpdateModeLayout() {
 void CDravikDlg::SetGroupValue(double value, int group) {
   TValueGroup& g = groups_[group];
   g.SetValue(value);
-  if (!staticOutput_ || !connection_.IsOpen()) return;
+  if (!connection_.IsOpen()) return;
+  if (!staticOutput_) {
+    // The ramp's current limit is in force as soon as it shows, as a static value is.
+    if (constVoltage_ && group == 2) connection_.SendSetCurrent(g.value);
+    return;
+  }
   if (constVoltage_ && group == 0)
     connection_.SendSetVoltage(g.value);
   else if ((constVoltage_ && group == 1) || (!constVoltage_ && group == 0))
@@ -329,12 +334,14 @@ void CDravikDlg::OnOutputKind() {
   UpdateModeLayout();
   if (constVoltage_) {
     if (staticOutput_) {
-      SetGroupValue(before[2], 1);  // the current limit
+      groups_[1].SetValue(before[2]);  // the current limit, sent below
     } else {
       SetGroupValue(before[0], 1);  // the ramp starts flat
       SetGroupValue(before[1], 2);  // the current limit
     }
   }
+  // Static output holds the supply at what it shows; the ramp left it wherever it had got to.
+  if (staticOutput_ && connection_.IsOpen()) SendSettings();
   UpdateConnectState();
 }
 
@@ -361,6 +368,9 @@ void CDravikDlg::OnGoStop() {
     // A count the person typed that is no count (0, letters) starts nothing, and says so.
     platform::MessageBox(GetSafeHwnd(), platform::LoadString(kStringRampCounts), std::wstring(),
                          platform::MB_OK | platform::MB_ICONEXCLAMATION);
+  } else if (constVoltage_) {
+    // The limit shown holds from the ramp's first step on.
+    connection_.SendSetCurrent(groups_[2].value);
   }
   UpdateConnectState();
 }

@@ -1,9 +1,10 @@
 #pragma once
 // Dravik's window: the supply's connection, the measured voltage and current on two meters, and
 // the output it sets. Constant-voltage or constant-current mode, each with static output (a value
-// is sent as soon as it is set) or dynamic output (a ramp from a start value to an end value in N
-// steps of M seconds, again and again until stopped). The three value groups mean what the mode
-// makes them mean:
+// is sent as soon as it is set, and all it shows on coming back from a ramp) or dynamic output (a
+// ramp from a start value to an end value in N steps of M seconds, again and again until stopped;
+// its current limit is sent as soon as it is set, and again at Go). The three value groups mean
+// what the mode makes them mean:
 //
 //   mode              group 0              group 1              group 2
 //   voltage, static   output voltage (V)   current limit (mA)   -
@@ -56,7 +57,8 @@ class CDravikDlg : public platform::Dialog, public SupplyConnectionHost, public 
       std::unique_ptr<platform::DeviceChangeNotifier> notifier = platform::MakeUdevDeviceChangeNotifier());
   ~CDravikDlg() override;
 
-  // Clamps the value to the group's limits, shows it, and sends it in static output.
+  // Clamps the value to the group's limits, shows it, and sends it in static output; in dynamic
+  // output only the current limit is sent (the ramp sends the rest).
   void SetGroupValue(double value, int group) override;
   // A message box with the group's range: "Enter a value from 0 to 20 V."
   void OnValueRefused(int group) override;

@@ -78,10 +78,11 @@ void SupplyFrameScanner::Reset() {
 
 void SupplyFrameScanner::Decode(const std::uint8_t* f, std::vector<SupplyReply>& replies) {
   if (std::memcmp(f, "EU03", 4) == 0) {
-    // The supply sends digits only; anything else is noise that happened to look like a frame,
-    // and would show as nonsense (even negative) volts.
+    // The supply sends digits only, and no code its converter cannot give; anything else is noise
+    // that happened to look like a frame, and would show as nonsense (even negative) volts, or
+    // 80 V on a 20 V supply.
     const int v = Digits(f + 4), i = Digits(f + 8);
-    if (v < 0 || i < 0) {
+    if (v < 0 || i < 0 || v > kSupplyMeasurementTop || i > kSupplyMeasurementTop) {
       ++counters_.badMeasurements;
       return;
     }

@@ -27,6 +27,8 @@ SupplyFrame SetCurrentFrame(double milliamps);  // "EU09nnnn0000eu"
 // A measurement's codes as volts (4095 gives 33 V) and milliamperes (4095 gives about 2357 mA).
 double CodeToVoltage(int code);
 double CodeToCurrent(int code);
+// The top of the converter a measurement comes from: a code above it is no reading but noise.
+constexpr int kSupplyMeasurementTop = 4095;
 
 struct SupplyReply {
   enum class Kind { Measurement, ProbeEcho };
@@ -41,7 +43,7 @@ struct SupplyScanCounters {
   std::uint64_t measurements = 0;
   std::uint64_t probeEchoes = 0;
   std::uint64_t framesIgnored = 0;    // well framed, but neither a measurement nor the echo
-  std::uint64_t badMeasurements = 0;  // a measurement whose fields are not all digits: line noise
+  std::uint64_t badMeasurements = 0;  // a measurement not of two codes within the converter's: line noise
   std::uint64_t bytesSkipped = 0;     // bytes that belonged to no frame
   std::uint64_t overflows = 0;        // reads that would have overfilled the buffer
   std::uint64_t bytesDropped = 0;     // bytes thrown away with an overfilled buffer

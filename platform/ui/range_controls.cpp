@@ -1,11 +1,13 @@
 #include "platform/ui/range_controls.h"
 
 #include <QAbstractSlider>
+#include <QEvent>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QSlider>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace platform {
 namespace {
@@ -50,17 +52,51 @@ bool SendScroll(Handle control, bool vertical, unsigned code, int pos) {
 void SendScrollAndEnd(Handle control, bool vertical, unsigned code, int pos, int endPos) {
   if (SendScroll(control, vertical, code, pos)) SendScroll(control, vertical, SB_ENDSCROLL, endPos);
 }
+
+// Qt moves a scroll bar under the wheel itself, as a thumb move that is no drag; the bar knows
+// while a wheel event is under way, so that the move can reach the parent as line steps.
+class WheelScrollBar : public QScrollBar {
+ public:
+  using QScrollBar::QScrollBar;
+  bool Wheeling() const { return wheeling_; }
+
+ protected:
+  bool event(QEvent* e) override {
+    if (e->type() != QEvent::Wheel) return QScrollBar::event(e);
+    // Still here after the notices: a control destroyed on one leaves its widget to a later deletion.
+    wheeling_ = true;
+    const bool handled = QScrollBar::event(e);
+    wheeling_ = false;
+    return handled;
+  }
+
+ private:
+  bool wheeling_ = false;
+};
 }  // namespace
 
 ScrollBarControl::ScrollBarControl(UiWindow* parent, int id, bool vertical) : Control(parent, id) {
   SetKind(vertical ? ControlKind::VScroll : ControlKind::HScroll);
-  auto* bar = new QScrollBar(vertical ? Qt::Vertical : Qt::Horizontal, parent ? parent->Widget() : nullptr);
+  auto* bar = new WheelScrollBar(vertical ? Qt::Vertical : Qt::Horizontal, parent ? parent->Widget() : nullptr);
   bar->setRange(0, 100);
   bar->setPageStep(1);  // as a windows scroll bar with no page set: the smallest thumb
   AttachWidget(bar);
   const Handle self = GetSafeHwnd();
   QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [self, vertical, bar](int action) {
-    if (action == QAbstractSlider::SliderMove || action == QAbstractSlider::SliderNoAction) return;
+    if (action == QAbstractSlider::SliderNoAction) return;
+    if (action == QAbstractSlider::SliderMove) {
+      // A drag is told by sliderMoved. A wheel's move is told as the arrow clicks of as many
+      // lines, and the parent moves the thumb: left where Qt put it, the next arrow click would
+      // step from a place the parent's value is not.
+      if (!bar->Wheeling()) return;
+      const int lines = bar->sliderPosition() - bar->value();
+      bar->setSliderPosition(bar->value());
+      if (lines == 0) return;
+      for (int n = 0; n < std::abs(lines); ++n)
+        if (!SendScroll(self, vertical, lines < 0 ? SB_LINEUP : SB_LINEDOWN, bar->value())) return;
+      SendScroll(self, vertical, SB_ENDSCROLL, 0);
+      return;
+    }
     // The parent decides where a line or page click leads.
     bar->setSliderPosition(bar->value());
     SendScrollAndEnd(self, vertical, ScrollCode(action), bar->value(), 0);

@@ -9,8 +9,10 @@ class QSlider;
 
 namespace platform {
 
-// A scroll bar does not move by itself on line and page clicks: its parent gets WM_HSCROLL or
-// WM_VSCROLL and sets the position, as the windows code expects. The thumb moves with the mouse.
+// A scroll bar does not move by itself on line and page clicks, nor under the wheel (a line step
+// for each of the wheel's lines, then the end of the scroll, as arrow clicks give): its parent gets
+// WM_HSCROLL or WM_VSCROLL and sets the position, as the windows code expects. The thumb moves
+// with the mouse.
 class ScrollBarControl : public Control {
  public:
   ScrollBarControl(UiWindow* parent, int id, bool vertical);

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "platform/ui/image.h"
 #include "shared/language/ui_language.h"
 #include "tests/dravik/ordinary_user.h"
+#include "tests/support/mouse_wheel.h"
 #include "tests/support/test_support.h"
 #include "tests/support/text_fit.h"
 #include "tools/supply_sim/simulated_supply.h"
@@ -116,6 +118,15 @@ class DravikWindowTest : public ::testing::Test {
     platform::SendMessage(Window(), platform::WM_HSCROLL, platform::MakeWParam(code, static_cast<unsigned>(pos)),
                           static_cast<platform::LParam>(Item(barId)));
   }
+  // The wheel turned over a scroll bar (below 0: down), and a click on one of its arrows.
+  void Wheel(int barId, int notches) { testing_support::TurnWheel(Widget(barId), notches); }
+  void ClickArrow(int barId, bool increase) {
+    QWidget* bar = Widget(barId);
+    const int arrow = bar->height() / 2;
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(increase ? bar->width() - arrow : arrow, bar->height() / 2));
+  }
+  QWidget* Widget(int id) const { return platform::UiWindowFromHandle(Item(id))->Widget(); }
   void Click(int id) { platform::ClickDlgButton(Window(), id); }
   void SelectCombo(int id, int index) {
     platform::SendMessage(Item(id), platform::CB_SETCURSEL, static_cast<platform::WParam>(index));
@@ -194,6 +205,42 @@ TEST_F(DravikWindowTest, TypedValuesBeyondTheRangeAreRefusedAndScrolledOnesSentA
   EXPECT_EQ(dlg->Group(0).ScrollPosition(), 7);
 }
 
+// The wheel over the voltage bar moves the value shown, which is sent, and an arrow click then
+// steps from it: never from a thumb the wheel moved on its own.
+TEST_F(DravikWindowTest, TheWheelOverAScrollBarMovesTheValueSentAndTheArrowsStepFromIt) {
+  Open();
+  ASSERT_TRUE(WaitForSets(2));
+  struct Case {
+    int typed;
+    int notches;  // below 0: down, which moves a bar across to the right
+    int wheeled;
+    bool increase;
+    int clicked;
+  } const cases[] = {{2, -25, 20, false, 19}, {20, 25, 0, true, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const std::size_t before = Sets().size();
+    Type(1005, std::to_wstring(c.typed));
+    Wheel(1004, c.notches);
+    EXPECT_EQ(ItemText(1005), std::to_wstring(c.wheeled));
+    EXPECT_EQ(dlg->Group(0).scrollBar->GetScrollPos(), c.wheeled);
+    ClickArrow(1004, c.increase);
+    EXPECT_EQ(ItemText(1005), std::to_wstring(c.clicked));
+    ASSERT_TRUE(PumpUntil([&] { return Sets().back() == Text(SetVoltageFrame(c.clicked)); }))
+        << testing::PrintToString(Sets());
+    // Every volt on the way was sent, in order; a step's frame comes twice (the step and the end
+    // of the scroll).
+    std::vector<std::string> sent = Sets();
+    sent.erase(sent.begin(), sent.begin() + static_cast<long>(before));
+    sent.erase(std::unique(sent.begin(), sent.end()), sent.end());
+    std::vector<std::string> expected;
+    for (int v = c.typed; v != c.wheeled; v += c.wheeled > c.typed ? 1 : -1)
+      expected.push_back(Text(SetVoltageFrame(v)));
+    for (int v : {c.wheeled, c.clicked}) expected.push_back(Text(SetVoltageFrame(v)));
+    EXPECT_EQ(sent, expected);
+  }
+}
+
 TEST_F(DravikWindowTest, TheModeSwitchSetsItsDefaultsAndSendsThemInStaticOutput) {
   Open();
   ASSERT_TRUE(WaitForSets(2));
@@ -251,10 +298,10 @@ TEST_F(DravikWindowTest, DynamicOutputRunsARampOfFramesUnderTheClock) {
     Second();
     labels.push_back(ItemText(CDravikDlg::IDC_RAMP_LABEL));
   }
-  ASSERT_TRUE(WaitForSets(8)) << testing::PrintToString(Sets());
+  ASSERT_TRUE(WaitForSets(9)) << testing::PrintToString(Sets());
   const std::vector<std::string> sets = Sets();
   const std::vector<std::string> ramp(sets.begin() + 1, sets.end());
-  std::vector<std::string> expected;
+  std::vector<std::string> expected = {Text(SetCurrentFrame(1000))};  // Go: the limit before the steps
   for (double v : {0.0, 2.0, 4.0, 6.0, 8.0, 10.0, 0.0}) expected.push_back(Text(SetVoltageFrame(v)));
   EXPECT_EQ(ramp, expected);
   EXPECT_EQ(labels[0], L"=0.0V(1s)");
@@ -266,7 +313,7 @@ TEST_F(DravikWindowTest, DynamicOutputRunsARampOfFramesUnderTheClock) {
   EXPECT_FALSE(dlg->Ramp().Running());
   Second();
   Second();
-  EXPECT_EQ(Sets().size(), 8u);  // stopped: the output stays where it was
+  EXPECT_EQ(Sets().size(), 9u);  // stopped: the output stays where it was
   EXPECT_FALSE(Shown(CDravikDlg::IDC_RAMP_LABEL));
   EXPECT_TRUE(Enabled(1005));
 }
@@ -358,13 +405,93 @@ TEST_F(DravikWindowTest, SwitchingOutputHandsTheValuesOverAndStopsARunningRamp) 
   EXPECT_FALSE(Shown(CDravikDlg::IDC_RAMP_LABEL));
 }
 
-TEST_F(DravikWindowTest, MeasuredValuesReachTheMetersAndThePowerLabel) {
+// In dynamic output the current limit shown is the one in force: sent as it is typed or scrolled,
+// before or while a ramp runs, and again at Go before the ramp's first step.
+TEST_F(DravikWindowTest, TheRampsCurrentLimitIsSentAsItIsSetAndAtGo) {
+  Open();
+  ASSERT_TRUE(WaitForSets(2));
+  const auto inForce = [&] {
+    const int shown = CurrentToCode(dlg->Group(2).value);
+    return PumpUntil([&] { return supply.With([](SupplyCore& c) { return c.CurrentCode(); }) == shown; });
+  };
+  Type(1007, L"1000");
+  Click(CDravikDlg::IDC_DYNAMIC_OUTPUT);
+  EXPECT_EQ(ItemText(1009), L"1000");
+  EXPECT_TRUE(inForce());
+  Type(1009, L"50");
+  EXPECT_TRUE(inForce()) << "typed";
+  const std::size_t beforeGo = Sets().size();
+  Click(CDravikDlg::IDC_GO_STOP);
+  ASSERT_TRUE(dlg->Ramp().Running());
+  Second();  // the first step: from 10 V, as group 0 was in static output
+  ASSERT_TRUE(PumpUntil([&] { return Sets().back() == Text(SetVoltageFrame(10)); }));
+  std::vector<std::string> sinceGo = Sets();
+  sinceGo.erase(sinceGo.begin(), sinceGo.begin() + static_cast<long>(beforeGo));
+  EXPECT_EQ(sinceGo, (std::vector<std::string>{Text(SetCurrentFrame(50)), Text(SetVoltageFrame(10))}));
+  Scroll(1008, platform::SB_THUMBPOSITION, 4);  // 200 mA while the ramp runs
+  EXPECT_EQ(ItemText(1009), L"200");
+  EXPECT_TRUE(inForce()) << "scrolled";
+}
+
+// Coming back to static output sends what the window now shows: the ramp left the supply at its
+// last step, which the window no longer shows.
+TEST_F(DravikWindowTest, BackFromARampStaticOutputSendsWhatItShows) {
+  struct Case {
+    bool constantVoltage;
+    const wchar_t* from;
+    const wchar_t* to;
+    int toCode;  // the ramp's top, as the supply holds it
+  } const cases[] = {{true, L"2", L"20", VoltageToCode(20)}, {false, L"500", L"1500", CurrentToCode(1500)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.constantVoltage ? "constant voltage" : "constant current");
+    platform::WriteProfileInt(L"state", L"const_voltmode", c.constantVoltage);
+    platform::WriteProfileInt(L"state", L"static_output", 0);
+    Open();
+    const auto held = [&] {
+      return supply.With([&](SupplyCore& core) { return c.constantVoltage ? core.VoltageCode() : core.CurrentCode(); });
+    };
+    Type(1005, c.from);
+    Type(1007, c.to);
+    SelectCombo(CDravikDlg::IDC_STEPS, 0);    // 1 step
+    SelectCombo(CDravikDlg::IDC_SECONDS, 0);  // of 1 s
+    Click(CDravikDlg::IDC_GO_STOP);
+    for (int second = 0; second < 5 && held() != c.toCode; ++second) Second();
+    ASSERT_EQ(held(), c.toCode);
+
+    Click(CDravikDlg::IDC_STATIC_OUTPUT);
+    EXPECT_FALSE(dlg->Ramp().Running());
+    EXPECT_EQ(ItemText(1005), c.from);
+    const int shown = c.constantVoltage ? VoltageToCode(dlg->Group(0).value) : CurrentToCode(dlg->Group(0).value);
+    EXPECT_TRUE(PumpUntil([&] { return held() == shown; })) << held();
+    if (c.constantVoltage) {
+      const int limit = CurrentToCode(dlg->Group(1).value);
+      EXPECT_TRUE(PumpUntil([&] { return supply.With([](SupplyCore& core) { return core.CurrentCode(); }) == limit; }));
+    }
+    dlg.reset();
+  }
+}
+
+TEST_F(DravikWindowTest, MeasuredValuesReachTheMetersAndThePowerLabelAndNoiseBeyondTheConverterDoesNot) {
   Open();
   supply.With([](SupplyCore& c) { c.QueueMeasurement(1241, 1737); });
   Second();
   ASSERT_TRUE(PumpUntil([&] { return ItemText(CDravikDlg::IDC_POWER) == L"Power 9.999W"; }));
   EXPECT_NEAR(dlg->VoltageMeter()->value, 10.0007, 1e-4);
   EXPECT_NEAR(dlg->CurrentMeter()->value, 999.84, 1e-2);
+
+  // "EU0399999999eu" would read 80.58 V and 5755.6 mA: the last real reading stays.
+  const auto replies = [&] {
+    const SupplyScanCounters& counted = dlg->Connection().Counters();
+    return counted.measurements + counted.badMeasurements;
+  };
+  const auto before = replies();
+  supply.With([](SupplyCore& c) { c.QueueMeasurement(9999, 9999); });
+  platform::testclock::Advance(1000);
+  ASSERT_TRUE(PumpUntil([&] { return replies() > before; }));
+  EXPECT_EQ(dlg->Connection().Counters().badMeasurements, 1u);
+  EXPECT_NEAR(dlg->VoltageMeter()->value, 10.0007, 1e-4);
+  EXPECT_NEAR(dlg->CurrentMeter()->value, 999.84, 1e-2);
+  EXPECT_EQ(ItemText(CDravikDlg::IDC_POWER), L"Power 9.999W");
 }
 
 TEST_F(DravikWindowTest, ASupplyFallingSilentIsDroppedAndTheControlsGoDead) {

@@ -83,13 +83,23 @@ TEST(SupplyScan, RepliesComeThroughWholeSplitMergedOrAmidNoise) {
   EXPECT_LE(noisy.scanner.Waiting(), kSupplyFrameLength - 1);  // at most an unfinished frame waits
 }
 
-TEST(SupplyScan, AMeasurementOfNoDigitsIsCountedNotShown) {
-  Scan s;
-  s.Feed("EU031a34 678eu" + kMeasurement);
-  s.Feed("EU03-0010010eu");
-  ASSERT_EQ(s.replies.size(), 1u);
-  EXPECT_EQ(s.replies[0].voltageCode, 1241);
-  EXPECT_EQ(s.scanner.Counters().badMeasurements, 2u);
+TEST(SupplyScan, AMeasurementOfNoDigitsOrBeyondTheConverterIsCountedNotShown) {
+  struct Case {
+    const char* frame;
+    bool shown;
+  } const cases[] = {
+      {"EU031a34 678eu", false}, {"EU03-0010010eu", false},
+      {"EU0399999999eu", false},  // 80.58 V and 5755.6 mA on a 20 V supply
+      {"EU0340960000eu", false}, {"EU0300004096eu", false},
+      {"EU0340954095eu", true},  // the converter's top: 33 V, 2357 mA
+      {"EU0300000000eu", true},
+  };
+  for (const Case& c : cases) {
+    Scan s;
+    s.Feed(c.frame);
+    EXPECT_EQ(s.replies.size(), c.shown ? 1u : 0u) << c.frame;
+    EXPECT_EQ(s.scanner.Counters().badMeasurements, c.shown ? 0u : 1u) << c.frame;
+  }
 }
 
 TEST(SupplyScan, AReadThatWouldOverfillTheBufferEmptiesIt) {

@@ -1,6 +1,6 @@
 // Fuzz target: a power supply's byte stream, cut into port reads as the input says, through the
 // receive scan. The scan must never read past its buffer, keep more than it holds, or hand out a
-// measurement whose fields were not digits.
+// measurement whose fields were not digits or beyond the converter's top.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -22,7 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (scanner.Waiting() >= SupplyFrameScanner::kBufferSize) std::abort();
   }
   for (const SupplyReply& r : replies)
-    if (r.voltageCode < 0 || r.voltageCode > 9999 || r.currentCode < 0 || r.currentCode > 9999) std::abort();
+    if (r.voltageCode < 0 || r.voltageCode > kSupplyMeasurementTop || r.currentCode < 0 ||
+        r.currentCode > kSupplyMeasurementTop)
+      std::abort();
   const SupplyScanCounters& c = scanner.Counters();
   if (c.measurements + c.probeEchoes != replies.size()) std::abort();
   return 0;

@@ -19,6 +19,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/paint_window.h"
 #include "tests/platform/ui/ui_fixture.h"
+#include "tests/support/mouse_wheel.h"
 
 using namespace platform;
 
@@ -78,6 +79,8 @@ TEST_F(ControlLifetimeTest, AParentMayDeleteAControlOnTheFirstOfTwoNotices) {
       {"scroll bar step",
        [](Host& h) { h.Add<ScrollBarControl>(false)->Bar()->triggerAction(QAbstractSlider::SliderSingleStepAdd); }},
       {"scroll bar thumb released", [](Host& h) { ReleaseThumb(h.Add<ScrollBarControl>(false)->Bar()); }},
+      {"scroll bar under the wheel",
+       [](Host& h) { testing_support::TurnWheel(h.Add<ScrollBarControl>(false)->Widget(), -1); }},
       {"slider step",
        [](Host& h) {
          h.Add<SliderControl>(false)->Slider()->triggerAction(QAbstractSlider::SliderPageStepAdd);

@@ -32,6 +32,7 @@
 #include "platform/ui/task_panel.h"
 #include "platform/ui/window_helpers.h"
 #include "tests/platform/ui/ui_fixture.h"
+#include "tests/support/mouse_wheel.h"
 
 using namespace platform;
 
@@ -445,6 +446,65 @@ TEST_F(DialogTest, ScrollBarsLeaveTheirMoveToTheDialog) {
   for (const Case& c : cases) {
     SendMessage(bar, SBM_SETPOS, c.from);
     EXPECT_EQ(control.StepPosition(c.code, c.thumb), c.to) << c.code;
+  }
+}
+
+// A dialog that answers its scroll bars as dialogs commonly do (or, told not to, leaves them),
+// and keeps what they told it: 'U' a line up or left, 'D' down or right, 'E' the end of a scroll.
+class SteppingDialog : public Dialog {
+ public:
+  SteppingDialog() : Dialog(101) {}
+  bool moves = true;
+  std::string told;
+
+ protected:
+  void OnScroll(bool, unsigned code, int pos, Control* control) override {
+    told += code == SB_LINEUP ? 'U' : code == SB_LINEDOWN ? 'D' : code == SB_ENDSCROLL ? 'E' : '?';
+    auto* bar = dynamic_cast<ScrollBarControl*>(control);
+    if (moves && bar) bar->SetScrollPos(bar->StepPosition(code, pos));
+  }
+};
+
+// The wheel over a scroll bar, as a person turns it: the dialog hears a line step for each of the
+// wheel's lines and then the end of the scroll, as arrow clicks give, and the thumb goes only
+// where the dialog puts it.
+TEST_F(DialogTest, TheWheelOverAScrollBarReachesTheDialogAsLineSteps) {
+  struct Case {
+    const char* what;
+    bool vertical;
+    int page;
+    bool dialogMoves;
+    int from;
+    int notches;  // above 0: up
+    const char* told;
+    int to;
+  } const cases[] = {
+      {"down, across", false, 1, true, 5, -3, "DEDEDE", 8},
+      {"up, across", false, 1, true, 5, 2, "UEUE", 3},
+      {"down, upright", true, 1, true, 5, -1, "DE", 6},
+      {"up, upright", true, 1, true, 5, 1, "UE", 4},
+      {"a page of two: two lines a notch", false, 2, true, 5, -1, "DDE", 7},
+      {"at the end", false, 1, true, 20, -2, "", 20},
+      {"a dialog that keeps its value", false, 1, false, 5, -2, "DEDE", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SteppingDialog dlg;
+    dlg.moves = c.dialogMoves;
+    ASSERT_TRUE(dlg.Create());
+    ScrollBarControl* bar = dlg.Item<ScrollBarControl>(1103);
+    if (c.vertical) {
+      bar = new ScrollBarControl(&dlg, 1120, true);
+      dlg.Adopt(bar);
+      bar->MoveWindow(Rect{200, 10, 217, 110});
+    }
+    bar->SetScrollRange(0, 20);
+    bar->SetPageSize(c.page);
+    bar->SetScrollPos(c.from);
+    testing_support::TurnWheel(bar->Widget(), c.notches);
+    EXPECT_EQ(dlg.told, c.told);
+    EXPECT_EQ(bar->GetScrollPos(), c.to);
+    EXPECT_EQ(bar->Bar()->sliderPosition(), c.to);
   }
 }
 

@@ -21,6 +21,7 @@
 #include "quenvar/panes/page_window.h"
 #include "quenvar/shell/playback_bar.h"
 #include "tests/quenvar/shell/shell_fixture.h"
+#include "tests/support/mouse_wheel.h"
 #include "tests/support/test_support.h"
 #include "tests/support/text_fit.h"
 
@@ -156,6 +157,24 @@ TEST_F(PlaybackBarTest, TheSpeedComesFromLineAndPageStepsOrTypedText) {
   EXPECT_DOUBLE_EQ(bar->Speed(), 1 / 2.25);
   for (int i = 0; i < 30; ++i) Scroll(SB_PAGELEFT);
   EXPECT_EQ(scroll->GetScrollPos(), 0);
+}
+
+// The wheel over the speed bar steps the speed shown as the arrows do, within the table: the
+// thumb never stands for a speed the field does not show, which Go would take.
+TEST_F(PlaybackBarTest, TheWheelOverTheSpeedBarStepsTheSpeedShown) {
+  auto* scroll = bar->Item<ScrollBarControl>(CPlaybackBar::IDC_SPEED_BAR);
+  struct Turn {
+    int notches;  // below 0: down, to the right
+    int step;
+    const wchar_t* shown;
+  } const turns[] = {{-2, 14, L"2.250"}, {1, 13, L"1.500"}, {40, 0, L"0.008"}, {-40, 24, L"129.746"}};
+  for (const Turn& t : turns) {
+    SCOPED_TRACE(t.notches);
+    testing_support::TurnWheel(scroll->Widget(), t.notches);
+    EXPECT_EQ(scroll->GetScrollPos(), t.step);
+    EXPECT_EQ(bar->Speed(), CPlaybackBar::SpeedOf(t.step));
+    EXPECT_EQ(GetDlgItemText(bar->GetSafeHwnd(), CPlaybackBar::IDC_SPEED), t.shown);
+  }
 }
 
 TEST_F(PlaybackBarTest, ASetWithoutAColumnOrWithoutRowsIsNotReplayed) {

@@ -12,6 +12,7 @@
 #include "quenvar/acquisition/sensor_data_source.h"
 #include "quenvar/acquisition/ui/cell_constant_dlg.h"
 #include "tests/quenvar/acquisition/ui/acquisition_window_fixture.h"
+#include "tests/support/mouse_wheel.h"
 
 using namespace platform;
 using testing_support::PumpUntil;
@@ -129,6 +130,24 @@ TEST_F(CellConstantTest, TheResistorValueGoesToTheCollectorInItsNextOptionFrame)
   gone.collector = 40;
   dialoghook::OnNextModal([](Handle h) { ClickDlgButton(h, IDOK); });
   EXPECT_EQ(gone.DoModal(), IDOK);
+}
+
+// The wheel over the resistor's bar steps the value shown as the arrows do, within 10 to 240
+// ohms: OK takes the bar's place, which must be the value the person sees.
+TEST_F(CellConstantTest, TheWheelOverTheResistorsBarStepsTheValueShown) {
+  CVodKitSettingXDlg dlg;
+  ASSERT_TRUE(dlg.Create());
+  auto* bar = dlg.Item<ScrollBarControl>(CVodKitSettingXDlg::IDC_BAR);
+  struct Turn {
+    int notches;  // below 0: down, to the right
+    int position;
+  } const turns[] = {{-2, 3}, {1, 2}, {30, 1}, {-30, 24}};
+  for (const Turn& t : turns) {
+    SCOPED_TRACE(t.notches);
+    testing_support::TurnWheel(bar->Widget(), t.notches);
+    EXPECT_EQ(bar->GetScrollPos(), t.position);
+    EXPECT_EQ(Text(&dlg, CVodKitSettingXDlg::IDC_VALUE), std::to_wstring(t.position * 10));
+  }
 }
 
 TEST_F(CellConstantTest, AKitTakenOffItsInputWhileTheDialogIsOpenGetsNoResistance) {

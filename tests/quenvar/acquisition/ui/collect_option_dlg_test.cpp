@@ -11,6 +11,7 @@
 #include "quenvar/model/data/var_column.h"
 #include "quenvar/model/text/text_conversion.h"
 #include "tests/quenvar/acquisition/ui/acquisition_window_fixture.h"
+#include "tests/support/mouse_wheel.h"
 
 using namespace platform;
 
@@ -221,7 +222,7 @@ TEST_F(CollectOptionTest, ANewRateOffersItsDurationsWithTheSensorsDefaultSelecte
   EXPECT_DOUBLE_EQ(page->edited.DeltaT, 1 / 1000.0);
 }
 
-TEST_F(CollectOptionTest, TheBarsStepAndTheDurationBarsEndIsNotLimited) {
+TEST_F(CollectOptionTest, TheBarsStepByArrowsOrWheelAndTheDurationBarsEndIsNotLimited) {
   AddSensor(kVoltage);
   Derive();
   Open();
@@ -254,6 +255,28 @@ TEST_F(CollectOptionTest, TheBarsStepAndTheDurationBarsEndIsNotLimited) {
   EXPECT_EQ(durationBar->GetScrollPos(), max);
   ASSERT_TRUE(page->ReadControls(false));
   EXPECT_EQ(page->edited.MaxDuration, -1);
+
+  // The wheel steps as the arrows do, within the range: the lists show, and Save takes, what the
+  // thumbs stand for.
+  int lowest = 0, highest = 0;
+  rateBar->GetScrollRange(&lowest, &highest);
+  const int now = rateBar->GetScrollPos();
+  ASSERT_LE(now + 2, highest);
+  testing_support::TurnWheel(rateBar->Widget(), -2);  // down: to the right, faster
+  EXPECT_EQ(rateBar->GetScrollPos(), now + 2);
+  EXPECT_EQ(Selected(Page::IDC_RATE), now + 2);
+  EXPECT_EQ(durationBar->GetScrollPos(), durations->GetCurSel()) << "the durations of the new rate";
+  testing_support::TurnWheel(rateBar->Widget(), 60);
+  EXPECT_EQ(rateBar->GetScrollPos(), lowest);
+  EXPECT_EQ(Selected(Page::IDC_RATE), lowest);
+  durationBar->GetScrollRange(&min, &max);
+  testing_support::TurnWheel(durationBar->Widget(), -(max + 5));
+  EXPECT_EQ(durationBar->GetScrollPos(), max);
+  EXPECT_EQ(durations->GetCurSel(), durations->GetCount() - 1);
+  testing_support::TurnWheel(durationBar->Widget(), 1);
+  EXPECT_EQ(Selected(Page::IDC_DURATION), max - 1);
+  ASSERT_TRUE(page->ReadControls(false));
+  EXPECT_DOUBLE_EQ(page->edited.DeltaT, 1 / kSamplingRates[static_cast<std::size_t>(lowest)]);
 }
 
 TEST_F(CollectOptionTest, TheTriggerListStartsWithEveryEventSensorOnlyForTwoOrMore) {
