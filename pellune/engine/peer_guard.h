@@ -55,7 +55,9 @@ class PeerGuard {
   PeerGuard& operator=(const PeerGuard&) = delete;
 
   // Watches the TCP connections `socket` accepts from now on; called on the socket's own thread
-  // before Start. The number it returns (-1 on failure) names the socket to Delivered.
+  // before the socket binds (the guard learns of a connection from its start alone, so one accepted
+  // before would never be watched) and before Start. The number it returns (-1 on failure) names
+  // the socket to Delivered.
   int Watch(void* context, void* socket, const Budget& budget);
   bool Start();
   // Stops watching; called on the sockets' thread before they close.
