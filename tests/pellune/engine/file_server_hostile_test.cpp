@@ -363,8 +363,9 @@ struct Unending {
   std::size_t frameSize;
   std::uint64_t limit;  // far beyond the port's budget
 };
-// (The transfer port drops every peer at its handshake already.)
-constexpr Unending kUnending[] = {{0, "REQ", 64 << 10, 32ull << 20}, {1, "SUB", 200, 4ull << 20}};
+// (The transfer port takes no frame at all, not even the one a handshake sends: ZeroMQ drops every
+// peer there before its first message.)
+constexpr Unending kUnending[] = {{0, "REQ", 64 << 10, 64ull << 20}, {1, "SUB", 200, 4ull << 20}};
 
 // Whether the server cut `peer` before it had sent all it may.
 bool CutWhileUnending(ZmtpPeer& peer, const Unending& u) {
@@ -443,6 +444,7 @@ TEST_F(FileServerHostileTest, ConnectionsMadeWhileTheServerStartsLeaveNoPeerUnwa
     EXPECT_EQ(uncut[0], 0) << "peers that stayed from the start were never cut";
     EXPECT_EQ(uncut[1], 0) << "peers after those of the start were never cut";
     EXPECT_TRUE(Answers());
+    peers.clear();
     ASSERT_TRUE(server.Stop());
   }
 }
