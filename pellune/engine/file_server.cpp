@@ -292,15 +292,20 @@ bool TFileServer::Engine::Open(std::string& error) {
   }
   // Nothing is ever read from the transfer socket: anything but an empty frame drops its sender.
   transfer = NewSocket(context, ZMQ_REP, 0, 1, 1);
+  // Watched before they bind: the guard learns of a connection from its start alone, and one
+  // accepted before would go unwatched for its whole life.
+  requestWatch = guard.Watch(context, requests, kRequestBudget);
+  const int noticeWatch = guard.Watch(context, notices, kNoticeBudget);
+  if (requestWatch < 0 || noticeWatch < 0 || guard.Watch(context, transfer, kTransferBudget) < 0 || !guard.Start()) {
+    error = "cannot watch the connections";
+    return false;
+  }
   const std::string& address = options.bindAddress;
   if (!Bind(requests, address, info.port, error) || !Bind(notices, address, info.port + 1, error) ||
       !Bind(transfer, address, info.port + 2, error)) {
     return false;
   }
-  requestWatch = guard.Watch(context, requests, kRequestBudget);
-  const int noticeWatch = guard.Watch(context, notices, kNoticeBudget);
-  if (requestWatch < 0 || noticeWatch < 0 || guard.Watch(context, transfer, kTransferBudget) < 0 || !guard.Start() ||
-      !publisher.Start(context, notices, guard, noticeWatch)) {
+  if (!publisher.Start(context, notices, guard, noticeWatch)) {
     error = "cannot watch the connections";
     return false;
   }

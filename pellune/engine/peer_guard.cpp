@@ -6,11 +6,13 @@
 #include <netinet/in.h>
 #include <sys/epoll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zmq.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstddef>
 #include <cstring>
@@ -36,6 +38,31 @@ bool Address(int fd, sockaddr_storage& address, bool peer) {
 
 bool SameAddress(const sockaddr_storage& a, const sockaddr_storage& b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+int PortOf(const sockaddr_storage& address) {
+  if (address.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
+  if (address.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
+  return -1;
+}
+
+// The port of a monitor's endpoint ("tcp://127.0.0.1:5555"); -1 when it has none.
+int PortOf(const std::string& endpoint) {
+  const std::size_t colon = endpoint.rfind(':');
+  if (colon == std::string::npos) return -1;
+  const char* last = endpoint.data() + endpoint.size();
+  int port = -1;
+  const auto [end, error] = std::from_chars(endpoint.data() + colon + 1, last, port);
+  return error == std::errc() && end == last ? port : -1;
+}
+
+// The file a descriptor names: the same for a dup, and for no other open file.
+bool FileOf(int fd, dev_t& device, ino_t& inode) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return false;
+  device = st.st_dev;
+  inode = st.st_ino;
+  return true;
 }
 
 // What connection `fd` has received so far, and how much of it the kernel has passed on to ZeroMQ.
@@ -178,6 +205,7 @@ void PeerGuard::Run() {
     if (zmq_poll(items.data(), static_cast<int>(items.size()), timeout) < 0 && zmq_errno() != EINTR) break;
     std::lock_guard<std::mutex> lock(mutex_);
     ReadEvents();
+    LetGoOfEnded();
     // Credited before the totals are judged, for connections no look reads this turn too.
     TakeCredits();
     epoll_event events[64];
@@ -218,24 +246,60 @@ void PeerGuard::ReadEvents() {
   for (int round = 0; round < kProvingRounds; ++round) {
     for (std::size_t i = 0; i < watched_.size(); ++i) ReadEvents(watched_[i], static_cast<int>(i));
     bool taken = false;
-    for (auto& [key, c] : connections_) {
-      if (c.stage == Stage::Proving) {
-        c.stage = Stage::Watched;
-        if (c.fd < 0) continue;
-        if (!Address(c.fd, c.local, false) || !Address(c.fd, c.peer, true)) {
-          ::close(c.fd);
-          c.fd = -1;
-          continue;
-        }
-        // Looked at at once: what came before the connection was known raises no event.
-        Arm(epoll_, c.fd, key, EPOLL_CTL_ADD);
-      } else if (c.stage == Stage::Heard) {
+    for (auto it = connections_.begin(); it != connections_.end();) {
+      Connection& c = it->second;
+      if (c.stage == Stage::Heard) {
         c.stage = Stage::Proving;
         c.fd = ::fcntl(c.number, F_DUPFD_CLOEXEC, 0);
         taken = true;
+      } else if (c.stage == Stage::Proving) {
+        c.stage = Stage::Watched;
+        if (c.fd >= 0 && (!Address(c.fd, c.local, false) || !Address(c.fd, c.peer, true) || (c.ended && !Owned(c)))) {
+          ::close(c.fd);
+          c.fd = -1;
+        }
+        if (c.fd < 0 && c.ended) {
+          // Nothing else would forget it: its end came already.
+          it = connections_.erase(it);
+          continue;
+        }
+        // Looked at at once: what came before the connection was known raises no event.
+        if (c.fd >= 0) Arm(epoll_, c.fd, it->first, EPOLL_CTL_ADD);
       }
+      ++it;
     }
     if (!taken) return;
+  }
+}
+
+// A descriptor of ours is a connection's when it is a connection of the watched socket's port and
+// ZeroMQ's number names that very file: ZeroMQ holds it still.
+bool PeerGuard::Owned(Connection& c) {
+  return PortOf(c.local) == c.port && FileOf(c.fd, c.device, c.inode) && HeldByNumber(c);
+}
+
+// The number is looked at only through a dup of its own, as when it was first taken: it may be
+// anyone's by now.
+bool PeerGuard::HeldByNumber(const Connection& c) {
+  const int now = ::fcntl(c.number, F_DUPFD_CLOEXEC, 0);
+  if (now < 0) return false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  const bool same = FileOf(now, device, inode) && device == c.device && inode == c.inode;
+  ::close(now);
+  return same;
+}
+
+// ZeroMQ closes a connection's descriptor right after its end; the number then names another file
+// or none.
+void PeerGuard::LetGoOfEnded() {
+  for (auto it = connections_.begin(); it != connections_.end();) {
+    const Connection& c = it->second;
+    if (c.ended && c.stage == Stage::Watched && !HeldByNumber(c)) {
+      it = Forget(it);
+    } else {
+      ++it;
+    }
   }
 }
 
@@ -254,52 +318,58 @@ void PeerGuard::ReadEvents(Watched& watched, int index) {
       std::memcpy(&event, zmq_msg_data(&head), sizeof event);
       std::memcpy(&number, static_cast<const char*>(zmq_msg_data(&head)) + 2, sizeof number);
     }
-    // The endpoint follows in a frame of its own.
+    // The endpoint, the connection's own address here, follows in a frame of its own.
+    std::string endpoint;
     for (bool more = zmq_msg_more(&head) != 0; more;) {
       zmq_msg_t part;
       zmq_msg_init(&part);
       more = zmq_msg_recv(&part, watched.monitor, 0) >= 0 && zmq_msg_more(&part) != 0;
+      if (endpoint.empty()) endpoint.assign(static_cast<const char*>(zmq_msg_data(&part)), zmq_msg_size(&part));
       zmq_msg_close(&part);
     }
     zmq_msg_close(&head);
     if (!known || number < 0) continue;
     if (event == ZMQ_EVENT_ACCEPTED) {
-      Accepted(index, number);
+      Accepted(index, number, PortOf(endpoint));
     } else if (event == ZMQ_EVENT_DISCONNECTED) {
       Disconnected(index, number);
     }
   }
 }
 
-// One number's events come in pairs that never interleave, its start and end in either order.
-void PeerGuard::Accepted(int socket, int number) {
+// One number's events come in pairs that never interleave, its start and end in either order. A
+// start after an end heard alone is that end's own, unless the guard missed a start; either way
+// it is watched, proved by what its descriptor is rather than by the order of events, so that a
+// missed start never leaves a later connection unwatched.
+void PeerGuard::Accepted(int socket, int number, int port) {
   const Key key = KeyOf(socket, number);
-  if (endedFirst_.erase(key) != 0) return;
+  const bool ended = endedFirst_.erase(key) != 0;
   const auto it = connections_.find(key);
   if (it != connections_.end()) Forget(it);
   Connection c;
   c.socket = socket;
   c.number = number;
+  c.port = port;
+  c.ended = ended;
   connections_.emplace(key, c);
 }
 
 void PeerGuard::Disconnected(int socket, int number) {
   const Key key = KeyOf(socket, number);
   const auto it = connections_.find(key);
-  if (it == connections_.end()) {
-    endedFirst_.insert(key);
-  } else {
-    Forget(it);
-  }
+  // A connection whose end came first has had both its events: this end is the next one's.
+  if (it == connections_.end() || it->second.ended) endedFirst_.insert(key);
+  if (it != connections_.end()) Forget(it);
 }
 
-void PeerGuard::Forget(std::unordered_map<Key, Connection>::iterator it) {
+std::unordered_map<PeerGuard::Key, PeerGuard::Connection>::iterator PeerGuard::Forget(
+    std::unordered_map<Key, Connection>::iterator it) {
   const Connection& c = it->second;
   if (c.fd >= 0) {
     if (c.stage == Stage::Watched) ::epoll_ctl(epoll_, EPOLL_CTL_DEL, c.fd, nullptr);
     ::close(c.fd);
   }
-  connections_.erase(it);
+  return connections_.erase(it);
 }
 
 bool PeerGuard::Measure(Connection& c) {

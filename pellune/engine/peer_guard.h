@@ -18,8 +18,11 @@
 // connection ends and the process may reuse at once. So the guard never acts on that number: it
 // takes a descriptor of its own (a dup) as soon as it learns of a connection, keeps it only once
 // the order of the monitor's events proves it is of that connection, and reads, arms and cuts
-// only through it.
+// only through it. Where the order proves nothing (the connection's end came before its start),
+// the dup is kept only while it is a connection of the socket's port that ZeroMQ's number still
+// names; so an end heard alone never leaves a later connection on its number unwatched.
 #include <sys/socket.h>
+#include <sys/types.h>
 
 #include <atomic>
 #include <cstddef>
@@ -55,7 +58,9 @@ class PeerGuard {
   PeerGuard& operator=(const PeerGuard&) = delete;
 
   // Watches the TCP connections `socket` accepts from now on; called on the socket's own thread
-  // before Start. The number it returns (-1 on failure) names the socket to Delivered.
+  // before the socket binds (the guard learns of a connection from its start alone, so one accepted
+  // before would never be watched) and before Start. The number it returns (-1 on failure) names
+  // the socket to Delivered.
   int Watch(void* context, void* socket, const Budget& budget);
   bool Start();
   // Stops watching; called on the sockets' thread before they close.
@@ -84,7 +89,8 @@ class PeerGuard {
   }
   enum class Stage {
     Heard,    // accepted; no descriptor of our own yet
-    Proving,  // dup taken; ours once the monitor, read again, has not ended the connection
+    Proving,  // dup taken; ours once the monitor, read again, has not ended the connection (or,
+              // for one whose end came first, once ZeroMQ's number is seen to name the same file)
     Watched,  // `fd` is the connection's
   };
   struct Connection {
@@ -94,6 +100,12 @@ class PeerGuard {
     Stage stage = Stage::Heard;
     sockaddr_storage local{};
     sockaddr_storage peer{};
+    int port = -1;  // the local port the monitor named
+    // Its end was heard before its start: its descriptor is kept only while ZeroMQ's number names
+    // the same file (`device`, `inode`), which ZeroMQ closes right after an end.
+    bool ended = false;
+    dev_t device = 0;
+    ino_t inode = 0;
     std::uint64_t received = 0;   // from the peer, at the last look
     std::uint64_t taken = 0;      // of that, read by ZeroMQ from the kernel
     std::uint64_t delivered = 0;  // credited, for a budget that counts what is held
@@ -113,9 +125,12 @@ class PeerGuard {
   void TakeCredits();
   void ReadEvents();
   void ReadEvents(Watched& watched, int index);
-  void Accepted(int socket, int number);
+  void Accepted(int socket, int number, int port);
   void Disconnected(int socket, int number);
-  void Forget(std::unordered_map<Key, Connection>::iterator it);
+  bool Owned(Connection& c);
+  static bool HeldByNumber(const Connection& c);
+  void LetGoOfEnded();
+  std::unordered_map<Key, Connection>::iterator Forget(std::unordered_map<Key, Connection>::iterator it);
   bool Measure(Connection& c);
   void Look(Connection& c, std::uint64_t nowMs);
   void Drop(Connection& c);
@@ -129,7 +144,8 @@ class PeerGuard {
   std::vector<Watched> watched_;
   std::unordered_map<Key, Connection> connections_;
   // Ends heard before their start: events of one number come in pairs, but an I/O thread may
-  // report the end before the listener, on another, reports the start.
+  // report the end before the listener, on another, reports the start. The next start of the
+  // number is then watched as one that has ended.
   std::unordered_set<Key> endedFirst_;
   std::mutex mutex_;
   // Credits handed over and not yet taken; `creditLock_` is held for a push or a swap, never

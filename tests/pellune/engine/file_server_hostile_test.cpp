@@ -6,9 +6,11 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "tests/pellune/engine/engine_fixture.h"
+#include "tools/fileshare_peer/zmtp_peer.h"
 
 namespace {
 
@@ -350,6 +352,100 @@ TEST_F(FileServerHostileTest, MessagesToTheTransferPortDropTheirPeer) {
   EXPECT_TRUE(Answers());
   if (kMeasuresMemory) {
     EXPECT_LT(ResidentKiB() - before, 50 << 10);
+  }
+}
+
+// What a peer sends to each port to make the server hold it: a message that never ends, in frames
+// the socket takes (a larger one would have ZeroMQ drop the peer itself), up to `limit` bytes.
+struct Unending {
+  int offset;
+  const char* type;
+  std::size_t frameSize;
+  std::uint64_t limit;  // far beyond the port's budget
+};
+// (The transfer port takes no frame at all, not even the one a handshake sends: ZeroMQ drops every
+// peer there before its first message.)
+constexpr Unending kUnending[] = {{0, "REQ", 64 << 10, 64ull << 20}, {1, "SUB", 200, 4ull << 20}};
+
+// Whether the server cut `peer` before it had sent all it may.
+bool CutWhileUnending(ZmtpPeer& peer, const Unending& u) {
+  std::string frames;
+  while (frames.size() < (64 << 10)) frames += ZmtpFrame(std::string(u.frameSize, 'x'), true);
+  std::uint64_t sent = 0;
+  if (peer.SendFrame("", true)) {
+    while (sent < u.limit && peer.Send(frames)) sent += frames.size();
+  }
+  return !peer.Connected() || peer.Dropped(2000);
+}
+
+// Pupils' clients retry while the server restarts, and connect as soon as a port listens. Of the
+// connections made while it starts, half go at once and half stay and send a message that never
+// ends; then new peers come (the process gives them the numbers of those gone) and do the same.
+// Every one of them is cut. Whether a connection can come before the server watches is a race, so
+// the server starts again and again.
+TEST_F(FileServerHostileTest, ConnectionsMadeWhileTheServerStartsLeaveNoPeerUnwatched) {
+  port = FreePortBase();
+  ASSERT_NE(port, 0);
+  constexpr int kRounds = 30;
+  constexpr int kEarly = 4;  // per port
+  constexpr int kLater = 4;
+  // Every peer sends at once, so that a round takes as long as one cut.
+  const auto cutAll = [](const std::function<void(const Unending&, int)>& peer, int count) {
+    std::vector<std::thread> peers;
+    for (const Unending& u : kUnending) {
+      for (int i = 0; i < count; ++i) peers.emplace_back(peer, u, i);
+    }
+    for (std::thread& t : peers) t.join();
+  };
+  for (int round = 0; round < kRounds && !HasFailure(); ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::atomic<bool> starting{true};
+    std::unique_ptr<ZmtpPeer> early[2][kEarly];
+    std::atomic<int> connected{0};
+    std::atomic<int> uncut[2] = {};
+    std::vector<std::thread> connecting;
+    for (const Unending& u : kUnending) {
+      for (int i = 0; i < kEarly; ++i) {
+        connecting.emplace_back([&, u, i] {
+          while (starting) {
+            auto peer = std::make_unique<ZmtpPeer>(port + u.offset, u.type);
+            if (!peer->Connected()) continue;
+            early[u.offset][i] = std::move(peer);
+            ++connected;
+            return;
+          }
+        });
+      }
+    }
+    const bool started = server.Start(Running(), data, Loopback());
+    EXPECT_TRUE(testing_support::PumpUntil([&] { return connected == 2 * kEarly; }, 10000));
+    starting = false;
+    for (std::thread& t : connecting) t.join();
+    ASSERT_TRUE(started) << server.LastError();
+    ASSERT_EQ(connected, 2 * kEarly);
+    cutAll(
+        [&](const Unending& u, int i) {
+          if (i % 2 == 0) {
+            early[u.offset][i].reset();
+          } else if (!CutWhileUnending(*early[u.offset][i], u)) {
+            ++uncut[0];
+          }
+        },
+        kEarly);
+    for (auto& peers : early) {
+      for (auto& peer : peers) peer.reset();
+    }
+    cutAll(
+        [&](const Unending& u, int) {
+          ZmtpPeer peer(port + u.offset, u.type);
+          if (!peer.Connected() || !CutWhileUnending(peer, u)) ++uncut[1];
+        },
+        kLater);
+    EXPECT_EQ(uncut[0], 0) << "peers that stayed from the start were never cut";
+    EXPECT_EQ(uncut[1], 0) << "peers after those of the start were never cut";
+    EXPECT_TRUE(Answers());
+    peers.clear();
+    ASSERT_TRUE(server.Stop());
   }
 }
 

@@ -2,8 +2,9 @@
 // by the hundred while the process opens and closes descriptors of its own at a high rate, so the
 // numbers ZeroMQ gives back are taken again at once. The guard must only ever arm and cut
 // descriptors of the server's connections, never one of those, and still cut the peers that hold
-// too much. Run under ThreadSanitizer too (label tsan-able), which reports any descriptor the guard
-// touches while another thread closes it.
+// too much, also on the numbers of connections whose start it never heard. Run under
+// ThreadSanitizer too (label tsan-able), which reports any descriptor the guard touches while
+// another thread closes it.
 #include <fcntl.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -17,6 +18,8 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -108,18 +111,27 @@ std::string DeviceOf(int fd) {
 }
 
 // A server socket on loopback, served on a thread of its own as the engine serves its sockets:
-// every frame taken is credited to the guard, every whole request answered.
+// every frame taken is credited to the guard, every whole request answered. It is watched from
+// before it binds, as the engine's are; `unheard`, when given, is called once it is bound and
+// before it is watched, to make connections whose start the guard never hears.
 class GuardedServer {
  public:
-  GuardedServer(void* context, std::atomic<std::uint64_t>& dropped) : guard_(dropped) {
+  static constexpr PeerGuard::Budget kBudget{4 << 10, 1 << 20, false, 0};
+
+  GuardedServer(void* context, std::atomic<std::uint64_t>& dropped, const std::function<void(int)>& unheard = {})
+      : guard_(dropped) {
     socket_ = zmq_socket(context, ZMQ_ROUTER);
     const int linger = 0;
     zmq_setsockopt(socket_, ZMQ_LINGER, &linger, sizeof linger);
+    if (!unheard) watch_ = guard_.Watch(context, socket_, kBudget);
     for (int attempt = 0; attempt < 20 && port_ == 0; ++attempt) {
       const int port = FreePortBase();
       if (port != 0 && zmq_bind(socket_, ("tcp://127.0.0.1:" + std::to_string(port)).c_str()) == 0) port_ = port;
     }
-    watch_ = guard_.Watch(context, socket_, PeerGuard::Budget{4 << 10, 1 << 20, false, 0});
+    if (unheard && port_ != 0) {
+      unheard(port_);
+      watch_ = guard_.Watch(context, socket_, kBudget);
+    }
     started_ = port_ != 0 && watch_ >= 0 && guard_.Start();
     if (started_) thread_ = std::thread([this] { Serve(); });
   }
@@ -301,11 +313,56 @@ TEST(PeerGuardTest, ArmsAndCutsOnlyTheConnectionsItWatchesWhileTheirNumbersAreRe
       ADD_FAILURE() << "the guard watches descriptor " << entry.fd << " (inode " << entry.inode << ", device "
                     << entry.device << "), not a connection of its own";
     }
+    // Every peer gone, the guard holds none of their connections open.
+    EXPECT_TRUE(testing_support::PumpUntil([] { return GuardEntries().empty(); }, 5000));
     EXPECT_GT(made.load(), 100);
     EXPECT_GT(seen, 0);
     // Peers beyond the budget were cut, and saw it.
     EXPECT_GT(dropped.load(), 0u);
     EXPECT_GT(cut.load(), 0);
+  }
+  zmq_ctx_term(context);
+}
+
+// Connections the guard never heard start (made before it watched) end under its eyes, and the
+// process gives their numbers to the connections after them: an end without its start must not
+// pair with a later connection's start, which would leave that one, and the one after it on the
+// same number, unwatched. Every later peer that holds too much is cut.
+TEST(PeerGuardTest, AnEndHeardWithoutItsStartLeavesNoLaterConnectionUnwatched) {
+  void* context = zmq_ctx_new();
+  zmq_ctx_set(context, ZMQ_IO_THREADS, 4);
+  std::atomic<std::uint64_t> dropped{0};
+  {
+    constexpr int kUnheard = 8;
+    constexpr int kWaves = 3;
+    constexpr int kPeersAtOnce = 12;
+    std::vector<std::unique_ptr<ZmtpPeer>> unheard;
+    GuardedServer server(context, dropped, [&](int port) {
+      for (int i = 0; i < kUnheard; ++i) unheard.push_back(std::make_unique<ZmtpPeer>(port, "DEALER"));
+    });
+    ASSERT_TRUE(server.Started());
+    for (const auto& peer : unheard) ASSERT_TRUE(peer->Connected());
+    unheard.clear();
+    const std::string frames = ZmtpFrame(std::string(6 << 10, 'x'), true);
+    for (int wave = 0; wave < kWaves; ++wave) {
+      SCOPED_TRACE(wave);
+      std::atomic<int> uncut{0};
+      std::vector<std::thread> peers;
+      for (int i = 0; i < kPeersAtOnce; ++i) {
+        peers.emplace_back([&] {
+          ZmtpPeer peer(server.Port(), "DEALER");
+          if (!peer.Connected()) {
+            ++uncut;
+            return;
+          }
+          for (int sent = 0; sent < 1000 && peer.Send(frames); ++sent) {
+          }
+          if (peer.Connected() && !peer.Dropped(2000)) ++uncut;
+        });
+      }
+      for (std::thread& peer : peers) peer.join();
+      EXPECT_EQ(uncut.load(), 0) << "peers on the numbers of connections never heard start were never cut";
+    }
   }
   zmq_ctx_term(context);
 }
