@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 extern "C" {
 void* __libc_malloc(std::size_t size);
@@ -46,6 +49,30 @@ inline std::int64_t HeapInUse() {
 }
 inline std::int64_t HeapPeak() {
   return g_heapPeak.load();
+}
+
+// The process's resident memory, what a person sees grow: a field of /proc/self/status in KiB.
+inline long ResidentKiB(const char* field = "VmRSS:") {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (!status) return 0;
+  char line[256];
+  long kib = 0;
+  const std::size_t length = std::strlen(field);
+  while (std::fgets(line, sizeof line, status)) {
+    if (std::strncmp(line, field, length) == 0) kib = std::atol(line + length);
+  }
+  std::fclose(status);
+  return kib;
+}
+// The peak resident memory (VmHWM) starts again from what is resident now.
+inline void ResetResidentPeak() {
+  if (std::FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", refs);
+    std::fclose(refs);
+  }
+}
+inline long ResidentPeakKiB() {
+  return ResidentKiB("VmHWM:");
 }
 
 }  // namespace bench_support

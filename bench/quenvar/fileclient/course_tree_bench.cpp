@@ -1,8 +1,8 @@
 // A large course tree from a server: the merge of a dir_ack of 100,000 folders under the root in
 // entries per second (into an empty copy, and into a copy that holds them all already), and the
 // whole way of such a reply through a connection: the longest the GUI thread is held in one take
-// of its notices, and the peak heap the reply adds, for a 5 MB reply, a 15 MiB one and a 7 MB
-// one of 200,000 files in one folder, of which a copy holds half.
+// of its notices, and the peak heap and resident memory the reply adds, for a 5 MB reply, a
+// 15 MiB one and a 7 MB one of 200,000 files in one folder, of which a copy holds half.
 #include <benchmark/benchmark.h>
 
 #include <zmq.h>
@@ -136,6 +136,7 @@ void BM_ReplyThroughConnection(benchmark::State& state) {
   const std::size_t entries = std::min<std::size_t>(kEntries, static_cast<std::size_t>(count) + (files ? 1 : 0));
   double longestMs = 0;
   double peakMiB = 0;
+  double residentMiB = 0;
   for (auto _ : state) {
     TZmqContext context;
     OneReplyServer server(context.Get(), reply);
@@ -149,7 +150,9 @@ void BM_ReplyThroughConnection(benchmark::State& state) {
       client.DrainNotifications();
     }
     bench_support::ResetHeapPeak();
+    bench_support::ResetResidentPeak();
     const std::int64_t before = bench_support::HeapInUse();
+    const long residentBefore = bench_support::ResidentKiB();
     client.SendDirReq(L"");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
     while (client.root.CountEntries() < entries) {
@@ -165,11 +168,14 @@ void BM_ReplyThroughConnection(benchmark::State& state) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     peakMiB = std::max(peakMiB, static_cast<double>(bench_support::HeapPeak() - before) / (1 << 20));
+    residentMiB = std::max(residentMiB, static_cast<double>(bench_support::ResidentPeakKiB() - residentBefore) / 1024);
     client.Stop();
   }
   state.counters["reply_MiB"] = static_cast<double>(reply.size()) / (1 << 20);
   state.counters["longest_gui_ms"] = longestMs;
   state.counters["peak_heap_MiB"] = peakMiB;
+  // Lower than the heap's when an earlier run left pages resident: run one case alone to see it.
+  state.counters["peak_rss_MiB"] = residentMiB;
 }
 BENCHMARK(BM_ReplyThroughConnection)
     ->ArgNames({"count", "pad_MiB", "files"})
