@@ -640,6 +640,26 @@ TEST_F(LinkLostMidPacket, AConnectionReportedAfterANewerOnesBytesLeavesThemAlone
       << "the start of the packet was thrown away";
 }
 
+// The GUI thread is held up while a network collector streams, so its link's queue takes every
+// block of the pool; then the window is taken off the network (the network switched off) and
+// another window is put on it.
+TEST_F(CollectorWindow, AWindowTakenOffTheNetworkLeavesNoBlockOfThePoolQueued) {
+  SimCollectorConfig config = WithSensors({3, 0, 0, 0});
+  config.packetPeriodMs = 1;
+  TcpCollector device(config);
+  ASSERT_TRUE(device.Start());
+  CCollector first(&engine, 0, &engine);
+  first.OpenNetworkLink(htonl(INADDR_LOOPBACK), device.Port());
+  ASSERT_TRUE(PumpUntil([&] { return first.Streaming(); }));
+  ASSERT_TRUE(WaitWithoutEvents([&] { return first.Link().poolWaits > 0; }));
+  first.OpenCollector(-1, kPortFrames);
+  EXPECT_EQ(CSerialBlocks::InUse(), 0u);
+
+  CCollector second(&engine, 1, &engine);
+  second.OpenNetworkLink(htonl(INADDR_LOOPBACK), device.Port());
+  EXPECT_TRUE(PumpUntil([&] { return second.SensorId(0) == 3; })) << "the other window's link has no block";
+}
+
 // --- Unplugging ----------------------------------------------------------------------------------
 
 TEST_F(CollectorWindow, UnpluggingWhileStreamingClosesThePortAndKeepsWhatArrived) {
