@@ -368,9 +368,11 @@ void CCollector::OnLinkData() {
 }
 
 // A packet cut off with the old connection would otherwise wait on, swallowing what the new one
-// sends (its identification reply first), and never complete.
+// sends (its identification reply first), and never complete. A connection reported only after a
+// newer one's bytes came in is over: what the scanner holds is the newer one's. The difference
+// tells newer from older across the count's wrap.
 void CCollector::BeginLinkConnection(std::uint32_t connection) {
-  if (connection == linkConnection_) return;
+  if (static_cast<std::int32_t>(connection - linkConnection_) <= 0) return;
   linkConnection_ = connection;
   ClearScanner();
 }

@@ -187,20 +187,24 @@ void TcpLinkThread(TcpLink& link) {
   CloseSocketGracefully(fd);
 }
 
-// A worker that overran the stop bound still uses the link's queues and event: wait for it (all
-// its waits are bounded) before they are freed or a second worker is started. What it left queued
-// goes back to the pool: bytes of its connections must not reach the next one.
-void EndWorker(TcpLink& link) {
-  if (!StopTcpLink(link)) {
-    while (!link.worker.Stop(1000)) {
-    }
-  }
+// What an ended worker left queued goes back to the pool: bytes of its connections must not reach
+// the next one, and a stopped link must not keep blocks the pool's other users wait for.
+void GiveQueuedBlocksBack(TcpLink& link) {
   for (auto [lock, queue] :
        {std::pair{&link.receiveLock, &link.receiveQueue}, std::pair{&link.sendLock, &link.sendQueue}}) {
     std::lock_guard<std::mutex> hold(*lock);
     for (CSerialBlocks* block : *queue) delete block;
     queue->clear();
   }
+}
+
+// A worker that overran the stop bound still uses the link's queues and event: wait for it (all
+// its waits are bounded) before they are freed or a second worker is started.
+void EndWorker(TcpLink& link) {
+  if (StopTcpLink(link)) return;
+  while (!link.worker.Stop(1000)) {
+  }
+  GiveQueuedBlocksBack(link);
 }
 
 }  // namespace
@@ -221,8 +225,9 @@ bool StartTcpLink(TcpLink& link, std::uint32_t address, int port) {
 bool StopTcpLink(TcpLink& link) {
   link.running = false;
   link.wake.Set();
-  if (!link.worker.Running()) return true;
-  return link.worker.Stop(kLinkStopMs);
+  if (link.worker.Running() && !link.worker.Stop(kLinkStopMs)) return false;
+  GiveQueuedBlocksBack(link);
+  return true;
 }
 
 int QueueTcpSend(TcpLink& link, const std::uint8_t* bytes, int count) {

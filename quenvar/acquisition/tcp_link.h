@@ -57,7 +57,8 @@ struct TcpLink {
 // Stops a running worker and gives back what it left queued (received or still to send), then
 // starts one for the address and port. The caller has set the owner.
 bool StartTcpLink(TcpLink& link, std::uint32_t address, int port);
-// Asks the worker to stop and waits for it up to 200 ms; false when it has not ended by then.
+// Asks the worker to stop and waits for it up to 200 ms; false when it has not ended by then. An
+// ended worker's queues (received or still to send) go back to the pool.
 bool StopTcpLink(TcpLink& link);
 // Queues `count` bytes (one frame) for sending; nothing happens unless connected and a block is free.
 int QueueTcpSend(TcpLink& link, const std::uint8_t* bytes, int count);

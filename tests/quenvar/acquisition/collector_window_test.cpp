@@ -617,6 +617,49 @@ TEST_F(LinkLostMidPacket, TheNextConnectionsBytesDrainedWithTheCutPacketAreHeard
       << "the stream of the new connection went into the old packet";
 }
 
+// The GUI thread is held up over two reconnections. When it catches up, the first chunk message
+// takes in the last connection's bytes; the middle connection is reported after them and must not
+// empty what the scanner holds of the newer one.
+TEST_F(LinkLostMidPacket, AConnectionReportedAfterANewerOnesBytesLeavesThemAlone) {
+  TestClockScope clock;  // no loss to silence: only the hang-ups below
+  ASSERT_NO_FATAL_FAILURE(Stream());
+  ASSERT_NO_FATAL_FAILURE(CutAPacketShort());
+  ASSERT_TRUE(Queued(collector.Link(), 1));
+  for (int connection : {2, 3}) {
+    device->DropConnection();
+    ASSERT_TRUE(WaitWithoutEvents([&] { return device->Connections() == connection && device->Connected(); }));
+  }
+  const SimBytes packet = OneSamplePacket({3, 0, 0, 0});
+  const std::size_t cut = kCollectorFrameSize + 30;
+  device->SendRaw(SimBytes(packet.begin(), packet.begin() + cut));
+  ASSERT_TRUE(WaitWithoutEvents([&] { return Queued(collector.Link(), 3); }));
+  PumpEvents();
+  const std::uint64_t packets = collector.GetScanCounters().packetsFound;
+  device->SendRaw(SimBytes(packet.begin() + cut, packet.end()));
+  EXPECT_TRUE(PumpUntil([&] { return collector.GetScanCounters().packetsFound == packets + 1; }))
+      << "the start of the packet was thrown away";
+}
+
+// The GUI thread is held up while a network collector streams, so its link's queue takes every
+// block of the pool; then the window is taken off the network (the network switched off) and
+// another window is put on it.
+TEST_F(CollectorWindow, AWindowTakenOffTheNetworkLeavesNoBlockOfThePoolQueued) {
+  SimCollectorConfig config = WithSensors({3, 0, 0, 0});
+  config.packetPeriodMs = 1;
+  TcpCollector device(config);
+  ASSERT_TRUE(device.Start());
+  CCollector first(&engine, 0, &engine);
+  first.OpenNetworkLink(htonl(INADDR_LOOPBACK), device.Port());
+  ASSERT_TRUE(PumpUntil([&] { return first.Streaming(); }));
+  ASSERT_TRUE(WaitWithoutEvents([&] { return first.Link().poolWaits > 0; }));
+  first.OpenCollector(-1, kPortFrames);
+  EXPECT_EQ(CSerialBlocks::InUse(), 0u);
+
+  CCollector second(&engine, 1, &engine);
+  second.OpenNetworkLink(htonl(INADDR_LOOPBACK), device.Port());
+  EXPECT_TRUE(PumpUntil([&] { return second.SensorId(0) == 3; })) << "the other window's link has no block";
+}
+
 // --- Unplugging ----------------------------------------------------------------------------------
 
 TEST_F(CollectorWindow, UnpluggingWhileStreamingClosesThePortAndKeepsWhatArrived) {
