@@ -347,6 +347,8 @@ int CSensorDataSource::SetNetworkTarget(int usbSwitch, int networkSwitch, std::u
 void CSensorDataSource::RebuildSensorColumns() {
   CCollectionDoc* doc = CurrentCollectionDoc();
   if (!doc) return;
+  // The pages laid out again at the end are the detection's too.
+  doc->BeginSensorDetection();
   doc->Document.LockLayout();
   doc->ClearSensorVar(true);
   for (auto& channel : channels_) {
@@ -358,6 +360,7 @@ void CSensorDataSource::RebuildSensorColumns() {
     if (error.empty() && newId != 0 && !channel->Column) channel->Attach(FindVarColumn(newId), true);
   }
   doc->Document.UnlockLayout();
+  doc->EndSensorDetection();
 }
 
 void CSensorDataSource::BindColumn(TVarColumn* column) {

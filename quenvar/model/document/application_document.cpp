@@ -82,7 +82,28 @@ CRuvaDocBase::~CRuvaDocBase() {
 }
 
 void CRuvaDocBase::SetModifiedFlag(bool modified) {
+  if (detecting_ == 0) onlyDetected_ = false;
   modified_ = modified;
+}
+
+void CRuvaDocBase::BeginSensorDetection() {
+  if (detecting_++ > 0 || modified_) return;
+  // A document that holds sensor columns already (an experiment opened from a file) is the
+  // user's: what the detection takes from it is a change.
+  onlyDetected_ = !HoldsSensorColumns();
+  setsUnmodified_ = VarSets().size();
+}
+
+void CRuvaDocBase::EndSensorDetection() {
+  if (--detecting_ > 0 || !onlyDetected_ || !modified_) return;
+  if (!HoldsSensorColumns() && VarSets().size() == setsUnmodified_) SetModifiedFlag(false);
+}
+
+bool CRuvaDocBase::HoldsSensorColumns() {
+  const TVarSet* defaults = DefaultVarSet();
+  return HasTimeColumn() ||
+         (defaults && std::any_of(defaults->VarColumns.begin(), defaults->VarColumns.end(),
+                                  [](const TVarColumn* c) { return c->ColumnVarMode == CVM_SENSOR; }));
 }
 
 bool CRuvaDocBase::IsModified() const {

@@ -28,6 +28,12 @@ class CRuvaDocBase : public IDocumentServices {
   // The document's modified flag; the shell overrides both to show it.
   void SetModifiedFlag(bool modified = true) override;
   virtual bool IsModified() const;
+  // The sensor detection's own changes (the columns of sensors plugged in or pulled out, and what
+  // follows from them) run between these two calls. A document without sensor columns and
+  // unmodified before them, that only they changed since, is unmodified again once no sensor or
+  // time column is left and no data set was added: it holds nothing the user made.
+  void BeginSensorDetection();
+  void EndSensorDetection();
 
   ::CollectState CollectState = ::CollectState::Idle;
   int RefreshRow = 0;  // the recorded row position the panes read back on BC_SAMPLES
@@ -116,8 +122,13 @@ class CRuvaDocBase : public IDocumentServices {
  private:
   void AnnounceColumn(TVarColumn* column);
   TVarColumn* MakeDefaultColumn(ObjectId id, const std::wstring& name);
+  // A sensor column or the time column in the default data set.
+  bool HoldsSensorColumns();
 
   bool modified_ = false;
+  int detecting_ = 0;               // nesting of the detection's calls
+  bool onlyDetected_ = false;       // since it was last unmodified and bare, only the detection changed it
+  std::size_t setsUnmodified_ = 0;  // the data sets it held then
 };
 
 // The application document, from its construction to its destruction.

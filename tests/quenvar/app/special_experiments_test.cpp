@@ -1,8 +1,9 @@
 // Each special experiment end to end: the program on a simulated collector whose first input
 // carries the special sensor; the experiment takes the window in place of the pages, shows what
 // the sensor sends, is captured to a picture, refuses to end while the sensor is plugged in, and
-// gives the pages back once it is pulled out; the light's wavelength read off a marked stripe and
-// the oximeter's and motion experiments' measurements.
+// gives the pages back once it is pulled out, leaving to save only what it left in the document;
+// the light's wavelength read off a marked stripe and the oximeter's and motion experiments'
+// measurements.
 // What the dialogs do on the test clock is tests/quenvar/experiments'.
 #include <gtest/gtest.h>
 
@@ -91,16 +92,25 @@ const Experiment kExperiments[] = {
      TrailShows<CMotionTrackXDlg>},
 };
 
-class SpecialExperimentTest : public end_to_end::EndToEndTest, public ::testing::WithParamInterface<Experiment> {
+// The motion references live as long as the process: each test starts them from zero, as a
+// program does.
+class FreshMotionTest : public end_to_end::EndToEndTest {
  protected:
   void SetUp() override {
     EndToEndTest::SetUp();
     ResetMotionReferences();
-    OximeterStream::Shared().Reset();
   }
   void TearDown() override {
     EndToEndTest::TearDown();
     ResetMotionReferences();
+  }
+};
+
+class SpecialExperimentTest : public FreshMotionTest, public ::testing::WithParamInterface<Experiment> {
+ protected:
+  void SetUp() override {
+    FreshMotionTest::SetUp();
+    OximeterStream::Shared().Reset();
   }
   bool PagesShown() {
     return frame->GetHost() == nullptr && view->IsWindowVisible() && frame->MainWindow()->menuBar()->isVisible();
@@ -179,18 +189,71 @@ TEST_F(SpecialExperimentExitTest, WithoutAutomaticDetectionExitAsksOnceTheSensor
   EXPECT_TRUE(SensorColumns().empty());
 }
 
-// The position sensor, whose simulated motion the test chooses, and the chooser's experiments.
-class MotionExperimentTest : public end_to_end::EndToEndTest {
- protected:
-  void SetUp() override {
-    EndToEndTest::SetUp();
-    ResetMotionReferences();
-  }
-  void TearDown() override {
-    EndToEndTest::TearDown();
-    ResetMotionReferences();
-  }
+// What the motion experiment leaves in the document once its sensor is pulled out: nothing in
+// the untitled document the program started with, so quitting asks nothing; the rows typed in
+// and saved before, which its columns moved into a data set of their own, are a change the quit
+// asks to save.
+struct Leaving {
+  const char* name;
+  std::vector<std::wstring> typed;  // into the page's table, then saved as a file
+};
 
+void PrintTo(const Leaving& leaving, std::ostream* out) {
+  *out << leaving.name;
+}
+
+class LeavingTheExperimentTest : public FreshMotionTest, public ::testing::WithParamInterface<Leaving> {};
+
+TEST_P(LeavingTheExperimentTest, QuittingAsksToSaveOnlyWhatTheExperimentLeftInTheDocument) {
+  const Leaving& c = GetParam();
+  Start();
+  CTableSpread* sheet = Table()->Spread();
+  for (std::size_t row = 0; row < c.typed.size(); ++row) {
+    sheet->SetText(1, static_cast<int>(row) + 1, c.typed[row]);
+    SendMessage(sheet->GetSafeHwnd(), WM_SHEET_EDIT_ENDED, 1, static_cast<LParam>(row) + 1);
+  }
+  if (!c.typed.empty()) {
+    dialoghook::Answer(IDOK, FromUtf8(folder + "/typed.ruva"));
+    Run(ID_FILE_SAVE_AS);
+    ASSERT_FALSE(doc->IsModified());
+  }
+  EXPECT_TRUE(doc->m_bAutoDetect);
+
+  pty = &Plug(end_to_end::Sensors({51, 0, 0, 0}));
+  WithCollector([](CollectorCore& core) {
+    SimMotionConfig throwing;
+    throwing.kind = SimMotionKind::Throw;
+    return core.SetEventSource(std::make_shared<SimMotionSensor>(throwing)), 0;
+  });
+  ASSERT_TRUE(PumpUntil([&] { return frame->GetHost() && frame->GetHost()->GetDialog(); }, end_to_end::kReadyMs));
+  auto* chooser = dynamic_cast<CTwoDimenBaseXDlg*>(frame->GetHost()->GetDialog());
+  ASSERT_NE(chooser, nullptr);
+  auto* projectile = dynamic_cast<CTwoDimensionalXDlg*>(chooser->Experiment(MotionKind::Projectile));
+  ASSERT_NE(projectile, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return projectile->Session().Trail().Size() >= 10; }, 8000));
+
+  LoseCollector();
+  ASSERT_TRUE(PumpUntil([&] { return frame->GetHost() == nullptr && SensorColumns().empty(); }, end_to_end::kReadyMs));
+  testing_support::PumpEvents();
+  const std::size_t sets = doc->Document.VarSets.size();
+  EXPECT_EQ(sets, c.typed.empty() ? 1u : 2u);
+  if (sets == 2) EXPECT_EQ(doc->Document.VarSets[1]->VarColumns.front()->GetCellText(0), c.typed.front());
+  EXPECT_EQ(doc->IsModified(), !c.typed.empty());
+
+  const Handle window = frame->GetSafeHwnd();
+  dialoghook::Answer(IDNO);  // "Save changes to ...?", when it is asked
+  SendMessage(window, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(PumpUntil([&] { return !IsWindow(window); }));
+  EXPECT_EQ(Messages().size(), c.typed.empty() ? 0u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, LeavingTheExperimentTest,
+                         ::testing::Values(Leaving{"Untouched", {}}, Leaving{"TypedAndSaved", {L"1.5", L"2.5"}}),
+                         [](const ::testing::TestParamInfo<Leaving>& info) { return std::string(info.param.name); });
+
+// The position sensor, whose simulated motion the test chooses, and the chooser's experiments.
+class MotionExperimentTest : public FreshMotionTest {
+ protected:
   // The program with the sensor moving as `motion` says, its chooser showing `radio`'s experiment.
   template <class Dlg>
   Dlg* Start(const SimMotionConfig& motion, int radio, MotionKind kind) {

@@ -1,7 +1,8 @@
 // The application document's model side: column insertion with BC_COLUMN_ADDED to every page,
 // EraseVarColumn with the time, "Time Diff" and default columns it takes along, the column and
-// data-set edits with the codes they publish, data-set deletion and unique names. A spy
-// subscriber and spy pages read every message; the shell's own commands are tested with the shell.
+// data-set edits with the codes they publish, data-set deletion and unique names, and the modified
+// flag across the sensor detection's changes. A spy subscriber and spy pages read every message;
+// the shell's own commands are tested with the shell.
 #include "platform/core/string_table.h"
 #include "platform/core/window.h"
 #include "quenvar/model/text/default_names.h"
@@ -130,6 +131,56 @@ TEST_F(ApplicationDocument, ErasingTheLastSensorTakesTheTimeColumnAlongAndBrings
   TVarColumn* loose = NewVarColumn(0, false);
   EXPECT_FALSE(doc.EraseVarColumn(loose->ID));
   EXPECT_EQ(FindObject(loose->ID), loose);
+}
+
+TEST_F(ApplicationDocument, ASensorPluggedInAndPulledOutLeavesOnlyTheUsersChangesToSave) {
+  TVarSet* set = AddSet(2);
+  AddColumn(set, DefaultColumnNameX, {}, CVM_DATA, kDefaultColumnXId);
+  AddColumn(set, DefaultColumnNameY, {}, CVM_DATA, kDefaultColumnYId);
+  // As the detection adds a sensor's columns: the default ones give way to time and sensor.
+  const auto plugIn = [&] {
+    doc.BeginSensorDetection();
+    doc.EraseDefaultColumns();
+    TVarColumn* time = NewVarColumn(kTimeColumnId, false);
+    time->ColumnVarMode = CVM_TIME;
+    EXPECT_EQ(doc.AddColumnToVarSet(2, time), L"");
+    TVarColumn* sensor = NewVarColumn(0, false);
+    sensor->ColumnVarMode = CVM_SENSOR;
+    EXPECT_EQ(doc.AddColumnToVarSet(2, sensor), L"");
+    doc.EndSensorDetection();
+    return sensor->ID;
+  };
+  const auto pullOut = [&](ObjectId sensor) {
+    doc.BeginSensorDetection();
+    EXPECT_TRUE(doc.EraseVarColumn(sensor));
+    doc.EndSensorDetection();
+    ASSERT_EQ(set->VarColumns.size(), 2u);
+    EXPECT_EQ(set->VarColumns[0]->ID, kDefaultColumnXId);
+  };
+  const struct {
+    const char* what;
+    bool modifiedBefore;
+    bool changedMeanwhile;  // by the user, while the sensor was in
+    bool modifiedAfter;
+  } cases[] = {
+      {"only the detection changed it", false, false, false},
+      {"changed before the sensor came", true, false, true},
+      {"changed while the sensor was in", false, true, true},
+  };
+  for (const auto& c : cases) {
+    doc.SetModifiedFlag(c.modifiedBefore);
+    const ObjectId sensor = plugIn();
+    EXPECT_TRUE(doc.IsModified()) << c.what;
+    if (c.changedMeanwhile) MarkDocumentModified();
+    pullOut(sensor);
+    EXPECT_EQ(doc.IsModified(), c.modifiedAfter) << c.what;
+  }
+
+  // A sensor column the experiment held when it was saved is the user's: erased, it is a change.
+  const ObjectId saved = plugIn();
+  doc.SetModifiedFlag(false);
+  pullOut(saved);
+  EXPECT_TRUE(doc.IsModified());
 }
 
 TEST_F(ApplicationDocument, TheTimeDiffColumnGoesWithTheLastLightGate) {
