@@ -534,11 +534,14 @@ bool WaitWithoutEvents(const std::function<bool()>& condition, int timeoutMs = 5
   return true;
 }
 
-// True when a chunk of the link's connection `connection` waits in its receive queue.
-bool Queued(TcpLink& link, std::uint32_t connection) {
+// True when a chunk of the link's connection `connection` waits in its receive queue, one that
+// holds `bytes` when they are given.
+bool Queued(TcpLink& link, std::uint32_t connection, const SimBytes& bytes = {}) {
   std::lock_guard<std::mutex> lock(link.receiveLock);
-  return std::any_of(link.receiveQueue.begin(), link.receiveQueue.end(),
-                     [&](const CSerialBlocks* b) { return b->connection == connection; });
+  return std::any_of(link.receiveQueue.begin(), link.receiveQueue.end(), [&](const CSerialBlocks* b) {
+    return b->connection == connection &&
+           std::search(b->data, b->data + b->count, bytes.begin(), bytes.end()) != b->data + b->count;
+  });
 }
 
 // The collector streams, then sends a long packet's header and falls silent, as one whose Wi-Fi
@@ -558,7 +561,7 @@ class LinkLostMidPacket : public CollectorTest {
   void CutAPacketShort() {
     device->With([](CollectorCore& c) { return c.GetFaults().silent = true; });
     device->SendRaw(LongPacketHeader());
-    ASSERT_TRUE(WaitWithoutEvents([&] { return device->AllWritten(); }));
+    ASSERT_TRUE(WaitWithoutEvents([&] { return Queued(collector.Link(), 1, LongPacketHeader()); }));
   }
   void ReplaceTheCollector() {
     device.reset();
