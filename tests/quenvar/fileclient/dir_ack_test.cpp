@@ -87,6 +87,9 @@ TEST(DirAckText, ATextNotAsAServerWritesItIsNotEnded) {
       "<r>< path/><file/><file/></r>",
       "<r><!-- <file/><file/></r>",
       "<r><",
+      // A declaration that a parser would hold open: what it holds is no entry here.
+      "<?xml a=\"1\"><file/><file/><x b=\"?><xml>\"/></xml><r/>",
+      "<?xml a=\"?><xml><!--\" ><file/><file/><x b=\"-->\"/></xml><r/>",
       // No room for the end tags: they were never there.
       "<verylongname><file/><file/>",
       deep,
