@@ -275,7 +275,14 @@ void PeerGuard::ReadEvents() {
 // A descriptor of ours is a connection's when it is a connection of the watched socket's port and
 // ZeroMQ's number names that very file: ZeroMQ holds it still.
 bool PeerGuard::Owned(Connection& c) {
-  return PortOf(c.local) == c.port && FileOf(c.fd, c.device, c.inode) && HeldByNumber(c);
+  return PortOf(c.local) == c.port && !OwnDescriptor(c.number) && FileOf(c.fd, c.device, c.inode) && HeldByNumber(c);
+}
+
+// The guard's next dup may take a number ZeroMQ closed, before the start heard after its end: the
+// number then names another connection of the port, watched already through that dup.
+bool PeerGuard::OwnDescriptor(int number) const {
+  return std::any_of(connections_.begin(), connections_.end(),
+                     [number](const auto& entry) { return entry.second.fd == number; });
 }
 
 // The number is looked at only through a dup of its own, as when it was first taken: it may be

@@ -128,6 +128,7 @@ class PeerGuard {
   void Accepted(int socket, int number, int port);
   void Disconnected(int socket, int number);
   bool Owned(Connection& c);
+  bool OwnDescriptor(int number) const;
   static bool HeldByNumber(const Connection& c);
   void LetGoOfEnded();
   std::unordered_map<Key, Connection>::iterator Forget(std::unordered_map<Key, Connection>::iterator it);

@@ -34,18 +34,6 @@ const char* Past(const char* at, const char* end, std::string_view mark) {
   return found == end ? nullptr : found + mark.size();
 }
 
-// Past what a parser passes over that begins at `at`, just after a '<': a comment, a CDATA
-// section or a processing instruction; `at` itself when none begins there; null when one never
-// ends.
-const char* PassOver(const char* at, const char* end) {
-  static constexpr std::pair<std::string_view, std::string_view> kPassed[] = {
-      {"!--", "-->"}, {"![CDATA[", "]]>"}, {"?", "?>"}};
-  for (const auto& [opening, closing] : kPassed) {
-    if (StartsWith(at, end, opening)) return Past(at + opening.size(), end, closing);
-  }
-  return at;
-}
-
 // The '>' that ends a tag whose name ends at `at`, passing over quoted values; null when none.
 const char* TagEnd(const char* at, const char* end) {
   for (char quote = 0; at < end; ++at) {
@@ -58,6 +46,32 @@ const char* TagEnd(const char* at, const char* end) {
     }
   }
   return nullptr;
+}
+
+// Whether the processing instruction whose target begins at `at` is named as a declaration is
+// ("xml", in any case).
+bool IsDeclaration(const char* at, const char* end) {
+  return end - at >= 3 && (at[0] | ' ') == 'x' && (at[1] | ' ') == 'm' && (at[2] | ' ') == 'l';
+}
+
+// Past what a parser passes over that begins at `at`, just after a '<': a comment, a CDATA
+// section or a processing instruction; `at` itself when none begins there; null when one never
+// ends.
+const char* PassOver(const char* at, const char* end) {
+  static constexpr std::pair<std::string_view, std::string_view> kPassed[] = {
+      {"!--", "-->"}, {"![CDATA[", "]]>"}, {"?", "?>"}};
+  for (const auto& [opening, closing] : kPassed) {
+    if (!StartsWith(at, end, opening)) continue;
+    const char* const past = Past(at + opening.size(), end, closing);
+    // The parser reads a declaration as a tag, passing over quoted values: one that a '>' ends
+    // before its "?>", or whose "?>" lies in a value, would hold what follows as its content,
+    // unseen here. No server writes such a one.
+    if (past != nullptr && opening == "?" && IsDeclaration(at + 1, end) && TagEnd(at + 1, end) != past - 1) {
+      return nullptr;
+    }
+    return past;
+  }
+  return at;
 }
 
 // Writes the end tags of `open`, innermost first, at `out`; where they end.

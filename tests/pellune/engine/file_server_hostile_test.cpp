@@ -1,6 +1,7 @@
 // Hostile input against a real engine: malformed frames, broken framing, paths that reach for
 // files outside the store, impossible chunks, bad course and file names, floods. After each input
 // the server must still answer a fresh peer, and nothing outside the store may change.
+#include <dirent.h>
 #include <sys/resource.h>
 
 #include <atomic>
@@ -10,6 +11,7 @@
 #include <thread>
 
 #include "tests/pellune/engine/engine_fixture.h"
+#include "tests/pellune/engine/knocking_peers.h"
 #include "tools/fileshare_peer/zmtp_peer.h"
 
 namespace {
@@ -447,6 +449,43 @@ TEST_F(FileServerHostileTest, ConnectionsMadeWhileTheServerStartsLeaveNoPeerUnwa
     peers.clear();
     ASSERT_TRUE(server.Stop());
   }
+}
+
+// The descriptors the process has open.
+int OpenDescriptors() {
+  int count = 0;
+  if (DIR* folder = ::opendir("/proc/self/fd")) {
+    while (const dirent* item = ::readdir(folder)) count += item->d_name[0] != '.';
+    ::closedir(folder);
+  }
+  return count - 1;  // the folder's own
+}
+
+// Peers knock at every port the whole time, also while the server starts and stops: connections
+// reset at once and others held, so that the guard has connections to watch, ends heard before
+// starts and numbers reused at every stop. Every start serves, and the stops leave no descriptor
+// behind (the guard's own among them).
+TEST_F(FileServerHostileTest, RestartsWhilePeersKnockLeaveNoDescriptorBehind) {
+  Start();
+  EXPECT_TRUE(Answers());
+  ASSERT_TRUE(server.Stop());
+  peers.clear();
+  const int before = OpenDescriptors();
+  {
+    KnockingPeers knocking({port, port + 1, port + 2}, 1, 2);
+    ASSERT_TRUE(knocking.Running());
+    for (int round = 0; round < 20; ++round) {
+      SCOPED_TRACE("round " + std::to_string(round));
+      ASSERT_TRUE(server.Start(Running(), data, Loopback())) << server.LastError();
+      EXPECT_TRUE(Answers());
+      peers.clear();
+      ASSERT_TRUE(server.Stop());
+    }
+    EXPECT_TRUE(knocking.Stop());
+  }
+  // ZeroMQ's reaper closes a peer's sockets a moment after the peer goes.
+  EXPECT_TRUE(testing_support::PumpUntil([&] { return OpenDescriptors() <= before; }, 5000))
+      << OpenDescriptors() << " open, " << before << " before";
 }
 
 }  // namespace

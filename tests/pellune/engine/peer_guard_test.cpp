@@ -2,7 +2,8 @@
 // by the hundred while the process opens and closes descriptors of its own at a high rate, so the
 // numbers ZeroMQ gives back are taken again at once. The guard must only ever arm and cut
 // descriptors of the server's connections, never one of those, and still cut the peers that hold
-// too much, also on the numbers of connections whose start it never heard. Run under
+// too much, also on the numbers of connections whose start it never heard, and never watch one
+// connection twice when ZeroMQ reports an end before its start. Run under
 // ThreadSanitizer too (label tsan-able), which reports any descriptor the guard touches while
 // another thread closes it.
 #include <fcntl.h>
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include "pellune/engine/peer_guard.h"
+#include "tests/pellune/engine/knocking_peers.h"
 #include "tests/support/test_support.h"
 #include "tools/fileshare_peer/fileshare_peer.h"
 #include "tools/fileshare_peer/zmtp_peer.h"
@@ -363,6 +365,38 @@ TEST(PeerGuardTest, AnEndHeardWithoutItsStartLeavesNoLaterConnectionUnwatched) {
       for (std::thread& peer : peers) peer.join();
       EXPECT_EQ(uncut.load(), 0) << "peers on the numbers of connections never heard start were never cut";
     }
+  }
+  zmq_ctx_term(context);
+}
+
+// Peers in a process of their own (knocking_peers) reset connections as soon as they are made, so
+// that ZeroMQ now and then reports a connection's end before its start, while others connect and
+// stay a while. The number of an end heard first is free by the time its start is heard, and the
+// guard's next dup, of another connection of the port, may take it: the start must not then watch
+// that connection a second time, through a number ZeroMQ no longer holds, for the rest of its life
+// (it would count all the connection has ever sent, with none of the credits, and cut it).
+TEST(PeerGuardTest, AStartHeardAfterItsEndNeverWatchesAConnectionASecondTime) {
+  void* context = zmq_ctx_new();
+  zmq_ctx_set(context, ZMQ_IO_THREADS, 4);
+  std::atomic<std::uint64_t> dropped{0};
+  {
+    GuardedServer server(context, dropped);
+    ASSERT_TRUE(server.Started());
+    KnockingPeers peers({server.Port()}, 3, 40);
+    ASSERT_TRUE(peers.Running());
+    std::vector<Entry> twice;
+    const auto start = std::chrono::steady_clock::now();
+    while (testing_support::MsSince(start) < 8000 && twice.empty()) {
+      std::unordered_map<unsigned long, int> watched;
+      for (const Entry& entry : GuardEntries()) {
+        if (++watched[entry.inode] == 2) twice.push_back(entry);
+      }
+    }
+    EXPECT_TRUE(peers.Stop());
+    for (const Entry& entry : twice) {
+      ADD_FAILURE() << "the guard watches inode " << entry.inode << " twice (descriptor " << entry.fd << " among them)";
+    }
+    EXPECT_TRUE(testing_support::PumpUntil([] { return GuardEntries().empty(); }, 5000));
   }
   zmq_ctx_term(context);
 }

@@ -87,6 +87,9 @@ TEST(DirAckText, ATextNotAsAServerWritesItIsNotEnded) {
       "<r>< path/><file/><file/></r>",
       "<r><!-- <file/><file/></r>",
       "<r><",
+      // A declaration that a parser would hold open: what it holds is no entry here.
+      "<?xml a=\"1\"><file/><file/><x b=\"?><xml>\"/></xml><r/>",
+      "<?xml a=\"?><xml><!--\" ><file/><file/><x b=\"-->\"/></xml><r/>",
       // No room for the end tags: they were never there.
       "<verylongname><file/><file/>",
       deep,
@@ -95,6 +98,37 @@ TEST(DirAckText, ATextNotAsAServerWritesItIsNotEnded) {
     SCOPED_TRACE(original);
     std::string text = original;
     EXPECT_EQ(EndBeforeEntry(text.data(), text.size(), 1, 12), 0u);
+  }
+}
+
+// Every construct the text is scanned for, cut short at every byte, and changed at every byte into
+// each mark the scan looks for: the text is ended within its bytes, and what it is ended to parses,
+// when it does, to no more entries than it was ended at.
+TEST(DirAckText, ATextCutOrChangedAtAnyByteIsEndedToNoMoreEntries) {
+  const std::string reply =
+      "<?xml version=\"1.0\"?><dir_ack name=\"\"><!-- <path/> --><path name=\"\" time=\"t\"><![CDATA[</path>"
+      "<file/>]]><?pi <file/>?><path name=\"C\" a='>' b=\"<\"><file name=\"a\" size=\"1\"/><file name=\"b\"/>"
+      "<pathx/><path/><file name=\"c\" /></path><file name=\"d\"/></path></dir_ack>";
+  const auto check = [](const std::string& original) {
+    for (std::size_t count = 0; count < 8; ++count) {
+      std::string text = original;
+      const std::size_t size = EndBeforeEntry(text.data(), text.size(), count, 12);
+      ASSERT_LE(size, text.size());
+      const std::vector<std::string> names = size == 0 ? std::vector<std::string>{} : EntryNames(text.substr(0, size));
+      if (names != std::vector<std::string>{"!"}) {
+        ASSERT_LE(names.size(), count) << original;
+      }
+    }
+  };
+  for (std::size_t cut = 0; cut <= reply.size(); ++cut) check(reply.substr(0, cut));
+  for (std::size_t at = 0; at < reply.size(); ++at) {
+    for (const char mark : {'<', '>', '/', '"', '\'', '?', '!', '-', '[', ']', ' ', '=', '\0'}) {
+      std::string changed = reply;
+      changed[at] = mark;
+      check(changed);
+      check(std::string(reply).insert(at, 1, mark));
+    }
+    check(std::string(reply).erase(at, 1));
   }
 }
 
