@@ -262,8 +262,14 @@ void ServerRelay::Close(Pair& pair) {
 
 void ServerRelay::OnEvent(Pair& pair, bool upstream, std::uint32_t events) {
   if (pair.state == Pair::State::Relaying) {
-    // Either end gone ends the other; the server's data still queued for ZeroMQ goes first.
     const std::uint64_t id = pair.id;
+    // A side left unread while the queue toward the other is full still reports its hang-up or
+    // error; read nothing more, it would be reported again at once, for ever.
+    const bool unread = (upstream ? pair.toLocal : pair.toUpstream).size() >= kMaxPending;
+    if (unread && (events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0) {
+      End(pair, upstream);
+      return;
+    }
     if ((events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0) Relay(pair, upstream);
     if (pairs_.count(id) == 0) return;
     if ((events & EPOLLOUT) != 0 && !Flush(pair, upstream)) {
@@ -461,9 +467,7 @@ void ServerRelay::Relay(Pair& pair, bool fromUpstream) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) break;
     if (n <= 0) {
-      // The server's last bytes still go to ZeroMQ before the end.
-      if (fromUpstream) Flush(pair, false);
-      Close(pair);
+      End(pair, fromUpstream);
       return;
     }
     std::size_t pass = static_cast<std::size_t>(n);
@@ -480,6 +484,12 @@ void ServerRelay::Relay(Pair& pair, bool fromUpstream) {
     }
   }
   if (!Flush(pair, !fromUpstream)) Close(pair);
+}
+
+// Either end gone ends the other; the server's data still queued for ZeroMQ goes first.
+void ServerRelay::End(Pair& pair, bool fromUpstream) {
+  if (fromUpstream) Flush(pair, false);
+  Close(pair);
 }
 
 // Writes what waits for one side; false when that side has gone.

@@ -58,6 +58,7 @@ class ServerRelay {
   void Connect(Pair& pair);
   void Connected(Pair& pair);
   void Relay(Pair& pair, bool fromUpstream);
+  void End(Pair& pair, bool fromUpstream);
   bool Flush(Pair& pair, bool toUpstream);
   void Watch(Pair& pair);
   void Close(Pair& pair);
