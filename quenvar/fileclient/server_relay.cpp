@@ -93,6 +93,10 @@ ServerRelay::~ServerRelay() {
 
 bool ServerRelay::Start(const std::string& host, std::vector<Target> targets) {
   if (thread_.joinable() || !stop_.Valid()) return false;
+  // What a run before left behind: its stop, and its thread's ending.
+  stop_.Reset();
+  stopping_ = false;
+  accepting_ = true;
   host_ = host;
   targets_ = std::move(targets);
   listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);

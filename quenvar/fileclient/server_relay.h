@@ -41,6 +41,7 @@ class ServerRelay {
   // their endpoints) and the targets' ports are relayed to; anything else asked is refused.
   bool Start(const std::string& host, std::vector<Target> targets);
   // Ends the thread and every connection; called once the sockets that use the relay are closed.
+  // A relay stopped may be started again, on a port of its own.
   void Stop();
 
   // For ZMQ_SOCKS_PROXY: "127.0.0.1:<port>".

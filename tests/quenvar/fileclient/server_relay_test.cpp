@@ -79,6 +79,23 @@ TEST_F(RelayTest, RelaysAnHonestExchangeWithAServerThatComesUpLate) {
   EXPECT_EQ(relay.Cuts(), 0u);
 }
 
+TEST_F(RelayTest, RelaysAgainWhenStartedAfterAStop) {
+  void* server = Socket(ZMQ_REP);
+  ASSERT_EQ(zmq_bind(server, ("tcp://127.0.0.1:" + std::to_string(port)).c_str()), 0);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(relay.Start("127.0.0.1", {{port, {3, 1 << 20}, false}}));
+    void* client = ThroughRelay(ZMQ_REQ);
+    ASSERT_EQ(zmq_send(client, "hello", 5, 0), 5);
+    EXPECT_EQ(Receive(server), "hello");
+    ASSERT_EQ(zmq_send(server, "world", 5, 0), 5);
+    EXPECT_EQ(Receive(client), "world");
+    CloseSocketNoLinger(client);
+    sockets.pop_back();
+    relay.Stop();
+  }
+}
+
 // A SOCKS request as ZeroMQ sends it, after its greeting.
 std::string SocksRequest(unsigned char type, const std::string& address, int port) {
   std::string request = {5, 1, 0, static_cast<char>(type)};
