@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstring>
 #include <system_error>
+#include <thread>
 
 namespace {
 
@@ -62,7 +63,7 @@ std::string AddressBytes(const std::string& host) {
 }  // namespace
 
 struct ServerRelay::Pair {
-  enum class State { Greeting, Request, Connecting, Waiting, Relaying, Closing };
+  enum class State { Greeting, Request, Resolving, Connecting, Waiting, Relaying };
 
   std::uint64_t id = 0;
   State state = State::Greeting;
@@ -77,7 +78,7 @@ struct ServerRelay::Pair {
   socklen_t addressSize = 0;
   Clock::time_point retryAt;
   Clock::time_point closeBy;
-  std::string name;  // the server's name, resolved anew for every try; empty for an address
+  bool byName = false;  // the server's address is looked up anew for every try
   int port = 0;
   std::uint32_t localEvents = 0;
   std::uint32_t upstreamEvents = 0;
@@ -85,7 +86,37 @@ struct ServerRelay::Pair {
   bool upstreamWatched = false;
 };
 
-ServerRelay::ServerRelay() = default;
+// What a look-up shares with the relay. Its thread is never waited for and may outlive the relay,
+// so it holds this, the resolver and the name, and nothing of the relay's.
+struct ServerRelay::Lookup {
+  platform::WakeEvent ended;  // set once the answer is in
+  std::mutex mutex;
+  bool found = false;
+  sockaddr_storage address{};
+
+  void End(bool found, const sockaddr_storage& address) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      this->found = found;
+      this->address = address;
+    }
+    ended.Set();
+  }
+};
+
+bool ServerRelay::ResolveName(const std::string& name, sockaddr_storage& address) {
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  const bool ok = getaddrinfo(name.c_str(), nullptr, &hints, &found) == 0 && found != nullptr &&
+                  found->ai_addrlen <= sizeof address;
+  if (ok) std::memcpy(&address, found->ai_addr, found->ai_addrlen);
+  if (found != nullptr) freeaddrinfo(found);
+  return ok;
+}
+
+ServerRelay::ServerRelay(Resolver resolve) : resolve_(std::move(resolve)) {}
 
 ServerRelay::~ServerRelay() {
   Stop();
@@ -98,7 +129,9 @@ bool ServerRelay::Start(const std::string& host, std::vector<Target> targets) {
   stopping_ = false;
   accepting_ = true;
   host_ = host;
+  hostBytes_ = AddressBytes(host);
   targets_ = std::move(targets);
+  lookupEnded_ = {};
   listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   epoll_ = epoll_create1(EPOLL_CLOEXEC);
   sockaddr_in address{};
@@ -137,6 +170,7 @@ void ServerRelay::Stop() {
     if (pair->upstream >= 0) ::close(pair->upstream);
   }
   pairs_.clear();
+  DropLookup();
   for (int* fd : {&listener_, &epoll_}) {
     if (*fd >= 0) ::close(*fd);
     *fd = -1;
@@ -164,6 +198,8 @@ void ServerRelay::Run() {
       }
       epoll_ctl(epoll_, EPOLL_CTL_DEL, stop_.fd(), nullptr);
       epoll_ctl(epoll_, EPOLL_CTL_DEL, listener_, nullptr);
+      // A look-up under way is left to end on its own.
+      DropLookup();
     }
     if (stopping_) {
       const auto now = Clock::now();
@@ -173,13 +209,16 @@ void ServerRelay::Run() {
       }
       if (pairs_.empty()) return;
     }
-    // Until the next try of a server not reached, or the end of the wait for ZeroMQ to close.
+    // Until the next try of a server not reached, the next look-up of its name, or the end of
+    // the wait for ZeroMQ to close.
     auto next = Clock::time_point::max();
     for (const auto& [id, pair] : pairs_) {
       if (stopping_) {
         next = std::min(next, pair->closeBy);
       } else if (pair->state == Pair::State::Waiting) {
         next = std::min(next, pair->retryAt);
+      } else if (pair->state == Pair::State::Resolving && !lookup_) {
+        next = std::min(next, lookupEnded_ + kRetryEvery);
       }
     }
     int timeout = -1;
@@ -196,6 +235,10 @@ void ServerRelay::Run() {
         continue;
       }
       if (key == 1) continue;  // the stop event, taken at the top
+      if (key == 2) {
+        Resolved();
+        continue;
+      }
       const auto it = pairs_.find(key >> 1);
       if (it != pairs_.end()) OnEvent(*it->second, (key & 1) != 0, events[i].events);
     }
@@ -362,8 +405,7 @@ void ServerRelay::ReadSocks(Pair& pair) {
   // host's name as written.
   const std::string asked = s[3] == kDomain ? std::string(reinterpret_cast<const char*>(s + 5), addressSize - 1)
                                             : std::string(reinterpret_cast<const char*>(s + 4), addressSize);
-  const std::string hostBytes = AddressBytes(host_);
-  const bool sameHost = s[3] == kDomain ? hostBytes.empty() && asked == host_ : asked == hostBytes;
+  const bool sameHost = s[3] == kDomain ? hostBytes_.empty() && asked == host_ : asked == hostBytes_;
   if (target == targets_.end() || !sameHost) {
     Close(pair);
     return;
@@ -372,7 +414,7 @@ void ServerRelay::ReadSocks(Pair& pair) {
   pair.check = std::make_unique<ZmtpCheck>(target->limits);
   pair.port = port;
   if (s[3] == kDomain) {
-    pair.name = asked;
+    pair.byName = true;
   } else if (s[3] == kIpv4) {
     auto* in = reinterpret_cast<sockaddr_in*>(&pair.address);
     in->sin_family = AF_INET;
@@ -388,28 +430,21 @@ void ServerRelay::ReadSocks(Pair& pair) {
   Connect(pair);
 }
 
-// Starts a connection to the server; one that cannot start is tried again later.
+// Starts a connection to the server; one that cannot start is tried again later. A name is
+// looked up first, off this thread.
 void ServerRelay::Connect(Pair& pair) {
-  pair.state = Pair::State::Waiting;
-  pair.retryAt = Clock::now() + kRetryEvery;
-  if (!pair.name.empty()) {
-    // As ZeroMQ itself resolves a name without ZMQ_IPV6.
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    pair.addressSize = 0;
-    if (getaddrinfo(pair.name.c_str(), nullptr, &hints, &found) == 0 && found != nullptr &&
-        found->ai_addrlen <= sizeof pair.address) {
-      std::memcpy(&pair.address, found->ai_addr, found->ai_addrlen);
-      pair.addressSize = found->ai_addrlen;
-    }
-    if (found != nullptr) freeaddrinfo(found);
-  }
-  if (pair.addressSize == 0) {
+  if (pair.byName) {
+    pair.state = Pair::State::Resolving;
     Watch(pair);
+    Look();
     return;
   }
+  Dial(pair);
+}
+
+void ServerRelay::Dial(Pair& pair) {
+  pair.state = Pair::State::Waiting;
+  pair.retryAt = Clock::now() + kRetryEvery;
   // Both families keep the port at the same place.
   reinterpret_cast<sockaddr_in*>(&pair.address)->sin_port = htons(static_cast<std::uint16_t>(pair.port));
   const int fd = ::socket(pair.address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -426,6 +461,62 @@ void ServerRelay::Connect(Pair& pair) {
     }
   }
   Watch(pair);
+}
+
+// Starts a look-up of the server's name for the pairs that wait for one: one at a time, and the
+// next no sooner than a while after the last ended, however long that one took.
+void ServerRelay::Look() {
+  if (lookup_ || Clock::now() < lookupEnded_ + kRetryEvery) return;
+  auto lookup = std::make_shared<Lookup>();
+  epoll_event ended{EPOLLIN, {}};
+  ended.data.u64 = 2;
+  if (!lookup->ended.Valid() || epoll_ctl(epoll_, EPOLL_CTL_ADD, lookup->ended.fd(), &ended) != 0) return;
+  lookup_ = lookup;
+  try {
+    std::thread([lookup, resolve = resolve_, name = host_] {
+      sockaddr_storage address{};
+      const bool found = resolve(name, address);
+      lookup->End(found, address);
+    }).detach();
+  } catch (const std::system_error&) {
+    lookup->End(false, {});
+  }
+}
+
+void ServerRelay::Resolved() {
+  if (!lookup_) return;
+  bool found = false;
+  sockaddr_storage address{};
+  {
+    std::lock_guard<std::mutex> lock(lookup_->mutex);
+    found = lookup_->found;
+    address = lookup_->address;
+  }
+  DropLookup();
+  lookupEnded_ = Clock::now();
+  const socklen_t size = address.ss_family == AF_INET    ? sizeof(sockaddr_in)
+                         : address.ss_family == AF_INET6 ? sizeof(sockaddr_in6)
+                                                         : 0;
+  std::vector<Pair*> waiting;
+  for (auto& [id, pair] : pairs_) {
+    if (pair->state == Pair::State::Resolving) waiting.push_back(pair.get());
+  }
+  for (Pair* pair : waiting) {
+    if (found && size != 0) {
+      pair->address = address;
+      pair->addressSize = size;
+      Dial(*pair);
+    } else {
+      pair->state = Pair::State::Waiting;
+      pair->retryAt = lookupEnded_ + kRetryEvery;
+    }
+  }
+}
+
+void ServerRelay::DropLookup() {
+  if (!lookup_) return;
+  if (epoll_ >= 0) epoll_ctl(epoll_, EPOLL_CTL_DEL, lookup_->ended.fd(), nullptr);
+  lookup_.reset();
 }
 
 void ServerRelay::Connected(Pair& pair) {
@@ -459,6 +550,9 @@ void ServerRelay::Retry() {
     if (pair->state == Pair::State::Waiting && now >= pair->retryAt) due.push_back(pair.get());
   }
   for (Pair* pair : due) Connect(*pair);
+  const bool resolving = std::any_of(pairs_.begin(), pairs_.end(),
+                                     [](const auto& entry) { return entry.second->state == Pair::State::Resolving; });
+  if (resolving) Look();
 }
 
 // Moves what one side sent to the other; what the server sends passes its check first.

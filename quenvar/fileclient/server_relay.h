@@ -12,8 +12,14 @@
 // descriptor it stopped polling, and closing the socket later aborts the process. So the relay
 // never fails a connection during SOCKS: while the server cannot be reached it tries again and
 // ZeroMQ waits; only connections ZeroMQ itself closes, or that relay data already, are closed.
+// A server's name is looked up anew for each try, on a thread of its own that nothing waits for,
+// one look-up at a time and the next a while after the last ended.
+#include <sys/socket.h>
+
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -32,7 +38,14 @@ class ServerRelay {
     bool keepAlive = false;  // TCP keep-alive to the server, to notice a silent loss
   };
 
-  ServerRelay();
+  // Finds the address of a server's name (its port is the relay's to set); false when it cannot.
+  // It runs on a thread of its own that nothing waits for, so it may take as long as it likes and
+  // outlive the relay: it must own whatever it uses.
+  using Resolver = std::function<bool(const std::string& name, sockaddr_storage& address)>;
+  // As ZeroMQ itself resolves a name without ZMQ_IPV6.
+  static bool ResolveName(const std::string& name, sockaddr_storage& address);
+
+  explicit ServerRelay(Resolver resolve = ResolveName);
   ~ServerRelay();
   ServerRelay(const ServerRelay&) = delete;
   ServerRelay& operator=(const ServerRelay&) = delete;
@@ -51,12 +64,17 @@ class ServerRelay {
 
  private:
   struct Pair;
+  struct Lookup;
 
   void Run();
   void Accept();
   void OnEvent(Pair& pair, bool upstream, std::uint32_t events);
   void ReadSocks(Pair& pair);
   void Connect(Pair& pair);
+  void Dial(Pair& pair);
+  void Look();
+  void Resolved();
+  void DropLookup();
   void Connected(Pair& pair);
   void Relay(Pair& pair, bool fromUpstream);
   void End(Pair& pair, bool fromUpstream);
@@ -65,7 +83,9 @@ class ServerRelay {
   void Close(Pair& pair);
   void Retry();
 
+  const Resolver resolve_;
   std::string host_;
+  std::string hostBytes_;  // of a literal address; empty for a name
   std::vector<Target> targets_;
   int listener_ = -1;
   int port_ = 0;
@@ -76,5 +96,7 @@ class ServerRelay {
   std::uint64_t nextId_ = 1;
   bool accepting_ = true;
   bool stopping_ = false;
+  std::shared_ptr<Lookup> lookup_;  // the one under way
+  std::chrono::steady_clock::time_point lookupEnded_;
   std::atomic<std::uint64_t> cuts_{0};
 };

@@ -5,12 +5,11 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <zmq.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
-
-#include "quenvar/fileclient/server_relay.h"
 
 namespace {
 
@@ -82,6 +81,23 @@ int ConnectThrough(const ServerRelay& relay, int port, int timeoutMs) {
   return ok ? fd : -1;
 }
 
+void* ZmqThroughRelay(void* context, const ServerRelay& relay, int type, const std::string& endpoint) {
+  void* socket = zmq_socket(context, type);
+  if (socket == nullptr) return nullptr;
+  const int linger = 0;
+  const int timeout = 5000;
+  const std::string proxy = relay.ProxyAddress();
+  if (zmq_setsockopt(socket, ZMQ_LINGER, &linger, sizeof linger) != 0 ||
+      zmq_setsockopt(socket, ZMQ_RCVTIMEO, &timeout, sizeof timeout) != 0 ||
+      zmq_setsockopt(socket, ZMQ_SOCKS_PROXY, proxy.c_str(), proxy.size()) != 0 ||
+      (type == ZMQ_SUB && zmq_setsockopt(socket, ZMQ_SUBSCRIBE, "", 0) != 0) ||
+      zmq_connect(socket, endpoint.c_str()) != 0) {
+    zmq_close(socket);
+    return nullptr;
+  }
+  return socket;
+}
+
 bool SendUntilStalled(int fd, const std::string& bytes, char filler, int stallMs) {
   const std::string more(64 << 10, filler);
   const std::string* next = &bytes;
@@ -132,4 +148,53 @@ std::string LongFrameHeader(unsigned long long size) {
   std::string header(1, '\x02');
   for (int shift = 56; shift >= 0; shift -= 8) header += static_cast<char>((size >> shift) & 0xff);
   return header;
+}
+
+HeldResolver::HeldResolver(int quick, int holdMs, bool found) : quick_(quick), holdMs_(holdMs), found_(found) {}
+
+ServerRelay::Resolver HeldResolver::Get() const {
+  return [state = state_, quick = quick_, hold = std::chrono::milliseconds(holdMs_), found = found_](
+             const std::string&, sockaddr_storage& address) {
+    std::unique_lock<std::mutex> lock(state->mutex);
+    state->starts.push_back(Clock::now());
+    state->changed.notify_all();
+    if (static_cast<int>(state->starts.size()) > quick)
+      state->changed.wait_for(lock, hold, [&] { return state->open; });
+    auto* in = reinterpret_cast<sockaddr_in*>(&address);
+    in->sin_family = AF_INET;
+    in->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    state->ends.push_back(Clock::now());
+    state->changed.notify_all();
+    return found;
+  };
+}
+
+void HeldResolver::Open() {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  state_->open = true;
+  state_->changed.notify_all();
+}
+
+bool HeldResolver::Counted(const std::vector<Clock::time_point> State::*times, int count, int timeoutMs) const {
+  std::unique_lock<std::mutex> lock(state_->mutex);
+  return state_->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                  [&] { return static_cast<int>(((*state_).*times).size()) >= count; });
+}
+
+bool HeldResolver::Started(int count, int timeoutMs) const {
+  return Counted(&State::starts, count, timeoutMs);
+}
+
+bool HeldResolver::Ended(int count, int timeoutMs) const {
+  return Counted(&State::ends, count, timeoutMs);
+}
+
+std::vector<HeldResolver::Clock::time_point> HeldResolver::Starts() const {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  return state_->starts;
+}
+
+std::vector<HeldResolver::Clock::time_point> HeldResolver::Ends() const {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  return state_->ends;
 }

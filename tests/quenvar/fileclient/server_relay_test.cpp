@@ -16,6 +16,7 @@
 
 #include "quenvar/fileclient/server_relay.h"
 #include "shared/fileshare/fileshare_socket.h"
+#include "tests/quenvar/fileclient/relay_peers.h"
 #include "tools/fileshare_peer/fileshare_peer.h"
 #include "tools/fileshare_peer/zmtp_peer.h"
 
@@ -41,12 +42,10 @@ class RelayTest : public ::testing::Test {
     sockets.push_back(socket);
     return socket;
   }
-  void* ThroughRelay(int type, int offset = 0) {
-    void* socket = Socket(type);
-    const std::string proxy = relay.ProxyAddress();
-    EXPECT_EQ(zmq_setsockopt(socket, ZMQ_SOCKS_PROXY, proxy.c_str(), proxy.size()), 0);
-    if (type == ZMQ_SUB) zmq_setsockopt(socket, ZMQ_SUBSCRIBE, "", 0);
-    EXPECT_EQ(zmq_connect(socket, ("tcp://127.0.0.1:" + std::to_string(port + offset)).c_str()), 0);
+  void* ThroughRelay(int type, int offset = 0, const std::string& host = "127.0.0.1") {
+    void* socket = ZmqThroughRelay(context, relay, type, "tcp://" + host + ":" + std::to_string(port + offset));
+    EXPECT_NE(socket, nullptr);
+    if (socket != nullptr) sockets.push_back(socket);
     return socket;
   }
   static std::string Receive(void* socket) {
@@ -65,10 +64,7 @@ TEST_F(RelayTest, RelaysAnHonestExchangeWithAServerThatComesUpLate) {
   ASSERT_NE(port, 0);
   // The address as a person may write it, and as ZeroMQ reads it.
   ASSERT_TRUE(relay.Start("127.1", {{port, {3, 1 << 20}, true}}));
-  void* client = Socket(ZMQ_REQ);
-  const std::string proxy = relay.ProxyAddress();
-  ASSERT_EQ(zmq_setsockopt(client, ZMQ_SOCKS_PROXY, proxy.c_str(), proxy.size()), 0);
-  ASSERT_EQ(zmq_connect(client, ("tcp://127.1:" + std::to_string(port)).c_str()), 0);
+  void* client = ThroughRelay(ZMQ_REQ, 0, "127.1");
   ASSERT_EQ(zmq_send(client, "hello", 5, 0), 5);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   void* server = Socket(ZMQ_REP);
@@ -94,6 +90,36 @@ TEST_F(RelayTest, RelaysAgainWhenStartedAfterAStop) {
     sockets.pop_back();
     relay.Stop();
   }
+}
+
+TEST_F(RelayTest, RelaysWhileALookUpOfTheServersNameHangs) {
+  HeldResolver resolver(1, 10000);
+  ServerRelay named(resolver.Get());
+  ASSERT_TRUE(named.Start("server.test", {{port, {3, 1 << 20}, false}, {port + 1, {1, 100}, false}}));
+  void* server = Socket(ZMQ_REP);
+  ASSERT_EQ(zmq_bind(server, ("tcp://127.0.0.1:" + std::to_string(port)).c_str()), 0);
+  const std::string endpoint = "tcp://server.test:" + std::to_string(port);
+  void* client = ZmqThroughRelay(context, named, ZMQ_REQ, endpoint);
+  // A socket whose server is not up: its connection waits for a look-up that hangs.
+  void* waiting = ZmqThroughRelay(context, named, ZMQ_SUB, "tcp://server.test:" + std::to_string(port + 1));
+  ASSERT_NE(client, nullptr);
+  ASSERT_NE(waiting, nullptr);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    if (round == 1) {
+      ASSERT_TRUE(resolver.Started(2, 5000));
+    }
+    ASSERT_EQ(zmq_send(client, "hello", 5, 0), 5);
+    EXPECT_EQ(Receive(server), "hello");
+    ASSERT_EQ(zmq_send(server, "world", 5, 0), 5);
+    EXPECT_EQ(Receive(client), "world");
+  }
+  EXPECT_FALSE(resolver.Ended(2, 0));
+  CloseSocketNoLinger(client);
+  CloseSocketNoLinger(waiting);
+  named.Stop();
+  resolver.Open();
+  EXPECT_TRUE(resolver.Ended(2, 5000));
 }
 
 // A SOCKS request as ZeroMQ sends it, after its greeting.
