@@ -8,6 +8,7 @@
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <zmq.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +16,8 @@
 #include <cstring>
 #include <system_error>
 #include <thread>
+
+#include "shared/fileshare/fileshare_text.h"
 
 namespace {
 
@@ -28,9 +31,20 @@ constexpr std::size_t kReadSize = 64 << 10;
 constexpr auto kRetryEvery = std::chrono::milliseconds(100);
 // How long a connection still in SOCKS is left for ZeroMQ to close once the relay stops.
 constexpr auto kCloseWait = std::chrono::seconds(2);
+// How long a connection may take to prove it is one of the client's own sockets. Theirs do it at
+// once; anyone else's would otherwise hold one of the few places for as long as it liked.
+constexpr auto kLoginTime = std::chrono::milliseconds(500);
+// ZMQ_SOCKS_USERNAME and ZMQ_SOCKS_PASSWORD, which zmq.h declares among its draft options and
+// Debian's library takes: they make ZeroMQ log in to its proxy.
+constexpr int kZmqSocksUsername = 99;
+constexpr int kZmqSocksPassword = 100;
+constexpr char kUser[] = "quenvar";
 
 constexpr unsigned char kSocksVersion = 5;
-constexpr unsigned char kNoAuthentication = 0;
+constexpr unsigned char kUserPassword = 2;
+constexpr unsigned char kNoAcceptableMethod = 0xff;
+constexpr unsigned char kLoginVersion = 1;
+constexpr unsigned char kLoginFailed = 1;
 constexpr unsigned char kConnect = 1;
 constexpr unsigned char kIpv4 = 1;
 constexpr unsigned char kDomain = 3;
@@ -60,10 +74,18 @@ std::string AddressBytes(const std::string& host) {
   return bytes;
 }
 
+// Whether `size` bytes at `a` are `b`, in a time that tells nothing of where they differ.
+bool SameSecret(const unsigned char* a, std::size_t size, const std::string& b) {
+  if (size != b.size()) return false;
+  volatile unsigned char differ = 0;
+  for (std::size_t i = 0; i < size; ++i) differ = differ | (a[i] ^ static_cast<unsigned char>(b[i]));
+  return differ == 0;
+}
+
 }  // namespace
 
 struct ServerRelay::Pair {
-  enum class State { Greeting, Request, Resolving, Connecting, Waiting, Relaying };
+  enum class State { Greeting, Login, Request, Resolving, Connecting, Waiting, Relaying };
 
   std::uint64_t id = 0;
   State state = State::Greeting;
@@ -78,6 +100,7 @@ struct ServerRelay::Pair {
   socklen_t addressSize = 0;
   Clock::time_point retryAt;
   Clock::time_point closeBy;
+  Clock::time_point loginBy;
   bool byName = false;  // the server's address is looked up anew for every try
   int port = 0;
   std::uint32_t localEvents = 0;
@@ -128,6 +151,13 @@ bool ServerRelay::Start(const std::string& host, std::vector<Target> targets) {
   stop_.Reset();
   stopping_ = false;
   accepting_ = true;
+  // A secret of its own for every run: the client's sockets log in with it, nobody else can.
+  password_ = NewGuidText();
+  if (password_.empty()) return false;
+  login_ = {static_cast<char>(kLoginVersion), static_cast<char>(sizeof kUser - 1)};
+  login_ += kUser;
+  login_ += static_cast<char>(password_.size());
+  login_ += password_;
   host_ = host;
   hostBytes_ = AddressBytes(host);
   targets_ = std::move(targets);
@@ -181,6 +211,13 @@ std::string ServerRelay::ProxyAddress() const {
   return "127.0.0.1:" + std::to_string(port_);
 }
 
+bool ServerRelay::Route(void* socket) const {
+  const std::string proxy = ProxyAddress();
+  return zmq_setsockopt(socket, ZMQ_SOCKS_PROXY, proxy.data(), proxy.size()) == 0 &&
+         zmq_setsockopt(socket, kZmqSocksUsername, kUser, sizeof kUser - 1) == 0 &&
+         zmq_setsockopt(socket, kZmqSocksPassword, password_.data(), password_.size()) == 0;
+}
+
 void ServerRelay::Run() {
   epoll_event events[32];
   for (;;) {
@@ -194,6 +231,7 @@ void ServerRelay::Run() {
           Close(*pair);
         } else {
           pair->closeBy = Clock::now() + kCloseWait;
+          if (!LoggedIn(*pair)) pair->closeBy = std::min(pair->closeBy, pair->loginBy);
         }
       }
       epoll_ctl(epoll_, EPOLL_CTL_DEL, stop_.fd(), nullptr);
@@ -219,6 +257,8 @@ void ServerRelay::Run() {
         next = std::min(next, pair->retryAt);
       } else if (pair->state == Pair::State::Resolving && !lookup_) {
         next = std::min(next, lookupEnded_ + kRetryEvery);
+      } else if (!LoggedIn(*pair)) {
+        next = std::min(next, pair->loginBy);
       }
     }
     int timeout = -1;
@@ -242,7 +282,10 @@ void ServerRelay::Run() {
       const auto it = pairs_.find(key >> 1);
       if (it != pairs_.end()) OnEvent(*it->second, (key & 1) != 0, events[i].events);
     }
-    if (!stopping_) Retry();
+    if (!stopping_) {
+      Retry();
+      Expire();
+    }
   }
 }
 
@@ -254,6 +297,7 @@ void ServerRelay::Accept() {
     auto pair = std::make_unique<Pair>();
     pair->id = ++nextId_;
     pair->local = fd;
+    pair->loginBy = Clock::now() + kLoginTime;
     Pair& added = *pair;
     pairs_.emplace(added.id, std::move(pair));
     Watch(added);
@@ -337,7 +381,8 @@ void ServerRelay::OnEvent(Pair& pair, bool upstream, std::uint32_t events) {
   if ((events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0) ReadSocks(pair);
 }
 
-// Reads ZeroMQ's greeting and request. A malformed one is no ZeroMQ socket, and is closed.
+// Reads ZeroMQ's greeting, login and request. A malformed one is no ZeroMQ socket, and a wrong
+// login none of the client's: either is closed.
 void ServerRelay::ReadSocks(Pair& pair) {
   char buffer[512];
   const ssize_t n = ::recv(pair.local, buffer, sizeof buffer, 0);
@@ -346,7 +391,7 @@ void ServerRelay::ReadSocks(Pair& pair) {
     return;
   }
   if (n < 0) return;
-  if (pair.state != Pair::State::Greeting && pair.state != Pair::State::Request) {
+  if (LoggedIn(pair) && pair.state != Pair::State::Request) {
     // Nothing is said before the relay's reply: whoever speaks now is not ZeroMQ.
     Close(pair);
     return;
@@ -356,33 +401,43 @@ void ServerRelay::ReadSocks(Pair& pair) {
     Close(pair);
     return;
   }
-  const auto* s = reinterpret_cast<const unsigned char*>(pair.socks.data());
-  const std::size_t size = pair.socks.size();
-  if (pair.state == Pair::State::Greeting) {
+  // The greeting and the login each have an answer before the next may come.
+  while (!LoggedIn(pair)) {
+    const auto* s = reinterpret_cast<const unsigned char*>(pair.socks.data());
+    const std::size_t size = pair.socks.size();
     if (size < 2) return;
-    if (s[0] != kSocksVersion) {
-      Close(pair);
-      return;
-    }
-    const std::size_t end = 2 + s[1];
-    if (size < end) return;
-    if (std::find(s + 2, s + end, kNoAuthentication) == s + end) {
-      Close(pair);
-      return;
+    std::size_t end = 2 + s[1];
+    if (pair.state == Pair::State::Greeting) {
+      if (s[0] != kSocksVersion) {
+        Close(pair);
+        return;
+      }
+      if (size < end) return;
+      if (std::find(s + 2, s + end, kUserPassword) == s + end) {
+        Refuse(pair, kSocksVersion, kNoAcceptableMethod);
+        return;
+      }
+      pair.toLocal.append({static_cast<char>(kSocksVersion), static_cast<char>(kUserPassword)});
+      pair.state = Pair::State::Login;
+    } else {
+      if (size <= end) return;
+      end += 1 + s[end];
+      if (size < end) return;
+      if (!SameSecret(s, end, login_)) {
+        Refuse(pair, kLoginVersion, kLoginFailed);
+        return;
+      }
+      pair.toLocal.append({static_cast<char>(kLoginVersion), 0});
+      pair.state = Pair::State::Request;
     }
     pair.socks.erase(0, end);
-    pair.toLocal.append({static_cast<char>(kSocksVersion), static_cast<char>(kNoAuthentication)});
-    pair.state = Pair::State::Request;
     if (!Flush(pair, false)) {
       Close(pair);
       return;
     }
-    if (pair.socks.empty()) {
-      Watch(pair);
-      return;
-    }
-    s = reinterpret_cast<const unsigned char*>(pair.socks.data());
+    Watch(pair);
   }
+  const auto* s = reinterpret_cast<const unsigned char*>(pair.socks.data());
   const std::size_t have = pair.socks.size();
   if (have < 5) return;
   if (s[0] != kSocksVersion || s[1] != kConnect || s[2] != 0) {
@@ -428,6 +483,25 @@ void ServerRelay::ReadSocks(Pair& pair) {
   }
   pair.socks.clear();
   Connect(pair);
+}
+
+// Answers a greeting or a login that cannot pass, and closes.
+void ServerRelay::Refuse(Pair& pair, unsigned char version, unsigned char status) {
+  const char reply[] = {static_cast<char>(version), static_cast<char>(status)};
+  ::send(pair.local, reply, sizeof reply, MSG_NOSIGNAL | MSG_DONTWAIT);
+  Close(pair);
+}
+
+bool ServerRelay::LoggedIn(const Pair& pair) {
+  return pair.state != Pair::State::Greeting && pair.state != Pair::State::Login;
+}
+
+void ServerRelay::Expire() {
+  const auto now = Clock::now();
+  for (auto it = pairs_.begin(); it != pairs_.end();) {
+    Pair& pair = *(it++)->second;
+    if (!LoggedIn(pair) && now >= pair.loginBy) Close(pair);
+  }
 }
 
 // Starts a connection to the server; one that cannot start is tried again later. A name is

@@ -14,6 +14,11 @@
 // ZeroMQ waits; only connections ZeroMQ itself closes, or that relay data already, are closed.
 // A server's name is looked up anew for each try, on a thread of its own that nothing waits for,
 // one look-up at a time and the next a while after the last ended.
+//
+// Any local process may connect to the relay, and it holds only a few connections. So it relays
+// only for sockets that log in (SOCKS user name and password) with the secret it draws at each
+// start and gives the client's sockets (Route); a connection that has not logged in within half
+// a second is closed, and a wrong login at once.
 #include <sys/socket.h>
 
 #include <atomic>
@@ -57,8 +62,11 @@ class ServerRelay {
   // A relay stopped may be started again, on a port of its own.
   void Stop();
 
-  // For ZMQ_SOCKS_PROXY: "127.0.0.1:<port>".
+  // Where the relay listens: "127.0.0.1:<port>".
   std::string ProxyAddress() const;
+  // Makes a ZeroMQ socket reach its server through the relay: the proxy's address, and the
+  // secret login without which the relay closes a connection. False when ZeroMQ refused one.
+  bool Route(void* socket) const;
   // Connections cut because the server broke its limits.
   std::uint64_t Cuts() const { return cuts_.load(); }
 
@@ -70,6 +78,9 @@ class ServerRelay {
   void Accept();
   void OnEvent(Pair& pair, bool upstream, std::uint32_t events);
   void ReadSocks(Pair& pair);
+  void Refuse(Pair& pair, unsigned char version, unsigned char status);
+  static bool LoggedIn(const Pair& pair);
+  void Expire();
   void Connect(Pair& pair);
   void Dial(Pair& pair);
   void Look();
@@ -84,6 +95,8 @@ class ServerRelay {
   void Retry();
 
   const Resolver resolve_;
+  std::string password_;
+  std::string login_;  // as the sockets send it: version, user name, password
   std::string host_;
   std::string hostBytes_;  // of a literal address; empty for a name
   std::vector<Target> targets_;

@@ -10,6 +10,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -63,18 +66,100 @@ int AcceptWithin(int listener, int timeoutMs) {
   return ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
 }
 
-int ConnectThrough(const ServerRelay& relay, int port, int timeoutMs) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+std::string SocksLogin(const ServerRelay& relay) {
+  void* context = zmq_ctx_new();
+  void* socket = zmq_socket(context, ZMQ_REQ);
+  std::string login;
+  char user[256];
+  char password[256];
+  std::size_t userSize = sizeof user;
+  std::size_t passwordSize = sizeof password;
+  // ZeroMQ gives the texts back with a NUL.
+  if (relay.Route(socket) && zmq_getsockopt(socket, 99, user, &userSize) == 0 &&
+      zmq_getsockopt(socket, 100, password, &passwordSize) == 0 && userSize > 0 && passwordSize > 0) {
+    login = {1, static_cast<char>(userSize - 1)};
+    login.append(user, userSize - 1);
+    login += static_cast<char>(passwordSize - 1);
+    login.append(password, passwordSize - 1);
+  }
+  zmq_close(socket);
+  zmq_ctx_term(context);
+  return login;
+}
+
+const std::string kGreetingWithLogin("\x05\x01\x02", 3);
+const std::string kGreetingWithoutLogin("\x05\x01\x00", 3);
+
+int ConnectToRelay(const ServerRelay& relay) {
   const std::string proxy = relay.ProxyAddress();
   const sockaddr_in address = Loopback(std::stoi(proxy.substr(proxy.find(':') + 1)));
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
+  if (fd >= 0) ::close(fd);
+  return -1;
+}
+
+int WaitingToBeAccepted(const ServerRelay& relay) {
+  const std::string proxy = relay.ProxyAddress();
+  char local[32];
+  std::snprintf(local, sizeof local, "0100007F:%04X", std::stoi(proxy.substr(proxy.find(':') + 1)));
+  // A listening socket's line holds its accept queue where a connection's holds its unread bytes.
+  std::ifstream table("/proc/net/tcp");
+  std::string line;
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, address, remote, state, queues;
+    if (fields >> slot >> address >> remote >> state >> queues && address == local && state == "0A") {
+      return static_cast<int>(std::stoul(queues.substr(queues.find(':') + 1), nullptr, 16));
+    }
+  }
+  return -1;
+}
+
+int SocksOpen(const ServerRelay& relay, const std::string& greeting, const std::string& login, int timeoutMs) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  const int fd = ConnectToRelay(relay);
+  std::string reply;
+  bool ok = fd >= 0 &&
+            ::send(fd, greeting.data(), greeting.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(greeting.size()) &&
+            ReadExactly(fd, reply, 2, deadline) && (reply[1] == 0 || reply[1] == 2);
+  if (ok && reply[1] == 2) {
+    ok = ::send(fd, login.data(), login.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(login.size()) &&
+         ReadExactly(fd, reply, 2, deadline) && reply == std::string("\x01\x00", 2);
+  }
+  if (!ok && fd >= 0) ::close(fd);
+  return ok ? fd : -1;
+}
+
+SocksHello CatchHello(int fd, int timeoutMs) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  SocksHello hello;
+  std::string part;
+  if (!ReadExactly(fd, hello.greeting, 2, deadline) ||
+      !ReadExactly(fd, part, static_cast<unsigned char>(hello.greeting[1]), deadline)) {
+    return hello;
+  }
+  hello.greeting += part;
+  if (hello.greeting.find('\x02', 2) == std::string::npos || ::send(fd, "\x05\x02", 2, MSG_NOSIGNAL) != 2) return hello;
+  // Version and user name, then the password, each after its length.
+  for (int field = 0; field < 2; ++field) {
+    const std::size_t header = field == 0 ? 2 : 1;
+    if (!ReadExactly(fd, part, header, deadline)) return hello;
+    hello.login += part;
+    if (!ReadExactly(fd, part, static_cast<unsigned char>(part.back()), deadline)) return hello;
+    hello.login += part;
+  }
+  return hello;
+}
+
+int ConnectThrough(const ServerRelay& relay, int port, int timeoutMs) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  const int fd = SocksOpen(relay, kGreetingWithLogin, SocksLogin(relay), timeoutMs);
   std::string request = {5, 1, 0, 1, 127, 0, 0, 1};
   request += static_cast<char>(port >> 8);
   request += static_cast<char>(port & 0xff);
   std::string reply;
-  const bool ok = fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-                  ::send(fd, "\x05\x01\x00", 3, MSG_NOSIGNAL) == 3 && ReadExactly(fd, reply, 2, deadline) &&
-                  reply == std::string("\x05\x00", 2) &&
+  const bool ok = fd >= 0 &&
                   ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size()) &&
                   ReadExactly(fd, reply, 10, deadline) && reply[1] == 0;
   if (!ok && fd >= 0) ::close(fd);
@@ -86,10 +171,8 @@ void* ZmqThroughRelay(void* context, const ServerRelay& relay, int type, const s
   if (socket == nullptr) return nullptr;
   const int linger = 0;
   const int timeout = 5000;
-  const std::string proxy = relay.ProxyAddress();
   if (zmq_setsockopt(socket, ZMQ_LINGER, &linger, sizeof linger) != 0 ||
-      zmq_setsockopt(socket, ZMQ_RCVTIMEO, &timeout, sizeof timeout) != 0 ||
-      zmq_setsockopt(socket, ZMQ_SOCKS_PROXY, proxy.c_str(), proxy.size()) != 0 ||
+      zmq_setsockopt(socket, ZMQ_RCVTIMEO, &timeout, sizeof timeout) != 0 || !relay.Route(socket) ||
       (type == ZMQ_SUB && zmq_setsockopt(socket, ZMQ_SUBSCRIBE, "", 0) != 0) ||
       zmq_connect(socket, endpoint.c_str()) != 0) {
     zmq_close(socket);

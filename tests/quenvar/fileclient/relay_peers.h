@@ -15,6 +15,26 @@
 int Listen(int& port);
 // The next connection within `timeoutMs`, or -1.
 int AcceptWithin(int listener, int timeoutMs);
+// The login that the sockets the relay routes send it (version, user name, password), as
+// ZeroMQ was given it.
+std::string SocksLogin(const ServerRelay& relay);
+// SOCKS greetings as ZeroMQ sends them: offering a login (with a user name set), and none.
+extern const std::string kGreetingWithLogin;
+extern const std::string kGreetingWithoutLogin;
+// A plain connection to the relay; -1 when it could not be made.
+int ConnectToRelay(const ServerRelay& relay);
+// How many connections wait for the relay to accept them (the kernel's count), or -1.
+int WaitingToBeAccepted(const ServerRelay& relay);
+// A connection to the relay that has sent `greeting` and, when the relay asked for it, `login`;
+// -1 when the relay refused or said nothing within `timeoutMs`.
+int SocksOpen(const ServerRelay& relay, const std::string& greeting, const std::string& login, int timeoutMs = 5000);
+// What a ZeroMQ socket says to its proxy before its request, caught on its connection `fd` by
+// playing the proxy: its greeting, and the login it sends when asked (empty when it offers none).
+struct SocksHello {
+  std::string greeting;
+  std::string login;
+};
+SocksHello CatchHello(int fd, int timeoutMs = 5000);
 // A connection through the relay to 127.0.0.1:`port`, once the relay has answered that it is
 // connected; -1 when it refused or said nothing within `timeoutMs`.
 int ConnectThrough(const ServerRelay& relay, int port, int timeoutMs = 5000);

@@ -122,6 +122,66 @@ TEST_F(RelayTest, RelaysWhileALookUpOfTheServersNameHangs) {
   EXPECT_TRUE(resolver.Ended(2, 5000));
 }
 
+TEST_F(RelayTest, TakesOnlyConnectionsThatLogInWithItsSecret) {
+  ASSERT_TRUE(relay.Start("127.0.0.1", {{port, {1, 100}, false}}));
+  ServerRelay other;
+  ASSERT_TRUE(other.Start("127.0.0.1", {{port, {1, 100}, false}}));
+  const std::string login = SocksLogin(relay);
+  ASSERT_FALSE(login.empty());
+  std::string wrong = login;
+  wrong.back() = static_cast<char>(wrong.back() ^ 1);
+  const struct {
+    const char* what;
+    std::string greeting;
+    std::string login;
+    bool taken;
+  } cases[] = {
+      {"no login offered", kGreetingWithoutLogin, "", false},
+      {"a wrong password", kGreetingWithLogin, wrong, false},
+      {"another relay's secret", kGreetingWithLogin, SocksLogin(other), false},
+      {"its own secret", kGreetingWithLogin, login, true},
+  };
+  for (const auto& c : cases) {
+    const int fd = SocksOpen(relay, c.greeting, c.login);
+    EXPECT_EQ(fd >= 0, c.taken) << c.what;
+    if (fd >= 0) ::close(fd);
+  }
+  other.Stop();
+}
+
+// What a ZeroMQ socket says to its proxy, caught by a listener that plays the proxy, then said to
+// the relay: routed, the socket logs in with the relay's secret; without it, it is refused.
+TEST_F(RelayTest, ZeroMQLogsInWithTheSecretItIsRoutedWithAndIsRefusedWithout) {
+  ASSERT_TRUE(relay.Start("127.0.0.1", {{port, {1, 100}, false}}));
+  int proxyPort = 0;
+  const int listener = Listen(proxyPort);
+  ASSERT_GE(listener, 0);
+  const std::string proxy = "127.0.0.1:" + std::to_string(proxyPort);
+  for (const bool routed : {true, false}) {
+    SCOPED_TRACE(routed ? "routed" : "only the proxy's address");
+    void* socket = Socket(ZMQ_REQ);
+    if (routed) {
+      ASSERT_TRUE(relay.Route(socket));
+    }
+    ASSERT_EQ(zmq_setsockopt(socket, ZMQ_SOCKS_PROXY, proxy.c_str(), proxy.size()), 0);
+    ASSERT_EQ(zmq_connect(socket, ("tcp://127.0.0.1:" + std::to_string(port)).c_str()), 0);
+    const int caught = AcceptWithin(listener, 5000);
+    ASSERT_GE(caught, 0);
+    const SocksHello hello = CatchHello(caught);
+    EXPECT_EQ(hello.greeting, routed ? kGreetingWithLogin : kGreetingWithoutLogin);
+    EXPECT_EQ(hello.login, routed ? SocksLogin(relay) : "");
+    const int fd = SocksOpen(relay, hello.greeting, hello.login);
+    EXPECT_EQ(fd >= 0, routed);
+    if (fd >= 0) ::close(fd);
+    // ZeroMQ lets go first: a connection that fails under it during SOCKS aborts it at its close.
+    CloseSocketNoLinger(socket);
+    sockets.pop_back();
+    EXPECT_TRUE(EndsWithin(caught, 5000));
+    ::close(caught);
+  }
+  ::close(listener);
+}
+
 // A SOCKS request as ZeroMQ sends it, after its greeting.
 std::string SocksRequest(unsigned char type, const std::string& address, int port) {
   std::string request = {5, 1, 0, static_cast<char>(type)};
@@ -132,23 +192,16 @@ std::string SocksRequest(unsigned char type, const std::string& address, int por
   return request;
 }
 
-// Whether the relay closes a connection that asks for `request` (after a proper greeting).
+// Whether the relay closes a connection that asks for `request` (after a proper greeting and login).
 bool Refused(const ServerRelay& relay, const std::string& request) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const std::string proxy = relay.ProxyAddress();
-  address.sin_port = htons(static_cast<std::uint16_t>(std::stoi(proxy.substr(proxy.find(':') + 1))));
+  const int fd = SocksOpen(relay, kGreetingWithLogin, SocksLogin(relay));
   bool closed = false;
-  char reply[16];
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      ::send(fd, "\x05\x01\x00", 3, 0) == 3 && ::recv(fd, reply, 2, MSG_WAITALL) == 2 &&
-      ::send(fd, request.data(), request.size(), 0) > 0) {
+  if (fd >= 0 && ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) > 0) {
+    char reply[16];
     pollfd item{fd, POLLIN, 0};
     closed = ::poll(&item, 1, 1000) == 1 && ::recv(fd, reply, sizeof reply, 0) == 0;
   }
-  ::close(fd);
+  if (fd >= 0) ::close(fd);
   return closed;
 }
 
