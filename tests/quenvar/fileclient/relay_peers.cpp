@@ -90,13 +90,17 @@ std::string SocksLogin(const ServerRelay& relay) {
 const std::string kGreetingWithLogin("\x05\x01\x02", 3);
 const std::string kGreetingWithoutLogin("\x05\x01\x00", 3);
 
-int ConnectToRelay(const ServerRelay& relay) {
-  const std::string proxy = relay.ProxyAddress();
-  const sockaddr_in address = Loopback(std::stoi(proxy.substr(proxy.find(':') + 1)));
+int ConnectToPort(int port) {
+  const sockaddr_in address = Loopback(port);
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
   if (fd >= 0) ::close(fd);
   return -1;
+}
+
+int ConnectToRelay(const ServerRelay& relay) {
+  const std::string proxy = relay.ProxyAddress();
+  return ConnectToPort(std::stoi(proxy.substr(proxy.find(':') + 1)));
 }
 
 int WaitingToBeAccepted(const ServerRelay& relay) {

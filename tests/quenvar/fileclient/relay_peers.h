@@ -21,7 +21,8 @@ std::string SocksLogin(const ServerRelay& relay);
 // SOCKS greetings as ZeroMQ sends them: offering a login (with a user name set), and none.
 extern const std::string kGreetingWithLogin;
 extern const std::string kGreetingWithoutLogin;
-// A plain connection to the relay; -1 when it could not be made.
+// A plain connection to 127.0.0.1:`port`, or to the relay; -1 when it could not be made.
+int ConnectToPort(int port);
 int ConnectToRelay(const ServerRelay& relay);
 // How many connections wait for the relay to accept them (the kernel's count), or -1.
 int WaitingToBeAccepted(const ServerRelay& relay);

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "quenvar/fileclient/server_relay.h"
@@ -147,6 +149,90 @@ TEST_F(RelayTest, TakesOnlyConnectionsThatLogInWithItsSecret) {
     if (fd >= 0) ::close(fd);
   }
   other.Stop();
+}
+
+// A peer may send its greeting, login and request at once; each is answered in turn.
+TEST_F(RelayTest, AnswersAGreetingLoginAndRequestSentAtOnce) {
+  ASSERT_TRUE(relay.Start("127.0.0.1", {{port, {1, 100}, false}}));
+  void* server = Socket(ZMQ_REP);
+  ASSERT_EQ(zmq_bind(server, ("tcp://127.0.0.1:" + std::to_string(port)).c_str()), 0);
+  const int fd = ConnectToRelay(relay);
+  ASSERT_GE(fd, 0);
+  std::string all = kGreetingWithLogin + SocksLogin(relay) + std::string{5, 1, 0, 1, 127, 0, 0, 1};
+  all += static_cast<char>(port >> 8);
+  all += static_cast<char>(port & 0xff);
+  ASSERT_EQ(::send(fd, all.data(), all.size(), MSG_NOSIGNAL), static_cast<ssize_t>(all.size()));
+  char reply[14];
+  pollfd item{fd, POLLIN, 0};
+  std::size_t got = 0;
+  while (got < sizeof reply && ::poll(&item, 1, 5000) == 1) {
+    const ssize_t n = ::recv(fd, reply + got, sizeof reply - got, 0);
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ASSERT_EQ(got, sizeof reply);
+  EXPECT_EQ(std::string(reply, 4), std::string("\x05\x02\x01\x00", 4));
+  EXPECT_EQ(reply[5], 0);  // connected
+  ::close(fd);
+}
+
+// Peers keep knocking, one with the login of the run before, while the relay stops and starts:
+// each run takes its own secret only, and relays.
+TEST_F(RelayTest, ARestartedRelayTakesOnlyItsOwnRunsSecretWhilePeersKeepKnocking) {
+  void* server = Socket(ZMQ_REP);
+  ASSERT_EQ(zmq_bind(server, ("tcp://127.0.0.1:" + std::to_string(port)).c_str()), 0);
+  std::atomic<int> proxyPort{0};
+  std::atomic<bool> knocking{true};
+  std::thread knocker([&] {
+    for (int i = 0; knocking; ++i) {
+      const int fd = ConnectToPort(proxyPort);
+      if (fd < 0) continue;
+      const std::string garbage = i % 2 == 0 ? kGreetingWithLogin : "GET /";
+      ::send(fd, garbage.data(), garbage.size(), MSG_NOSIGNAL);
+      ::close(fd);
+    }
+  });
+  std::string before;
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(relay.Start("127.0.0.1", {{port, {3, 1 << 20}, false}}));
+    const std::string proxy = relay.ProxyAddress();
+    proxyPort = std::stoi(proxy.substr(proxy.find(':') + 1));
+    const std::string login = SocksLogin(relay);
+    if (!before.empty()) {
+      EXPECT_NE(login, before);
+      EXPECT_LT(SocksOpen(relay, kGreetingWithLogin, before), 0);
+    }
+    before = login;
+    void* client = ThroughRelay(ZMQ_REQ);
+    ASSERT_EQ(zmq_send(client, "hello", 5, 0), 5);
+    EXPECT_EQ(Receive(server), "hello");
+    ASSERT_EQ(zmq_send(server, "world", 5, 0), 5);
+    EXPECT_EQ(Receive(client), "world");
+    CloseSocketNoLinger(client);
+    sockets.pop_back();
+    relay.Stop();
+  }
+  knocking = false;
+  knocker.join();
+}
+
+// Relays stopped and destroyed one after another while their look-ups hang: each look-up ends
+// later touching only what it owns (the sanitizers watch).
+TEST_F(RelayTest, LookUpsThatOutliveTheirRelayTouchNothingOfIt) {
+  HeldResolver resolver(0, 10000);
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    auto named = std::make_unique<ServerRelay>(resolver.Get());
+    ASSERT_TRUE(named->Start("server.test", {{port, {1, 100}, false}}));
+    void* socket = ZmqThroughRelay(context, *named, ZMQ_REQ, "tcp://server.test:" + std::to_string(port));
+    ASSERT_NE(socket, nullptr);
+    ASSERT_TRUE(resolver.Started(round + 1, 5000));
+    CloseSocketNoLinger(socket);
+    named.reset();
+  }
+  resolver.Open();
+  EXPECT_TRUE(resolver.Ended(5, 5000));
 }
 
 // What a ZeroMQ socket says to its proxy, caught by a listener that plays the proxy, then said to
