@@ -27,7 +27,8 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t kMaxPairs = 16;
 // What waits to be written in one direction before the relay stops reading the other side.
 constexpr std::size_t kMaxPending = 256 << 10;
-constexpr std::size_t kReadSize = 64 << 10;
+// A read that leaves less room than this at a buffer's end first moves what waits to the front.
+constexpr std::size_t kLeastRoom = 64 << 10;
 constexpr auto kRetryEvery = std::chrono::milliseconds(100);
 // How long a connection still in SOCKS is left for ZeroMQ to close once the relay stops.
 constexpr auto kCloseWait = std::chrono::seconds(2);
@@ -84,6 +85,44 @@ bool SameSecret(const unsigned char* a, std::size_t size, const std::string& b) 
 
 }  // namespace
 
+// What waits to be written to one side: read into straight from the other side and written
+// straight from, so the bytes are never copied on the way; never more than kMaxPending.
+class ServerRelay::Buffer {
+ public:
+  std::size_t size() const { return tail_ - head_; }
+  bool empty() const { return tail_ == head_; }
+  bool full() const { return size() >= kMaxPending; }
+  // Where the next bytes read go, and how many fit; the buffer is made when first needed.
+  char* Room(std::size_t& room) {
+    if (!bytes_) bytes_.reset(new char[kMaxPending]);
+    if (head_ > 0 && kMaxPending - tail_ < kLeastRoom) {
+      std::memmove(bytes_.get(), bytes_.get() + head_, size());
+      tail_ -= head_;
+      head_ = 0;
+    }
+    room = kMaxPending - tail_;
+    return bytes_.get() + tail_;
+  }
+  void Added(std::size_t size) { tail_ += size; }
+  void Append(const char* data, std::size_t size) {
+    std::size_t room = 0;
+    char* to = Room(room);
+    size = std::min(size, room);
+    std::memcpy(to, data, size);
+    Added(size);
+  }
+  const char* data() const { return bytes_.get() + head_; }
+  void Taken(std::size_t size) {
+    head_ += size;
+    if (head_ == tail_) head_ = tail_ = 0;
+  }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+  std::size_t head_ = 0;
+  std::size_t tail_ = 0;
+};
+
 struct ServerRelay::Pair {
   enum class State { Greeting, Login, Request, Resolving, Connecting, Waiting, Relaying };
 
@@ -92,8 +131,8 @@ struct ServerRelay::Pair {
   int local = -1;     // from ZeroMQ
   int upstream = -1;  // to the server
   std::string socks;  // what ZeroMQ said of SOCKS so far
-  std::string toLocal;
-  std::string toUpstream;
+  Buffer toLocal;
+  Buffer toUpstream;
   const Target* target = nullptr;
   std::unique_ptr<ZmtpCheck> check;
   sockaddr_storage address{};
@@ -220,8 +259,11 @@ bool ServerRelay::Route(void* socket) const {
 
 void ServerRelay::Run() {
   epoll_event events[32];
+  // Learnt from epoll, which watches the stop event: asking the event itself would cost a
+  // system call on every turn.
+  bool stop = false;
   for (;;) {
-    if (stop_.IsSet() && !stopping_) {
+    if (stop && !stopping_) {
       stopping_ = true;
       // Relayed connections are the relay's to close; the others wait for ZeroMQ.
       std::vector<Pair*> closing;
@@ -274,7 +316,10 @@ void ServerRelay::Run() {
         Accept();
         continue;
       }
-      if (key == 1) continue;  // the stop event, taken at the top
+      if (key == 1) {
+        stop = true;  // taken at the top
+        continue;
+      }
       if (key == 2) {
         Resolved();
         continue;
@@ -318,7 +363,7 @@ void ServerRelay::Watch(Pair& pair) {
   const bool relaying = pair.state == Pair::State::Relaying;
   std::uint32_t local = EPOLLRDHUP;
   // A connection waiting for the server says nothing, but is watched for ZeroMQ closing it.
-  if (!relaying || pair.toUpstream.size() < kMaxPending) local |= EPOLLIN;
+  if (!relaying || !pair.toUpstream.full()) local |= EPOLLIN;
   if (!pair.toLocal.empty()) local |= EPOLLOUT;
   if (!pair.localWatched || local != pair.localEvents) {
     epoll_event event{local, {}};
@@ -330,7 +375,7 @@ void ServerRelay::Watch(Pair& pair) {
   if (pair.upstream < 0) return;
   std::uint32_t upstream = 0;
   if (pair.state == Pair::State::Connecting || !pair.toUpstream.empty()) upstream |= EPOLLOUT;
-  if (relaying && pair.toLocal.size() < kMaxPending) upstream |= EPOLLIN | EPOLLRDHUP;
+  if (relaying && !pair.toLocal.full()) upstream |= EPOLLIN | EPOLLRDHUP;
   if (!pair.upstreamWatched || upstream != pair.upstreamEvents) {
     epoll_event event{upstream, {}};
     event.data.u64 = pair.id << 1 | 1;
@@ -356,7 +401,7 @@ void ServerRelay::OnEvent(Pair& pair, bool upstream, std::uint32_t events) {
     const std::uint64_t id = pair.id;
     // A side left unread while the queue toward the other is full still reports its hang-up or
     // error; read nothing more, it would be reported again at once, for ever.
-    const bool unread = (upstream ? pair.toLocal : pair.toUpstream).size() >= kMaxPending;
+    const bool unread = (upstream ? pair.toLocal : pair.toUpstream).full();
     if (unread && (events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0) {
       End(pair, upstream);
       return;
@@ -417,7 +462,8 @@ void ServerRelay::ReadSocks(Pair& pair) {
         Refuse(pair, kSocksVersion, kNoAcceptableMethod);
         return;
       }
-      pair.toLocal.append({static_cast<char>(kSocksVersion), static_cast<char>(kUserPassword)});
+      const char reply[] = {static_cast<char>(kSocksVersion), static_cast<char>(kUserPassword)};
+      pair.toLocal.Append(reply, sizeof reply);
       pair.state = Pair::State::Login;
     } else {
       if (size <= end) return;
@@ -427,7 +473,8 @@ void ServerRelay::ReadSocks(Pair& pair) {
         Refuse(pair, kLoginVersion, kLoginFailed);
         return;
       }
-      pair.toLocal.append({static_cast<char>(kLoginVersion), 0});
+      const char reply[] = {static_cast<char>(kLoginVersion), 0};
+      pair.toLocal.Append(reply, sizeof reply);
       pair.state = Pair::State::Request;
     }
     pair.socks.erase(0, end);
@@ -608,7 +655,7 @@ void ServerRelay::Connected(Pair& pair) {
   }
   // Succeeded, bound to no address worth telling.
   static const char kReply[] = {kSocksVersion, 0, 0, kIpv4, 0, 0, 0, 0, 0, 0};
-  pair.toLocal.append(kReply, sizeof kReply);
+  pair.toLocal.Append(kReply, sizeof kReply);
   pair.state = Pair::State::Relaying;
   if (!Flush(pair, false)) {
     Close(pair);
@@ -629,31 +676,33 @@ void ServerRelay::Retry() {
   if (resolving) Look();
 }
 
-// Moves what one side sent to the other; what the server sends passes its check first.
+// Moves what one side sent to the other; what the server sends passes its check first. A read
+// that fills less than its room took all there was: the next would only find nothing.
 void ServerRelay::Relay(Pair& pair, bool fromUpstream) {
   const int from = fromUpstream ? pair.upstream : pair.local;
-  std::string& queue = fromUpstream ? pair.toLocal : pair.toUpstream;
-  while (queue.size() < kMaxPending) {
-    char buffer[kReadSize];
-    const ssize_t n = ::recv(from, buffer, sizeof buffer, 0);
+  Buffer& buffer = fromUpstream ? pair.toLocal : pair.toUpstream;
+  while (!buffer.full()) {
+    std::size_t room = 0;
+    char* into = buffer.Room(room);
+    const ssize_t n = ::recv(from, into, room, 0);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) break;
     if (n <= 0) {
       End(pair, fromUpstream);
       return;
     }
-    std::size_t pass = static_cast<std::size_t>(n);
+    const auto got = static_cast<std::size_t>(n);
     if (fromUpstream) {
-      pass = pair.check->Feed(reinterpret_cast<const unsigned char*>(buffer), pass);
-      queue.append(buffer, pass);
+      buffer.Added(pair.check->Feed(reinterpret_cast<const unsigned char*>(into), got));
       if (pair.check->fault() != ZmtpCheck::Fault::None) {
         ++cuts_;
         Close(pair);
         return;
       }
     } else {
-      queue.append(buffer, pass);
+      buffer.Added(got);
     }
+    if (got < room) break;
   }
   if (!Flush(pair, !fromUpstream)) Close(pair);
 }
@@ -667,15 +716,16 @@ void ServerRelay::End(Pair& pair, bool fromUpstream) {
 // Writes what waits for one side; false when that side has gone.
 bool ServerRelay::Flush(Pair& pair, bool toUpstream) {
   const int to = toUpstream ? pair.upstream : pair.local;
-  std::string& queue = toUpstream ? pair.toUpstream : pair.toLocal;
-  std::size_t sent = 0;
-  while (sent < queue.size()) {
-    const ssize_t n = ::send(to, queue.data() + sent, queue.size() - sent, MSG_NOSIGNAL);
+  Buffer& buffer = toUpstream ? pair.toUpstream : pair.toLocal;
+  while (!buffer.empty()) {
+    const ssize_t n = ::send(to, buffer.data(), buffer.size(), MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) break;
     if (n < 0) return false;
-    sent += static_cast<std::size_t>(n);
+    const bool whole = static_cast<std::size_t>(n) == buffer.size();
+    buffer.Taken(static_cast<std::size_t>(n));
+    // A part sent: the socket's buffer is full, and another try would only be refused.
+    if (!whole) break;
   }
-  queue.erase(0, sent);
   return true;
 }

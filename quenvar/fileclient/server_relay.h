@@ -71,6 +71,7 @@ class ServerRelay {
   std::uint64_t Cuts() const { return cuts_.load(); }
 
  private:
+  class Buffer;
   struct Pair;
   struct Lookup;
 

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <random>
 #include <thread>
 
 #include "quenvar/fileclient/server_relay.h"
@@ -264,6 +265,53 @@ TEST_F(RelayTest, ZeroMQLogsInWithTheSecretItIsRoutedWithAndIsRefusedWithout) {
     sockets.pop_back();
     EXPECT_TRUE(EndsWithin(caught, 5000));
     ::close(caught);
+  }
+  ::close(listener);
+}
+
+// Megabytes each way, read by a peer that takes small bites: the relay's buffers fill, are sent
+// in parts and wrap; every byte must come through once and in order.
+TEST_F(RelayTest, PassesLongStreamsWholeAndInOrderToASlowReader) {
+  int serverPort = 0;
+  const int listener = Listen(serverPort);
+  ASSERT_GE(listener, 0);
+  ASSERT_TRUE(relay.Start("127.0.0.1", {{serverPort, {1, 1ull << 40}, false}}));
+  std::mt19937 random(7);
+  std::string body(16 << 20, '\0');
+  for (char& c : body) c = static_cast<char>(random());
+  for (const bool fromServer : {true, false}) {
+    SCOPED_TRACE(fromServer ? "from the server" : "to the server");
+    const int client = ConnectThrough(relay, serverPort);
+    const int server = AcceptWithin(listener, 5000);
+    ASSERT_GE(client, 0);
+    ASSERT_GE(server, 0);
+    const std::string sent = fromServer ? ServerGreeting() + LongFrameHeader(body.size()) + body : body;
+    std::thread writer([&] {
+      const int to = fromServer ? server : client;
+      for (std::size_t at = 0; at < sent.size();) {
+        const ssize_t n = ::send(to, sent.data() + at, sent.size() - at, MSG_NOSIGNAL);
+        if (n <= 0) break;
+        at += static_cast<std::size_t>(n);
+      }
+    });
+    std::string heard;
+    char bite[777];
+    const int from = fromServer ? client : server;
+    while (heard.size() < sent.size()) {
+      pollfd item{from, POLLIN, 0};
+      if (::poll(&item, 1, 5000) <= 0) break;
+      const ssize_t n = ::recv(from, bite, sizeof bite, 0);
+      if (n <= 0) break;
+      heard.append(bite, static_cast<std::size_t>(n));
+    }
+    // Ends a writer still held in its send, should the bytes have stopped coming.
+    ::shutdown(client, SHUT_RDWR);
+    ::shutdown(server, SHUT_RDWR);
+    writer.join();
+    EXPECT_EQ(heard.size(), sent.size());
+    EXPECT_TRUE(heard == sent);
+    ::close(client);
+    ::close(server);
   }
   ::close(listener);
 }
