@@ -69,8 +69,7 @@ void* NewSocket(void* context, int type, std::int64_t maxMessage = -1) {
 // A socket that reaches the server through the relay, which also keeps its connection alive.
 void* NewServerSocket(void* context, int type, std::int64_t maxMessage, const ServerRelay& relay) {
   void* socket = NewSocket(context, type, maxMessage);
-  const std::string proxy = relay.ProxyAddress();
-  if (socket != nullptr && zmq_setsockopt(socket, ZMQ_SOCKS_PROXY, proxy.c_str(), proxy.size()) != 0) {
+  if (socket != nullptr && !relay.Route(socket)) {
     CloseSocketNoLinger(socket);
     return nullptr;
   }

@@ -8,12 +8,16 @@
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <zmq.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <system_error>
+#include <thread>
+
+#include "shared/fileshare/fileshare_text.h"
 
 namespace {
 
@@ -23,13 +27,25 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t kMaxPairs = 16;
 // What waits to be written in one direction before the relay stops reading the other side.
 constexpr std::size_t kMaxPending = 256 << 10;
-constexpr std::size_t kReadSize = 64 << 10;
+// A read that leaves less room than this at a buffer's end first moves what waits to the front.
+constexpr std::size_t kLeastRoom = 64 << 10;
 constexpr auto kRetryEvery = std::chrono::milliseconds(100);
 // How long a connection still in SOCKS is left for ZeroMQ to close once the relay stops.
 constexpr auto kCloseWait = std::chrono::seconds(2);
+// How long a connection may take to prove it is one of the client's own sockets. Theirs do it at
+// once; anyone else's would otherwise hold one of the few places for as long as it liked.
+constexpr auto kLoginTime = std::chrono::milliseconds(500);
+// ZMQ_SOCKS_USERNAME and ZMQ_SOCKS_PASSWORD, which zmq.h declares among its draft options and
+// Debian's library takes: they make ZeroMQ log in to its proxy.
+constexpr int kZmqSocksUsername = 99;
+constexpr int kZmqSocksPassword = 100;
+constexpr char kUser[] = "quenvar";
 
 constexpr unsigned char kSocksVersion = 5;
-constexpr unsigned char kNoAuthentication = 0;
+constexpr unsigned char kUserPassword = 2;
+constexpr unsigned char kNoAcceptableMethod = 0xff;
+constexpr unsigned char kLoginVersion = 1;
+constexpr unsigned char kLoginFailed = 1;
 constexpr unsigned char kConnect = 1;
 constexpr unsigned char kIpv4 = 1;
 constexpr unsigned char kDomain = 3;
@@ -59,25 +75,72 @@ std::string AddressBytes(const std::string& host) {
   return bytes;
 }
 
+// Whether `size` bytes at `a` are `b`, in a time that tells nothing of where they differ.
+bool SameSecret(const unsigned char* a, std::size_t size, const std::string& b) {
+  if (size != b.size()) return false;
+  volatile unsigned char differ = 0;
+  for (std::size_t i = 0; i < size; ++i) differ = differ | (a[i] ^ static_cast<unsigned char>(b[i]));
+  return differ == 0;
+}
+
 }  // namespace
 
+// What waits to be written to one side: read into straight from the other side and written
+// straight from, so the bytes are never copied on the way; never more than kMaxPending.
+class ServerRelay::Buffer {
+ public:
+  std::size_t size() const { return tail_ - head_; }
+  bool empty() const { return tail_ == head_; }
+  bool full() const { return size() >= kMaxPending; }
+  // Where the next bytes read go, and how many fit; the buffer is made when first needed.
+  char* Room(std::size_t& room) {
+    if (!bytes_) bytes_.reset(new char[kMaxPending]);
+    if (head_ > 0 && kMaxPending - tail_ < kLeastRoom) {
+      std::memmove(bytes_.get(), bytes_.get() + head_, size());
+      tail_ -= head_;
+      head_ = 0;
+    }
+    room = kMaxPending - tail_;
+    return bytes_.get() + tail_;
+  }
+  void Added(std::size_t size) { tail_ += size; }
+  void Append(const char* data, std::size_t size) {
+    std::size_t room = 0;
+    char* to = Room(room);
+    size = std::min(size, room);
+    std::memcpy(to, data, size);
+    Added(size);
+  }
+  const char* data() const { return bytes_.get() + head_; }
+  void Taken(std::size_t size) {
+    head_ += size;
+    if (head_ == tail_) head_ = tail_ = 0;
+  }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+  std::size_t head_ = 0;
+  std::size_t tail_ = 0;
+};
+
 struct ServerRelay::Pair {
-  enum class State { Greeting, Request, Connecting, Waiting, Relaying, Closing };
+  enum class State { Greeting, Login, Request, Resolving, Connecting, Waiting, Relaying };
 
   std::uint64_t id = 0;
   State state = State::Greeting;
   int local = -1;     // from ZeroMQ
   int upstream = -1;  // to the server
   std::string socks;  // what ZeroMQ said of SOCKS so far
-  std::string toLocal;
-  std::string toUpstream;
+  Buffer toLocal;
+  Buffer toUpstream;
   const Target* target = nullptr;
   std::unique_ptr<ZmtpCheck> check;
   sockaddr_storage address{};
   socklen_t addressSize = 0;
   Clock::time_point retryAt;
   Clock::time_point closeBy;
-  std::string name;  // the server's name, resolved anew for every try; empty for an address
+  Clock::time_point loginBy;
+  bool byName = false;  // the server's address is looked up anew for every try
   int port = 0;
   std::uint32_t localEvents = 0;
   std::uint32_t upstreamEvents = 0;
@@ -85,7 +148,37 @@ struct ServerRelay::Pair {
   bool upstreamWatched = false;
 };
 
-ServerRelay::ServerRelay() = default;
+// What a look-up shares with the relay. Its thread is never waited for and may outlive the relay,
+// so it holds this, the resolver and the name, and nothing of the relay's.
+struct ServerRelay::Lookup {
+  platform::WakeEvent ended;  // set once the answer is in
+  std::mutex mutex;
+  bool found = false;
+  sockaddr_storage address{};
+
+  void End(bool found, const sockaddr_storage& address) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      this->found = found;
+      this->address = address;
+    }
+    ended.Set();
+  }
+};
+
+bool ServerRelay::ResolveName(const std::string& name, sockaddr_storage& address) {
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  const bool ok = getaddrinfo(name.c_str(), nullptr, &hints, &found) == 0 && found != nullptr &&
+                  found->ai_addrlen <= sizeof address;
+  if (ok) std::memcpy(&address, found->ai_addr, found->ai_addrlen);
+  if (found != nullptr) freeaddrinfo(found);
+  return ok;
+}
+
+ServerRelay::ServerRelay(Resolver resolve) : resolve_(std::move(resolve)) {}
 
 ServerRelay::~ServerRelay() {
   Stop();
@@ -93,8 +186,21 @@ ServerRelay::~ServerRelay() {
 
 bool ServerRelay::Start(const std::string& host, std::vector<Target> targets) {
   if (thread_.joinable() || !stop_.Valid()) return false;
+  // What a run before left behind: its stop, and its thread's ending.
+  stop_.Reset();
+  stopping_ = false;
+  accepting_ = true;
+  // A secret of its own for every run: the client's sockets log in with it, nobody else can.
+  password_ = NewGuidText();
+  if (password_.empty()) return false;
+  login_ = {static_cast<char>(kLoginVersion), static_cast<char>(sizeof kUser - 1)};
+  login_ += kUser;
+  login_ += static_cast<char>(password_.size());
+  login_ += password_;
   host_ = host;
+  hostBytes_ = AddressBytes(host);
   targets_ = std::move(targets);
+  lookupEnded_ = {};
   listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   epoll_ = epoll_create1(EPOLL_CLOEXEC);
   sockaddr_in address{};
@@ -133,6 +239,7 @@ void ServerRelay::Stop() {
     if (pair->upstream >= 0) ::close(pair->upstream);
   }
   pairs_.clear();
+  DropLookup();
   for (int* fd : {&listener_, &epoll_}) {
     if (*fd >= 0) ::close(*fd);
     *fd = -1;
@@ -143,10 +250,20 @@ std::string ServerRelay::ProxyAddress() const {
   return "127.0.0.1:" + std::to_string(port_);
 }
 
+bool ServerRelay::Route(void* socket) const {
+  const std::string proxy = ProxyAddress();
+  return zmq_setsockopt(socket, ZMQ_SOCKS_PROXY, proxy.data(), proxy.size()) == 0 &&
+         zmq_setsockopt(socket, kZmqSocksUsername, kUser, sizeof kUser - 1) == 0 &&
+         zmq_setsockopt(socket, kZmqSocksPassword, password_.data(), password_.size()) == 0;
+}
+
 void ServerRelay::Run() {
   epoll_event events[32];
+  // Learnt from epoll, which watches the stop event: asking the event itself would cost a
+  // system call on every turn.
+  bool stop = false;
   for (;;) {
-    if (stop_.IsSet() && !stopping_) {
+    if (stop && !stopping_) {
       stopping_ = true;
       // Relayed connections are the relay's to close; the others wait for ZeroMQ.
       std::vector<Pair*> closing;
@@ -156,10 +273,13 @@ void ServerRelay::Run() {
           Close(*pair);
         } else {
           pair->closeBy = Clock::now() + kCloseWait;
+          if (!LoggedIn(*pair)) pair->closeBy = std::min(pair->closeBy, pair->loginBy);
         }
       }
       epoll_ctl(epoll_, EPOLL_CTL_DEL, stop_.fd(), nullptr);
       epoll_ctl(epoll_, EPOLL_CTL_DEL, listener_, nullptr);
+      // A look-up under way is left to end on its own.
+      DropLookup();
     }
     if (stopping_) {
       const auto now = Clock::now();
@@ -169,13 +289,18 @@ void ServerRelay::Run() {
       }
       if (pairs_.empty()) return;
     }
-    // Until the next try of a server not reached, or the end of the wait for ZeroMQ to close.
+    // Until the next try of a server not reached, the next look-up of its name, or the end of
+    // the wait for ZeroMQ to close.
     auto next = Clock::time_point::max();
     for (const auto& [id, pair] : pairs_) {
       if (stopping_) {
         next = std::min(next, pair->closeBy);
       } else if (pair->state == Pair::State::Waiting) {
         next = std::min(next, pair->retryAt);
+      } else if (pair->state == Pair::State::Resolving && !lookup_) {
+        next = std::min(next, lookupEnded_ + kRetryEvery);
+      } else if (!LoggedIn(*pair)) {
+        next = std::min(next, pair->loginBy);
       }
     }
     int timeout = -1;
@@ -191,11 +316,21 @@ void ServerRelay::Run() {
         Accept();
         continue;
       }
-      if (key == 1) continue;  // the stop event, taken at the top
+      if (key == 1) {
+        stop = true;  // taken at the top
+        continue;
+      }
+      if (key == 2) {
+        Resolved();
+        continue;
+      }
       const auto it = pairs_.find(key >> 1);
       if (it != pairs_.end()) OnEvent(*it->second, (key & 1) != 0, events[i].events);
     }
-    if (!stopping_) Retry();
+    if (!stopping_) {
+      Retry();
+      Expire();
+    }
   }
 }
 
@@ -207,6 +342,7 @@ void ServerRelay::Accept() {
     auto pair = std::make_unique<Pair>();
     pair->id = ++nextId_;
     pair->local = fd;
+    pair->loginBy = Clock::now() + kLoginTime;
     Pair& added = *pair;
     pairs_.emplace(added.id, std::move(pair));
     Watch(added);
@@ -227,7 +363,7 @@ void ServerRelay::Watch(Pair& pair) {
   const bool relaying = pair.state == Pair::State::Relaying;
   std::uint32_t local = EPOLLRDHUP;
   // A connection waiting for the server says nothing, but is watched for ZeroMQ closing it.
-  if (!relaying || pair.toUpstream.size() < kMaxPending) local |= EPOLLIN;
+  if (!relaying || !pair.toUpstream.full()) local |= EPOLLIN;
   if (!pair.toLocal.empty()) local |= EPOLLOUT;
   if (!pair.localWatched || local != pair.localEvents) {
     epoll_event event{local, {}};
@@ -239,7 +375,7 @@ void ServerRelay::Watch(Pair& pair) {
   if (pair.upstream < 0) return;
   std::uint32_t upstream = 0;
   if (pair.state == Pair::State::Connecting || !pair.toUpstream.empty()) upstream |= EPOLLOUT;
-  if (relaying && pair.toLocal.size() < kMaxPending) upstream |= EPOLLIN | EPOLLRDHUP;
+  if (relaying && !pair.toLocal.full()) upstream |= EPOLLIN | EPOLLRDHUP;
   if (!pair.upstreamWatched || upstream != pair.upstreamEvents) {
     epoll_event event{upstream, {}};
     event.data.u64 = pair.id << 1 | 1;
@@ -262,8 +398,14 @@ void ServerRelay::Close(Pair& pair) {
 
 void ServerRelay::OnEvent(Pair& pair, bool upstream, std::uint32_t events) {
   if (pair.state == Pair::State::Relaying) {
-    // Either end gone ends the other; the server's data still queued for ZeroMQ goes first.
     const std::uint64_t id = pair.id;
+    // A side left unread while the queue toward the other is full still reports its hang-up or
+    // error; read nothing more, it would be reported again at once, for ever.
+    const bool unread = (upstream ? pair.toLocal : pair.toUpstream).full();
+    if (unread && (events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0) {
+      End(pair, upstream);
+      return;
+    }
     if ((events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0) Relay(pair, upstream);
     if (pairs_.count(id) == 0) return;
     if ((events & EPOLLOUT) != 0 && !Flush(pair, upstream)) {
@@ -284,7 +426,8 @@ void ServerRelay::OnEvent(Pair& pair, bool upstream, std::uint32_t events) {
   if ((events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0) ReadSocks(pair);
 }
 
-// Reads ZeroMQ's greeting and request. A malformed one is no ZeroMQ socket, and is closed.
+// Reads ZeroMQ's greeting, login and request. A malformed one is no ZeroMQ socket, and a wrong
+// login none of the client's: either is closed.
 void ServerRelay::ReadSocks(Pair& pair) {
   char buffer[512];
   const ssize_t n = ::recv(pair.local, buffer, sizeof buffer, 0);
@@ -293,7 +436,7 @@ void ServerRelay::ReadSocks(Pair& pair) {
     return;
   }
   if (n < 0) return;
-  if (pair.state != Pair::State::Greeting && pair.state != Pair::State::Request) {
+  if (LoggedIn(pair) && pair.state != Pair::State::Request) {
     // Nothing is said before the relay's reply: whoever speaks now is not ZeroMQ.
     Close(pair);
     return;
@@ -303,33 +446,45 @@ void ServerRelay::ReadSocks(Pair& pair) {
     Close(pair);
     return;
   }
-  const auto* s = reinterpret_cast<const unsigned char*>(pair.socks.data());
-  const std::size_t size = pair.socks.size();
-  if (pair.state == Pair::State::Greeting) {
+  // The greeting and the login each have an answer before the next may come.
+  while (!LoggedIn(pair)) {
+    const auto* s = reinterpret_cast<const unsigned char*>(pair.socks.data());
+    const std::size_t size = pair.socks.size();
     if (size < 2) return;
-    if (s[0] != kSocksVersion) {
-      Close(pair);
-      return;
-    }
-    const std::size_t end = 2 + s[1];
-    if (size < end) return;
-    if (std::find(s + 2, s + end, kNoAuthentication) == s + end) {
-      Close(pair);
-      return;
+    std::size_t end = 2 + s[1];
+    if (pair.state == Pair::State::Greeting) {
+      if (s[0] != kSocksVersion) {
+        Close(pair);
+        return;
+      }
+      if (size < end) return;
+      if (std::find(s + 2, s + end, kUserPassword) == s + end) {
+        Refuse(pair, kSocksVersion, kNoAcceptableMethod);
+        return;
+      }
+      const char reply[] = {static_cast<char>(kSocksVersion), static_cast<char>(kUserPassword)};
+      pair.toLocal.Append(reply, sizeof reply);
+      pair.state = Pair::State::Login;
+    } else {
+      if (size <= end) return;
+      end += 1 + s[end];
+      if (size < end) return;
+      if (!SameSecret(s, end, login_)) {
+        Refuse(pair, kLoginVersion, kLoginFailed);
+        return;
+      }
+      const char reply[] = {static_cast<char>(kLoginVersion), 0};
+      pair.toLocal.Append(reply, sizeof reply);
+      pair.state = Pair::State::Request;
     }
     pair.socks.erase(0, end);
-    pair.toLocal.append({static_cast<char>(kSocksVersion), static_cast<char>(kNoAuthentication)});
-    pair.state = Pair::State::Request;
     if (!Flush(pair, false)) {
       Close(pair);
       return;
     }
-    if (pair.socks.empty()) {
-      Watch(pair);
-      return;
-    }
-    s = reinterpret_cast<const unsigned char*>(pair.socks.data());
+    Watch(pair);
   }
+  const auto* s = reinterpret_cast<const unsigned char*>(pair.socks.data());
   const std::size_t have = pair.socks.size();
   if (have < 5) return;
   if (s[0] != kSocksVersion || s[1] != kConnect || s[2] != 0) {
@@ -352,8 +507,7 @@ void ServerRelay::ReadSocks(Pair& pair) {
   // host's name as written.
   const std::string asked = s[3] == kDomain ? std::string(reinterpret_cast<const char*>(s + 5), addressSize - 1)
                                             : std::string(reinterpret_cast<const char*>(s + 4), addressSize);
-  const std::string hostBytes = AddressBytes(host_);
-  const bool sameHost = s[3] == kDomain ? hostBytes.empty() && asked == host_ : asked == hostBytes;
+  const bool sameHost = s[3] == kDomain ? hostBytes_.empty() && asked == host_ : asked == hostBytes_;
   if (target == targets_.end() || !sameHost) {
     Close(pair);
     return;
@@ -362,7 +516,7 @@ void ServerRelay::ReadSocks(Pair& pair) {
   pair.check = std::make_unique<ZmtpCheck>(target->limits);
   pair.port = port;
   if (s[3] == kDomain) {
-    pair.name = asked;
+    pair.byName = true;
   } else if (s[3] == kIpv4) {
     auto* in = reinterpret_cast<sockaddr_in*>(&pair.address);
     in->sin_family = AF_INET;
@@ -378,28 +532,40 @@ void ServerRelay::ReadSocks(Pair& pair) {
   Connect(pair);
 }
 
-// Starts a connection to the server; one that cannot start is tried again later.
-void ServerRelay::Connect(Pair& pair) {
-  pair.state = Pair::State::Waiting;
-  pair.retryAt = Clock::now() + kRetryEvery;
-  if (!pair.name.empty()) {
-    // As ZeroMQ itself resolves a name without ZMQ_IPV6.
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    pair.addressSize = 0;
-    if (getaddrinfo(pair.name.c_str(), nullptr, &hints, &found) == 0 && found != nullptr &&
-        found->ai_addrlen <= sizeof pair.address) {
-      std::memcpy(&pair.address, found->ai_addr, found->ai_addrlen);
-      pair.addressSize = found->ai_addrlen;
-    }
-    if (found != nullptr) freeaddrinfo(found);
+// Answers a greeting or a login that cannot pass, and closes.
+void ServerRelay::Refuse(Pair& pair, unsigned char version, unsigned char status) {
+  const char reply[] = {static_cast<char>(version), static_cast<char>(status)};
+  ::send(pair.local, reply, sizeof reply, MSG_NOSIGNAL | MSG_DONTWAIT);
+  Close(pair);
+}
+
+bool ServerRelay::LoggedIn(const Pair& pair) {
+  return pair.state != Pair::State::Greeting && pair.state != Pair::State::Login;
+}
+
+void ServerRelay::Expire() {
+  const auto now = Clock::now();
+  for (auto it = pairs_.begin(); it != pairs_.end();) {
+    Pair& pair = *(it++)->second;
+    if (!LoggedIn(pair) && now >= pair.loginBy) Close(pair);
   }
-  if (pair.addressSize == 0) {
+}
+
+// Starts a connection to the server; one that cannot start is tried again later. A name is
+// looked up first, off this thread.
+void ServerRelay::Connect(Pair& pair) {
+  if (pair.byName) {
+    pair.state = Pair::State::Resolving;
     Watch(pair);
+    Look();
     return;
   }
+  Dial(pair);
+}
+
+void ServerRelay::Dial(Pair& pair) {
+  pair.state = Pair::State::Waiting;
+  pair.retryAt = Clock::now() + kRetryEvery;
   // Both families keep the port at the same place.
   reinterpret_cast<sockaddr_in*>(&pair.address)->sin_port = htons(static_cast<std::uint16_t>(pair.port));
   const int fd = ::socket(pair.address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -418,6 +584,62 @@ void ServerRelay::Connect(Pair& pair) {
   Watch(pair);
 }
 
+// Starts a look-up of the server's name for the pairs that wait for one: one at a time, and the
+// next no sooner than a while after the last ended, however long that one took.
+void ServerRelay::Look() {
+  if (lookup_ || Clock::now() < lookupEnded_ + kRetryEvery) return;
+  auto lookup = std::make_shared<Lookup>();
+  epoll_event ended{EPOLLIN, {}};
+  ended.data.u64 = 2;
+  if (!lookup->ended.Valid() || epoll_ctl(epoll_, EPOLL_CTL_ADD, lookup->ended.fd(), &ended) != 0) return;
+  lookup_ = lookup;
+  try {
+    std::thread([lookup, resolve = resolve_, name = host_] {
+      sockaddr_storage address{};
+      const bool found = resolve(name, address);
+      lookup->End(found, address);
+    }).detach();
+  } catch (const std::system_error&) {
+    lookup->End(false, {});
+  }
+}
+
+void ServerRelay::Resolved() {
+  if (!lookup_) return;
+  bool found = false;
+  sockaddr_storage address{};
+  {
+    std::lock_guard<std::mutex> lock(lookup_->mutex);
+    found = lookup_->found;
+    address = lookup_->address;
+  }
+  DropLookup();
+  lookupEnded_ = Clock::now();
+  const socklen_t size = address.ss_family == AF_INET    ? sizeof(sockaddr_in)
+                         : address.ss_family == AF_INET6 ? sizeof(sockaddr_in6)
+                                                         : 0;
+  std::vector<Pair*> waiting;
+  for (auto& [id, pair] : pairs_) {
+    if (pair->state == Pair::State::Resolving) waiting.push_back(pair.get());
+  }
+  for (Pair* pair : waiting) {
+    if (found && size != 0) {
+      pair->address = address;
+      pair->addressSize = size;
+      Dial(*pair);
+    } else {
+      pair->state = Pair::State::Waiting;
+      pair->retryAt = lookupEnded_ + kRetryEvery;
+    }
+  }
+}
+
+void ServerRelay::DropLookup() {
+  if (!lookup_) return;
+  if (epoll_ >= 0) epoll_ctl(epoll_, EPOLL_CTL_DEL, lookup_->ended.fd(), nullptr);
+  lookup_.reset();
+}
+
 void ServerRelay::Connected(Pair& pair) {
   int error = 0;
   socklen_t size = sizeof error;
@@ -433,7 +655,7 @@ void ServerRelay::Connected(Pair& pair) {
   }
   // Succeeded, bound to no address worth telling.
   static const char kReply[] = {kSocksVersion, 0, 0, kIpv4, 0, 0, 0, 0, 0, 0};
-  pair.toLocal.append(kReply, sizeof kReply);
+  pair.toLocal.Append(kReply, sizeof kReply);
   pair.state = Pair::State::Relaying;
   if (!Flush(pair, false)) {
     Close(pair);
@@ -449,51 +671,61 @@ void ServerRelay::Retry() {
     if (pair->state == Pair::State::Waiting && now >= pair->retryAt) due.push_back(pair.get());
   }
   for (Pair* pair : due) Connect(*pair);
+  const bool resolving = std::any_of(pairs_.begin(), pairs_.end(),
+                                     [](const auto& entry) { return entry.second->state == Pair::State::Resolving; });
+  if (resolving) Look();
 }
 
-// Moves what one side sent to the other; what the server sends passes its check first.
+// Moves what one side sent to the other; what the server sends passes its check first. A read
+// that fills less than its room took all there was: the next would only find nothing.
 void ServerRelay::Relay(Pair& pair, bool fromUpstream) {
   const int from = fromUpstream ? pair.upstream : pair.local;
-  std::string& queue = fromUpstream ? pair.toLocal : pair.toUpstream;
-  while (queue.size() < kMaxPending) {
-    char buffer[kReadSize];
-    const ssize_t n = ::recv(from, buffer, sizeof buffer, 0);
+  Buffer& buffer = fromUpstream ? pair.toLocal : pair.toUpstream;
+  while (!buffer.full()) {
+    std::size_t room = 0;
+    char* into = buffer.Room(room);
+    const ssize_t n = ::recv(from, into, room, 0);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) break;
     if (n <= 0) {
-      // The server's last bytes still go to ZeroMQ before the end.
-      if (fromUpstream) Flush(pair, false);
-      Close(pair);
+      End(pair, fromUpstream);
       return;
     }
-    std::size_t pass = static_cast<std::size_t>(n);
+    const auto got = static_cast<std::size_t>(n);
     if (fromUpstream) {
-      pass = pair.check->Feed(reinterpret_cast<const unsigned char*>(buffer), pass);
-      queue.append(buffer, pass);
+      buffer.Added(pair.check->Feed(reinterpret_cast<const unsigned char*>(into), got));
       if (pair.check->fault() != ZmtpCheck::Fault::None) {
         ++cuts_;
         Close(pair);
         return;
       }
     } else {
-      queue.append(buffer, pass);
+      buffer.Added(got);
     }
+    if (got < room) break;
   }
   if (!Flush(pair, !fromUpstream)) Close(pair);
+}
+
+// Either end gone ends the other; the server's data still queued for ZeroMQ goes first.
+void ServerRelay::End(Pair& pair, bool fromUpstream) {
+  if (fromUpstream) Flush(pair, false);
+  Close(pair);
 }
 
 // Writes what waits for one side; false when that side has gone.
 bool ServerRelay::Flush(Pair& pair, bool toUpstream) {
   const int to = toUpstream ? pair.upstream : pair.local;
-  std::string& queue = toUpstream ? pair.toUpstream : pair.toLocal;
-  std::size_t sent = 0;
-  while (sent < queue.size()) {
-    const ssize_t n = ::send(to, queue.data() + sent, queue.size() - sent, MSG_NOSIGNAL);
+  Buffer& buffer = toUpstream ? pair.toUpstream : pair.toLocal;
+  while (!buffer.empty()) {
+    const ssize_t n = ::send(to, buffer.data(), buffer.size(), MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) break;
     if (n < 0) return false;
-    sent += static_cast<std::size_t>(n);
+    const bool whole = static_cast<std::size_t>(n) == buffer.size();
+    buffer.Taken(static_cast<std::size_t>(n));
+    // A part sent: the socket's buffer is full, and another try would only be refused.
+    if (!whole) break;
   }
-  queue.erase(0, sent);
   return true;
 }

@@ -1,8 +1,9 @@
 // One client downloading a 64 MiB file from the server engine over loopback, its notices taken
 // every 10 ms as the main frame's timer takes them, against a bare request-reply loop of 64 KiB
 // answers in the same run; beside them the protocol's test peer downloading the same file without
-// storing it, which is how fast the engine lets any client go. The last lines print the bare
-// loop's time over the client's (and the peer's): the share of the bare loop's speed reached. Run
+// storing it, which is how fast the engine lets any client go; and the bare loop through the relay
+// the client's sockets reach a server by. The last lines print the bare loop's time over the
+// client's (the peer's, the relayed loop's): the share of the bare loop's speed reached. Run
 // with --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true on a busy machine.
 #include <benchmark/benchmark.h>
 
@@ -19,6 +20,7 @@
 #include "bench/support/ratio_main.h"
 #include "platform/core/narrow_text.h"
 #include "quenvar/fileclient/file_client.h"
+#include "quenvar/fileclient/server_relay.h"
 #include "quenvar/fileclient/zmq_context.h"
 #include "shared/fileshare/chunk_file.h"
 #include "shared/fileshare/fileshare_msg.h"
@@ -108,12 +110,20 @@ void BM_PeerDownload(benchmark::State& state) {
 }
 BENCHMARK(BM_PeerDownload)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same exchanges a download makes: a request the size of a download_req, a 64 KiB answer.
-void BM_BareRequestReply(benchmark::State& state) {
+// The same exchanges a download makes: a request the size of a download_req, a 64 KiB answer;
+// also through a relay, as the client's sockets reach a server, for what the relay alone costs.
+void BareRequestReply(benchmark::State& state, bool relayed) {
   static bench_support::BareServer bare;
+  ServerRelay relay;
   void* context = zmq_ctx_new();
   {
-    FileSharePeer peer(context, bench_support::Endpoint(bare.Port()), ZMQ_REQ);
+    const std::string endpoint = bench_support::Endpoint(bare.Port());
+    FileSharePeer peer(context, endpoint, ZMQ_REQ);
+    if (relayed && !(relay.Start("127.0.0.1", {{bare.Port(), {3, 1 << 20}, false}}) &&
+                     zmq_disconnect(peer.Socket(), endpoint.c_str()) == 0 && relay.Route(peer.Socket()) &&
+                     zmq_connect(peer.Socket(), endpoint.c_str()) == 0)) {
+      state.SkipWithError("no relay");
+    }
     TFileBlock block;
     block.filename = kPath;
     const std::string request = TextFrame(BlockMsgText(kMsgDownloadReq, block));
@@ -130,9 +140,19 @@ void BM_BareRequestReply(benchmark::State& state) {
     }
   }
   zmq_ctx_term(context);
+  relay.Stop();
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kFileSize));
 }
+
+void BM_BareRequestReply(benchmark::State& state) {
+  BareRequestReply(state, false);
+}
 BENCHMARK(BM_BareRequestReply)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BareThroughRelay(benchmark::State& state) {
+  BareRequestReply(state, true);
+}
+BENCHMARK(BM_BareThroughRelay)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
@@ -140,5 +160,6 @@ int main(int argc, char** argv) {
   return bench_support::RunWithRatios(argc, argv,
                                       {{"BM_BareRequestReply/real_time", "BM_ClientDownload/real_time"},
                                        {"BM_BareRequestReply/real_time", "BM_PeerDownload/real_time"},
+                                       {"BM_BareRequestReply/real_time", "BM_BareThroughRelay/real_time"},
                                        {"BM_PeerDownload/real_time", "BM_ClientDownload/real_time"}});
 }
