@@ -56,6 +56,13 @@ class RelayTest : public ::testing::Test {
     const int n = zmq_recv(socket, buffer, sizeof buffer, 0);
     return n < 0 ? "(nothing)" : std::string(buffer, static_cast<std::size_t>(std::min<int>(n, sizeof buffer)));
   }
+  // One request and its reply between a REQ client and a REP server.
+  static void Exchange(void* client, void* server) {
+    ASSERT_EQ(zmq_send(client, "hello", 5, 0), 5);
+    EXPECT_EQ(Receive(server), "hello");
+    ASSERT_EQ(zmq_send(server, "world", 5, 0), 5);
+    EXPECT_EQ(Receive(client), "world");
+  }
 
   void* context;
   int port;
@@ -85,10 +92,7 @@ TEST_F(RelayTest, RelaysAgainWhenStartedAfterAStop) {
     SCOPED_TRACE(round);
     ASSERT_TRUE(relay.Start("127.0.0.1", {{port, {3, 1 << 20}, false}}));
     void* client = ThroughRelay(ZMQ_REQ);
-    ASSERT_EQ(zmq_send(client, "hello", 5, 0), 5);
-    EXPECT_EQ(Receive(server), "hello");
-    ASSERT_EQ(zmq_send(server, "world", 5, 0), 5);
-    EXPECT_EQ(Receive(client), "world");
+    ASSERT_NO_FATAL_FAILURE(Exchange(client, server));
     CloseSocketNoLinger(client);
     sockets.pop_back();
     relay.Stop();
@@ -112,10 +116,7 @@ TEST_F(RelayTest, RelaysWhileALookUpOfTheServersNameHangs) {
     if (round == 1) {
       ASSERT_TRUE(resolver.Started(2, 5000));
     }
-    ASSERT_EQ(zmq_send(client, "hello", 5, 0), 5);
-    EXPECT_EQ(Receive(server), "hello");
-    ASSERT_EQ(zmq_send(server, "world", 5, 0), 5);
-    EXPECT_EQ(Receive(client), "world");
+    ASSERT_NO_FATAL_FAILURE(Exchange(client, server));
   }
   EXPECT_FALSE(resolver.Ended(2, 0));
   CloseSocketNoLinger(client);
@@ -206,10 +207,7 @@ TEST_F(RelayTest, ARestartedRelayTakesOnlyItsOwnRunsSecretWhilePeersKeepKnocking
     }
     before = login;
     void* client = ThroughRelay(ZMQ_REQ);
-    ASSERT_EQ(zmq_send(client, "hello", 5, 0), 5);
-    EXPECT_EQ(Receive(server), "hello");
-    ASSERT_EQ(zmq_send(server, "world", 5, 0), 5);
-    EXPECT_EQ(Receive(client), "world");
+    ASSERT_NO_FATAL_FAILURE(Exchange(client, server));
     CloseSocketNoLinger(client);
     sockets.pop_back();
     relay.Stop();
