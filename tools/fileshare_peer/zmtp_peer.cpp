@@ -85,17 +85,20 @@ void ZmtpPeer::Close() {
   fd_ = -1;
 }
 
-bool ZmtpPeer::ReadExactly(std::string& bytes, std::size_t size) {
+bool ReadExactly(int fd, std::string& bytes, std::size_t size, Clock::time_point deadline) {
   bytes.assign(size, '\0');
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs_);
   for (std::size_t got = 0; got < size;) {
-    pollfd item{fd_, POLLIN, 0};
+    pollfd item{fd, POLLIN, 0};
     if (::poll(&item, 1, MsLeft(deadline)) <= 0) return false;
-    const ssize_t n = ::recv(fd_, &bytes[got], size - got, 0);
+    const ssize_t n = ::recv(fd, &bytes[got], size - got, 0);
     if (n <= 0) return false;
     got += static_cast<std::size_t>(n);
   }
   return true;
+}
+
+bool ZmtpPeer::ReadExactly(std::string& bytes, std::size_t size) {
+  return ::ReadExactly(fd_, bytes, size, Clock::now() + std::chrono::milliseconds(timeoutMs_));
 }
 
 // A server sends its READY only after reading the peer's, and takes frames only after its own

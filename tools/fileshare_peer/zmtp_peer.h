@@ -3,8 +3,14 @@
 // security), for what no ZeroMQ socket sends: a message whose last frame never comes, floods of
 // subscriptions without a subscription set of its own to keep. It connects to a server, or
 // plays the server on a connection a ZmtpListener accepted. Loopback only.
+#include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
+
+// Reads exactly `size` bytes from a socket into `bytes`; false when the deadline passes first or
+// the connection ends.
+bool ReadExactly(int fd, std::string& bytes, std::size_t size, std::chrono::steady_clock::time_point deadline);
 
 // One frame on the wire: flags, size (one byte, or eight for a long body) and body.
 std::string ZmtpFrame(const std::string& body, bool more, bool command = false);

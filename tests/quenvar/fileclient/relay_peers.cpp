@@ -14,6 +14,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tools/fileshare_peer/zmtp_peer.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -29,18 +31,6 @@ sockaddr_in Loopback(int port) {
   address.sin_port = htons(static_cast<std::uint16_t>(port));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   return address;
-}
-
-bool ReadExactly(int fd, std::string& bytes, std::size_t size, Clock::time_point deadline) {
-  bytes.assign(size, '\0');
-  for (std::size_t got = 0; got < size;) {
-    pollfd item{fd, POLLIN, 0};
-    if (::poll(&item, 1, MsLeft(deadline)) <= 0) return false;
-    const ssize_t n = ::recv(fd, &bytes[got], size - got, 0);
-    if (n <= 0) return false;
-    got += static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace
