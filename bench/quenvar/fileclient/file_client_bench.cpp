@@ -2,8 +2,9 @@
 // every 10 ms as the main frame's timer takes them, against a bare request-reply loop of 64 KiB
 // answers in the same run; beside them the protocol's test peer downloading the same file without
 // storing it, which is how fast the engine lets any client go; and the bare loop through the relay
-// the client's sockets reach a server by. The last lines print the bare loop's time over the
-// client's (the peer's, the relayed loop's): the share of the bare loop's speed reached. Run
+// the client's sockets reach a server by, and the peer through it with one request in flight and
+// with two. The last lines print the bare loop's time over the client's (the peer's, the relayed
+// loop's): the share of the bare loop's speed reached. Run
 // with --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true on a busy machine.
 #include <benchmark/benchmark.h>
 
@@ -110,6 +111,51 @@ void BM_PeerDownload(benchmark::State& state) {
 }
 BENCHMARK(BM_PeerDownload)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Makes a connected socket reach the loopback server at `port` through `relay`, as the client's
+// sockets do.
+bool ThroughRelay(ServerRelay& relay, void* socket, int port) {
+  const std::string endpoint = bench_support::Endpoint(port);
+  return relay.Start("127.0.0.1", {{port, {3, 1 << 20}, false}}) && zmq_disconnect(socket, endpoint.c_str()) == 0 &&
+         relay.Route(socket) && zmq_connect(socket, endpoint.c_str()) == 0;
+}
+
+// The test peer downloading through a relay with as many chunk requests in flight as the argument
+// says (a DEALER socket): with one, what the relay costs a download that waits for each reply,
+// as the client's does; with two, what more than one in flight would win back.
+void BM_PeerThroughRelay(benchmark::State& state) {
+  Setup& s = Shared();
+  const int inFlight = static_cast<int>(state.range(0));
+  // A file of whole chunks ends with an empty one.
+  constexpr int kRequests = static_cast<int>(kFileSize / kChunkSize) + 1;
+  ServerRelay relay;
+  void* context = zmq_ctx_new();
+  {
+    FileSharePeer peer(context, bench_support::Endpoint(s.engine.settings.port), ZMQ_DEALER);
+    if (!ThroughRelay(relay, peer.Socket(), s.engine.settings.port)) state.SkipWithError("no relay");
+    TFileBlock block;
+    block.filename = kPath;
+    std::vector<std::string> reply;
+    for (auto _ : state) {
+      int asked = 0;
+      for (int answered = 0; answered < kRequests; ++answered) {
+        for (; asked < kRequests && asked < answered + inFlight; ++asked) {
+          block.index = asked;
+          peer.Send({std::string(), TextFrame(BlockMsgText(kMsgDownloadReq, block))});
+        }
+        const std::size_t expected = answered + 1 < kRequests ? kChunkSize : 0;
+        if (!peer.Receive(reply) || reply.size() != 3 || GetMsgName(reply[1]) != kMsgDownloadAck ||
+            reply[2].size() != expected) {
+          state.SkipWithError("no answer");
+          break;
+        }
+      }
+    }
+  }
+  zmq_ctx_term(context);
+  relay.Stop();
+}
+BENCHMARK(BM_PeerThroughRelay)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The same exchanges a download makes: a request the size of a download_req, a 64 KiB answer;
 // also through a relay, as the client's sockets reach a server, for what the relay alone costs.
 void BareRequestReply(benchmark::State& state, bool relayed) {
@@ -119,11 +165,7 @@ void BareRequestReply(benchmark::State& state, bool relayed) {
   {
     const std::string endpoint = bench_support::Endpoint(bare.Port());
     FileSharePeer peer(context, endpoint, ZMQ_REQ);
-    if (relayed && !(relay.Start("127.0.0.1", {{bare.Port(), {3, 1 << 20}, false}}) &&
-                     zmq_disconnect(peer.Socket(), endpoint.c_str()) == 0 && relay.Route(peer.Socket()) &&
-                     zmq_connect(peer.Socket(), endpoint.c_str()) == 0)) {
-      state.SkipWithError("no relay");
-    }
+    if (relayed && !ThroughRelay(relay, peer.Socket(), bare.Port())) state.SkipWithError("no relay");
     TFileBlock block;
     block.filename = kPath;
     const std::string request = TextFrame(BlockMsgText(kMsgDownloadReq, block));
@@ -161,5 +203,7 @@ int main(int argc, char** argv) {
                                       {{"BM_BareRequestReply/real_time", "BM_ClientDownload/real_time"},
                                        {"BM_BareRequestReply/real_time", "BM_PeerDownload/real_time"},
                                        {"BM_BareRequestReply/real_time", "BM_BareThroughRelay/real_time"},
+                                       {"BM_BareRequestReply/real_time", "BM_PeerThroughRelay/1/real_time"},
+                                       {"BM_BareRequestReply/real_time", "BM_PeerThroughRelay/2/real_time"},
                                        {"BM_PeerDownload/real_time", "BM_ClientDownload/real_time"}});
 }
